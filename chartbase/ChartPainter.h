@@ -314,6 +314,11 @@ class CChartPainter {
   // 1 when it drew, 0 for a buffer that is not valid; shareCapital < 0 when unknown.
   int DrawCostDistribution(const CostCalcResult* result, const CostColorSteps* steps, RECT area,
                            double shareCapital);
+  // How much of the figure area's bottom the text block of the layered schemes takes at most
+  // (its layer boxes over its four lines; 0 in the plain scheme), and how far the rows reach
+  // below the plot: a figure that keeps its picture clear of its texts leaves both under the plot.
+  static int CostTextBlockHeight(CDC* dc);
+  static int CostRowsBelowPlot();
   void DrawFormulaShape(const FormulaShapeArgs& args);
 
   // ---- indicator title line

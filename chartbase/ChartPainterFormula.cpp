@@ -319,16 +319,52 @@ void CChartPainter::DrawCursorValueTags(int x, int secondY, int firstY, CQvMinut
 
 // ---- cost distribution
 
+namespace {
+
+// The schemes of the display settings' first switch word.
+struct CostScheme {
+  BOOL fromRight, fire, active;
+  explicit CostScheme(DWORD switches)
+      : fromRight((switches & 0x200000) != 0),
+        fire((switches & COST_SCHEME_FIRE) != 0),
+        active(!fire && (switches & COST_SCHEME_ACTIVE) != 0) {}
+  BOOL Layered() const { return fire || active; }
+  // The layer boxes the text block may show: "火焰山" counts from 1, "活跃度" from 0, below 11.
+  int Boxes() const {
+    const CostDistributionSettings* settings = GetCostDistributionSettings();
+    if (fire) return std::min({settings->AgoCount(), COST_LIST_SIZE, 10});
+    if (active) return std::min({settings->WithinCount(), COST_LIST_SIZE, 11});
+    return 0;
+  }
+};
+
+// The text block's row height: the height of "A" in its font, and 2.
+int CostTextRowHeight(CDC* dc) { return dc->GetTextExtent("A", 1).cy + 2; }
+
+}  // namespace
+
+int CChartPainter::CostTextBlockHeight(CDC* dc) {
+  const CostScheme scheme(GetPublicData()->m_switches[0]);
+  if (!dc || !scheme.Layered()) return 0;
+  SelectGuard font(dc, SettingsFont(2025));
+  // The highest box's top lies (boxes + 4) rows and 3 pixels above the area's bottom.
+  return (scheme.Boxes() + 4) * CostTextRowHeight(dc) + 3;
+}
+
+int CChartPainter::CostRowsBelowPlot() {
+  // Drawn from the left, the rows start 9 pixels below the plot's top and run its height.
+  return CostScheme(GetPublicData()->m_switches[0]).fromRight ? 0 : 9;
+}
+
 int CChartPainter::DrawCostDistribution(const CostCalcResult* result, const CostColorSteps* steps, RECT area,
                                         double shareCapital) {
   if (!result || !result->computed) return 0;
   if (!dc || !steps || steps->GetCount() < 11) return 0;
   const double (*buffer)[COST_ROWS] = GetCostBuffer();
   const CostStatistics* stats = GetCostStatistics();
-  const DWORD switches = GetPublicData()->m_switches[0];
-  const BOOL fromRight = (switches & 0x200000) != 0;
-  const BOOL fire = (switches & COST_SCHEME_FIRE) != 0, active = !fire && (switches & COST_SCHEME_ACTIVE) != 0;
-  const BOOL layered = fire || active;
+  const CostScheme scheme(GetPublicData()->m_switches[0]);
+  const BOOL fromRight = scheme.fromRight, fire = scheme.fire, active = scheme.active;
+  const BOOL layered = scheme.Layered();
   const PlotBox& box = plotBox;
   const double vmax = result->peak;
   const int x0 = fromRight ? box.right : box.left;
@@ -417,7 +453,7 @@ int CChartPainter::DrawCostDistribution(const CostCalcResult* result, const Cost
     const COLORREF oldText = dc->SetTextColor(RGB(0, 0, 0));
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const CSize a = dc->GetTextExtent("A", 1);
-    const int h = a.cy + 2;
+    const int h = CostTextRowHeight(dc);
     const int columnLeft = std::max(0, (int)area.right - 5 - 16 * (int)a.cx), columnRight = area.right - 5;
     const CostDistributionSettings* settings = GetCostDistributionSettings();
     auto box3d = [&](int bottom, int step, const CString& text) {
@@ -427,16 +463,15 @@ int CChartPainter::DrawCostDistribution(const CostCalcResult* result, const Cost
       dc->TextOut(r.left + 2, r.top + 1, text, text.GetLength());
     };
     CString text;
+    const int boxes = scheme.Boxes();
     if (fire) {
-      const int layers = std::min(settings->AgoCount(), COST_LIST_SIZE);
-      for (int k = 1; k <= layers && k < 11; ++k) {
+      for (int k = 1; k <= boxes; ++k) {
         if (stats->agoPercent[k - 1] == 0) break;
         text.Format("%d天前%.2f%%", settings->agoDays[k - 1], stats->agoPercent[k - 1]);
         box3d(area.bottom - (k + 3) * h - 3, k, text);
       }
     } else {
-      const int layers = std::min(settings->WithinCount(), COST_LIST_SIZE);
-      for (int k = 0; k < layers && k < 11; ++k) {
+      for (int k = 0; k < boxes; ++k) {
         if (stats->withinPercent[k] == 0) break;
         text.Format("%d天内%.2f%%", settings->withinDays[k], stats->withinPercent[k]);
         box3d(area.bottom - 4 * h - 3 - k * h, k, text);

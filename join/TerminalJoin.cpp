@@ -51,6 +51,7 @@
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewRight.h"
+#include "uikit/SettingsListBox.h"
 #include "uikit/TevMessageBox.h"
 #include "pageframe/HistoryWindow.h"
 #include "chartbase/QvViewObjData.h"
@@ -347,6 +348,26 @@ void BindStatusBar() {
   };
 }
 
+// The owner-drawn lists read the display settings' colours and fonts (the information lists
+// their background, text and highlight), as every chart does.
+void BindDisplaySettingLookups() {
+  SettingsListServices& lists = GetSettingsListServices();
+  lists.getColorItem = [](WORD id, COLORREF* colour, int* penStyle, int* penWidth) -> BOOL {
+    CPublicData* settings = GetPublicData();
+    const ColorSetting* item = settings ? settings->GetColorItem((short)id) : nullptr;
+    if (!item) return FALSE;
+    if (colour) *colour = item->color;
+    if (penStyle) *penStyle = item->penStyle;
+    if (penWidth) *penWidth = item->penWidth;
+    return TRUE;
+  };
+  lists.getFont = [](WORD id) -> HFONT {
+    CPublicData* settings = GetPublicData();
+    CFontItem* item = settings ? settings->GetFontItem((short)id) : nullptr;
+    return item && item->font ? (HFONT)item->font->GetSafeHandle() : nullptr;
+  };
+}
+
 void BindPageLayer() {
   PageLayerServices& services = GetPageLayerServices();
   services.activeFrame = []() -> CFrameWnd* { return GetActivePageFrame(); };
@@ -449,6 +470,7 @@ void BindTerminalModules() {
   BindShellHooks();
   BindStatusBar();
   BindPageLayer();
+  BindDisplaySettingLookups();
   BindPromptWindow();
   // A damaged settings or sector file is said in the prompt window, which keeps the program going.
   g_pfnTellDamagedFile = [](const CString& text) { ::ShowPromptText(0, text); };

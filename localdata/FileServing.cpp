@@ -35,6 +35,11 @@ bool OpenShared(CFile& file, CString path) {
   return file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) != FALSE;
 }
 
+bool Missing(CString path) {
+  SanitizeFileName(path);
+  return GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES;
+}
+
 // The local folder of the request's information link; empty when it cannot be resolved.
 CString InfoFolder(const InfoRequest& request) {
   CString part0, part1, part2, part3, folder;
@@ -44,10 +49,12 @@ CString InfoFolder(const InfoRequest& request) {
 }
 
 // Opens the file a request names and gives the byte range to send (start, then -1 or a length).
-bool OpenInfoFile(const InfoRequest& request, CFile& file, int& start, int& length) {
+// `noList` is set for a title list the request's folder has no file of: nothing of that kind.
+bool OpenInfoFile(const InfoRequest& request, CFile& file, int& start, int& length, bool& noList) {
   const CString name = FileNamePart(Bounded(request.szPath, sizeof request.szPath));
   start = 0;
   length = -1;
+  noList = false;
   switch (request.wType) {
     case 0x0501:
     case 0x0502: {
@@ -55,7 +62,10 @@ bool OpenInfoFile(const InfoRequest& request, CFile& file, int& start, int& leng
       ParseInfoLink(Bounded(request.szLink, sizeof request.szLink), part0, part1, part2, part3);
       if (part0 == "%s报表资讯路径") return false;
       const CString folder = InfoFolder(request);
-      return !folder.IsEmpty() && OpenShared(file, folder + name);
+      if (folder.IsEmpty() || name.IsEmpty()) return false;
+      if (OpenShared(file, folder + name)) return true;
+      noList = Missing(folder + name);
+      return false;
     }
     case 0x0503: {
       const CString folder = InfoFolder(request);
@@ -86,7 +96,13 @@ void CLocalDiskLink::ServeInfoRequest(const RequestHead* head, int length) {
   memcpy(&request, head, sizeof request);
   CFile file;
   int start = 0, bytes = -1;
-  if (!OpenInfoFile(request, file, start, bytes)) return;
+  bool noList = false;
+  if (!OpenInfoFile(request, file, start, bytes, noList)) {
+    // A code without information of the kind gets an empty list, as a server answers it: the
+    // page that asked then says so instead of waiting for ever.
+    if (noList) DeliverInfoAnswer(head, request, std::vector<BYTE>((size_t)DOWNLOAD_DATA_AT + 1, 0), 0);
+    return;
+  }
   std::vector<BYTE> answer;
   try {
     const ULONGLONG size = file.GetLength();
@@ -103,6 +119,11 @@ void CLocalDiskLink::ServeInfoRequest(const RequestHead* head, int length) {
     e->Delete();
     return;
   }
+  DeliverInfoAnswer(head, request, std::move(answer), bytes);
+}
+
+void CLocalDiskLink::DeliverInfoAnswer(const RequestHead* head, const InfoRequest& request, std::vector<BYTE> answer,
+                                       int bytes) {
   CopyRequestHead(answer.data(), head);
   memcpy(answer.data() + DOWNLOAD_LINK_AT, request.szLink, strnlen(request.szLink, sizeof request.szLink));
   memcpy(answer.data() + INFO_ANSWER_TEXT_AT, request.szTitle, strnlen(request.szTitle, sizeof request.szTitle));

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+struct InfoRequest;
+
 class CLocalDiskLink : public CKLineSource {
  public:
   // A reader of the store only: no window, roots not read.
@@ -65,6 +67,9 @@ class CLocalDiskLink : public CKLineSource {
   void ServeQuoteRequest(const RequestHead* request, int length);
   void ServeKLineRequest(const RequestHead* request, int length);
   void ServeInfoRequest(const RequestHead* request, int length);
+  // The answer with the request's head, link and title; `bytes` of data follow at their place.
+  void DeliverInfoAnswer(const RequestHead* head, const InfoRequest& request, std::vector<BYTE> answer,
+                         int bytes);
   void ServeFinanceRequest(const RequestHead* request);
   void ServeLargeOrderRequest(const RequestHead* request, int length);
   // Ranking lists of records [start, start + n): the `count` largest values under topId, the

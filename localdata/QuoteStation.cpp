@@ -155,6 +155,9 @@ int CQuoteStation::PrepareWalk() {
         w.open = Field<int>(q, 0), w.high = Field<int>(q, 4), w.low = Field<int>(q, 8), w.last = Field<int>(q, 12);
         w.volume = Field<uint32_t>(q, 16);
         w.amount = Field<float>(q, 20);
+        // The day's points run from the opening minute, 0, to the close.
+        const int closeMinute = GetDayMinuteCount(stock->m_code.wMarketType) - 1;
+        w.closed = closeMinute > 0 && Field<WORD>(record.payload + QUOTE_COMMON_OFFSET, 0) >= closeMinute;
       }
       if (w.last <= 0) w.last = w.prevClose;
       if (w.last <= 0) continue;
@@ -465,10 +468,12 @@ int CQuoteStation::PushTick() {
       w.last = (int)std::clamp<long long>(w.last + ((long long)(r % 5) - 2) * step, floor, std::min<long long>(ceiling, INT_MAX));
       w.high = std::max(w.high, w.last);
       w.low = std::min(w.low, w.last);
-      const uint32_t traded = 100 * (1 + (r >> 8) % 50);
-      w.volume += traded;
-      w.current = traded;
-      w.amount += (float)traded * (float)w.last / (float)w.unit;
+      if (!w.closed) {
+        const uint32_t traded = 100 * (1 + (r >> 8) % 50);
+        w.volume += traded;
+        w.current = traded;
+        w.amount += (float)traded * (float)w.last / (float)w.unit;
+      }
       CodeInfo code;
       memcpy(&code, &key, sizeof code);
       StoreWalk(code, w);

@@ -74,6 +74,9 @@ class CQuoteStation {
     int unit;
     int step;  // a price step: a hundredth of the unit, or the last shown digit when coarser
     bool sector = false;  // a sector index: it follows its members rather than walking
+    // Its market has closed (the record's last trade is at the day's end): the price still walks,
+    // so pages have pushes to follow, but no trade is made, as none is after the close.
+    bool closed = false;
   };
   // A sector index moves with its members: their latest prices weighted by their circulating
   // shares over the weighted base closes, times 100000, as its definition file gives them.

@@ -344,12 +344,27 @@ std::vector<KLineRecord> FiveMinuteBars(const std::vector<KLineRecord>& ones) {
   return fives;
 }
 
-// Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100).
+// A trade of the minute bar `bar` (1..240, the bar that ends at MinuteOfIndex(bar)) at `second`
+// of its minute: its trading-minute index counts from the opening minute, 0. The last bar's trade
+// is the closing match at 15:00:00, so that no trade comes after the close. The afternoon's first
+// minute shares its index with the morning's close, so its trade is put at the bar's end.
+void PlaceTrade(TickItem& t, int bar, int second) {
+  if (bar >= 240 || bar == 121) {
+    t.nMinute = (SHORT)bar;
+    t.bySecond = 0;
+    return;
+  }
+  t.nMinute = (SHORT)(bar - 1);
+  t.bySecond = (BYTE)second;
+}
+
+// Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100),
+// and the trades so far, as the quote's trade count does.
 DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100) {
   DayMinutes out;
   int price = day.nOpen;
-  DWORD cumulative = 0;
   const int perMinute = std::max(1, (int)(day.nVolume / 240));
+  std::vector<int> seconds;
   for (int i = 1; i <= 240; ++i) {
     // Drift toward the day's close so the minutes end where the day bar does.
     const int target = day.nOpen + (day.nClose - day.nOpen) * i / 240;
@@ -360,16 +375,34 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD sh
     r.nTime = MinuteStamp(date, MinuteOfIndex(i));
     r.nOpen = r.nHigh = r.nLow = r.nClose = price;
     r.nVolume = perMinute / 2 + rnd.Between(0, perMinute);
-    r.nAmount = (int)((double)r.nVolume * price / kUnit / 10.0);
     out.ones.push_back(r);
+    seconds.push_back(rnd.Between(0, 59));
+  }
+  // The minutes share the day bar's volume exactly, so the last tick, the last minute point and
+  // the day's quote all count the same day.
+  long long drawn = 0;
+  for (const KLineRecord& r : out.ones) drawn += r.nVolume;
+  long long left = std::max(0LL, (long long)day.nVolume);
+  for (size_t k = 0; k < out.ones.size(); ++k) {
+    KLineRecord& r = out.ones[k];
+    const long long part = k + 1 == out.ones.size() || drawn <= 0 ? left : (long long)r.nVolume * day.nVolume / drawn;
+    r.nVolume = (int)std::min(part, left);
+    left -= r.nVolume;
+    r.nAmount = (int)((double)r.nVolume * r.nClose / kUnit / 10.0);
+  }
+  DWORD cumulative = 0;
+  int trades = 0;
+  for (int i = 1; i <= 240; ++i) {
+    const KLineRecord& r = out.ones[(size_t)i - 1];
     cumulative += (DWORD)r.nVolume;
     TickItem t{};
-    t.nMinute = (SHORT)i;
-    t.bySecond = (BYTE)rnd.Between(0, 59);
-    t.nPrice = price;
+    PlaceTrade(t, i, seconds[(size_t)i - 1]);
+    t.nPrice = r.nClose;
     t.dwVolume = cumulative * share;
-    t.nBuyPrice = price - 10;
-    t.nSellPrice = price + 10;
+    trades += 1 + r.nVolume / 50;
+    t.nExtra = trades;
+    t.nBuyPrice = r.nClose - 10;
+    t.nSellPrice = r.nClose + 10;
     out.ticks.push_back(t);
   }
   out.fives = FiveMinuteBars(out.ones);
@@ -471,7 +504,8 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
   trade.nCurVolume = minutes.ones.back().nVolume;
   trade.nOuterVolume = (int)(cumulative / 2);
   trade.nInnerVolume = (int)(cumulative - cumulative / 2);
-  trade.nTradeCount = 240;
+  // The day's trades, as its last tick counts them.
+  trade.nTradeCount = minutes.ticks.back().nExtra;
   if (index) {
     SampleIndexQuote quote{};
     quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNow = day.nClose;

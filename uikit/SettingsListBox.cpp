@@ -491,6 +491,7 @@ BEGIN_MESSAGE_MAP(CQvListBoxIndex, CListBox)
   ON_WM_LBUTTONDBLCLK()
   ON_CONTROL_REFLECT_EX(LBN_SELCHANGE, OnReflectedNotify)
   ON_CONTROL_REFLECT_EX(LBN_DBLCLK, OnReflectedNotify)
+  ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -574,6 +575,19 @@ void CQvListBoxIndex::OnPaint() {
   CRect rc;
   GetClientRect(&rc);
   dc.FillSolidRect(&rc, InfoBack());
+}
+
+HBRUSH CQvListBoxIndex::CtlColor(CDC* pDC, UINT) {
+  // The list's own painting fills with this brush: the lines stand on the erased background.
+  const COLORREF back = InfoBack();
+  if (!m_backBrush.GetSafeHandle() || m_backColour != back) {
+    m_backBrush.DeleteObject();
+    m_backBrush.CreateSolidBrush(back);
+    m_backColour = back;
+  }
+  pDC->SetBkColor(back);
+  pDC->SetTextColor(InfoText());
+  return (HBRUSH)m_backBrush.GetSafeHandle();
 }
 
 BOOL CQvListBoxIndex::OnEraseBkgnd(CDC* pDC) {

@@ -122,6 +122,9 @@ protected:
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   void OnLButtonDblClk(UINT nFlags, CPoint point);
   BOOL OnReflectedNotify() { return TRUE; }
+  HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
 
   CPtrArray m_items;
+  CBrush m_backBrush;
+  COLORREF m_backColour = 0;
 };

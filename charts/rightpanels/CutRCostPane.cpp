@@ -139,8 +139,29 @@ int CDrawRCostFigure::OnCommData(CommNotice* notice, CWnd*) {
   return 1;
 }
 
+void CDrawRCostFigure::RecalAxisScalePos() {
+  CDrawTechKLine::RecalAxisScalePos();
+  if (!m_pPainter || m_nTextRoom <= 0 || ::IsRectEmpty(&m_rcArea)) return;
+  // The texts of the layered schemes sit in the area's bottom rows, under the picture.
+  const int top = m_rcArea.top + KLINE_TITLE_HEIGHT;
+  m_pPainter->SetPlotRect(RECT{m_rcArea.left, top, m_rcArea.right, std::max(top, (int)m_rcArea.bottom - m_nTextRoom)});
+  m_rcPlot = m_pPainter->GetPlotRect();
+  if (m_rcPlot.bottom < m_rcPlot.top) m_rcPlot.bottom = m_rcPlot.top;
+}
+
+BOOL CDrawRCostFigure::FitTextRoom(CDC* dc) {
+  const int block = CChartPainter::CostTextBlockHeight(dc);
+  // A gap of two pixels between the lowest row and the highest box.
+  const int room = block > 0 ? block + CChartPainter::CostRowsBelowPlot() + 2 : 0;
+  if (room == m_nTextRoom) return FALSE;
+  m_nTextRoom = room;
+  RecalAxisScalePos();
+  return TRUE;
+}
+
 void CDrawRCostFigure::Draw(CDC* dc, const RECT*) {
   if (!dc || !m_pPainter || !IsShown() || ::IsRectEmpty(&m_rcArea)) return;
+  FitTextRoom(dc);
   CChartDC chartDc(dc);
   CChartPainter& p = *m_pPainter;
   CStockInfo* stock = GetStock();

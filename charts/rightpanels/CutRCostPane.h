@@ -37,11 +37,17 @@ class CDrawRCostFigure : public CDrawTechKLine, public CCostCompanion {
                      CArray<SHORT, SHORT>* lengths) override;
   int OnCommData(CommNotice* notice, CWnd* view) override;
   void Draw(CDC* dc, const RECT* clip) override;
+  // The plot ends above the room the scheme's texts take at the area's bottom.
+  void RecalAxisScalePos() override;
 
  private:
+  // The room under the plot for the texts of the scheme now chosen; TRUE when it changed.
+  BOOL FitTextRoom(CDC* dc);
+
   std::vector<BarWords> m_bars;
   double m_dCapital = -1;
   int m_nShownDay = 0;
+  int m_nTextRoom = 0;
 };
 
 class CCutRCostPane : public CCutBase, public CPaneDrawing {

@@ -25,6 +25,7 @@
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "pages/ViewRight.h"
+#include "pages/TitleStrip.h"
 #include "pages/ViewInfo.h"
 #include "resources/Resource.h"
 #include "docking/UiPopupMenuWnd.h"
@@ -639,5 +640,76 @@ TEST_F(TabsTerminalTest, ShiftEnterAndThePageCommandOpenTheInformationBarOnIntra
     ASSERT_NE(mines->GetStock(), nullptr);
     EXPECT_EQ(memcmp(&mines->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
     Shot("intraday-info-bar");
+  }
+}
+
+// 信息地雷 under an intraday chart shows the stock's information titles, or, for an index the
+// sample keeps none for, says so in words: in the information colours either way, never a blank
+// white field.
+TEST_F(TabsTerminalTest, InformationMinesUnderAnIntradayChartShowTitlesOrSayThereAreNone) {
+  Start();
+  const CodeInfo stockCode = SampleStockCode(0x1100, 3);
+  const struct {
+    CStockInfo* stock;
+    bool titles;
+  } cases[] = {{FindStockByCode(&stockCode, FALSE), true}, {FindStock(CString("1A0001"), 0, 1, FALSE), false}};
+  // Screen pixels are 0x00RRGGBB.
+  auto pixelOf = [](COLORREF c) { return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+  const uint32_t back = pixelOf(GetInfoColour(INFO_BACK_COLOUR));
+  const uint32_t text = pixelOf(GetInfoColour(INFO_TEXT_COLOUR));
+  ASSERT_NE(back, 0xFFFFFFu);
+  for (const auto& c : cases) {
+    ASSERT_NE(c.stock, nullptr);
+    SCOPED_TRACE(c.stock->GetName());
+    ASSERT_NE(terminal::OpenStockTrendChart(c.stock), nullptr);
+    Settle();
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    CViewCutPage* chart = terminal_testing::PageView(page);
+    ASSERT_NE(chart, nullptr);
+    auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+    if (!bar || !bar->IsWindowVisible() || !bar->IsOpen()) ShiftEnter(chart);
+    bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+    ASSERT_TRUE(bar && bar->IsOpen());
+    auto* mines = dynamic_cast<CViewInfo*>(bar->GetContentView()->GetActivePage());
+    ASSERT_NE(mines, nullptr);
+    ASSERT_NE(mines->GetStock(), nullptr);
+    ASSERT_EQ(memcmp(&mines->GetStock()->m_code, &c.stock->m_code, sizeof(CodeInfo)), 0);
+    CString said;
+    ASSERT_NE(mines->GetTextWindow(), nullptr);
+    mines->GetTextWindow()->GetWindowText(said);
+    if (c.titles) {
+      EXPECT_GT(mines->GetTitleItems().GetSize(), 0);
+      EXPECT_NE(said, CString(kNoInformationText));
+    } else {
+      EXPECT_EQ(mines->GetTitleItems().GetSize(), 0);
+      EXPECT_EQ(said, CString(kNoInformationText));
+      EXPECT_TRUE(mines->GetTextWindow()->IsWindowVisible());
+    }
+    // What the page shows on the screen: the information background with words on it.
+    mines->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Settle();
+    CRect shown;
+    mines->GetWindowRect(&shown);
+    ASSERT_GT(shown.Height(), 40);
+    const platform::Surface& screen = platform::desktop::Screen();
+    long white = 0, background = 0, words = 0, all = 0;
+    for (int y = std::max<int>(shown.top, 0); y < std::min<int>(shown.bottom, screen.height); ++y)
+      for (int x = std::max<int>(shown.left, 0); x < std::min<int>(shown.right - 20, screen.width); ++x) {
+        const uint32_t pixel = screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF;
+        ++all;
+        white += pixel == 0xFFFFFF;
+        background += pixel == back;
+        // Smoothed glyphs: their cores come near the text colour.
+        auto near = [](uint32_t a, uint32_t b) {
+          for (int shift : {0, 8, 16})
+            if (std::abs((int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF)) > 60) return false;
+          return true;
+        };
+        words += near(pixel, text);
+      }
+    EXPECT_LT(white, all / 50) << "a white field";
+    EXPECT_GT(background, all / 2);
+    EXPECT_GT(words, 20) << "no words";
+    Shot(c.titles ? "intraday-mines-of-a-stock" : "intraday-mines-of-an-index");
   }
 }

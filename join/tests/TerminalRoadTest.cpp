@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
@@ -39,6 +40,8 @@
 #include "app/MainFrm.h"
 #include "market/StockFind.h"
 #include "market/CurrentFinance.h"
+#include "localdata/HisDataBaseFile.h"
+#include "market/MarketType.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/KLineFile.h"
 #include "docking/UiMenuControlBar.h"
@@ -992,6 +995,84 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   EXPECT_TRUE(pushUntilMoved(index, 0));
   Settle();
   Shot("panel-index");
+}
+
+// The tick list under the quote of an intraday page after the close: the day's last trades in
+// their order, each with its own time, volume and number of trades (笔), ending with the closing
+// match at 15:00:00. The station's pushes after the close move the price but trade nothing, so
+// the list gains no row.
+TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  // A Shenzhen share: its list counts the trades of each row.
+  const CodeInfo code = SampleStockCode(0x1200, 2);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  auto bottom = []() -> CCutRBottom* {
+    CViewRight* view = RightView();
+    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
+    return manager ? dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel()) : nullptr;
+  };
+  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+  CDrawRStockDetail* list = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    list = bottom() ? bottom()->GetDetailTable() : nullptr;
+    return list && list->IsShown() && list->HoldsCode(&code) && list->GetUsedRows() > 0;
+  }, 5000)) << "no ticks in the panel";
+  ASSERT_EQ(list->GetColumns(), 4);
+
+  // The day's last 18 trades, as the station's store keeps them; the rows worked out here from
+  // them. Its files lie where the terminal's own do, below its own folder.
+  CString path = GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr);
+  CString root = GetProgramDir();
+  if (root.Right(1) != "\\") root += "\\";
+  ASSERT_EQ(path.Left(root.GetLength()).CompareNoCase(root), 0) << (LPCSTR)path;
+  CString stationRoot = ("Z:" + StationTree() + "/").c_str();
+  stationRoot.Replace('/', '\\');
+  path = stationRoot + path.Mid(root.GetLength());
+  CHisDataBaseFile file(path, HISDB_TICK);
+  CDataBuffer day;
+  ASSERT_TRUE(file.LoadIndex(TRUE) && file.ReadDay(&day, nullptr, -1, -1, 0, 99991231));
+  std::vector<TickItem> ticks((size_t)day.Length / sizeof(TickItem));
+  memcpy(ticks.data(), day.Data, ticks.size() * sizeof(TickItem));
+  ASSERT_GE(ticks.size(), 18u);
+  ticks.erase(ticks.begin(), ticks.end() - 18);
+  ASSERT_EQ(list->GetUsedRows(), 18);
+  const int hand = std::max(1, GetHandSize(&code));
+  for (int row = 0; row < 18; ++row) {
+    SCOPED_TRACE(row);
+    const TickItem& t = ticks[(size_t)row];
+    // Trading minute 0 is 09:30, 120 is 11:30, 121 is 13:01.
+    const int minute = t.nMinute <= 120 ? 570 + t.nMinute : 780 + t.nMinute - 120;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute / 60, minute % 60, (int)t.bySecond);
+    EXPECT_EQ(std::string((LPCSTR)list->GetCellText(0, row)), time);
+    if (row == 0) continue;  // the first row has no trade before it to count from
+    const TickItem& before = ticks[(size_t)row - 1];
+    EXPECT_EQ(atoi((LPCSTR)list->GetCellText(2, row) + 1), (int)((t.dwVolume - before.dwVolume) / hand));
+    EXPECT_EQ(atoi((LPCSTR)list->GetCellText(3, row)), t.nExtra - before.nExtra);
+  }
+  EXPECT_EQ(list->GetCellText(0, 17), CString("15:00:00"));
+  EXPECT_NE(list->GetCellText(0, 16), CString("15:00:00"));
+
+  // Pushes after the close: the price walks, the list stays.
+  auto price = [&] { return StationPrice(code); };
+  int moves = 0;
+  for (int push = 0; push < 10 && moves < 2; ++push) {
+    const int was = price();
+    CDrawRTable* quote = bottom() ? bottom()->GetQuoteTable() : nullptr;
+    ASSERT_NE(quote, nullptr);
+    const CString before = quote->GetCellText(0, 11);
+    ASSERT_TRUE(station.Push());
+    if (!WaitFor([&] { return price() != was; }, 3000)) continue;
+    // The push is in once the quote table's last trade price (成交) moved.
+    if (WaitFor([&] { return quote->GetCellText(0, 11) != before; }, 3000)) ++moves;
+  }
+  EXPECT_EQ(moves, 2);
+  EXPECT_EQ(list->GetUsedRows(), 18);
+  EXPECT_EQ(list->GetCellText(0, 17), CString("15:00:00"));
+  Settle();
+  Shot("ticks-after-the-close");
 }
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
@@ -2334,9 +2415,7 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
       {"PageLayerServices", "spreadLinkedStock", "17 tabs, split views and page-tab bars"},
       {"PageLayerServices", "createTradeWindow", "26 tool dialogs and calculators"},
-      {"SettingsListServices", "getColorItem", "25 settings dialogs"},
       {"SettingsListServices", "setColorItem", "25 settings dialogs"},
-      {"SettingsListServices", "getFont", "25 settings dialogs"},
       {"SettingsListServices", "getOptionItem", "25 settings dialogs"},
       {"SettingsListServices", "getSwitchWord", "25 settings dialogs"},
       {"SettingsListServices", "addSwitches", "25 settings dialogs"},

@@ -74,19 +74,23 @@ TEST_F(FileServingTest, InformationFilesAreSentWithTheirLinkAndTitle) {
   struct Case {
     const char* what;
     InfoRequest request;
-    std::string data;  // empty: no answer
+    bool answered;
+    std::string data;
   } cases[] = {
-      {"a whole file", InfoAsk(0x0501, m_code, link, "标题", "/remote/f10.txt"), plain},
-      {"the item's own file", InfoAsk(0x0503, m_code, link, "公告", "/remote/notes.txt"), item},
-      {"the user's folder", InfoAsk(0x0504, m_code, "", "", "a\\mine.txt"), mine},
-      {"no such file", InfoAsk(0x0502, m_code, link, "", "none.txt"), ""},
-      {"report paths are not kept here", InfoAsk(0x0501, m_code, "%s报表资讯路径;F10;1;infopath.ini", "", "f10.txt"), ""},
-      {"another type", InfoAsk(0x0505, m_code, link, "", "f10.txt"), ""},
+      {"a whole file", InfoAsk(0x0501, m_code, link, "标题", "/remote/f10.txt"), true, plain},
+      {"the item's own file", InfoAsk(0x0503, m_code, link, "公告", "/remote/notes.txt"), true, item},
+      {"the user's folder", InfoAsk(0x0504, m_code, "", "", "a\\mine.txt"), true, mine},
+      // A code the folder keeps no list for: an empty list says there is nothing of the kind.
+      {"no such list", InfoAsk(0x0502, m_code, link, "", "none.txt"), true, ""},
+      {"no such text", InfoAsk(0x0503, m_code, link, "无", "none.txt"), false, ""},
+      {"no such user text", InfoAsk(0x0504, m_code, "", "", "none.txt"), false, ""},
+      {"report paths are not kept here", InfoAsk(0x0501, m_code, "%s报表资讯路径;F10;1;infopath.ini", "", "f10.txt"), false, ""},
+      {"another type", InfoAsk(0x0505, m_code, link, "", "f10.txt"), false, ""},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto answers = Serve(c.request);
-    if (c.data.empty()) {
+    if (!c.answered) {
       EXPECT_TRUE(answers.empty());
       continue;
     }

@@ -101,13 +101,25 @@ TEST_F(IntradayServingTest, TickRequestsServeTheDaysTicks) {
   ASSERT_EQ(day.size(), 20u + 24 * 240);
   EXPECT_EQ(ReadAt<int>(day, 16), 240);
   DWORD volume = 0;
+  int trades = 0;
   for (int i = 0; i < 240; ++i) {
     TickItem t = ReadAt<TickItem>(day, 20 + 24 * i);
     volume += (DWORD)minutes[i].nVolume * 100;  // hands in the bars, shares in the ticks as in the quote
-    ASSERT_EQ(t.nMinute, i + 1);
+    // The trade lies in its bar's minute (the bar is stamped with its end), never after 15:00:00:
+    // trading minute 0 is 09:30, 120 is 11:30, 121 is 13:01.
+    const int clock = (t.nMinute <= 120 ? 570 + t.nMinute : 780 + t.nMinute - 120) * 60 + t.bySecond;
+    const unsigned hhmm = (unsigned)minutes[i].nTime % 10000;  // the bar's stamp ends in HHMM
+    const int end = (int)(hhmm / 100 * 60 + hhmm % 100) * 60;
+    ASSERT_LE(clock, end) << i;
+    ASSERT_GE(clock, end - 60) << i;
+    ASSERT_LE(clock, 15 * 3600) << i;
     ASSERT_EQ(t.nPrice, minutes[i].nClose);
     ASSERT_EQ(t.dwVolume, volume);
+    // The trades so far grow with every minute.
+    ASSERT_GT(t.nExtra, trades) << i;
+    trades = t.nExtra;
   }
+  EXPECT_EQ(ReadAt<TickItem>(day, 20 + 24 * 239).nMinute, 240) << "the day ends with the closing match";
   const std::string ticks = Slice(day, 20, 24 * 240);
 
   const std::vector<BYTE> withQuote = ServeOne(IntradayRequest(0x0305, m_stock));

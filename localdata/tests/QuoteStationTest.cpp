@@ -11,6 +11,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "market/FieldValues.h"
+#include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "localdata/SampleData.h"
 #include "localdata/MassDataFile.h"
@@ -337,9 +338,8 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
         EXPECT_LE(std::abs(rows[k].last - stock->m_nPrevClose), stock->m_nPrevClose / 10);
       }
       if (ofA && tick == 1) firstVolume = rows[0].volume;
-      if (ofA && tick == 3) {
-        EXPECT_GT(rows[0].volume, firstVolume);
-      }
+      // The sample's day has closed: the walk moves the price and makes no trade.
+      if (ofA && tick == 3) EXPECT_EQ(rows[0].volume, firstVolume);
     }
   }
   // The quiet connection's first data is the answer to its own first request: no push came before.
@@ -369,6 +369,49 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
 
 // A page showing a stock's minutes is pushed the stock's real-time record at every step of the
 // walk (type 0x0A01, the record of a quote answer), and the day's last minute follows the walk.
+// A market still open trades with every step: its day volume, amount and last trade's volume
+// (现手) grow. After the close (the record's last trade at the day's end) the price still walks
+// but nothing is traded: the volumes stay, so no tick list grows after the close.
+TEST_F(QuoteStationTest, TheWalkTradesOnlyWhileTheMarketIsOpen) {
+  const CodeInfo open = SampleStockCode(0x1100, 6), closed = SampleStockCode(0x1100, 7);
+  auto record = [](const CodeInfo& code) {
+    CodeIndexRecord r{};
+    CMassDataFile* file = ReadyMassFile(code);
+    EXPECT_TRUE(file && file->ReadRecord(&code, &r, sizeof r));
+    return r;
+  };
+  auto field = [](const CodeIndexRecord& r, int at) {
+    int value;
+    memcpy(&value, r.payload + at, sizeof value);
+    return value;
+  };
+  const CodeIndexRecord keptOpen = record(open), keptClosed = record(closed);
+  ASSERT_EQ(GetDayMinuteCount(open.wMarketType), 241);  // points 0 (09:30) to 240 (15:00)
+  ASSERT_EQ(field(keptClosed, QUOTE_COMMON_OFFSET) & 0xFFFF, 240);
+  // The open one's last trade at trading minute 150 (14:00).
+  const WORD midday = 150;
+  ASSERT_TRUE(ReadyMassFile(open)->WritePayload(&open, &midday, QUOTE_COMMON_OFFSET, sizeof midday));
+  CQuoteStation walk(11);
+  ASSERT_GT(walk.PrepareWalk(), 80);
+  bool moved = false;
+  for (int step = 0; step < 6; ++step) {
+    const int price = walk.LatestPrice(closed);
+    walk.PushTick();
+    moved |= walk.LatestPrice(closed) != price;
+  }
+  const CodeIndexRecord openNow = record(open), closedNow = record(closed);
+  const int volumeAt = QUOTE_MARKET_OFFSET + 16, amountAt = QUOTE_MARKET_OFFSET + 20, currentAt = QUOTE_COMMON_OFFSET + 4;
+  EXPECT_GT((uint32_t)field(openNow, volumeAt), (uint32_t)field(keptOpen, volumeAt));
+  EXPECT_NE(field(openNow, amountAt), field(keptOpen, amountAt));
+  EXPECT_GT(field(openNow, currentAt), 0);
+  EXPECT_TRUE(moved) << "the closed market's price never walked";
+  EXPECT_EQ(field(closedNow, QUOTE_MARKET_OFFSET + 12), walk.LatestPrice(closed));
+  for (int at : {volumeAt, amountAt, currentAt}) EXPECT_EQ(field(closedNow, at), field(keptClosed, at)) << at;
+  // The shared tree gets its records back.
+  ASSERT_TRUE(ReadyMassFile(open)->WritePayload(&open, keptOpen.payload, 0, sizeof keptOpen.payload));
+  ASSERT_TRUE(ReadyMassFile(closed)->WritePayload(&closed, keptClosed.payload, 0, sizeof keptClosed.payload));
+}
+
 // The walk moves Hong Kong stocks and futures in their own layouts: the price, the day's volume
 // and the best bid and ask follow it; the queues, orders, trading unit and open interest stay.
 TEST_F(QuoteStationTest, HongKongAndFuturesRecordsMoveInTheirOwnLayouts) {

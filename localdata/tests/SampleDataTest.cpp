@@ -135,6 +135,11 @@ TEST_F(SampleDataTest, TheIntradayCacheHoldsTheLastQuoteTicksAndMinutes) {
   TickItem newest;
   memcpy(&newest, block.Data + TICK_RING_SIZE - 24, sizeof newest);
   EXPECT_EQ(newest.nMinute, 240);
+  // The quote counts the day's trades as its last tick does (the fourth value of its trade block).
+  int trades;
+  memcpy(&trades, record.payload + QUOTE_COMMON_OFFSET + 16, 4);
+  EXPECT_GT(newest.nExtra, 240);
+  EXPECT_EQ(trades, newest.nExtra);
   int price;
   memcpy(&price, record.payload + QUOTE_MARKET_OFFSET + 12, 4);
   EXPECT_EQ(price, days.back().nClose);

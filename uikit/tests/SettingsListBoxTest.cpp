@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display/Desktop.h"
+#include "win32/RecordingDC.h"
 #include "globals/Messages.h"
 
 namespace {
@@ -154,6 +155,47 @@ TEST_F(SettingsListBoxTest, InformationListReportsADoubleClickAsATabChoice) {
   EXPECT_EQ(-1, (int)parent.heard[0].second);
   list.ResetContent();
   EXPECT_EQ(0, list.GetRecordCount());
+}
+
+// The information list draws in the information colours of the display settings: its whole
+// face in the background colour (83), its lines' titles in the text colour (84), never the
+// plain list's white.
+TEST_F(SettingsListBoxTest, InformationListDrawsInTheInformationColours) {
+  GetSettingsListServices().getColorItem = [](WORD id, COLORREF* colour, int*, int*) -> BOOL {
+    if (id == 83) *colour = RGB(10, 20, 30);
+    else if (id == 84) *colour = RGB(200, 210, 0);
+    else if (id == 89) *colour = RGB(0, 0, 90);
+    else return FALSE;
+    return TRUE;
+  };
+  CWnd bar;
+  ASSERT_TRUE(bar.Create("STATIC", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &parent, 5));
+  for (int lines : {0, 2}) {
+    SCOPED_TRACE(lines);
+    CQvListBoxIndex list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 200, 200), &bar, 1001));
+    BYTE record[256] = {};
+    for (int i = 0; i < lines; ++i) {
+      strcpy((char*)record + 11, i == 0 ? "公司公告" : "财务指标");
+      list.AddItem(record);
+    }
+    platform::DrawRecorder recorder(list.m_hWnd);
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    int faces = 0, titles = 0;
+    for (const platform::DrawCall& call : recorder.Calls()) {
+      if (call.kind == platform::DrawKind::Fill && call.rect.bottom - call.rect.top >= 200) {
+        ++faces;
+        EXPECT_EQ(call.brushColor, RGB(10, 20, 30));
+      }
+      if (call.kind == platform::DrawKind::Text) {
+        ++titles;
+        EXPECT_EQ(call.textColor, RGB(200, 210, 0)) << call.text;
+      }
+    }
+    EXPECT_GT(faces, 0);
+    EXPECT_EQ(titles, lines);
+    list.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
 #include <iterator>
 
 #include "chartbase/CostDistribution.h"
@@ -171,6 +174,85 @@ TEST_F(CostPaneTest, ThePaneDrawsTheRowsAndTheDay) {
   }
   EXPECT_TRUE(captioned);
   EXPECT_GT(rows, 20) << "no rows of the distribution";
+}
+
+// The texts of the layered schemes (the layer boxes over the date, profit, trapped and
+// circulating lines) stand under the picture: no row or outline of the distribution runs into
+// any of them, at the panel's size in a full screen and in a 900 x 600 window.
+TEST_F(CostPaneTest, TheTextsStandUnderThePictureWithoutOverlappingIt) {
+  CStockInfo* stock = Stock(0x1100, 1);
+  const struct {
+    DWORD scheme;
+    const char* box;  // what every layer box says
+  } schemes[] = {{COST_SCHEME_FIRE, "天前"}, {COST_SCHEME_ACTIVE, "天内"}};
+  const RECT sizes[] = {{0, 0, 226, 980}, {0, 0, 226, 420}};
+  for (const auto& scheme : schemes) {
+    GetPublicData()->m_switches[0] = (m_switches & ~0x3A00000u) | scheme.scheme;
+    for (const RECT& size : sizes) {
+      SCOPED_TRACE(scheme.box);
+      SCOPED_TRACE(size.bottom);
+      PaneOfStock p(stock, PANEL_COST);
+      p.pane.MoveTo(&size, nullptr);
+      Feed(p.pane);
+      CCutRCostPane* cost = p.pane.GetCostPane(0);
+      RECT area;
+      cost->GetAreaRect(&area);
+      platform::RecordingDC recording(size.right, size.bottom);
+      CDC dc;
+      dc.Attach(recording.Handle());
+      cost->DrawPane(&dc, size);
+      dc.Detach();
+      // The distribution draws after the caption: its lines, then its boxes and texts.
+      const auto& calls = recording.Calls();
+      size_t first = calls.size();
+      for (size_t i = 0; i < calls.size() && first == calls.size(); ++i)
+        if (calls[i].kind == platform::DrawKind::Text && std::string(calls[i].text).rfind("成本分布 ", 0) == 0) first = i + 1;
+      ASSERT_LT(first, calls.size()) << "no caption";
+      std::vector<POINT> picture;
+      std::vector<RECT> texts;
+      int boxes = 0;
+      bool dated = false;
+      for (size_t i = first; i < calls.size(); ++i) {
+        const platform::DrawCall& call = calls[i];
+        if (call.kind == platform::DrawKind::Line) picture.insert(picture.end(), call.points.begin(), call.points.end());
+        if (call.kind == platform::DrawKind::Text || call.kind == platform::DrawKind::Fill) texts.push_back(call.rect);
+        if (call.kind == platform::DrawKind::Text) {
+          boxes += call.text.find(scheme.box) != std::string::npos;
+          dated |= call.text.rfind("成本分布日期：", 0) == 0;
+          // Every text lies inside the figure's area.
+          EXPECT_GE(call.rect.left, area.left) << call.text;
+          EXPECT_LE(call.rect.right, area.right) << call.text;
+          EXPECT_GE(call.rect.top, area.top) << call.text;
+          EXPECT_LE(call.rect.bottom, area.bottom) << call.text;
+        }
+      }
+      ASSERT_GT(picture.size(), 40u) << "no rows of the distribution";
+      EXPECT_TRUE(dated);
+      EXPECT_GT(boxes, 0);
+      int lowestRow = INT_MIN, highestText = INT_MAX;
+      for (const POINT& pt : picture) lowestRow = std::max(lowestRow, (int)pt.y);
+      for (const RECT& r : texts) highestText = std::min(highestText, (int)r.top);
+      EXPECT_LT(lowestRow, highestText);
+      for (const RECT& r : texts)
+        for (const POINT& pt : picture)
+          ASSERT_FALSE(pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom)
+              << "a row at (" << pt.x << ", " << pt.y << ") runs into the text at " << r.left << "," << r.top << "-"
+              << r.right << "," << r.bottom;
+    }
+  }
+  // The plain scheme has no texts: its picture keeps the whole height.
+  GetPublicData()->m_switches[0] = (m_switches & ~0x3A00000u) | COST_SCHEME_PLAIN;
+  PaneOfStock p(stock, PANEL_COST);
+  Feed(p.pane);
+  CDrawRCostFigure* figure = p.pane.GetCostPane(0)->GetCostFigure();
+  platform::RecordingDC recording(300, 1000);
+  CDC dc;
+  dc.Attach(recording.Handle());
+  p.pane.GetCostPane(0)->DrawPane(&dc, RECT{0, 0, 300, 1000});
+  dc.Detach();
+  RECT area;
+  figure->GetAreaRect(&area);
+  EXPECT_GE(figure->GetPlotRect().bottom, area.bottom - 30);
 }
 
 }  // namespace
