@@ -235,6 +235,8 @@ void CQvGraphicFinanceView::DrawTitleStrip(CDC* dc) {
 
 void CQvGraphicFinanceView::SetStock(const CStockInfo* stock, int flag) {
   if (!stock) return;
+  // The page's own stock: what its commands and the saved page list read.
+  GetItem()->code = stock->m_code;
   if (flag == 1) m_embeddedMode = 0;
   if (!m_stock) m_stock = new CStockInfo;
   m_stock->CopyFrom(stock);

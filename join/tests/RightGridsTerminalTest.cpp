@@ -174,6 +174,40 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
     platform::desktop::KeyUp(modifier);
     Settle();
   }
+  // The store's items of the code (160 bytes each), the last of each year in order, against the
+  // chart's 主营收入 (item 22) and the page's caption.
+  static void ExpectYearlyRevenue(CQvGraphicFinanceView* view, const CodeInfo& code) {
+    std::vector<std::pair<int, float>> yearly;  // date, value of item 22
+    CFile file;
+    const CString path = GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
+    ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
+    BYTE item[160];
+    int runYear = 0;
+    while (file.Read(item, sizeof item) == sizeof item) {
+      int date;
+      float value;
+      memcpy(&date, item, 4);
+      memcpy(&value, item + 4 + 4 * 21, 4);
+      if (!yearly.empty() && date / 10000 <= runYear) {
+        yearly.back() = {date, value};
+      } else {
+        yearly.push_back({date, value});
+        runYear = date / 10000;
+      }
+    }
+    file.Close();
+    ASSERT_FALSE(yearly.empty());
+    ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
+    CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
+    ASSERT_NE(revenue, nullptr);
+    ASSERT_EQ(revenue->GetItemCount(), (int)yearly.size());
+    for (size_t i = 0; i < yearly.size(); ++i) {
+      EXPECT_EQ(revenue->GetItem((int)i)->date, yearly[i].first);
+      EXPECT_DOUBLE_EQ(revenue->GetItem((int)i)->value, yearly[i].second);
+    }
+    EXPECT_NE(view->GetCaptionText().Find(CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode))), -1)
+        << (LPCSTR)view->GetCaptionText();
+  }
   CStockInfo* OpenKLine() {
     const CodeInfo code = SampleStockCode(0x1100, 3);
     CStockInfo* stock = FindStockByCode(&code, FALSE);
@@ -276,36 +310,40 @@ TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
   auto* view = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, chart->GetCutPageView());
   ASSERT_NE(view, nullptr) << "no finance chart page";
   ASSERT_TRUE(WaitFor([&] { return view->GetItemCount() > 0; })) << "no finance items";
-  // The store's items of the code (160 bytes each): the last of each year, in order.
-  std::vector<std::pair<int, float>> yearly;  // date, value of item 22 (主营收入)
-  CFile file;
-  const CString path = GetLocalDataFileName(&stock->m_code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
-  ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
-  BYTE item[160];
-  int runYear = 0;
-  while (file.Read(item, sizeof item) == sizeof item) {
-    int date;
-    float value;
-    memcpy(&date, item, 4);
-    memcpy(&value, item + 4 + 4 * 21, 4);
-    if (!yearly.empty() && date / 10000 <= runYear) {
-      yearly.back() = {date, value};
-    } else {
-      yearly.push_back({date, value});
-      runYear = date / 10000;
-    }
-  }
-  file.Close();
-  ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
-  CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
-  ASSERT_NE(revenue, nullptr);
-  ASSERT_EQ(revenue->GetItemCount(), (int)yearly.size());
-  for (size_t i = 0; i < yearly.size(); ++i) {
-    EXPECT_EQ(revenue->GetItem((int)i)->date, yearly[i].first);
-    EXPECT_DOUBLE_EQ(revenue->GetItem((int)i)->value, yearly[i].second);
-  }
-  EXPECT_NE(view->GetCaptionText().Find(stock->GetCode()), -1);
+  ASSERT_NO_FATAL_FAILURE(ExpectYearlyRevenue(view, stock->m_code));
   Shot("finance-chart");
+}
+
+// 财务图示 left open comes back at the next start on the stock it showed, with that stock's items:
+// offline from the local store, and online from the quote station.
+TEST_F(RightGridsTerminalTest, TheRestoredFinanceChartShowsItsStockAgain) {
+  Start();
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  const CodeInfo code = stock->m_code;  // the stock records go with the session
+  ASSERT_NO_FATAL_FAILURE(PressChord(VK_CONTROL, VK_F5));
+  auto financeView = [] {
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    return page ? DYNAMIC_DOWNCAST(CQvGraphicFinanceView, page->GetCutPageView()) : nullptr;
+  };
+  ASSERT_NE(financeView(), nullptr) << "no finance chart page";
+  ASSERT_TRUE(WaitFor([&] { return financeView()->GetItemCount() > 0; })) << "no finance items";
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    if (online) {
+      ASSERT_NO_FATAL_FAILURE(StartOnline());
+    } else {
+      ASSERT_TRUE(Start());
+    }
+    ASSERT_NE(financeView(), nullptr) << "the finance chart is not the page in front";
+    ASSERT_NE(financeView()->GetShownStock(), nullptr);
+    EXPECT_EQ(memcmp(&financeView()->GetShownStock()->m_code, &code, sizeof code), 0)
+        << financeView()->GetShownStock()->GetCode();
+    ASSERT_TRUE(WaitFor([&] { return financeView()->GetItemCount() > 0; })) << "no finance items";
+    ASSERT_NO_FATAL_FAILURE(ExpectYearlyRevenue(financeView(), code));
+    Shot(online ? "restored-online" : "restored-offline");
+  }
 }
 
 TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows) {
