@@ -208,6 +208,20 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
     EXPECT_NE(view->GetCaptionText().Find(CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode))), -1)
         << (LPCSTR)view->GetCaptionText();
   }
+  // 涨幅 and 权涨幅 of a sector against the plain loops' values: signed and cut to two decimals; a
+  // value that cuts to nothing reads "-", the zero of these columns.
+  static void ExpectRises(CGridBlockReport* report, const StockResultMap* cells, const CString& key, double rise,
+                          double weightedRise) {
+    for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, rise), std::make_pair(BLOCK_COL_WEIGHTED_RISE, weightedRise)}) {
+      const CString text = report->GetCellText(cells, id);
+      if (std::trunc(value * 100) == 0) {
+        EXPECT_EQ(text, CString("-")) << (LPCSTR)key << " " << id;
+      } else {
+        EXPECT_NEAR(atof(text), value, 0.0101) << (LPCSTR)key << " " << id;
+        EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)key << " " << (LPCSTR)text;
+      }
+    }
+  }
   CStockInfo* OpenKLine() {
     const CodeInfo code = SampleStockCode(0x1100, 3);
     CStockInfo* stock = FindStockByCode(&code, FALSE);
@@ -440,15 +454,7 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
     CStockInfo* index = FindSectorIndex(key, 2);
     const StockResultMap* cells = report->FindResults(index);
     ASSERT_NE(cells, nullptr) << (LPCSTR)key;
-    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)key;
-    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_WEIGHTED_RISE)), weighted / weights, 0.011)
-        << (LPCSTR)key;
-    // Both say which way they moved, as the text of 涨幅% does.
-    for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, change / counted),
-                                    std::make_pair(BLOCK_COL_WEIGHTED_RISE, weighted / weights)}) {
-      const CString text = report->GetCellText(cells, id);
-      if (std::fabs(value) >= 0.01) EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)key << " " << (LPCSTR)text;
-    }
+    ExpectRises(report, cells, key, change / counted, weighted / weights);
     EXPECT_EQ(atoi(report->GetCellText(cells, BLOCK_COL_COUNT)), listed) << (LPCSTR)key;
     // The volume is shown scaled (万, 亿) with two decimals.
     ByteTwoTexts* cell = nullptr;
@@ -488,13 +494,20 @@ TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLo
   EXPECT_TRUE(report->IsLocalSnapshot());
   int sectors = 0;
   for (const auto& [key, codes] : SectorMembers()) {
-    double change = 0;
+    double change = 0, weighted = 0, weights = 0;
     int counted = 0;
     for (const CodeInfo& code : codes) {
       const std::vector<KLineRecord> bars = DayBars(code);
       if (bars.size() < 2 || bars.back().nClose <= 0 || bars[bars.size() - 2].nClose <= 0) continue;
       const double base = bars[bars.size() - 2].nClose;
       change += (bars.back().nClose - base) * 100.0 / base;
+      // 权涨幅 weighs each change by the member's tradable shares (万 in the finance record, counted
+      // in hands; none weighs 1).
+      const CurrentFinance* finance = FindFinanceRecord(&code);
+      double capital = finance ? finance->f[11157 - 11149] * 100.0 : 0;
+      if (capital == 0) capital = 1;
+      weighted += capital * (bars.back().nClose - base) * 100.0 / base;
+      weights += capital;
       ++counted;
     }
     ASSERT_GT(counted, 0) << (LPCSTR)key;
@@ -502,7 +515,7 @@ TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLo
     ASSERT_NE(index, nullptr) << (LPCSTR)key;
     const StockResultMap* cells = report->FindResults(index);
     ASSERT_NE(cells, nullptr) << (LPCSTR)key;
-    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)key;
+    ExpectRises(report, cells, key, change / counted, weighted / weights);
     ++sectors;
   }
   EXPECT_EQ(sectors, 6);
