@@ -729,6 +729,25 @@ class TerminalConnectionTest : public TerminalRoadTest {
     auto* right = static_cast<CDlgToolBarRight*>(bar);
     return right->IsWindowVisible() ? DYNAMIC_DOWNCAST(CViewRight, right->GetView()) : nullptr;
   }
+  // The right bar's panel now shown, and its quote table.
+  static CCutBase* RightPanel() {
+    CViewRight* view = RightView();
+    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
+    return manager ? manager->GetCurrentPanel() : nullptr;
+  }
+  static CDrawRTable* RightQuoteTable() {
+    if (auto* pane = dynamic_cast<CCutRBottom*>(RightPanel())) return pane->GetQuoteTable();
+    auto* index = dynamic_cast<CIndexSmallPaneDetail*>(RightPanel());
+    return index ? index->GetQuoteTable() : nullptr;
+  }
+  // The quote table's value at a row for the stock it shows (成交 of a stock, the value of an
+  // index); empty while it shows another stock or no value.
+  static CString ShownInRightPanel(CStockInfo* stock, int row) {
+    CDrawRTable* quote = RightQuoteTable();
+    if (!quote || !quote->IsShown() || !quote->HoldsCode(&stock->m_code)) return CString();
+    const CString text = quote->GetCellText(0, row);
+    return text == InvalidText() ? CString() : text;
+  }
   // The price cell of the report's first row shows the station's price of that row's stock.
   bool FirstRowShowsTheStationsPrice(CQvGridTable* grid, std::string* seen) {
     const int col = grid->FindColumnById(10049);
@@ -933,24 +952,9 @@ TEST_F(TerminalConnectionTest, AnOverlaidStocksLineComesFromTheStationAndMovesWi
 TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMoveWithPushes) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
-  auto panel = []() -> CCutBase* {
-    CViewRight* view = RightView();
-    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
-    return manager ? manager->GetCurrentPanel() : nullptr;
-  };
-  auto bottom = [&]() { return dynamic_cast<CCutRBottom*>(panel()); };
-  auto quoteTable = [&]() -> CDrawRTable* {
-    if (CCutRBottom* pane = bottom()) return pane->GetQuoteTable();
-    auto* index = dynamic_cast<CIndexSmallPaneDetail*>(panel());
-    return index ? index->GetQuoteTable() : nullptr;
-  };
-  // The quote table's first value row of the shown stock (成交 of a stock, the value of an index).
-  auto shown = [&](CStockInfo* stock, int row) -> CString {
-    CDrawRTable* quote = quoteTable();
-    if (!quote || !quote->IsShown() || !quote->HoldsCode(&stock->m_code)) return CString();
-    const CString text = quote->GetCellText(0, row);
-    return text == InvalidText() ? CString() : text;
-  };
+  auto bottom = [&]() { return dynamic_cast<CCutRBottom*>(RightPanel()); };
+  auto quoteTable = [&] { return RightQuoteTable(); };
+  auto shown = [&](CStockInfo* stock, int row) { return ShownInRightPanel(stock, row); };
   auto pushUntilMoved = [&](CStockInfo* stock, int row) {
     const CString before = shown(stock, row);
     for (int push = 0; push < 8; ++push) {
@@ -992,6 +996,39 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   EXPECT_TRUE(pushUntilMoved(index, 0));
   Settle();
   Shot("panel-index");
+}
+
+// A chart page left behind the quote board comes back behind it at the next start; brought to the
+// front once the terminal is logged in, its panel shows the stock's quote (the login's re-request
+// went to the board in front only).
+TEST_F(TerminalConnectionTest, AChartPageRestoredBehindTheBoardShowsItsQuoteWhenBroughtForward) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "no quote in the panel";
+  ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
+  Settle();
+  Close();
+
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr) << "the board is not in front";
+  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  auto* chart = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("技术分析"));
+  ASSERT_NE(chart, nullptr);
+  chart->ActivateFrame(-1);
+  Settle();
+  stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "the panel shows no quote";
+  // (the cell's sign says up or down)
+  const double unit = std::max(1, GetPriceUnitOfCode(&code));
+  EXPECT_NEAR(std::fabs(atof(ShownInRightPanel(stock, 11))), StationPrice(code) / unit, 0.006);
+  Shot("restored-panel");
 }
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
