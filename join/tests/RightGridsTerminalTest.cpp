@@ -857,6 +857,19 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   EXPECT_GT(table.Height(), page.Height() * 3 / 4) << "the table strip is collapsed";
   EXPECT_GT(grid->GetColumnCount(), 5);
   EXPECT_GT(TextPixelsOfTopRow(grid), 40) << "the first row shows no text";
+  // A pushed index record adds a minute whose amount and volume carry on the day's: the stored
+  // minutes and the pushed quote count the amount in the same unit (hundreds of yuan).
+  const int minutes = grid->GetMinuteCount();
+  for (int push = 0; push < 8 && grid->GetMinuteCount() == minutes; ++push) {
+    ASSERT_TRUE(station.Push());
+    WaitFor([&] { return grid->GetMinuteCount() > minutes; }, 3000);
+  }
+  ASSERT_GT(grid->GetMinuteCount(), minutes) << "no pushed minute";
+  const IndexMinuteRecord* stored = grid->GetMinute(minutes - 1);
+  const IndexMinuteRecord* pushed = grid->GetMinute(grid->GetMinuteCount() - 1);
+  EXPECT_GE(pushed->cumulativeVolume, stored->cumulativeVolume);
+  EXPECT_GE(pushed->cumulativeAmount, stored->cumulativeAmount * 0.999f);
+  EXPECT_LT(pushed->cumulativeAmount, stored->cumulativeAmount * 1.1f);
   Shot("index-minutes");
 }
 
