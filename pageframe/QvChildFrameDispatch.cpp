@@ -406,10 +406,12 @@ void CQvChildFrame::RequestPageAgain(BOOL withReports) {
       void* extra = nullptr;
       SHORT length = 0;
       CPtrArray local;
-      BYTE* packet = link->CollectPageRequests(&extra, serial, &length, &local, nullptr, nullptr);
+      // The page's further packets (the right bar's panel beside it) go as well: kept out, a page
+      // that asks for nothing itself (the finance chart) left its panel without a quote.
+      BYTE* packet = link->CollectPageRequests(&extra, serial, &length, &local, &packets, &lengths);
       if (packet && length > 0) {
-        packets.Add(packet);
-        lengths.Add(length);
+        packets.InsertAt(0, packet);
+        lengths.InsertAt(0, length);
       } else {
         delete[] packet;
       }

@@ -998,37 +998,51 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   Shot("panel-index");
 }
 
-// A chart page left behind the quote board comes back behind it at the next start; brought to the
-// front once the terminal is logged in, its panel shows the stock's quote (the login's re-request
-// went to the board in front only).
-TEST_F(TerminalConnectionTest, AChartPageRestoredBehindTheBoardShowsItsQuoteWhenBroughtForward) {
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+// The right bar's panel after a restart, logged in at the station: a chart page that came back
+// behind the quote board or behind the finance chart and is brought to the front shows its stock's
+// quote (the login's re-request went to the page in front only); beside the finance chart, which
+// takes no right bar, the bar is not left showing a panel linked to nothing.
+TEST_F(TerminalConnectionTest, TheRightPanelShowsItsQuoteAfterARestart) {
   const CodeInfo code = SampleStockCode(0x1100, 3);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "no quote in the panel";
-  ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
-  Settle();
-  Close();
+  for (const bool finance : {false, true}) {
+    SCOPED_TRACE(finance ? "behind the finance chart" : "behind the board");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    CFrameWnd* chart = terminal::OpenStockKLinePage(stock);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "no quote in the panel";
+    if (finance) {
+      chart->SendMessage(WM_COMMAND, ID_FINANCE_CHART_FIRST, 0);
+    } else {
+      ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
+    }
+    Settle();
+    Close();
 
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
-  CQvGridTable* grid = ReportGrid(ActivePage());
-  ASSERT_NE(grid, nullptr) << "the board is not in front";
-  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
-  auto* chart = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("技术分析"));
-  ASSERT_NE(chart, nullptr);
-  chart->ActivateFrame(-1);
-  Settle();
-  stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "the panel shows no quote";
-  // (the cell's sign says up or down)
-  const double unit = std::max(1, GetPriceUnitOfCode(&code));
-  EXPECT_NEAR(std::fabs(atof(ShownInRightPanel(stock, 11))), StationPrice(code) / unit, 0.006);
-  Shot("restored-panel");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+    if (finance) {
+      EXPECT_EQ(RightView(), nullptr) << "the right bar stays beside the finance chart";
+    } else {
+      CQvGridTable* grid = ReportGrid(ActivePage());
+      ASSERT_NE(grid, nullptr) << "the board is not in front";
+      ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+    }
+    auto* behind = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("技术分析"));
+    ASSERT_NE(behind, nullptr);
+    behind->ActivateFrame(-1);
+    Settle();
+    stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "the panel shows no quote";
+    // (the cell's sign says up or down)
+    const double unit = std::max(1, GetPriceUnitOfCode(&code));
+    EXPECT_NEAR(std::fabs(atof(ShownInRightPanel(stock, 11))), StationPrice(code) / unit, 0.006);
+    Shot(finance ? "restored-behind-finance" : "restored-behind-board");
+    Close();
+  }
 }
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
