@@ -84,13 +84,13 @@ BOOL Damaged(LPCSTR path, LPCSTR why) {
 }
 
 // Targets of pages that a command opened and that their name alone does not bring back.
-constexpr int kDetailTemplate = 26023, kAnalysisTemplate = 26024;
+constexpr int kDetailTemplate = 26023, kAnalysisTemplate = 26024, kFinanceChartTemplate = 30649;
 constexpr int kIntradayItem = 96, kSectorReportItem = 144;
 bool IsDetailItem(int item) { return item >= 97 && item <= 104; }
 bool IsRestoredItem(int item) { return item == 0 || item == kIntradayItem || item == kSectorReportItem || IsDetailItem(item); }
 
 // The target worth keeping of a page: the intraday chart's stock, a detail page's stock and kind,
-// the analysis page's sector report.
+// the analysis page's sector report, the finance chart's stock.
 void CollectItem(CViewCutPage* view, int templateId, OpenPageEntry& page) {
   const StockItemInfo* item = view->GetItem();
   CStockInfo* stock = view->GetStock();
@@ -103,13 +103,22 @@ void CollectItem(CViewCutPage* view, int templateId, OpenPageEntry& page) {
     page.code = item->code;
   } else if (templateId == kAnalysisTemplate && item->category == kSectorReportItem) {
     page.item = kSectorReportItem;
+  } else if (templateId == kFinanceChartTemplate && stock) {
+    page.code = stock->m_code;
   }
 }
 
 // The page opened by its name asks again for what it showed: the detail of its stock, the sector
-// report (which computes, shows saved results or says why it cannot).
+// report (which computes, shows saved results or says why it cannot), the finance chart's stock.
 void RestoreItem(CFrameWnd* frame, const OpenPageEntry& page) {
   auto* view = DYNAMIC_DOWNCAST(CViewCutPage, AsPageFrame(frame) ? AsPageFrame(frame)->GetCutPageView() : nullptr);
+  if (view && page.templateId == kFinanceChartTemplate && page.code.wMarketType) {
+    StockItemInfo item;
+    item.Clear();
+    item.code = page.code;
+    view->ChangeStock(&item, 1, 1, 0, 0);
+    return;
+  }
   if (!view || page.item == 0) return;
   if (page.templateId == kDetailTemplate && IsDetailItem(page.item)) {
     if (!FindStockByCode(&page.code, FALSE)) return;

@@ -359,8 +359,9 @@ void PlaceTrade(TickItem& t, int bar, int second) {
 }
 
 // Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100),
-// and the trades so far, as the quote's trade count does.
-DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100) {
+// and the trades so far, as the quote's trade count does. The minutes' amounts are in thousands of
+// yuan as the day bar's: an index's volume is not in hands.
+DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100, bool index = false) {
   DayMinutes out;
   int price = day.nOpen;
   const int perMinute = std::max(1, (int)(day.nVolume / 240));
@@ -388,7 +389,7 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD sh
     const long long part = k + 1 == out.ones.size() || drawn <= 0 ? left : (long long)r.nVolume * day.nVolume / drawn;
     r.nVolume = (int)std::min(part, left);
     left -= r.nVolume;
-    r.nAmount = (int)((double)r.nVolume * r.nClose / kUnit / 10.0);
+    r.nAmount = (int)((double)r.nVolume * (index ? 1.0 : 100.0) * r.nClose / kUnit / 1000.0);
   }
   DWORD cumulative = 0;
   int trades = 0;
@@ -1101,7 +1102,8 @@ CodeInfo SampleIndexCode(WORD market) {
 namespace {
 
 // An index's day as the index minute answer carries it (16 bytes a minute: value, volume and amount
-// so far, the rising and falling stocks), in the index's tick file.
+// so far, the rising and falling stocks), in the index's tick file. The amount is in hundreds of
+// yuan, as the index's quote carries it: the pushed quotes carry the day on from the last minute.
 BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& ones, SHORT rising, SHORT falling,
                        int date) {
 #pragma pack(push, 1)
@@ -1118,7 +1120,7 @@ BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& one
   double amount = 0;
   for (size_t i = 0; i < ones.size(); ++i) {
     volume += (DWORD)ones[i].nVolume;
-    amount += ones[i].nAmount;
+    amount += ones[i].nAmount * 10.0;  // thousands of yuan -> hundreds
     // The breadth moves toward the day's final counts.
     const SHORT up = (SHORT)(rising * (int)(i + 1) / (int)ones.size());
     const SHORT down = (SHORT)(falling * (int)(i + 1) / (int)ones.size());
@@ -1312,7 +1314,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
 
-      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u);
+      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u, index);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
       // The first A shares of each market have news of the day on their intraday page.

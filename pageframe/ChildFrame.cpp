@@ -233,4 +233,5 @@ void CChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivate
     SetCurrentView(nullptr);
     SetCurrentView(view);
   }
+  RequestAgainIfMissedInitialData();
 }

@@ -279,7 +279,8 @@ CQvChildFrame::CQvChildFrame()
       m_pCurrentStock(nullptr),
       m_pDownloadJob(nullptr),
       m_dwFlags(0),
-      m_bSwallowNextChar(FALSE) {
+      m_bSwallowNextChar(FALSE),
+      m_nInitialDataRound(InitialDataRound()) {
   g_lastFrame = this;
 }
 

@@ -199,6 +199,11 @@ public:
   // Re-request of the page after the initial data: the page's packets, the status window's and
   // the collected ones in one batch.
   void RequestPageAgain(BOOL withReports);
+  // A page that was behind others when the initial packets of a login or reconnection came has not
+  // asked the server since: brought to the front, it asks again (once the activation has settled).
+  void RequestAgainIfMissedInitialData();
+  // Counts the runs of initial packets of this process.
+  static int& InitialDataRound();
   // Its information request of the report information path (type 0x502); null when the path
   // file gives no path.
   BYTE* BuildReportInfoRequest(int serial, WORD* length);
@@ -399,6 +404,7 @@ protected:
   CPtrArray m_splitViews;
   BOOL m_bSwallowNextChar;
   BOOL m_bPageAgainPosted = FALSE;  // a re-request after initial packets waits in the queue
+  int m_nInitialDataRound;          // the run of initial packets the page last asked again after
 
   DECLARE_MESSAGE_MAP()
 };

@@ -166,6 +166,7 @@ void CQvChildFrame::OnStockValuesApplied(int) { RequestPageData(); }
 void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
   CommNotice copy = record;
   ProcessInitPacket(&copy, nullptr, GetCommManager());
+  ++InitialDataRound();
   if (!m_bPageAgainPosted && ::IsWindow(m_hWnd))
     m_bPageAgainPosted = PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 2, 0);
 }
@@ -380,7 +381,20 @@ BYTE* CQvChildFrame::BuildReportInfoRequest(int serial, WORD* length) {
   return info;
 }
 
+int& CQvChildFrame::InitialDataRound() {
+  static int round = 0;
+  return round;
+}
+
+void CQvChildFrame::RequestAgainIfMissedInitialData() {
+  if (m_nInitialDataRound == InitialDataRound() || !::IsWindow(m_hWnd)) return;
+  m_nInitialDataRound = InitialDataRound();
+  PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 104, 0);
+}
+
 void CQvChildFrame::RequestPageAgain(BOOL withReports) {
+  // A page behind others asks without the right bar's panels: it asks again when it comes forward.
+  if (GetActivePageFrame() == this) m_nInitialDataRound = InitialDataRound();
   LoadKeyboardWizardOrder();
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets, receivers;
@@ -392,10 +406,12 @@ void CQvChildFrame::RequestPageAgain(BOOL withReports) {
       void* extra = nullptr;
       SHORT length = 0;
       CPtrArray local;
-      BYTE* packet = link->CollectPageRequests(&extra, serial, &length, &local, nullptr, nullptr);
+      // The page's further packets (the right bar's panel beside it) go as well: kept out, a page
+      // that asks for nothing itself (the finance chart) left its panel without a quote.
+      BYTE* packet = link->CollectPageRequests(&extra, serial, &length, &local, &packets, &lengths);
       if (packet && length > 0) {
-        packets.Add(packet);
-        lengths.Add(length);
+        packets.InsertAt(0, packet);
+        lengths.InsertAt(0, length);
       } else {
         delete[] packet;
       }

@@ -235,6 +235,8 @@ void CQvGraphicFinanceView::DrawTitleStrip(CDC* dc) {
 
 void CQvGraphicFinanceView::SetStock(const CStockInfo* stock, int flag) {
   if (!stock) return;
+  // The page's own stock: what its commands and the saved page list read.
+  GetItem()->code = stock->m_code;
   if (flag == 1) m_embeddedMode = 0;
   if (!m_stock) m_stock = new CStockInfo;
   m_stock->CopyFrom(stock);
@@ -247,7 +249,9 @@ void CQvGraphicFinanceView::SetStock(const CStockInfo* stock, int flag) {
   m_caption = caption;
   if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(caption);
   RequestFinance();
-  if (m_hWnd) Invalidate();
+  // The main window's bars follow the page as for any page: the right bar a chart left open goes
+  // (it would stay linked to nothing and show no quote).
+  if (m_hWnd) OnPageSwitched(0);
 }
 
 void CQvGraphicFinanceView::DeleteItems() {

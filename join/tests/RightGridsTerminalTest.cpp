@@ -174,6 +174,54 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
     platform::desktop::KeyUp(modifier);
     Settle();
   }
+  // The store's items of the code (160 bytes each), the last of each year in order, against the
+  // chart's 主营收入 (item 22) and the page's caption.
+  static void ExpectYearlyRevenue(CQvGraphicFinanceView* view, const CodeInfo& code) {
+    std::vector<std::pair<int, float>> yearly;  // date, value of item 22
+    CFile file;
+    const CString path = GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
+    ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
+    BYTE item[160];
+    int runYear = 0;
+    while (file.Read(item, sizeof item) == sizeof item) {
+      int date;
+      float value;
+      memcpy(&date, item, 4);
+      memcpy(&value, item + 4 + 4 * 21, 4);
+      if (!yearly.empty() && date / 10000 <= runYear) {
+        yearly.back() = {date, value};
+      } else {
+        yearly.push_back({date, value});
+        runYear = date / 10000;
+      }
+    }
+    file.Close();
+    ASSERT_FALSE(yearly.empty());
+    ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
+    CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
+    ASSERT_NE(revenue, nullptr);
+    ASSERT_EQ(revenue->GetItemCount(), (int)yearly.size());
+    for (size_t i = 0; i < yearly.size(); ++i) {
+      EXPECT_EQ(revenue->GetItem((int)i)->date, yearly[i].first);
+      EXPECT_DOUBLE_EQ(revenue->GetItem((int)i)->value, yearly[i].second);
+    }
+    EXPECT_NE(view->GetCaptionText().Find(CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode))), -1)
+        << (LPCSTR)view->GetCaptionText();
+  }
+  // 涨幅 and 权涨幅 of a sector against the plain loops' values: signed and cut to two decimals; a
+  // value that cuts to nothing reads "-", the zero of these columns.
+  static void ExpectRises(CGridBlockReport* report, const StockResultMap* cells, const CString& key, double rise,
+                          double weightedRise) {
+    for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, rise), std::make_pair(BLOCK_COL_WEIGHTED_RISE, weightedRise)}) {
+      const CString text = report->GetCellText(cells, id);
+      if (std::trunc(value * 100) == 0) {
+        EXPECT_EQ(text, CString("-")) << (LPCSTR)key << " " << id;
+      } else {
+        EXPECT_NEAR(atof(text), value, 0.0101) << (LPCSTR)key << " " << id;
+        EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)key << " " << (LPCSTR)text;
+      }
+    }
+  }
   CStockInfo* OpenKLine() {
     const CodeInfo code = SampleStockCode(0x1100, 3);
     CStockInfo* stock = FindStockByCode(&code, FALSE);
@@ -276,36 +324,40 @@ TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
   auto* view = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, chart->GetCutPageView());
   ASSERT_NE(view, nullptr) << "no finance chart page";
   ASSERT_TRUE(WaitFor([&] { return view->GetItemCount() > 0; })) << "no finance items";
-  // The store's items of the code (160 bytes each): the last of each year, in order.
-  std::vector<std::pair<int, float>> yearly;  // date, value of item 22 (主营收入)
-  CFile file;
-  const CString path = GetLocalDataFileName(&stock->m_code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
-  ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
-  BYTE item[160];
-  int runYear = 0;
-  while (file.Read(item, sizeof item) == sizeof item) {
-    int date;
-    float value;
-    memcpy(&date, item, 4);
-    memcpy(&value, item + 4 + 4 * 21, 4);
-    if (!yearly.empty() && date / 10000 <= runYear) {
-      yearly.back() = {date, value};
-    } else {
-      yearly.push_back({date, value});
-      runYear = date / 10000;
-    }
-  }
-  file.Close();
-  ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
-  CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
-  ASSERT_NE(revenue, nullptr);
-  ASSERT_EQ(revenue->GetItemCount(), (int)yearly.size());
-  for (size_t i = 0; i < yearly.size(); ++i) {
-    EXPECT_EQ(revenue->GetItem((int)i)->date, yearly[i].first);
-    EXPECT_DOUBLE_EQ(revenue->GetItem((int)i)->value, yearly[i].second);
-  }
-  EXPECT_NE(view->GetCaptionText().Find(stock->GetCode()), -1);
+  ASSERT_NO_FATAL_FAILURE(ExpectYearlyRevenue(view, stock->m_code));
   Shot("finance-chart");
+}
+
+// 财务图示 left open comes back at the next start on the stock it showed, with that stock's items:
+// offline from the local store, and online from the quote station.
+TEST_F(RightGridsTerminalTest, TheRestoredFinanceChartShowsItsStockAgain) {
+  Start();
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  const CodeInfo code = stock->m_code;  // the stock records go with the session
+  ASSERT_NO_FATAL_FAILURE(PressChord(VK_CONTROL, VK_F5));
+  auto financeView = [] {
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    return page ? DYNAMIC_DOWNCAST(CQvGraphicFinanceView, page->GetCutPageView()) : nullptr;
+  };
+  ASSERT_NE(financeView(), nullptr) << "no finance chart page";
+  ASSERT_TRUE(WaitFor([&] { return financeView()->GetItemCount() > 0; })) << "no finance items";
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    if (online) {
+      ASSERT_NO_FATAL_FAILURE(StartOnline());
+    } else {
+      ASSERT_TRUE(Start());
+    }
+    ASSERT_NE(financeView(), nullptr) << "the finance chart is not the page in front";
+    ASSERT_NE(financeView()->GetShownStock(), nullptr);
+    EXPECT_EQ(memcmp(&financeView()->GetShownStock()->m_code, &code, sizeof code), 0)
+        << financeView()->GetShownStock()->GetCode();
+    ASSERT_TRUE(WaitFor([&] { return financeView()->GetItemCount() > 0; })) << "no finance items";
+    ASSERT_NO_FATAL_FAILURE(ExpectYearlyRevenue(financeView(), code));
+    Shot(online ? "restored-online" : "restored-offline");
+  }
 }
 
 TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows) {
@@ -402,15 +454,7 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
     CStockInfo* index = FindSectorIndex(key, 2);
     const StockResultMap* cells = report->FindResults(index);
     ASSERT_NE(cells, nullptr) << (LPCSTR)key;
-    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)key;
-    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_WEIGHTED_RISE)), weighted / weights, 0.011)
-        << (LPCSTR)key;
-    // Both say which way they moved, as the text of 涨幅% does.
-    for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, change / counted),
-                                    std::make_pair(BLOCK_COL_WEIGHTED_RISE, weighted / weights)}) {
-      const CString text = report->GetCellText(cells, id);
-      if (std::fabs(value) >= 0.01) EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)key << " " << (LPCSTR)text;
-    }
+    ExpectRises(report, cells, key, change / counted, weighted / weights);
     EXPECT_EQ(atoi(report->GetCellText(cells, BLOCK_COL_COUNT)), listed) << (LPCSTR)key;
     // The volume is shown scaled (万, 亿) with two decimals.
     ByteTwoTexts* cell = nullptr;
@@ -450,13 +494,20 @@ TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLo
   EXPECT_TRUE(report->IsLocalSnapshot());
   int sectors = 0;
   for (const auto& [key, codes] : SectorMembers()) {
-    double change = 0;
+    double change = 0, weighted = 0, weights = 0;
     int counted = 0;
     for (const CodeInfo& code : codes) {
       const std::vector<KLineRecord> bars = DayBars(code);
       if (bars.size() < 2 || bars.back().nClose <= 0 || bars[bars.size() - 2].nClose <= 0) continue;
       const double base = bars[bars.size() - 2].nClose;
       change += (bars.back().nClose - base) * 100.0 / base;
+      // 权涨幅 weighs each change by the member's tradable shares (万 in the finance record, counted
+      // in hands; none weighs 1).
+      const CurrentFinance* finance = FindFinanceRecord(&code);
+      double capital = finance ? finance->f[11157 - 11149] * 100.0 : 0;
+      if (capital == 0) capital = 1;
+      weighted += capital * (bars.back().nClose - base) * 100.0 / base;
+      weights += capital;
       ++counted;
     }
     ASSERT_GT(counted, 0) << (LPCSTR)key;
@@ -464,7 +515,7 @@ TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLo
     ASSERT_NE(index, nullptr) << (LPCSTR)key;
     const StockResultMap* cells = report->FindResults(index);
     ASSERT_NE(cells, nullptr) << (LPCSTR)key;
-    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)key;
+    ExpectRises(report, cells, key, change / counted, weighted / weights);
     ++sectors;
   }
   EXPECT_EQ(sectors, 6);
@@ -806,6 +857,19 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   EXPECT_GT(table.Height(), page.Height() * 3 / 4) << "the table strip is collapsed";
   EXPECT_GT(grid->GetColumnCount(), 5);
   EXPECT_GT(TextPixelsOfTopRow(grid), 40) << "the first row shows no text";
+  // A pushed index record adds a minute whose amount and volume carry on the day's: the stored
+  // minutes and the pushed quote count the amount in the same unit (hundreds of yuan).
+  const int minutes = grid->GetMinuteCount();
+  for (int push = 0; push < 8 && grid->GetMinuteCount() == minutes; ++push) {
+    ASSERT_TRUE(station.Push());
+    WaitFor([&] { return grid->GetMinuteCount() > minutes; }, 3000);
+  }
+  ASSERT_GT(grid->GetMinuteCount(), minutes) << "no pushed minute";
+  const IndexMinuteRecord* stored = grid->GetMinute(minutes - 1);
+  const IndexMinuteRecord* pushed = grid->GetMinute(grid->GetMinuteCount() - 1);
+  EXPECT_GE(pushed->cumulativeVolume, stored->cumulativeVolume);
+  EXPECT_GE(pushed->cumulativeAmount, stored->cumulativeAmount * 0.999f);
+  EXPECT_LT(pushed->cumulativeAmount, stored->cumulativeAmount * 1.1f);
   Shot("index-minutes");
 }
 

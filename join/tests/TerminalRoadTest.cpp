@@ -732,6 +732,25 @@ class TerminalConnectionTest : public TerminalRoadTest {
     auto* right = static_cast<CDlgToolBarRight*>(bar);
     return right->IsWindowVisible() ? DYNAMIC_DOWNCAST(CViewRight, right->GetView()) : nullptr;
   }
+  // The right bar's panel now shown, and its quote table.
+  static CCutBase* RightPanel() {
+    CViewRight* view = RightView();
+    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
+    return manager ? manager->GetCurrentPanel() : nullptr;
+  }
+  static CDrawRTable* RightQuoteTable() {
+    if (auto* pane = dynamic_cast<CCutRBottom*>(RightPanel())) return pane->GetQuoteTable();
+    auto* index = dynamic_cast<CIndexSmallPaneDetail*>(RightPanel());
+    return index ? index->GetQuoteTable() : nullptr;
+  }
+  // The quote table's value at a row for the stock it shows (成交 of a stock, the value of an
+  // index); empty while it shows another stock or no value.
+  static CString ShownInRightPanel(CStockInfo* stock, int row) {
+    CDrawRTable* quote = RightQuoteTable();
+    if (!quote || !quote->IsShown() || !quote->HoldsCode(&stock->m_code)) return CString();
+    const CString text = quote->GetCellText(0, row);
+    return text == InvalidText() ? CString() : text;
+  }
   // The price cell of the report's first row shows the station's price of that row's stock.
   bool FirstRowShowsTheStationsPrice(CQvGridTable* grid, std::string* seen) {
     const int col = grid->FindColumnById(10049);
@@ -936,24 +955,9 @@ TEST_F(TerminalConnectionTest, AnOverlaidStocksLineComesFromTheStationAndMovesWi
 TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMoveWithPushes) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
-  auto panel = []() -> CCutBase* {
-    CViewRight* view = RightView();
-    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
-    return manager ? manager->GetCurrentPanel() : nullptr;
-  };
-  auto bottom = [&]() { return dynamic_cast<CCutRBottom*>(panel()); };
-  auto quoteTable = [&]() -> CDrawRTable* {
-    if (CCutRBottom* pane = bottom()) return pane->GetQuoteTable();
-    auto* index = dynamic_cast<CIndexSmallPaneDetail*>(panel());
-    return index ? index->GetQuoteTable() : nullptr;
-  };
-  // The quote table's first value row of the shown stock (成交 of a stock, the value of an index).
-  auto shown = [&](CStockInfo* stock, int row) -> CString {
-    CDrawRTable* quote = quoteTable();
-    if (!quote || !quote->IsShown() || !quote->HoldsCode(&stock->m_code)) return CString();
-    const CString text = quote->GetCellText(0, row);
-    return text == InvalidText() ? CString() : text;
-  };
+  auto bottom = [&]() { return dynamic_cast<CCutRBottom*>(RightPanel()); };
+  auto quoteTable = [&] { return RightQuoteTable(); };
+  auto shown = [&](CStockInfo* stock, int row) { return ShownInRightPanel(stock, row); };
   auto pushUntilMoved = [&](CStockInfo* stock, int row) {
     const CString before = shown(stock, row);
     for (int push = 0; push < 8; ++push) {
@@ -1073,6 +1077,53 @@ TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow
   EXPECT_EQ(list->GetCellText(0, 17), CString("15:00:00"));
   Settle();
   Shot("ticks-after-the-close");
+}
+
+// The right bar's panel after a restart, logged in at the station: a chart page that came back
+// behind the quote board or behind the finance chart and is brought to the front shows its stock's
+// quote (the login's re-request went to the page in front only); beside the finance chart, which
+// takes no right bar, the bar is not left showing a panel linked to nothing.
+TEST_F(TerminalConnectionTest, TheRightPanelShowsItsQuoteAfterARestart) {
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  for (const bool finance : {false, true}) {
+    SCOPED_TRACE(finance ? "behind the finance chart" : "behind the board");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    CFrameWnd* chart = terminal::OpenStockKLinePage(stock);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "no quote in the panel";
+    if (finance) {
+      chart->SendMessage(WM_COMMAND, ID_FINANCE_CHART_FIRST, 0);
+    } else {
+      ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
+    }
+    Settle();
+    Close();
+
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+    if (finance) {
+      EXPECT_EQ(RightView(), nullptr) << "the right bar stays beside the finance chart";
+    } else {
+      CQvGridTable* grid = ReportGrid(ActivePage());
+      ASSERT_NE(grid, nullptr) << "the board is not in front";
+      ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+    }
+    auto* behind = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("技术分析"));
+    ASSERT_NE(behind, nullptr);
+    behind->ActivateFrame(-1);
+    Settle();
+    stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !ShownInRightPanel(stock, 11).IsEmpty(); }, 5000)) << "the panel shows no quote";
+    // (the cell's sign says up or down)
+    const double unit = std::max(1, GetPriceUnitOfCode(&code));
+    EXPECT_NEAR(std::fabs(atof(ShownInRightPanel(stock, 11))), StationPrice(code) / unit, 0.006);
+    Shot(finance ? "restored-behind-finance" : "restored-behind-board");
+    Close();
+  }
 }
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
