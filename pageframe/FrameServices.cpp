@@ -49,7 +49,10 @@ int CQvChildFrame::ImportBlockFromText(LPCSTR blockName) {
   name = name.Left(128);
   const CString path = Host<CDialogHost>().ChooseOpenFile("文本文件(*.txt)|*.txt||");
   if (path.IsEmpty()) return 0;
-  return ImportBlockFile(path, name);
+  const int imported = ImportBlockFile(path, name);
+  // The page showing the sector shows what came in.
+  if (imported > 0 && commands && !owned.IsEmpty() && name == owned) commands->ReloadTableSector();
+  return imported;
 }
 
 int StartPackageInstall(CWnd* frame, const InstallJob* request) {

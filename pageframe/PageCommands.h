@@ -100,6 +100,8 @@ public:
   virtual void RefreshLayout() {}
   // The sector the table's owner reports (the report of a sector); FALSE when it reports none.
   virtual BOOL GetTableSectorName(CString&) { return FALSE; }
+  // The table shows its sector's file again (after an import into it).
+  virtual void ReloadTableSector() {}
   // The owner report grid of the table switches to a column group; FALSE without table or grid.
   virtual BOOL SwitchColumnGroup(int) { return FALSE; }
 };

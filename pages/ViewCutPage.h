@@ -441,6 +441,10 @@ class CViewCutPage : public CQvBaseView,
   BOOL UpdateCommand(CCmdUI* ui) override;
   // 从板块中删除 of a user sector's table: its selected rows leave the sector.
   void ApplyColumnCommand(int command, int extra) override;
+  // The export entry of a user sector's table: its stocks to a text file.
+  void ExportBlockToText() override;
+  BOOL GetTableSectorName(CString& name) override;
+  void ReloadTableSector() override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

@@ -601,11 +601,37 @@ BOOL CViewCutPage::UpdateCommand(CCmdUI* ui) {
     ui->Enable(grid && grid->ListsUserSector() && grid->GetRowCount() > grid->GetFixedRowCount());
     return TRUE;
   }
+  // A user sector's table exports its stocks; any table page takes a sector from a text file.
+  if (ui->m_nID == ID_EXPORT_SECTOR_TEXT) {
+    CQvGridTable* grid = TableGridOf(this);
+    ui->Enable(grid && grid->ListsUserSector());
+    return TRUE;
+  }
+  if (ui->m_nID == ID_IMPORT_SECTOR_TEXT) {
+    ui->Enable(IsTablePage());
+    return TRUE;
+  }
   return FALSE;
 }
 
 void CViewCutPage::ApplyColumnCommand(int command, int extra) {
   if (CQvGridTable* grid = TableGridOf(this)) grid->ApplyColumnCommand(command, extra);
+}
+
+void CViewCutPage::ExportBlockToText() {
+  if (CQvGridTable* grid = TableGridOf(this)) grid->ExportSectorText();
+}
+
+// Imports go to the user's sector the table shows; other lists are not the user's to change.
+BOOL CViewCutPage::GetTableSectorName(CString& name) {
+  CQvGridTable* grid = TableGridOf(this);
+  if (!grid || !grid->ListsUserSector()) return FALSE;
+  name = grid->GetScope().name;
+  return TRUE;
+}
+
+void CViewCutPage::ReloadTableSector() {
+  if (CQvGridTable* grid = TableGridOf(this)) grid->ReloadUserSector();
 }
 
 BOOL CViewCutPage::ChooseExportFile(int mode, UINT icon, CString* path, int* kind) {

@@ -272,6 +272,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   int DeleteSelectedFromSector(LPCSTR name);
   // Whether the rows are a user's own sector, from which stocks may be removed.
   BOOL ListsUserSector() const;
+  // Its rows read again from the user's sector file (after an import into it).
+  int ReloadUserSector();
   // The page's command on the table's rows (1: remove them from the user's sector); rows removed.
   int ApplyColumnCommand(int command, int extra);
   int RemoveStockFromTable(BOOL rewrite, CStockInfo* stock);

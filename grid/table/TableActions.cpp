@@ -266,6 +266,16 @@ int CQvGridTable::DeleteSelectedFromSector(LPCSTR name) {
 
 BOOL CQvGridTable::ListsUserSector() const { return (m_scope.kind & 0xF00) == 0x300 && !m_scope.name.IsEmpty(); }
 
+int CQvGridTable::ReloadUserSector() {
+  if (!ListsUserSector()) return 0;
+  CPtrArray stocks;
+  GetPublicData()->LoadBlockFile(&stocks, m_scope.name, FALSE, nullptr, nullptr, nullptr);
+  SetRowsFromList(stocks);
+  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
+  RequestNow(-1, -1, 1, 0);
+  return 1;
+}
+
 int CQvGridTable::ApplyColumnCommand(int command, int) {
   // 1: the selected rows leave the user's sector; with none selected, the row under the bar.
   if (command != 1 || !ListsUserSector() || m_nCols <= m_nFixedCols) return 0;

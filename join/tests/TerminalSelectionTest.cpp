@@ -35,6 +35,7 @@
 #include "resources/Resource.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
+#include "win32/CommDlg.h"
 
 namespace {
 
@@ -265,6 +266,83 @@ TEST_F(TerminalSelectionTest, ARowDeletedFromTheSelectionResultLeavesTheSector) 
   EXPECT_EQ(kept, expected);
   EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
   Shot("selection-row-deleted");
+}
+
+// The selection result's stocks go to a text file and come back from one, through the entries of
+// the row menu: each exported line names a shown stock ("market code name"), and a file naming two
+// more stocks adds them to the sector.
+TEST_F(TerminalSelectionTest, TheSelectionResultExportsItsStocksAndTakesMoreFromATextFile) {
+  std::string file;
+  modals.step = [&](HWND dialog, const std::string&, int visit) {
+    HWND name = ::GetDlgItem(dialog, kFileDlgName);
+    if (visit != 0 || name == nullptr) return false;
+    ::SetWindowText(name, file.c_str());
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  modals.menuStep = terminal_testing::ChooseInTrackedMenu;
+  ASSERT_TRUE(Start());
+  int considered = 0;
+  std::set<std::string> expected;
+  ASSERT_NO_FATAL_FAILURE(SelectNewHighs(&expected, &considered));
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr);
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(1, grid->GetFixedColumnCount(), cell));
+  auto choose = [&](const char* entry, UINT id) {
+    terminal_testing::g_chooseInMenu = entry;
+    terminal_testing::g_chooseIdInMenu = id;
+    terminal_testing::g_menuSeen.clear();
+    platform::desktop::ClickClient(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y,
+                                   platform::desktop::Button::Right);
+    Settle();
+  };
+
+  // The export entry is titled with the page's title.
+  file = folder.Windows("picked.txt");
+  choose("", ID_EXPORT_SECTOR_TEXT);
+  std::set<std::string> exported;
+  std::string text = folder.Read("picked.txt");
+  ASSERT_FALSE(text.empty()) << "nothing exported";
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without its end";
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    char code[16] = {};
+    int market = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %15s", &market, code), 2) << line;
+    EXPECT_TRUE(market == 0x1101 || market == 0x1201) << line;
+    exported.insert(code);
+  }
+  EXPECT_EQ(exported, expected);
+
+  // Two stocks the condition did not pick, in a file as the export writes it.
+  std::vector<CStockInfo*> more;
+  CStockList* list = GetMarketList(0x1100);
+  for (int i = 0; list && i < list->GetCount() && more.size() < 2; ++i) {
+    CStockInfo* stock = list->GetStock(i);
+    if (stock && stock->m_code.wMarketType == 0x1101 && !expected.count(std::string(stock->m_code.szCode, 6)))
+      more.push_back(stock);
+  }
+  ASSERT_EQ(more.size(), 2u);
+  std::string lines;
+  for (CStockInfo* stock : more)
+    lines += std::to_string(stock->m_code.wMarketType) + " " + std::string(stock->m_code.szCode, 6) + " x\r\n";
+  lines += "bad line\r\n";
+  folder.Write("more.txt", lines);
+  file = folder.Windows("more.txt");
+  choose("从文件导入...", 0);
+  for (CStockInfo* stock : more) expected.emplace(stock->m_code.szCode, 6);
+  CPtrArray members;
+  GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr);
+  std::set<std::string> kept;
+  for (INT_PTR i = 0; i < members.GetSize(); ++i)
+    kept.emplace(static_cast<CStockInfo*>(members[i])->m_code.szCode, 6);
+  EXPECT_EQ(kept, expected);
+  // The page shows them at once.
+  EXPECT_TRUE(WaitFor([&] { return ShownCodes() == expected; }));
+  EXPECT_TRUE(modals.Unexpected().empty()) << modals.Unexpected().front();
 }
 
 // 指标排列报表 from the tool bar over a chart: the indicator chosen in the chooser ranks the range's

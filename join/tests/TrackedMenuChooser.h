@@ -11,12 +11,13 @@ namespace terminal_testing {
 // The entry to choose in the next tracked menu; the entries the menu showed (grayed ones marked
 // "~"). Without an entry to choose a menu is closed.
 inline std::string g_chooseInMenu;
+inline UINT g_chooseIdInMenu = 0;  // or the entry of this command, whatever its text
 inline std::vector<std::string> g_menuSeen;
 
 // Reads the tracked menu and walks down to `g_chooseInMenu`, or closes it.
 inline void ChooseInTrackedMenu(HWND tracking) {
   HMENU menu = (HMENU)::SendMessage(tracking, MN_GETHMENU, 0, 0);
-  if (!menu || g_chooseInMenu.empty()) {
+  if (!menu || (g_chooseInMenu.empty() && g_chooseIdInMenu == 0)) {
     ::PostMessage(tracking, WM_KEYDOWN, VK_ESCAPE, 0);
     return;
   }
@@ -31,9 +32,11 @@ inline void ChooseInTrackedMenu(HWND tracking) {
     if (!separator) g_menuSeen.push_back(std::string(grayed ? "~" : "") + text);
     // The arrow keys stop on grayed entries too.
     if (!separator && target < 0) ++downs;
-    if (target < 0 && g_chooseInMenu == text && !grayed) target = i;
+    const bool named = g_chooseIdInMenu ? ::GetMenuItemID(menu, i) == g_chooseIdInMenu : g_chooseInMenu == text;
+    if (target < 0 && named && !grayed) target = i;
   }
   g_chooseInMenu.clear();
+  g_chooseIdInMenu = 0;
   if (target < 0) {
     ::PostMessage(tracking, WM_KEYDOWN, VK_ESCAPE, 0);
     return;
