@@ -2,6 +2,7 @@
 #include "grid/ctrl/QvGridCtrl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <climits>
 
 #include "chartbase/PublicData.h"
@@ -1057,28 +1058,23 @@ void CQvGridCtrl::InvalidateChangedCells() {
     openBottom = std::max(openBottom, run.bottom);
   }
   if (merged.size() == 1) return InvalidateRect(merged[0], FALSE);
-  // Many rectangles at once: joined pairwise into one region and handed over whole, where one
-  // rectangle at a time would make the window's update region grow as the square of their count.
-  std::vector<CRgn*> parts;
-  for (const CRect& rect : merged) {
-    auto* part = new CRgn;
-    part->CreateRectRgnIndirect(rect);
-    parts.push_back(part);
+  // Many rectangles at once: handed over as one region made from their list, where one rectangle
+  // at a time would make the window's update region grow as the square of their count.
+  std::vector<BYTE> bytes(sizeof(RGNDATAHEADER) + merged.size() * sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = (DWORD)merged.size();
+  data->rdh.nRgnSize = (DWORD)(merged.size() * sizeof(RECT));
+  CRect bound(merged[0]);
+  for (size_t k = 0; k < merged.size(); ++k) {
+    std::memcpy(data->Buffer + k * sizeof(RECT), &merged[k], sizeof(RECT));
+    bound.UnionRect(bound, merged[k]);
   }
-  while (parts.size() > 1) {
-    std::vector<CRgn*> next;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-      parts[i]->CombineRgn(parts[i], parts[i + 1], RGN_OR);
-      delete parts[i + 1];
-      next.push_back(parts[i]);
-    }
-    if (parts.size() % 2) next.push_back(parts.back());
-    parts.swap(next);
-  }
-  if (!parts.empty()) {
-    InvalidateRgn(parts[0], FALSE);
-    delete parts[0];
-  }
+  data->rdh.rcBound = bound;
+  CRgn region;
+  if (region.CreateFromData(nullptr, (int)bytes.size(), data)) InvalidateRgn(&region, FALSE);
+  else InvalidateRect(bound, FALSE);
 }
 
 // ---- style ----
