@@ -501,6 +501,15 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   struct BackBuffer;
   BackBuffer* m_pBack = nullptr;
   void FreeBackBuffer();
+  // A window paint through the buffer hands the data rows on to the window as they are done, while
+  // their pixels are still in the cache: rows from `start` to `done` have gone.
+  struct RowHandOver {
+    CDC* target = nullptr;  // none: the buffer goes over whole at the end
+    CRect clip;
+    int start = 0, done = 0;
+  } m_handOver;
+  // Hands on the rows of the buffer above device row y that no later drawing reaches.
+  void HandOverRowsAbove(int y);
   // Cells marked by RedrawCell since the last paint, as row << 16 | column; the paint turns them
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
