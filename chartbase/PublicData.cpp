@@ -30,7 +30,11 @@ CPublicData* GetPublicData() {
   return &settings;
 }
 
-CString GetInvalidValueText() { return " －"; }
+CString GetInvalidValueText() {
+  // Asked for by every empty cell a paint draws: one text shared, not one made for each.
+  static const CString text(" －");
+  return text;
+}
 
 COptionItem* AddOptionToMap(COptionMap* map, DWORD key, COptionItem* item) {
   COptionItem* existing = nullptr;

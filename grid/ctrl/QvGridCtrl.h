@@ -599,6 +599,8 @@ inline DWORD GridCellKey(int row, int col) { return (DWORD)(row & 0xFFFF) | ((DW
 void DrawTextWithSub(CDC* dc, LPCSTR text, CRect rect, UINT format);
 // The text without the two tags.
 CString StripSubTags(LPCSTR text);
+// The same for a kept text: one without tags (every number) comes back shared, not copied.
+CString StripSubTags(const CString& text);
 // The length of the text once its "<sub>" and "</sub>" tags are taken out.
 int TextLengthWithoutSubTags(LPCSTR text);
 // Draws a number text of a catalogue column in the rise, fall or unchanged colour.

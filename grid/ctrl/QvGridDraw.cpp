@@ -107,6 +107,11 @@ CString StripSubTags(LPCSTR text) {
   return plain;
 }
 
+CString StripSubTags(const CString& text) {
+  if (text.Find('<') < 0) return text;
+  return StripSubTags((LPCSTR)text);
+}
+
 int TextLengthWithoutSubTags(LPCSTR text) {
   if (text == nullptr) return 0;
   if (strchr(text, '<') == nullptr) return (int)strlen(text);
