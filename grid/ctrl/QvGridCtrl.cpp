@@ -1021,14 +1021,18 @@ void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<
 void CQvGridCtrl::InvalidateChangedCells() {
   m_bChangePending = false;
   if (m_changedCells.empty()) return;
-  std::vector<DWORD> cells;
+  ChangeScratch& scratch = m_changeScratch;
+  std::vector<DWORD>& cells = scratch.cells;
+  cells.clear();
   cells.swap(m_changedCells);
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   // Each row's changed cells as runs of touching rectangles, then runs of the same columns in
   // following rows as one rectangle: a push that changes the same columns everywhere makes a
   // few tall rectangles.
-  std::vector<CRect> rects, runs;
+  std::vector<CRect>& rects = scratch.rects;
+  std::vector<CRect>& runs = scratch.runs;
+  rects.clear(), runs.clear();
   ChangedCellRects(cells, rects);
   for (CRect rect : rects) {
     rect.InflateRect(1, 1);
@@ -1037,8 +1041,9 @@ void CQvGridCtrl::InvalidateChangedCells() {
     else
       runs.push_back(rect);
   }
-  std::vector<CRect> merged;
-  std::vector<size_t> open;  // merged rectangles that the next row's runs may still lengthen
+  std::vector<CRect>& merged = scratch.merged;
+  std::vector<size_t>& open = scratch.open;  // merged rectangles that the next row's runs may still lengthen
+  merged.clear(), open.clear();
   int openBottom = INT_MIN;
   for (const CRect& run : runs) {
     if (run.top > openBottom) open.clear();
@@ -1060,7 +1065,8 @@ void CQvGridCtrl::InvalidateChangedCells() {
   if (merged.size() == 1) return InvalidateRect(merged[0], FALSE);
   // Many rectangles at once: handed over as one region made from their list, where one rectangle
   // at a time would make the window's update region grow as the square of their count.
-  std::vector<BYTE> bytes(sizeof(RGNDATAHEADER) + merged.size() * sizeof(RECT));
+  std::vector<BYTE>& bytes = scratch.regionData;
+  bytes.resize(sizeof(RGNDATAHEADER) + merged.size() * sizeof(RECT));
   auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
   data->rdh.dwSize = sizeof(RGNDATAHEADER);
   data->rdh.iType = RDH_RECTANGLES;

@@ -514,6 +514,14 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
   bool m_bChangePending = false;  // a marked cell's rectangle is invalidated: a paint comes
+  // What working out the changed cells' rectangles takes, kept between pushes: a push of hundreds of
+  // cells allocates nothing for it.
+  struct ChangeScratch {
+    std::vector<DWORD> cells;
+    std::vector<CRect> rects, runs, merged;
+    std::vector<size_t> open;
+    std::vector<BYTE> regionData;
+  } m_changeScratch;
   void InvalidateChangedCells();
   // The rectangles of the sorted cells on screen, as GetCellRect gives them.
   void ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects);

@@ -320,6 +320,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   struct RowIndex;
   class RowIndexScope;
   const RowIndex* m_pRowIndex = nullptr;  // while an answer's records are walked
+  std::vector<std::pair<unsigned long long, int>> m_rowIndexRoom;
   // Column positions and source texts by column id and market type, kept while an answer's records
   // are walked: every row of a market asks the same of each column.
   struct SourceHit {
