@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "chartbase/PublicData.h"
 
@@ -13,8 +14,18 @@ namespace {
 // More decimals than a double holds only pad zeros.
 constexpr int kMaxDecimals = 20;
 
+// Text into a buffer of `room` bytes as snprintf leaves it: cut to fit, always ended.
+void WriteCut(char* out, int room, const char* text, size_t length) {
+  if (room < 1) return;
+  length = std::min(length, (size_t)room - 1);
+  memcpy(out, text, length);
+  out[length] = 0;
+}
+
 void WriteMissing(char* out, int outSize, BYTE flags) {
-  snprintf(out, outSize, "%s", (flags & NUMBER_BLANK_ZERO) ? " " : (LPCSTR)GetInvalidValueText());
+  if (flags & NUMBER_BLANK_ZERO) return WriteCut(out, outSize, " ", 1);
+  const CString text = GetInvalidValueText();
+  WriteCut(out, outSize, text, (size_t)text.GetLength());
 }
 
 char SignOf(int comparison, BYTE flags) {
@@ -40,16 +51,57 @@ void AppendPercent(char* out, int outSize, BYTE flags) {
   }
 }
 
+constexpr long long kPowers[] = {1,           10,           100,           1000,           10000,
+                                 100000,      1000000,      10000000,      100000000,      1000000000,
+                                 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                 1000000000000000};
+constexpr int kExactPlaces = (int)std::size(kPowers) - 1;
+
+// A non-negative whole number of 1/10^decimals units written with its decimal point, and at least
+// `digits` digits before it, as printf's "%.*f" and "%0*ld" write them.
+void WriteScaled(char* body, int room, unsigned long long scaled, int decimals, int digits = 1) {
+  char text[48];
+  char* at = text + sizeof text;
+  for (int i = 0; i < decimals; ++i, scaled /= 10) *--at = (char)('0' + scaled % 10);
+  if (decimals > 0) *--at = '.';
+  int written = 0;
+  do *--at = (char)('0' + scaled % 10), ++written; while ((scaled /= 10) != 0);
+  for (; written < digits; ++written) *--at = '0';
+  WriteCut(body, room, at, (size_t)(text + sizeof text - at));
+}
+
+// A non-negative double to `decimals` places as printf's "%.*f" writes it: its exact binary value
+// rounded, a tie to the even digit. The scaled value is settled in integers, its neighbours told
+// apart by the sign of a fused multiply-add, which rounds once and so never flips a sign. False
+// where the scaled value passes 52 bits (or is no number): printf writes those.
+bool WriteRoundedDouble(char* body, int room, double quotient, int decimals) {
+  if (!(quotient >= 0) || decimals < 0 || decimals > kExactPlaces) return false;
+  const double scale = (double)kPowers[decimals];
+  const double product = quotient * scale;
+  if (!(product < 4503599627370496.0)) return false;  // 2^52
+  long long whole = (long long)product;  // the product was rounded: the exact one's floor is a neighbour
+  if (std::fma(quotient, scale, -(double)whole) < 0) --whole;
+  else if (std::fma(quotient, scale, -(double)(whole + 1)) >= 0) ++whole;
+  const double side = std::fma(quotient, 2.0 * scale, -(double)(2 * whole + 1));
+  if (side > 0 || (side == 0 && (whole & 1))) ++whole;
+  WriteScaled(body, room, (unsigned long long)whole, decimals);
+  return true;
+}
+
 void WriteNumber(char* body, int room, double quotient, long integer, short decimals, bool roundWhole) {
   if (decimals < 0) {
     const int digits = -decimals > kMaxDecimals ? kMaxDecimals : -decimals;
+    if (integer >= 0) return WriteScaled(body, room, (unsigned long long)integer, 0, digits);
     snprintf(body, room, "%0*ld", digits, integer);
   } else if (decimals == 0) {
+    if (!roundWhole && integer >= 0) return WriteScaled(body, room, (unsigned long long)integer, 0);
+    if (roundWhole && WriteRoundedDouble(body, room, quotient, 0)) return;
     if (roundWhole)
       snprintf(body, room, "%.lf", quotient);
     else
       snprintf(body, room, "%ld", integer);
   } else {
+    if (WriteRoundedDouble(body, room, quotient, decimals)) return;
     snprintf(body, room, "%.*lf", decimals > kMaxDecimals ? kMaxDecimals : (int)decimals, quotient);
   }
 }
@@ -59,7 +111,6 @@ void WriteNumber(char* body, int room, double quotient, long integer, short deci
 // digits cut off decide the rounding, and only a cut of exactly one half looks at the double,
 // on which side of the half it lies, ties going to the even digit. False for other divisors.
 bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor, short decimals) {
-  static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   int places = 0;
   while (places < 10 && kPowers[places] != divisor) ++places;
   if (places == 10 || decimals < 0 || decimals > places || room < 1) return false;
@@ -75,17 +126,7 @@ bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor
       if (side > 0 || (side == 0 && (scaled & 1))) ++scaled;
     }
   }
-  char text[32];
-  char* at = text + sizeof text;
-  *--at = 0;
-  const long long unit = kPowers[decimals];
-  long long fraction = scaled % unit, whole = scaled / unit;
-  for (int i = 0; i < decimals; ++i, fraction /= 10) *--at = (char)('0' + fraction % 10);
-  if (decimals > 0) *--at = '.';
-  do *--at = (char)('0' + whole % 10); while ((whole /= 10) != 0);
-  const size_t length = std::min<size_t>(strlen(at), (size_t)room - 1);
-  memcpy(body, at, length);
-  body[length] = 0;
+  WriteScaled(body, room, (unsigned long long)scaled, decimals);
   return true;
 }
 

@@ -93,8 +93,14 @@ int LoadCurrentFinance(LPCSTR path) {
 }
 
 CurrentFinance* FindFinanceRecord(const CodeInfo* code) {
+  if (g_finance == nullptr || code == nullptr) return nullptr;
+  // The code's text as GetCodeText gives it, on the stack: every row of a push looks its stock up.
+  char text[7];
+  const size_t n = strnlen(code->szCode, 6);
+  memcpy(text, code->szCode, n);
+  text[n] = 0;
   void* value;
-  if (g_finance == nullptr || code == nullptr || !g_finance->Lookup(GetCodeText(code), value)) return nullptr;
+  if (!g_finance->Lookup(text, value)) return nullptr;
   return static_cast<CurrentFinance*>(value);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -95,6 +96,44 @@ TEST(NumberText, LongValuesOverPowersOfTenWriteWhatPrintfWrites) {
       }
   }
   EXPECT_GT(checked, 50000);
+}
+
+// Percentages and ratios divide by a price, not a power of ten; doubles come as they are. Both
+// against printf's own "%.*f" of the quotient, with quotients that are exact binary halves (ties
+// go to the even digit), a hair either side of a half, and beyond what 52 bits hold.
+TEST(NumberText, QuotientsByAnyDivisorWriteWhatPrintfWrites) {
+  unsigned seed = 2024;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 4) % n;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    const int divisor = 1 + (int)next(i % 2 ? 20000 : 300);
+    const int magnitude = (int)next(i % 3 ? 2000000 : 2000000000);
+    const int value = i % 4 == 0 ? -magnitude : magnitude;
+    const short decimals = (short)next(5);
+    if (value == 0 || (decimals == 0 && magnitude / divisor == 0)) continue;
+    char want[48], out[48];
+    want[0] = value > 0 ? '+' : '-';
+    snprintf(want + 1, sizeof want - 1, "%.*f", (int)decimals, (double)magnitude / divisor);
+    FormatLongText(value, 0, divisor, decimals, out, (int)sizeof out, 0);
+    ASSERT_STREQ(out, want) << value << " / " << divisor << " to " << decimals;
+  }
+  std::vector<double> doubles = {0.5,   1.5,  2.5,    0.125, 0.375, 0.625, 2.675, 1.005,    1e15 + 0.5, 4503599627370497.0,
+                                 1e17,  1e300, 123.456, 0.045, 0.0049999999999999, 1.0 / 3, 2.0 / 3, 99.995, 999999.5, 1e-9};
+  for (int i = 0; i < 20000; ++i) {
+    const double halves = (double)next(1u << 20) / 8;  // exact in binary: many ties at two decimals
+    doubles.push_back(i % 2 ? halves : halves * (1 + (double)next(1000) / 1e6));
+  }
+  for (double d : doubles)
+    for (short decimals = 0; decimals <= 6; ++decimals) {
+      char want[400], out[400];
+      want[0] = '+';
+      snprintf(want + 1, sizeof want - 1, "%.*f", (int)decimals, d);
+      if (decimals == 0) snprintf(want + 1, sizeof want - 1, "%ld", (long)std::min(d, 2147483647.0));
+      FormatDoubleText(d, 0, 1, decimals, out, (int)sizeof out, 0);
+      ASSERT_STREQ(out, want) << d << " to " << decimals;
+    }
 }
 
 TEST(NumberText, NeverWritesPastTheBuffer) {

@@ -2,6 +2,7 @@
 #include "grid/ctrl/QvGridCtrl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <climits>
 
 #include "chartbase/PublicData.h"
@@ -1020,14 +1021,18 @@ void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<
 void CQvGridCtrl::InvalidateChangedCells() {
   m_bChangePending = false;
   if (m_changedCells.empty()) return;
-  std::vector<DWORD> cells;
+  ChangeScratch& scratch = m_changeScratch;
+  std::vector<DWORD>& cells = scratch.cells;
+  cells.clear();
   cells.swap(m_changedCells);
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   // Each row's changed cells as runs of touching rectangles, then runs of the same columns in
   // following rows as one rectangle: a push that changes the same columns everywhere makes a
   // few tall rectangles.
-  std::vector<CRect> rects, runs;
+  std::vector<CRect>& rects = scratch.rects;
+  std::vector<CRect>& runs = scratch.runs;
+  rects.clear(), runs.clear();
   ChangedCellRects(cells, rects);
   for (CRect rect : rects) {
     rect.InflateRect(1, 1);
@@ -1036,8 +1041,9 @@ void CQvGridCtrl::InvalidateChangedCells() {
     else
       runs.push_back(rect);
   }
-  std::vector<CRect> merged;
-  std::vector<size_t> open;  // merged rectangles that the next row's runs may still lengthen
+  std::vector<CRect>& merged = scratch.merged;
+  std::vector<size_t>& open = scratch.open;  // merged rectangles that the next row's runs may still lengthen
+  merged.clear(), open.clear();
   int openBottom = INT_MIN;
   for (const CRect& run : runs) {
     if (run.top > openBottom) open.clear();
@@ -1057,28 +1063,24 @@ void CQvGridCtrl::InvalidateChangedCells() {
     openBottom = std::max(openBottom, run.bottom);
   }
   if (merged.size() == 1) return InvalidateRect(merged[0], FALSE);
-  // Many rectangles at once: joined pairwise into one region and handed over whole, where one
-  // rectangle at a time would make the window's update region grow as the square of their count.
-  std::vector<CRgn*> parts;
-  for (const CRect& rect : merged) {
-    auto* part = new CRgn;
-    part->CreateRectRgnIndirect(rect);
-    parts.push_back(part);
+  // Many rectangles at once: handed over as one region made from their list, where one rectangle
+  // at a time would make the window's update region grow as the square of their count.
+  std::vector<BYTE>& bytes = scratch.regionData;
+  bytes.resize(sizeof(RGNDATAHEADER) + merged.size() * sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = (DWORD)merged.size();
+  data->rdh.nRgnSize = (DWORD)(merged.size() * sizeof(RECT));
+  CRect bound(merged[0]);
+  for (size_t k = 0; k < merged.size(); ++k) {
+    std::memcpy(data->Buffer + k * sizeof(RECT), &merged[k], sizeof(RECT));
+    bound.UnionRect(bound, merged[k]);
   }
-  while (parts.size() > 1) {
-    std::vector<CRgn*> next;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-      parts[i]->CombineRgn(parts[i], parts[i + 1], RGN_OR);
-      delete parts[i + 1];
-      next.push_back(parts[i]);
-    }
-    if (parts.size() % 2) next.push_back(parts.back());
-    parts.swap(next);
-  }
-  if (!parts.empty()) {
-    InvalidateRgn(parts[0], FALSE);
-    delete parts[0];
-  }
+  data->rdh.rcBound = bound;
+  CRgn region;
+  if (region.CreateFromData(nullptr, (int)bytes.size(), data)) InvalidateRgn(&region, FALSE);
+  else InvalidateRect(bound, FALSE);
 }
 
 // ---- style ----

@@ -501,10 +501,27 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   struct BackBuffer;
   BackBuffer* m_pBack = nullptr;
   void FreeBackBuffer();
+  // A window paint through the buffer hands the data rows on to the window as they are done, while
+  // their pixels are still in the cache: rows from `start` to `done` have gone.
+  struct RowHandOver {
+    CDC* target = nullptr;  // none: the buffer goes over whole at the end
+    CRect clip;
+    int start = 0, done = 0;
+  } m_handOver;
+  // Hands on the rows of the buffer above device row y that no later drawing reaches.
+  void HandOverRowsAbove(int y);
   // Cells marked by RedrawCell since the last paint, as row << 16 | column; the paint turns them
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
   bool m_bChangePending = false;  // a marked cell's rectangle is invalidated: a paint comes
+  // What working out the changed cells' rectangles takes, kept between pushes: a push of hundreds of
+  // cells allocates nothing for it.
+  struct ChangeScratch {
+    std::vector<DWORD> cells;
+    std::vector<CRect> rects, runs, merged;
+    std::vector<size_t> open;
+    std::vector<BYTE> regionData;
+  } m_changeScratch;
   void InvalidateChangedCells();
   // The rectangles of the sorted cells on screen, as GetCellRect gives them.
   void ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects);

@@ -277,9 +277,34 @@ void CQvGridCtrl::OnDraw(CDC* target) {
   const int saved = m_pBack->dc.SaveDC();
   if (m_pPaintRegion) m_pBack->dc.SelectClipRgn(m_pPaintRegion);
   m_pBack->dc.IntersectClipRect(clip);
+  // One group draws its data rows top down below the header and its line: those go on to the window
+  // a few at a time as they are done; the header, the bottom and the lines over all come at the end.
+  m_handOver = RowHandOver{};
+  if (m_nGroups < 2) {
+    m_handOver.target = target;
+    m_handOver.clip = clip;
+    m_handOver.start = m_handOver.done = std::max<int>(clip.top, GetFixedRowHeight() + 1);
+  }
   DrawWhole(&m_pBack->dc);
   m_pBack->dc.RestoreDC(saved);
-  target->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &m_pBack->dc, clip.left, clip.top, SRCCOPY);
+  const int start = std::min<int>(m_handOver.start, clip.bottom), done = std::max(m_handOver.done, start);
+  m_handOver = RowHandOver{};
+  const auto handOver = [&](int top, int bottom) {
+    if (top < bottom) target->BitBlt(clip.left, top, clip.Width(), bottom - top, &m_pBack->dc, clip.left, top, SRCCOPY);
+  };
+  if (done == start) return handOver(clip.top, clip.bottom);
+  handOver(clip.top, start);
+  handOver(done, clip.bottom);
+}
+
+void CQvGridCtrl::HandOverRowsAbove(int y) {
+  RowHandOver& h = m_handOver;
+  if (h.target == nullptr) return;
+  y = std::min<int>(y, h.clip.bottom);
+  // A few rows at a time: a call for each row would cost more than the copy of its cells.
+  if (y - h.done < 48) return;
+  h.target->BitBlt(h.clip.left, h.done, h.clip.Width(), y - h.done, &m_pBack->dc, h.clip.left, h.done, SRCCOPY);
+  h.done = y;
 }
 
 void CQvGridCtrl::DrawWhole(CDC* dc) {
@@ -411,6 +436,8 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
+    // What this row draws reaches at most two rows of pixels above its top.
+    HandOverRowsAbove(y - 2);
     fillBand(y, y + height);
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.

@@ -4,6 +4,7 @@
 #include "companions/RecvSend/PacketTypes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -923,27 +924,40 @@ LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
 // The rows on screen by their stock's code (a stock shown twice: its first row), made once for the
 // records of an answer in place of a search of every row for each record.
 struct CQvGridTable::RowIndex {
-  std::unordered_map<unsigned long long, int> rows;
+  // (code, row) in order: a stock shown twice has its first row first. The room is the table's,
+  // kept between answers.
+  std::vector<std::pair<unsigned long long, int>>& rows;
   static unsigned long long KeyOf(const CodeInfo& code) {
     unsigned long long key = 0;
     memcpy(&key, &code, sizeof code);
     return key;
+  }
+  int Find(const CodeInfo& code) const {
+    const unsigned long long key = KeyOf(code);
+    const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(key, INT_MIN));
+    return at != rows.end() && at->first == key ? at->second : -1;
   }
 };
 
 // Indexes the rows while it lives: the answer walks that search rows by code hold one.
 class CQvGridTable::RowIndexScope {
  public:
-  explicit RowIndexScope(CQvGridTable* table) : m_table(table) {
+  // An answer handled inside another one's walk indexes into room of its own.
+  explicit RowIndexScope(CQvGridTable* table)
+      : m_table(table), m_outer(table->m_pRowIndex), m_index{m_outer ? m_own : table->m_rowIndexRoom} {
+    m_index.rows.clear();
     for (int r = std::max(table->m_nFixedRows, 1); r < table->m_nRows; ++r)
-      if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace(RowIndex::KeyOf(stock->m_code), r);
+      if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace_back(RowIndex::KeyOf(stock->m_code), r);
+    std::sort(m_index.rows.begin(), m_index.rows.end());
     m_table->m_pRowIndex = &m_index;
     for (SourceHit& hit : m_table->m_sourceHits) hit = SourceHit();
   }
-  ~RowIndexScope() { m_table->m_pRowIndex = nullptr; }
+  ~RowIndexScope() { m_table->m_pRowIndex = m_outer; }
 
  private:
   CQvGridTable* m_table;
+  const RowIndex* m_outer;
+  std::vector<std::pair<unsigned long long, int>> m_own;
   RowIndex m_index;
 };
 
@@ -1091,9 +1105,9 @@ int CQvGridTable::RecordBodyBytes(const BYTE* record, int length, const BYTE* en
 
 CStockInfo* CQvGridTable::FindVisibleStockRow(const CodeInfo& code, int* row) {
   if (m_pRowIndex) {
-    const auto at = m_pRowIndex->rows.find(RowIndex::KeyOf(code));
-    CStockInfo* stock = at == m_pRowIndex->rows.end() ? nullptr : GetRowStock(at->second);
-    *row = stock ? at->second : -1;
+    const int at = m_pRowIndex->Find(code);
+    CStockInfo* stock = at < 0 ? nullptr : GetRowStock(at);
+    *row = stock ? at : -1;
     return stock;
   }
   for (int r = m_nFixedRows; r < m_nRows; ++r) {

@@ -184,6 +184,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
                          const BYTE* headTail, const void* colours, int flags);
   // The column's position (-1 when the table lacks it) and its information-source text.
   virtual int GetColumnSourceText(int id, const CodeInfo& code, CString& text);
+  // The same with the source text as the catalogue keeps it (null: none), for the rows of an answer.
+  int FindColumnSource(int id, const CodeInfo& code, const CString*& text);
 
   // ---- requests and answers ----
   virtual void RequestNow(int, int, int, int);
@@ -324,6 +326,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   struct RowIndex;
   class RowIndexScope;
   const RowIndex* m_pRowIndex = nullptr;  // while an answer's records are walked
+  std::vector<std::pair<unsigned long long, int>> m_rowIndexRoom;
   // Column positions and source texts by column id and market type, kept while an answer's records
   // are walked: every row of a market asks the same of each column.
   struct SourceHit {

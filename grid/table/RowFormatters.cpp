@@ -101,18 +101,18 @@ class RowWriter {
 
   // The column's position, or -1; a source text of the column replaces the value.
   int Find(int id) {
-    CString source;
-    const int col = m_table->GetColumnSourceText(id, m_code, source);
-    if (col >= 0 && !source.IsEmpty()) {
-      m_table->SetCellText(m_row, col, source, m_flags, m_colours);
+    const CString* source = nullptr;
+    const int col = m_table->FindColumnSource(id, m_code, source);
+    if (col >= 0 && source && !source->IsEmpty()) {
+      m_table->SetCellText(m_row, col, *source, m_flags, m_colours);
       return -1;
     }
     return col;
   }
   // The first of a pair the table shows.
   int FindPair(int a, int b) {
-    CString source;
-    return m_table->GetColumnSourceText(a, m_code, source) >= 0 ? Find(a) : Find(b);
+    const CString* source = nullptr;
+    return m_table->FindColumnSource(a, m_code, source) >= 0 ? Find(a) : Find(b);
   }
   void Value(int id, int value, int base, int divisor, int decimals) {
     const int col = Find(id);
@@ -147,11 +147,11 @@ void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, las
 
 }  // namespace
 
-int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& text) {
-  text.Empty();
+int CQvGridTable::FindColumnSource(int id, const CodeInfo& code, const CString*& text) {
+  text = nullptr;
   SourceHit* hit = m_pRowIndex ? &m_sourceHits[((unsigned)id + 7u * code.wMarketType) % std::size(m_sourceHits)] : nullptr;
   if (hit && hit->id == id && hit->market == code.wMarketType) {
-    if (hit->text) text = *hit->text;
+    text = hit->text;
     return hit->col;
   }
   const int col = GetColumnIndex(id);
@@ -171,10 +171,16 @@ int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& tex
   const unsigned kind = code.wMarketType & 0xFFF0u;
   for (int shift = 12; shift >= 0; shift -= 4) *at++ = "0123456789ABCDEF"[(kind >> shift) & 0xF];
   *at = 0;
-  if (const CString* source = FindStockByText(key, code.wMarketType)) {
-    text = *source;
-    if (hit) hit->text = source;
-  }
+  text = FindStockByText(key, code.wMarketType);
+  if (hit) hit->text = text;
+  return col;
+}
+
+int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& text) {
+  const CString* source = nullptr;
+  const int col = FindColumnSource(id, code, source);
+  if (source) text = *source;
+  else text.Empty();
   return col;
 }
 

@@ -238,3 +238,74 @@ TEST(Region, OperationsCoverThePixelsAPlainGridGives) {
   for (int y = Pixels::kLo; y < Pixels::kHi; ++y)
     for (int x = Pixels::kLo; x < Pixels::kHi; ++x) ASSERT_EQ(byRows.Contains(x, y), cells.At(x, y)) << x << "," << y;
 }
+
+// A region made at once from a list of rectangles (overlapping, touching, nested, empty, upside
+// down, any order), directly and through a region's data: each covers the pixels a plain grid
+// gives, in canonical form, and is the region the same rectangles give united one at a time.
+TEST(Region, MadeFromAListCoversThePixelsAPlainGridGives) {
+  unsigned seed = 977;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)n);
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<RECT> list;
+    Pixels want;
+    Region oneByOne;
+    const int count = next(40);
+    for (int k = 0; k < count; ++k) {
+      const LONG l = next(50), t = next(50);
+      RECT r{l, t, l + next(20) - 2, t + next(20) - 2};  // some empty or inside out
+      if (round % 3 == 0) r = RECT{(LONG)(next(6) * 8), (LONG)(next(12) * 4), 0, 0}, r.right = r.left + 8, r.bottom = r.top + 4;
+      list.push_back(r);
+      want.Fill(r);
+      oneByOne.Union(Region(r));
+    }
+    const Region g = Region::FromRects(list.data(), list.size());
+    ASSERT_TRUE(Canonical(g)) << "round " << round;
+    EXPECT_TRUE(g == oneByOne) << "round " << round;
+    for (int y = Pixels::kLo; y < Pixels::kHi; ++y)
+      for (int x = Pixels::kLo; x < Pixels::kHi; ++x)
+        ASSERT_EQ(g.Contains(x, y), want.At(x, y)) << "round " << round << " at " << x << "," << y;
+
+    // The same list through a region's data: GetRegionData gives back what ExtCreateRegion took.
+    std::vector<BYTE> bytes(sizeof(RGNDATAHEADER) + list.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    data->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, (DWORD)list.size(), 0, RECT{}};
+    if (!list.empty()) memcpy(data->Buffer, list.data(), list.size() * sizeof(RECT));
+    HRGN h = ExtCreateRegion(nullptr, (DWORD)bytes.size(), data);
+    ASSERT_NE(h, nullptr);
+    const DWORD size = GetRegionData(h, 0, nullptr);
+    std::vector<BYTE> back(size);
+    ASSERT_EQ(GetRegionData(h, size, reinterpret_cast<RGNDATA*>(back.data())), size);
+    const auto* got = reinterpret_cast<const RECT*>(reinterpret_cast<RGNDATA*>(back.data())->Buffer);
+    ASSERT_EQ(reinterpret_cast<RGNDATA*>(back.data())->rdh.nCount, g.Rects().size());
+    for (size_t k = 0; k < g.Rects().size(); ++k) {
+      EXPECT_EQ(got[k].left, g.Rects()[k].left);
+      EXPECT_EQ(got[k].top, g.Rects()[k].top);
+      EXPECT_EQ(got[k].right, g.Rects()[k].right);
+      EXPECT_EQ(got[k].bottom, g.Rects()[k].bottom);
+    }
+    DeleteObject(h);
+  }
+}
+
+// Region data is taken only as far as its size goes; a transform scales and moves, never turns.
+TEST(Region, MadeFromDataChecksItsCountAndTransform) {
+  struct Data {
+    RGNDATAHEADER rdh;
+    RECT rects[2];
+  } d{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 0, RECT{}}, {{0, 0, 4, 2}, {2, 2, 6, 4}}};
+  const auto* data = reinterpret_cast<const RGNDATA*>(&d);
+  EXPECT_EQ(ExtCreateRegion(nullptr, sizeof(RGNDATAHEADER) + sizeof(RECT), data), nullptr);  // count past the size
+  EXPECT_EQ(ExtCreateRegion(nullptr, 8, data), nullptr);
+  EXPECT_EQ(ExtCreateRegion(nullptr, sizeof d, nullptr), nullptr);
+  const XFORM turn{0, 1, -1, 0, 0, 0}, scaleMove{2, 0, 0, 2, 10, 20};
+  EXPECT_EQ(ExtCreateRegion(&turn, sizeof d, data), nullptr);
+  HRGN h = ExtCreateRegion(&scaleMove, sizeof d, data);
+  ASSERT_NE(h, nullptr);
+  HRGN want = CreateRectRgn(10, 20, 18, 24), second = CreateRectRgn(14, 24, 22, 28);
+  CombineRgn(want, want, second, RGN_OR);
+  EXPECT_TRUE(EqualRgn(h, want));
+  DeleteObject(h), DeleteObject(want), DeleteObject(second);
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win32/ErrorApi.h"
+#include "win32/GdiObjects.h"
 #include "win32/WinGdi.h"
 #include "win32/user/UserState.h"
 
@@ -28,27 +29,16 @@ std::vector<DcRecord>& OpenDCs() {
   return *v;
 }
 
+// Update regions and clips are the same regions as those behind HRGN: taken and handed over whole.
 Region RegionOf(HRGN rgn) {
-  Region out;
-  if (!rgn) return out;
-  DWORD size = GetRegionData(rgn, 0, nullptr);
-  if (!size) return out;
-  std::vector<char> buf(size);
-  auto* data = (RGNDATA*)buf.data();
-  if (!GetRegionData(rgn, size, data)) return out;
-  const RECT* rects = (const RECT*)data->Buffer;
-  for (DWORD i = 0; i < data->rdh.nCount; ++i) out.Union(Region(rects[i]));
-  return out;
+  const gdi::Rgn* r = rgn ? gdi::AsRgn(rgn) : nullptr;
+  return r ? r->rgn : Region();
 }
 
 int StoreRegion(HRGN rgn, const Region& r) {
-  if (!rgn) return ERROR;
-  SetRectRgn(rgn, 0, 0, 0, 0);
-  for (const RECT& rc : r.Rects()) {
-    HRGN part = CreateRectRgnIndirect(&rc);
-    CombineRgn(rgn, rgn, part, RGN_OR);
-    DeleteObject(part);
-  }
+  gdi::Rgn* to = rgn ? gdi::AsRgn(rgn) : nullptr;
+  if (!to) return ERROR;
+  to->rgn = r;
   return r.IsEmpty() ? NULLREGION : r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 

@@ -190,17 +190,11 @@ struct SourceReader {
 };
 
 // A run of pixels between two pictures, without the byte above the colour; the pictures never
-// share memory here, which lets the copy go several pixels to an instruction.
-void CopyPixelRun(uint32_t* __restrict to, const uint32_t* __restrict from, int n) {
-  typedef uint32_t Quad __attribute__((vector_size(16)));  // four pixels an instruction
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    Quad q;
-    std::memcpy(&q, from + i, sizeof q);
-    q &= 0xFFFFFFu;
-    std::memcpy(to + i, &q, sizeof q);
-  }
-  for (; i < n; ++i) to[i] = from[i] & 0xFFFFFF;
+// share memory here, which lets the copy go several pixels to an instruction (eight where the
+// processor has the wider registers).
+__attribute__((target_clones("avx2", "default"))) void CopyPixelRun(uint32_t* __restrict to,
+                                                                    const uint32_t* __restrict from, int n) {
+  for (int i = 0; i < n; ++i) to[i] = from[i] & 0xFFFFFFu;
 }
 
 struct BlitTarget {

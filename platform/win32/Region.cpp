@@ -118,6 +118,43 @@ Region::Region(const RECT& r) {
   if (!IsEmptyRect(r)) m_rects.push_back(r);
 }
 
+Region Region::FromRects(const RECT* rects, size_t count) {
+  Region out;
+  std::vector<RECT> byTop;
+  byTop.reserve(count);
+  std::vector<LONG> edges;
+  edges.reserve(2 * count);
+  for (size_t i = 0; i < count; ++i)
+    if (!IsEmptyRect(rects[i])) {
+      byTop.push_back(rects[i]);
+      edges.push_back(rects[i].top);
+      edges.push_back(rects[i].bottom);
+    }
+  if (byTop.empty()) return out;
+  if (byTop.size() == 1) return Region(byTop[0]);
+  std::sort(byTop.begin(), byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<RECT>& list = out.m_rects;
+  list.reserve(byTop.size() * 2);
+  size_t lastStart = 0, next = 0;
+  std::vector<const RECT*> active;  // the rectangles over the band being made
+  std::vector<Span> spans;
+  for (size_t e = 0; e + 1 < edges.size(); ++e) {
+    const LONG y0 = edges[e], y1 = edges[e + 1];
+    std::erase_if(active, [y0](const RECT* r) { return r->bottom <= y0; });
+    for (; next < byTop.size() && byTop[next].top <= y0; ++next) active.push_back(&byTop[next]);
+    std::sort(active.begin(), active.end(), [](const RECT* a, const RECT* b) { return a->left < b->left; });
+    spans.clear();
+    for (const RECT* r : active) {
+      if (!spans.empty() && r->left <= spans.back().x1) spans.back().x1 = std::max(spans.back().x1, r->right);
+      else spans.push_back({r->left, r->right});
+    }
+    AppendBand(list, lastStart, y0, y1, spans);
+  }
+  return out;
+}
+
 RECT Region::Bounds() const {
   if (m_rects.empty()) return {0, 0, 0, 0};
   RECT b = m_rects.front();
@@ -172,6 +209,16 @@ void Region::Intersect(const Region& other) {
   }
   if (m_rects.empty() || other.m_rects.empty()) {
     m_rects.clear();
+    return;
+  }
+  // A region cut to a rectangle that holds it all (an update region to its window's client area, a
+  // clip to its own box) stays as it is.
+  const auto holds = [](const RECT& box, const RECT& r) {
+    return box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
+  };
+  if (other.m_rects.size() == 1 && holds(other.m_rects[0], Bounds())) return;
+  if (m_rects.size() == 1 && holds(m_rects[0], other.Bounds())) {
+    m_rects = other.m_rects;
     return;
   }
   m_rects = Combine(m_rects, other.m_rects, kAnd);

@@ -33,6 +33,27 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
   return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
 }
 
+HRGN ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {
+  if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES)
+    return nullptr;
+  // The count is the caller's word: it must fit the size given.
+  const DWORD count = data->rdh.nCount;
+  if (count > (size - data->rdh.dwSize) / sizeof(RECT)) return nullptr;
+  if (xf && (xf->eM12 != 0 || xf->eM21 != 0)) return nullptr;
+  std::vector<RECT> rects(count);
+  if (count) std::memcpy(rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize, count * sizeof(RECT));
+  // A mirroring transform turns rectangles inside out: they are set right again. Rectangles given
+  // inside out cover nothing.
+  if (xf) {
+    const auto map = [](float scale, float move, LONG v) { return (LONG)std::lround(scale * (float)v + move); };
+    for (RECT& r : rects)
+      if (r.left < r.right && r.top < r.bottom)
+        r = Normal(map(xf->eM11, xf->eDx, r.left), map(xf->eM22, xf->eDy, r.top), map(xf->eM11, xf->eDx, r.right),
+                   map(xf->eM22, xf->eDy, r.bottom));
+  }
+  return NewRegion(Region::FromRects(rects.data(), rects.size()));
+}
+
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
   RECT n = Normal(l, t, r, b);
   return NewRegion(RegionFromRows(n, EllipseRows(n)));
@@ -133,7 +154,7 @@ DWORD GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
   if (!data) return need;
   if (size < need) return 0;
   data->rdh.dwSize = sizeof(RGNDATAHEADER);
-  data->rdh.iType = 1;  // RDH_RECTANGLES
+  data->rdh.iType = RDH_RECTANGLES;
   data->rdh.nCount = (DWORD)rects.size();
   data->rdh.nRgnSize = (DWORD)(rects.size() * sizeof(RECT));
   data->rdh.rcBound = r->rgn.Bounds();

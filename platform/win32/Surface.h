@@ -23,6 +23,9 @@ class Region {
 public:
   Region() = default;
   explicit Region(const RECT& r);
+  // The union of any rectangles (overlapping, touching, in any order, empty ones ignored), made in
+  // one sweep down their edges rather than one union at a time.
+  static Region FromRects(const RECT* rects, size_t count);
   bool IsEmpty() const { return m_rects.empty(); }
   const std::vector<RECT>& Rects() const { return m_rects; }
   RECT Bounds() const;

@@ -475,6 +475,7 @@ struct BLENDFUNCTION {
   BYTE SourceConstantAlpha;
   BYTE AlphaFormat;
 };
+#define RDH_RECTANGLES 1
 struct RGNDATAHEADER {
   DWORD dwSize;
   DWORD iType;
@@ -521,6 +522,10 @@ struct TEXTMETRICA {
   BYTE tmCharSet;
 };
 static_assert(sizeof(TEXTMETRICA) == 56);
+
+struct XFORM {
+  float eM11, eM12, eM21, eM22, eDx, eDy;
+};
 
 typedef LOGFONTA LOGFONT;
 typedef LOGFONTA* LPLOGFONTA;
@@ -704,6 +709,9 @@ BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
 BOOL PtInRegion(HRGN rgn, int x, int y);
 BOOL RectInRegion(HRGN rgn, const RECT* rc);
 DWORD GetRegionData(HRGN rgn, DWORD size, LPRGNDATA data);
+// A region of the rectangles in `data` (as GetRegionData gives them, or any others); a transform
+// may scale and move them, not turn them.
+HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data);
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH br);
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH br, int w, int h);
 BOOL InvertRgn(HDC hdc, HRGN rgn);
