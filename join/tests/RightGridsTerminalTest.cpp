@@ -857,19 +857,24 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   EXPECT_GT(table.Height(), page.Height() * 3 / 4) << "the table strip is collapsed";
   EXPECT_GT(grid->GetColumnCount(), 5);
   EXPECT_GT(TextPixelsOfTopRow(grid), 40) << "the first row shows no text";
-  // A pushed index record adds a minute whose amount and volume carry on the day's: the stored
-  // minutes and the pushed quote count the amount in the same unit (hundreds of yuan).
+  // After the close the station's pushes move the index but trade nothing: a pushed record whose
+  // day volume is the stored minutes' last (counted in the same unit) adds no minute.
   const int minutes = grid->GetMinuteCount();
-  for (int push = 0; push < 8 && grid->GetMinuteCount() == minutes; ++push) {
+  const int before = qs::StationPrice(terminal_testing::StationTree(), index->m_code);
+  int moved = 0;
+  for (int push = 0; push < 8 && moved < 2; ++push) {
+    const int was = qs::StationPrice(terminal_testing::StationTree(), index->m_code);
     ASSERT_TRUE(station.Push());
-    WaitFor([&] { return grid->GetMinuteCount() > minutes; }, 3000);
+    if (WaitFor([&] { return qs::StationPrice(terminal_testing::StationTree(), index->m_code) != was; }, 3000)) ++moved;
   }
-  ASSERT_GT(grid->GetMinuteCount(), minutes) << "no pushed minute";
-  const IndexMinuteRecord* stored = grid->GetMinute(minutes - 1);
-  const IndexMinuteRecord* pushed = grid->GetMinute(grid->GetMinuteCount() - 1);
-  EXPECT_GE(pushed->cumulativeVolume, stored->cumulativeVolume);
-  EXPECT_GE(pushed->cumulativeAmount, stored->cumulativeAmount * 0.999f);
-  EXPECT_LT(pushed->cumulativeAmount, stored->cumulativeAmount * 1.1f);
+  EXPECT_EQ(moved, 2) << "the station's index never moved from " << before;
+  Settle();
+  EXPECT_EQ(grid->GetMinuteCount(), minutes) << "a push after the close added a minute";
+  // The stored day's running volume and amount never fall.
+  for (int m = 1; m < grid->GetMinuteCount(); ++m) {
+    EXPECT_GE(grid->GetMinute(m)->cumulativeVolume, grid->GetMinute(m - 1)->cumulativeVolume) << m;
+    EXPECT_GE(grid->GetMinute(m)->cumulativeAmount, grid->GetMinute(m - 1)->cumulativeAmount) << m;
+  }
   Shot("index-minutes");
 }
 

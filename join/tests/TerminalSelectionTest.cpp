@@ -110,6 +110,25 @@ struct TerminalSelectionTest : terminal_testing::TerminalTest {
     EXPECT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && ShownCodes() == *expected; }, 20000));
     ASSERT_EQ(ShownCodes(), *expected) << folder.Read("Setting/runlog.dat");
   }
+
+  // The terminal started and the selection shown; its report's grid.
+  void StartWithTheSelection(std::set<std::string>* expected, CQvGridTable** grid) {
+    ASSERT_TRUE(Start());
+    int considered = 0;
+    ASSERT_NO_FATAL_FAILURE(SelectNewHighs(expected, &considered));
+    *grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+    ASSERT_NE(*grid, nullptr);
+  }
+
+  // The codes the selection's sector file keeps.
+  static std::set<std::string> SectorCodes() {
+    CPtrArray members;
+    GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr);
+    std::set<std::string> kept;
+    for (INT_PTR i = 0; i < members.GetSize(); ++i)
+      kept.emplace(static_cast<CStockInfo*>(members[i])->m_code.szCode, 6);
+    return kept;
+  }
 };
 
 }  // namespace
@@ -233,12 +252,9 @@ TEST_F(TerminalSelectionTest, ARowDeletedFromTheSelectionResultLeavesTheSector) 
     Shot("selection-row-menu");
     terminal_testing::ChooseInTrackedMenu(tracking);
   };
-  ASSERT_TRUE(Start());
-  int considered = 0;
   std::set<std::string> expected;
-  ASSERT_NO_FATAL_FAILURE(SelectNewHighs(&expected, &considered));
-  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
-  ASSERT_NE(grid, nullptr);
+  CQvGridTable* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheSelection(&expected, &grid));
   const int row = grid->GetRowCount() > 2 ? 2 : 1;
   CStockInfo* gone = grid->GetRowStock(row);
   ASSERT_NE(gone, nullptr);
@@ -257,13 +273,7 @@ TEST_F(TerminalSelectionTest, ARowDeletedFromTheSelectionResultLeavesTheSector) 
   expected.erase(std::string(gone->m_code.szCode, 6));
   EXPECT_TRUE(WaitFor([&] { return ShownCodes() == expected; }));
   EXPECT_EQ(ShownCodes(), expected);
-  CPtrArray members;
-  EXPECT_EQ(GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr),
-            (int)expected.size());
-  std::set<std::string> kept;
-  for (INT_PTR i = 0; i < members.GetSize(); ++i)
-    kept.emplace(static_cast<CStockInfo*>(members[i])->m_code.szCode, 6);
-  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(SectorCodes(), expected);
   EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
   Shot("selection-row-deleted");
 }
@@ -281,12 +291,9 @@ TEST_F(TerminalSelectionTest, TheSelectionResultExportsItsStocksAndTakesMoreFrom
     return true;
   };
   modals.menuStep = terminal_testing::ChooseInTrackedMenu;
-  ASSERT_TRUE(Start());
-  int considered = 0;
   std::set<std::string> expected;
-  ASSERT_NO_FATAL_FAILURE(SelectNewHighs(&expected, &considered));
-  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
-  ASSERT_NE(grid, nullptr);
+  CQvGridTable* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheSelection(&expected, &grid));
   CRect cell;
   ASSERT_TRUE(grid->GetCellRect(1, grid->GetFixedColumnCount(), cell));
   auto choose = [&](const char* entry, UINT id) {
@@ -334,12 +341,7 @@ TEST_F(TerminalSelectionTest, TheSelectionResultExportsItsStocksAndTakesMoreFrom
   file = folder.Windows("more.txt");
   choose("从文件导入...", 0);
   for (CStockInfo* stock : more) expected.emplace(stock->m_code.szCode, 6);
-  CPtrArray members;
-  GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr);
-  std::set<std::string> kept;
-  for (INT_PTR i = 0; i < members.GetSize(); ++i)
-    kept.emplace(static_cast<CStockInfo*>(members[i])->m_code.szCode, 6);
-  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(SectorCodes(), expected);
   // The page shows them at once.
   EXPECT_TRUE(WaitFor([&] { return ShownCodes() == expected; }));
   EXPECT_TRUE(modals.Unexpected().empty()) << modals.Unexpected().front();
