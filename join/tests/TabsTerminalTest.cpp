@@ -327,6 +327,42 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
   Shot("right-panel-strip");
 }
 
+// A page chosen from the panel's menu that the strip does not offer (买卖盘, 大单) gets its tab, and
+// that tab is the current one; + turns on from it.
+TEST_F(TabsTerminalTest, APanelChosenFromTheMenuIsTheCurrentTabOfTheStrip) {
+  Start();
+  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+  platform::desktop::TypeText("600009");
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  void* known = nullptr;
+  ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+  ASSERT_NE(right, nullptr);
+  auto* strip = dynamic_cast<CTabRight*>(right->GetTabWindow());
+  ASSERT_NE(strip, nullptr);
+  right->SendMessage(WM_COMMAND, 40034, 0);  // 值, on the strip
+  Settle();
+  ASSERT_EQ(strip->GetCurSel(), strip->FindItemByWindow(40034));
+  for (const auto& [page, name] : {std::pair{40031, "盘"}, std::pair{40033, "单"}}) {
+    right->SendMessage(WM_COMMAND, page, 0);
+    Settle();
+    EXPECT_EQ(right->GetPanelCommand(), page);
+    const int tab = strip->FindItemByWindow(page);
+    ASSERT_GE(tab, 0) << page;
+    EXPECT_EQ(strip->GetItemPtr(tab)->text, CString(name));
+    EXPECT_EQ(strip->GetCurSel(), tab) << page;
+    EXPECT_EQ(right->GetTabs()[right->GetCurrentTab()], (UINT)page);
+  }
+  Shot("right-panel-large-orders-tab");
+  // + from the last tab wraps to the first, and the strip follows.
+  right->SendMessage(WM_KEYDOWN, VK_ADD, 0);
+  Settle();
+  EXPECT_EQ(right->GetPanelCommand(), (int)right->GetTabs()[0]);
+  EXPECT_EQ(strip->GetCurSel(), 0);
+}
+
 }  // namespace
 
 // 窗口 > 拆分页面: a page of analysis units; a unit takes contents from its menu (the command goes
