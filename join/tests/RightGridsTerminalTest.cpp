@@ -34,6 +34,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
+#include "formulastore/KeyboardWizard.h"
 #include "market/ExRights.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
@@ -871,6 +872,45 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   EXPECT_GE(pushed->cumulativeAmount, stored->cumulativeAmount * 0.999f);
   EXPECT_LT(pushed->cumulativeAmount, stored->cumulativeAmount * 1.1f);
   Shot("index-minutes");
+}
+
+// The index's minutes take the keyboard as soon as they open: typing opens the keyboard wizard
+// and its Enter shows the chosen stock's details on the page (a stock's ticks, not index minutes).
+TEST_F(RightGridsTerminalTest, TheIndexMinutesPageTakesTypingAtOnce) {
+  Start();
+  CStockInfo* index = FindStock(CString("1A0001"), 0, 1, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockTrendChart(index), nullptr);
+  Settle();
+  terminal_testing::PageView(terminal_testing::ActivePage())->SetFocus();
+  platform::desktop::PressKey(VK_F1);
+  Settle();
+  CTerminalPageFrame* minutesPage = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    minutesPage = terminal_testing::ActivePage();
+    auto* view = minutesPage ? dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView()) : nullptr;
+    return view && DYNAMIC_DOWNCAST(CGridMajorIndexDetail, view->GetGridWindow());
+  })) << "no index minute page";
+  HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus && ::IsChild(minutesPage->m_hWnd, focus)) << "the keyboard stays off the page";
+  platform::desktop::TypeText("600009");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wizard));
+  Shot("index-minutes-wizard");
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  ASSERT_EQ(terminal_testing::ActivePage(), minutesPage);
+  CViewCutPage* shown = terminal_testing::PageView(minutesPage);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->GetStock(), nullptr);
+  EXPECT_EQ(std::string(shown->GetStock()->m_code.szCode, 6), "600009");
+  auto* commands = dynamic_cast<CPageCommandView*>(shown);
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(DYNAMIC_DOWNCAST(CGridMajorIndexDetail, commands->GetGridWindow()), nullptr);
+  EXPECT_NE(commands->GetGridWindow(), nullptr);
+  Shot("index-minutes-wizard-stock");
 }
 
 // Pages a command opened come back with the next start as they were left: the index's minutes ask
