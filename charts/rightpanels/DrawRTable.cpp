@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chartbase/ChartDC.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -22,26 +24,11 @@ const COLORREF kBlack = 0;
 const COLORREF kSelectRed = RGB(255, 0, 0);
 const COLORREF kHotBlue = 0xFF0000;
 
-// A filled triangle, 9 pixels wide, pointing up or down; shape 4 (the level mark) is a small
-// open box.
+// A filled triangle pointing up or down; shape 4 (the level mark) a small filled square. Drawn
+// through a chart DC so that printing swaps the colour as for every other mark.
 void DrawMarker(CDC* dc, int x, int y, COLORREF colour, int shape, BOOL up) {
-  CPen pen(PS_SOLID, 1, colour);
-  CPen* oldPen = dc->SelectObject(&pen);
-  if (shape == 4) {
-    dc->MoveTo(x + 2, y + 2), dc->LineTo(x + 2, y + 8), dc->LineTo(x + 8, y + 8), dc->LineTo(x + 8, y + 1);
-    dc->SelectObject(oldPen);
-    return;
-  }
-  CBrush brush(colour);
-  CBrush* oldBrush = dc->SelectObject(&brush);
-  POINT points[3];
-  if (up)
-    points[0] = {x, y + 8}, points[1] = {x + 8, y + 8}, points[2] = {x + 4, y};
-  else
-    points[0] = {x, y + 2}, points[1] = {x + 8, y + 2}, points[2] = {x + 4, y + 10};
-  dc->Polygon(points, 3);
-  dc->SelectObject(oldBrush);
-  dc->SelectObject(oldPen);
+  CChartDC chart(dc);
+  DrawMarkGlyph(&chart, x, y, 0, 0, colour, MarkGlyphStyle(shape, up ? 1 : 0));
 }
 
 }  // namespace
