@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chartbase/ChartDC.h"
-#include "chartbase/DrawingUtilities.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -24,11 +22,25 @@ const COLORREF kBlack = 0;
 const COLORREF kSelectRed = RGB(255, 0, 0);
 const COLORREF kHotBlue = 0xFF0000;
 
-// A filled triangle pointing up or down; shape 4 (the level mark) a small filled square. Drawn
-// through a chart DC so that printing swaps the colour as for every other mark.
+// A filled triangle, 9 pixels wide, pointing up or down; shape 4 (the level mark) a small filled
+// square. The panel's DC may be offset or scaled: the shapes are drawn as polygons in its own
+// coordinates.
 void DrawMarker(CDC* dc, int x, int y, COLORREF colour, int shape, BOOL up) {
-  CChartDC chart(dc);
-  DrawMarkGlyph(&chart, x, y, 0, 0, colour, MarkGlyphStyle(shape, up ? 1 : 0));
+  CPen pen(PS_SOLID, 1, colour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush brush(colour);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  POINT points[4];
+  int count = 3;
+  if (shape == 4)
+    points[0] = {x + 2, y + 2}, points[1] = {x + 2, y + 8}, points[2] = {x + 8, y + 8}, points[3] = {x + 8, y + 1}, count = 4;
+  else if (up)
+    points[0] = {x, y + 8}, points[1] = {x + 8, y + 8}, points[2] = {x + 4, y};
+  else
+    points[0] = {x, y + 2}, points[1] = {x + 8, y + 2}, points[2] = {x + 4, y + 10};
+  dc->Polygon(points, count);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }
 
 }  // namespace
