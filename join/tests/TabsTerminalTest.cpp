@@ -287,18 +287,25 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
   EXPECT_TRUE(scripts.empty()) << "every scripted dialog opened";
 }
 
+// The code typed into the keyboard wizard over the page and Enter: the stock's chart, and the right
+// panel's view beside it (null without one).
+template <class SettleFn>
+CViewRight* ShowStockBesideTheRightPanel(const char* code, SettleFn settle) {
+  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+  platform::desktop::TypeText(code);
+  settle();
+  platform::desktop::PressKey(VK_RETURN);
+  settle();
+  void* known = nullptr;
+  if (!GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) || !known) return nullptr;
+  return DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+}
+
 // Beside a stock's chart the right panel shows its strip of one-character page tabs, the pages of
 // the stock's market; a click on a tab shows that page.
 TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOne) {
   Start();
-  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
-  platform::desktop::TypeText("600009");
-  Settle();
-  platform::desktop::PressKey(VK_RETURN);
-  Settle();
-  void* known = nullptr;
-  ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
-  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+  CViewRight* right = ShowStockBesideTheRightPanel("600009", [this] { Settle(); });
   ASSERT_NE(right, nullptr);
   auto* strip = dynamic_cast<CTabRight*>(right->GetTabWindow());
   ASSERT_NE(strip, nullptr);
@@ -331,14 +338,7 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
 // that tab is the current one; + turns on from it.
 TEST_F(TabsTerminalTest, APanelChosenFromTheMenuIsTheCurrentTabOfTheStrip) {
   Start();
-  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
-  platform::desktop::TypeText("600009");
-  Settle();
-  platform::desktop::PressKey(VK_RETURN);
-  Settle();
-  void* known = nullptr;
-  ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
-  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+  CViewRight* right = ShowStockBesideTheRightPanel("600009", [this] { Settle(); });
   ASSERT_NE(right, nullptr);
   auto* strip = dynamic_cast<CTabRight*>(right->GetTabWindow());
   ASSERT_NE(strip, nullptr);
