@@ -392,7 +392,8 @@ public:
   // Rebuilds the strip for the kind of page shown beside it and the stock's market (index flag:
   // a domestic index); the height the strip needs, 0 when it has no tabs.
   virtual int ShowRightTabs(CWnd*, BOOL, int, int) { return 0; }
-  // The page id of a tab, -1 for none; and the tab of a page made current.
+  // The page id of a tab, -1 for none; and the tab of a page made current (added at the end for
+  // a named page the strip lacks).
   virtual int RightTabPage(CWnd*, int) { return -1; }
   virtual void SelectRightTab(CWnd*, int) {}
 };

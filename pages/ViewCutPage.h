@@ -434,6 +434,9 @@ class CViewCutPage : public CQvBaseView,
   BOOL GetCurrentCode(CodeInfo& code) override;
   BOOL HasCurrentStock() override;
   BOOL OverlayStock(const CodeInfo& code) override;
+  // A detail report shows the stock chosen in the keyboard wizard over it, with the detail of the
+  // same kind that fits the stock's market; other pages leave the choice to their road (FALSE).
+  BOOL TakeScopeCode(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
   // The page's chart takes its own commands (the star field's item choices).

@@ -1,5 +1,6 @@
 // What the page frame's page commands ask of the page view: the page target, the period, the
 // current stock, going back and the price adjustment.
+#include "chartbase/MainDataObject.h"
 #include "foundation/CodeInfo.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
@@ -34,6 +35,14 @@ void CViewCutPage::OpenReportItem(const StockItemInfo& target, int templateId, i
     OpenSpecialReport(&copy);
   else
     OpenReportItem(&copy, templateId, refresh);
+}
+
+BOOL CViewCutPage::TakeScopeCode(const CodeInfo& code) {
+  if (!IsTablePage() || !IsKindOfClassName(this, "CViewDetail") || !FindStockInfo(&code, 0)) return FALSE;
+  StockItemInfo copy = *GetItem();
+  copy.code = code;
+  OpenReportItem(&copy, 26023, 1);
+  return TRUE;
 }
 
 CWnd* CViewCutPage::GetGridWindow() {

@@ -125,11 +125,29 @@ void CViewRight::SelectTab(int index) {
   m_nCurrentTab = index;
 }
 
+void CViewRight::ReadStripTabs() {
+  m_tabs.RemoveAll();
+  for (int i = 0;; ++i) {
+    const int page = Host<CRightTabHost>().RightTabPage(m_pTabWindow, i);
+    if (page < 0) break;
+    m_tabs.Add((UINT)page);
+  }
+  m_nCurrentTab = -1;
+  for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
+    if ((int)m_tabs[i] == m_nPanelCommand) m_nCurrentTab = (int)i;
+}
+
 void CViewRight::OnPanelCommand(int command) {
   m_nPanelCommand = command;
   for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
     if ((int)m_tabs[i] == command) SelectTab((int)i);
-  if (m_pTabWindow) Host<CRightTabHost>().SelectRightTab(m_pTabWindow, command);
+  if (m_pTabWindow && m_nTabHeight > 0) {
+    // The strip adds the tab of a page it did not offer: the tab list follows it.
+    Host<CRightTabHost>().SelectRightTab(m_pTabWindow, command);
+    const int kept = m_nCurrentTab;
+    ReadStripTabs();
+    if (m_nCurrentTab < 0) m_nCurrentTab = std::clamp(kept, 0, std::max(0, (int)m_tabs.GetSize() - 1));
+  }
   // A container the strip made before there was a stock gets the current one with its command.
   if (command >= 40030 && command <= 40034)
     if (CWnd* pane = FindPane(command); pane && ::IsWindow(pane->m_hWnd)) {
@@ -213,17 +231,15 @@ void CViewRight::UpdateTabsForStock(const CStockInfo* stock) {
       PlaceTabStrip();
       if (m_hWnd) RecalcLayout(CRect(0, 0, 0, 0), -1);
     }
-    m_tabs.RemoveAll();
-    for (int i = 0;; ++i) {
-      const int page = Host<CRightTabHost>().RightTabPage(m_pTabWindow, i);
-      if (page < 0) break;
-      m_tabs.Add((UINT)page);
-    }
-    m_nCurrentTab = -1;
-    for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
-      if ((int)m_tabs[i] == m_nPanelCommand) m_nCurrentTab = (int)i;
+    ReadStripTabs();
     if (m_nCurrentTab < 0 && m_tabs.GetSize() && !FindPane(m_nPanelCommand)) m_nCurrentTab = 0;
-    if (m_nCurrentTab >= 0) Host<CRightTabHost>().SelectRightTab(m_pTabWindow, (int)m_tabs[m_nCurrentTab]);
+    if (m_nCurrentTab >= 0) {
+      Host<CRightTabHost>().SelectRightTab(m_pTabWindow, (int)m_tabs[m_nCurrentTab]);
+    } else if (m_tabs.GetSize()) {
+      // A container page the new set lacks stays shown: its tab comes back with it.
+      Host<CRightTabHost>().SelectRightTab(m_pTabWindow, m_nPanelCommand);
+      ReadStripTabs();
+    }
     if (m_nCurrentTab < 0) m_nCurrentTab = 0;
     return;
   }

@@ -60,6 +60,8 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   void SelectTab(int index);
   void DestroyPanes();
   void PlaceTabStrip();
+  // The tab list from the strip; the current tab is that of the panel shown, -1 without one.
+  void ReadStripTabs();
 
   CMapStringToPtr m_panes;
   int m_nPanelCommand = 40000;

@@ -204,7 +204,14 @@ class CRightTabStrips : public CRightTabHost {
   void SelectRightTab(CWnd* strip, int page) override {
     auto* tabs = dynamic_cast<CTabRight*>(strip);
     if (!tabs) return;
-    const int index = tabs->FindItemByWindow(page);
+    int index = tabs->FindItemByWindow(page);
+    // A page shown from the view's menu that the strip does not offer gets its tab at the end,
+    // so that the current tab always names the page shown.
+    if (index < 0 && tabs->GetOwnerView() && !GetRightPanelPageName(page, TRUE).IsEmpty()) {
+      tabs->AddPanelPage(tabs->GetOwnerView(), page, -1);
+      index = tabs->FindItemByWindow(page);
+      if (index >= 0 && ::IsWindow(tabs->m_hWnd)) tabs->Invalidate(FALSE);
+    }
     if (index >= 0 && index != tabs->GetCurSel() && tabs->SetCurSel(index, FALSE) >= 0 && ::IsWindow(tabs->m_hWnd))
       tabs->Invalidate(FALSE);
   }

@@ -22,24 +22,23 @@ const COLORREF kBlack = 0;
 const COLORREF kSelectRed = RGB(255, 0, 0);
 const COLORREF kHotBlue = 0xFF0000;
 
-// A filled triangle, 9 pixels wide, pointing up or down; shape 4 (the level mark) is a small
-// open box.
+// A filled triangle, 9 pixels wide, pointing up or down; shape 4 (the level mark) a small filled
+// square. The panel's DC may be offset or scaled: the shapes are drawn as polygons in its own
+// coordinates.
 void DrawMarker(CDC* dc, int x, int y, COLORREF colour, int shape, BOOL up) {
   CPen pen(PS_SOLID, 1, colour);
   CPen* oldPen = dc->SelectObject(&pen);
-  if (shape == 4) {
-    dc->MoveTo(x + 2, y + 2), dc->LineTo(x + 2, y + 8), dc->LineTo(x + 8, y + 8), dc->LineTo(x + 8, y + 1);
-    dc->SelectObject(oldPen);
-    return;
-  }
   CBrush brush(colour);
   CBrush* oldBrush = dc->SelectObject(&brush);
-  POINT points[3];
-  if (up)
+  POINT points[4];
+  int count = 3;
+  if (shape == 4)
+    points[0] = {x + 2, y + 2}, points[1] = {x + 2, y + 8}, points[2] = {x + 8, y + 8}, points[3] = {x + 8, y + 1}, count = 4;
+  else if (up)
     points[0] = {x, y + 8}, points[1] = {x + 8, y + 8}, points[2] = {x + 4, y};
   else
     points[0] = {x, y + 2}, points[1] = {x + 8, y + 2}, points[2] = {x + 4, y + 10};
-  dc->Polygon(points, 3);
+  dc->Polygon(points, count);
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
 }

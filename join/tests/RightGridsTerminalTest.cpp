@@ -34,6 +34,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
+#include "formulastore/KeyboardWizard.h"
 #include "market/ExRights.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
@@ -876,6 +877,56 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
     EXPECT_GE(grid->GetMinute(m)->cumulativeAmount, grid->GetMinute(m - 1)->cumulativeAmount) << m;
   }
   Shot("index-minutes");
+}
+
+// The index's detail pages (its minutes from the intraday chart, its days from the K-line chart)
+// take the keyboard as soon as they open: typing opens the keyboard wizard, and its Enter shows the
+// chosen stock's details on the page (a stock's own detail kind, not the index's).
+TEST_F(RightGridsTerminalTest, TheIndexDetailPagesTakeTypingAtOnce) {
+  Start();
+  CStockInfo* index = FindStock(CString("1A0001"), 0, 1, FALSE);
+  ASSERT_NE(index, nullptr);
+  const struct {
+    const char* name;
+    CFrameWnd* (*open)(CStockInfo*);
+    bool minutes;
+  } charts[] = {{"intraday", [](CStockInfo* s) { return terminal::OpenStockTrendChart(s); }, true},
+                {"K-line", [](CStockInfo* s) { return terminal::OpenStockKLinePage(s); }, false}};
+  for (const auto& chart : charts) {
+    SCOPED_TRACE(chart.name);
+    ASSERT_NE(chart.open(index), nullptr);
+    Settle();
+    terminal_testing::PageView(terminal_testing::ActivePage())->SetFocus();
+    platform::desktop::PressKey(VK_F1);
+    Settle();
+    CTerminalPageFrame* detailPage = nullptr;
+    auto grid = [&]() -> CWnd* {
+      auto* view = detailPage ? dynamic_cast<CPageCommandView*>(detailPage->GetCutPageView()) : nullptr;
+      return view ? view->GetGridWindow() : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+      detailPage = terminal_testing::ActivePage();
+      return grid() && (DYNAMIC_DOWNCAST(CGridMajorIndexDetail, grid()) != nullptr) == chart.minutes;
+    })) << "no index detail page";
+    HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus && ::IsChild(detailPage->m_hWnd, focus)) << "the keyboard stays off the page";
+    platform::desktop::TypeText("600009");
+    Settle();
+    HWND wizard = ruzizev::GetKeyboardWizardPopup();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(wizard));
+    Shot(chart.minutes ? "index-minutes-wizard" : "index-days-wizard");
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+    ASSERT_EQ(terminal_testing::ActivePage(), detailPage);
+    CViewCutPage* shown = terminal_testing::PageView(detailPage);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetStock(), nullptr);
+    EXPECT_EQ(std::string(shown->GetStock()->m_code.szCode, 6), "600009");
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CGridMajorIndexDetail, grid()), nullptr);
+    Shot(chart.minutes ? "index-minutes-wizard-stock" : "index-days-wizard-stock");
+  }
 }
 
 // Pages a command opened come back with the next start as they were left: the index's minutes ask

@@ -287,18 +287,25 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
   EXPECT_TRUE(scripts.empty()) << "every scripted dialog opened";
 }
 
+// The code typed into the keyboard wizard over the page and Enter: the stock's chart, and the right
+// panel's view beside it (null without one).
+template <class SettleFn>
+CViewRight* ShowStockBesideTheRightPanel(const char* code, SettleFn settle) {
+  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+  platform::desktop::TypeText(code);
+  settle();
+  platform::desktop::PressKey(VK_RETURN);
+  settle();
+  void* known = nullptr;
+  if (!GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) || !known) return nullptr;
+  return DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+}
+
 // Beside a stock's chart the right panel shows its strip of one-character page tabs, the pages of
 // the stock's market; a click on a tab shows that page.
 TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOne) {
   Start();
-  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
-  platform::desktop::TypeText("600009");
-  Settle();
-  platform::desktop::PressKey(VK_RETURN);
-  Settle();
-  void* known = nullptr;
-  ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
-  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+  CViewRight* right = ShowStockBesideTheRightPanel("600009", [this] { Settle(); });
   ASSERT_NE(right, nullptr);
   auto* strip = dynamic_cast<CTabRight*>(right->GetTabWindow());
   ASSERT_NE(strip, nullptr);
@@ -325,6 +332,35 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
   EXPECT_EQ(right->GetPanelCommand(), 40002);
   EXPECT_EQ(strip->GetCurSel(), prices);
   Shot("right-panel-strip");
+}
+
+// A page chosen from the panel's menu that the strip does not offer (买卖盘, 大单) gets its tab, and
+// that tab is the current one; + turns on from it.
+TEST_F(TabsTerminalTest, APanelChosenFromTheMenuIsTheCurrentTabOfTheStrip) {
+  Start();
+  CViewRight* right = ShowStockBesideTheRightPanel("600009", [this] { Settle(); });
+  ASSERT_NE(right, nullptr);
+  auto* strip = dynamic_cast<CTabRight*>(right->GetTabWindow());
+  ASSERT_NE(strip, nullptr);
+  right->SendMessage(WM_COMMAND, 40034, 0);  // 值, on the strip
+  Settle();
+  ASSERT_EQ(strip->GetCurSel(), strip->FindItemByWindow(40034));
+  for (const auto& [page, name] : {std::pair{40031, "盘"}, std::pair{40033, "单"}}) {
+    right->SendMessage(WM_COMMAND, page, 0);
+    Settle();
+    EXPECT_EQ(right->GetPanelCommand(), page);
+    const int tab = strip->FindItemByWindow(page);
+    ASSERT_GE(tab, 0) << page;
+    EXPECT_EQ(strip->GetItemPtr(tab)->text, CString(name));
+    EXPECT_EQ(strip->GetCurSel(), tab) << page;
+    EXPECT_EQ(right->GetTabs()[right->GetCurrentTab()], (UINT)page);
+  }
+  Shot("right-panel-large-orders-tab");
+  // + from the last tab wraps to the first, and the strip follows.
+  right->SendMessage(WM_KEYDOWN, VK_ADD, 0);
+  Settle();
+  EXPECT_EQ(right->GetPanelCommand(), (int)right->GetTabs()[0]);
+  EXPECT_EQ(strip->GetCurSel(), 0);
 }
 
 }  // namespace

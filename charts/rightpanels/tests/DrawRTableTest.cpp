@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formula/ColorSetting.h"
 
 #include "charts/rightpanels/tests/PanelFixture.h"
@@ -92,6 +94,45 @@ TEST_F(DrawRTableTest, TheFirstCharacterChoosesTheColourAndIsNotShown) {
   EXPECT_EQ(colourOf("7"), *PanelColour(136));
   EXPECT_EQ(colourOf("3"), *PanelColour(13));      // an item colour wins over the code
   broker->color = kept;
+}
+
+// The mark right of a value: a filled triangle up for a rise, down for a fall, and a small filled
+// square in the level colour for a value without a direction (a tick neither at the bid nor the
+// ask), never an empty outline.
+TEST_F(DrawRTableTest, TheRightMarkOfALevelValueIsAFilledSquare) {
+  const RECT area{0, 0, 200, 90};
+  CDrawRTable table(&area);
+  Build(table, 3, 1, 0x0A00 | ITEM_MARK_RIGHT);
+  table.MoveTo(&area, nullptr);
+  const char* values[] = {"+1513", "-1513", " 1513"};
+  for (int i = 0; i < 3; ++i) table.SetCellText(0, i, values[i]);
+  table.SetUsedRows(3);
+  PanelCanvas canvas(200, 90);
+  canvas.dc.FillSolidRect(&area, *PanelColour(4));
+  table.Draw(&canvas.dc, nullptr);
+  auto at = [&](int x, int y) -> COLORREF {
+    return x < area.right && y < area.bottom ? ::GetPixel(canvas.dc.m_hDC, x, y) & 0xFFFFFF : 0xFFFFFFFF;
+  };
+  // The largest solid square of the colour whose corner lies in the row's cell.
+  auto solidSquare = [&](int row, COLORREF colour) {
+    RECT cell;
+    if (!table.GetCellRect(0, row, &cell)) return 0;
+    int best = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < area.right; ++x) {
+        int side = 0;
+        for (bool solid = true; solid && side < 12;) {
+          for (int k = 0; k <= side && solid; ++k)
+            solid = at(x + side, y + k) == colour && at(x + k, y + side) == colour;
+          if (solid) ++side;
+        }
+        best = std::max(best, side);
+      }
+    return best;
+  };
+  EXPECT_GE(solidSquare(0, *PanelColour(9)), 3) << "no rise triangle";
+  EXPECT_GE(solidSquare(1, *PanelColour(10)), 3) << "no fall triangle";
+  EXPECT_GE(solidSquare(2, *PanelColour(11)), 5) << "the level mark is not filled";
 }
 
 TEST_F(DrawRTableTest, AnEmptyCellShowsTheInvalidTextAndKeepsIt) {
