@@ -271,7 +271,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   // Sector rows: moved (list indexes) or deleted, the sector file rewritten in the new order.
   BOOL MoveRow(int from, int to) override;
-  int DeleteSelectedFromSector(LPCSTR name);
+  int DeleteSelectedFromSector();
   // Whether the rows are a user's own sector, from which stocks may be removed.
   BOOL ListsUserSector() const;
   // Its rows read again from the user's sector file (after an import into it).
@@ -297,6 +297,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   static int RecordBodyBytes(const BYTE* record, int length, const BYTE* end);
   // The scope's sector file written again from the list; FALSE for no named sector.
   BOOL RewriteSectorFile();
+  // The rows laid out again from the row list, and their data asked for.
+  void ShowRowList();
 
   DECLARE_MESSAGE_MAP()
 

@@ -223,6 +223,11 @@ BOOL CQvGridTable::RewriteSectorFile() {
   return settings->SaveBlockFile(m_scope.name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE) != 0;
 }
 
+void CQvGridTable::ShowRowList() {
+  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
+  RequestNow(-1, -1, 1, 0);
+}
+
 BOOL CQvGridTable::MoveRow(int from, int to) {
   const int size = (int)m_rowStocks.GetSize();
   if (from < m_nFixedRows || to < m_nFixedRows || from >= size || to >= size || from == to) return FALSE;
@@ -235,8 +240,8 @@ BOOL CQvGridTable::MoveRow(int from, int to) {
   return TRUE;
 }
 
-int CQvGridTable::DeleteSelectedFromSector(LPCSTR name) {
-  if (name == nullptr || *name == 0 || m_nCols <= m_nFixedCols) return 0;
+int CQvGridTable::DeleteSelectedFromSector() {
+  if (!ListsUserSector() || m_nCols <= m_nFixedCols) return 0;
   std::vector<CStockInfo*> gone;
   for (int r = m_nFixedRows; r < m_nRows; ++r) {
     CQvGridCell* cell = GetCell(r, m_nFixedCols);
@@ -253,14 +258,8 @@ int CQvGridTable::DeleteSelectedFromSector(LPCSTR name) {
   ClearSelectionAndFocus();
   // The whole list goes back to the file, not only the rows of the page shown: a sector longer
   // than a page keeps its other stocks.
-  CPtrArray stocks;
-  for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i)
-    if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
-  CPublicData* settings = GetPublicData();
-  if (!gone.empty() && settings && settings->SaveBlockFile(name, BLOCK_SAVE_CREATE, nullptr, nullptr, FALSE))
-    settings->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
-  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
-  RequestNow(-1, -1, 1, 0);
+  if (!gone.empty()) RewriteSectorFile();
+  ShowRowList();
   return (int)gone.size();
 }
 
@@ -271,8 +270,7 @@ int CQvGridTable::ReloadUserSector() {
   CPtrArray stocks;
   GetPublicData()->LoadBlockFile(&stocks, m_scope.name, FALSE, nullptr, nullptr, nullptr);
   SetRowsFromList(stocks);
-  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
-  RequestNow(-1, -1, 1, 0);
+  ShowRowList();
   return 1;
 }
 
@@ -288,7 +286,7 @@ int CQvGridTable::ApplyColumnCommand(int command, int) {
     if (cell == nullptr) return 0;
     cell->m_state |= GVIS_SELECTED;
   }
-  return DeleteSelectedFromSector(m_scope.name);
+  return DeleteSelectedFromSector();
 }
 
 int CQvGridTable::RemoveStockFromTable(BOOL rewrite, CStockInfo* stock) {
@@ -297,8 +295,7 @@ int CQvGridTable::RemoveStockFromTable(BOOL rewrite, CStockInfo* stock) {
   for (INT_PTR i = m_rowStocks.GetSize() - 1; i >= 0; --i)
     if (m_rowStocks[i] == stock) m_rowStocks.RemoveAt(i);
   if (rewrite && !RewriteSectorFile() && m_scope.name.IsEmpty()) return -1;
-  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
-  RequestNow(-1, -1, 1, 0);
+  ShowRowList();
   return 1;
 }
 
