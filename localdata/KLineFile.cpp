@@ -130,19 +130,23 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   int count = 0;
   HANDLE file = OpenKLineFile(KLinePath(&block), count);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  // The file goes whole into the answer's memory behind the head in one read, and each record then
-  // moves down to its answer size: no buffer between the file and the answer.
+  // The file goes whole into a buffer the thread keeps (grown, never cleared or shrunk) in one
+  // read, and each record's answer part is copied behind the head: the answer's memory is taken at
+  // its final size and every byte of it written.
+  thread_local std::vector<KLineRecord> fileRecords;
+  if (fileRecords.size() < (size_t)count) fileRecords.resize((size_t)count);
   const size_t fileBytes = (size_t)count * sizeof(KLineRecord);
-  BYTE* out = room(sizeof(KLineAnswerHead) + fileBytes);
-  BYTE* records = out ? out + sizeof(KLineAnswerHead) : nullptr;
   DWORD read = 0;
-  const bool ok = records && ReadFile(file, records, (DWORD)fileBytes, &read, nullptr) && read == fileBytes;
+  const bool ok = ReadFile(file, fileRecords.data(), (DWORD)fileBytes, &read, nullptr) && read == fileBytes;
   CloseHandle(file);
   if (!ok) return FALSE;
-  for (int i = 1; i < count; ++i)
-    memmove(records + (size_t)i * KLINE_ANSWER_RECORD_SIZE, records + (size_t)i * sizeof(KLineRecord),
-            KLINE_ANSWER_RECORD_SIZE);
-  fit(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
+  const size_t answerBytes = sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count;
+  BYTE* out = room(answerBytes);
+  if (out == nullptr) return FALSE;
+  BYTE* records = out + sizeof(KLineAnswerHead);
+  for (int i = 0; i < count; ++i)
+    memcpy(records + (size_t)i * KLINE_ANSWER_RECORD_SIZE, &fileRecords[(size_t)i], KLINE_ANSWER_RECORD_SIZE);
+  fit(answerBytes);
   KLineAnswerHead head;
   head.head = *request;
   head.head.wType = PACKET_KLINE;
