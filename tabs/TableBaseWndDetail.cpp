@@ -3,6 +3,8 @@
 #include "globals/Messages.h"
 #include "grid/reports/GridAnalysis.h"
 #include "grid/reports/GridDetail.h"
+#include "pages/SuperTitle.h"
+#include "pages/ViewFamily.h"
 #include "uikit/TevButton.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
@@ -94,7 +96,10 @@ ReportTabRecord* CTableBaseWndDetail::SelectOrAddTab(LPCSTR name, const StockIte
 
 IReportTable* CTableBaseWndDetail::CreateOwnerGrid(const StockItemInfo& itemIn) {
   StockItemInfo item = itemIn;
-  DetailTitle(&item);
+  const CString name = DetailTitle(&item);
+  // The page's title bar names the stock and the report: "name[code]-成交明细".
+  if (auto* view = dynamic_cast<CViewTitled*>(GetParent()))
+    if (CSuperTitle* bar = view->GetTitleBar(); bar && ::IsWindow(bar->m_hWnd)) bar->SetTitle(name, &item.code);
   // A detail report is made for its kind: another kind brings another grid.
   if (LiveReport() && m_nGridCode == item.category) return m_pReport;
   DropGrid("删除表格错误", 961);
