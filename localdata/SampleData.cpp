@@ -778,7 +778,8 @@ void ShapeShareFields(CurrentFinance& current, int place, int averageHands, int 
   current.f[11195 - 11161] = (float)((double)close / kUnit / earningsRatio);
 }
 
-// The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them.
+// The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them:
+// a report a year, the oldest first, as a station sends them (the finance chart shows a bar each).
 bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   constexpr int kItems = 4, kItemSize = 160;
   std::vector<BYTE> answer(20 + kItems * kItemSize, 0);
@@ -791,7 +792,7 @@ bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   for (int i = 0; i < kItems; ++i) {
     // An item is the report date (YYYYMMDD) and then the 39 values.
     BYTE* item = answer.data() + 20 + i * kItemSize;
-    const int itemDate = date - i * 10000;
+    const int itemDate = date - (kItems - 1 - i) * 10000;
     memcpy(item, &itemDate, 4);
     for (int f = 4; f + 4 <= kItemSize; f += 4) {
       const float v = (float)rnd.Between(1, 100000) / 100.0f;

@@ -197,7 +197,7 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
       }
     }
     file.Close();
-    ASSERT_FALSE(yearly.empty());
+    ASSERT_GT(yearly.size(), 1u) << "the sample's reports of several years make one bar";
     ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
     CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
     ASSERT_NE(revenue, nullptr);

@@ -236,13 +236,14 @@ TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
 }
 
 // A finance item is the report date (YYYYMMDD) and then 39 values: the files the station serves
-// hold real dates at the item's start, each a year before the one before it.
+// hold real dates at the item's start, the oldest first and each a year after the one before it,
+// so that the finance chart, which keeps a year's last report, has several years to show.
 TEST_F(SampleDataTest, FinanceItemsStartWithTheirReportDate) {
   for (int place : {0, 3}) {
     const CodeInfo code = SampleStockCode(0x1100, place);
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr), bytes));
-    ASSERT_GT(bytes.size(), 0u);
+    ASSERT_GT(bytes.size(), 160u) << "one report";
     ASSERT_EQ(bytes.size() % 160, 0u);
     int previous = 0;
     for (size_t at = 0; at < bytes.size(); at += 160) {
@@ -253,7 +254,7 @@ TEST_F(SampleDataTest, FinanceItemsStartWithTheirReportDate) {
       EXPECT_TRUE(date / 100 % 100 >= 1 && date / 100 % 100 <= 12) << date;
       EXPECT_TRUE(date % 100 >= 1 && date % 100 <= 31) << date;
       if (previous) {
-        EXPECT_EQ(date, previous - 10000);
+        EXPECT_EQ(date, previous + 10000);
       }
       previous = date;
       float first;
