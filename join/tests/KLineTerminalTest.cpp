@@ -440,6 +440,10 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   auto* grid = WaitForDetailGrid<CGridTrendDetail>([](CGridTrendDetail* g) { return g->GetTickCount() > 0; });
   ASSERT_NE(grid, nullptr) << "no tick details";
   ASSERT_TRUE(IsSameCode(&grid->GetStock()->m_code, &code));
+  // The page's title bar names the stock and the report.
+  CSuperTitle* title = terminal_testing::TitleBarOf(grid);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetTitle(), stock->GetName() + "[" + CString(code.szCode, 6) + "]-成交明细");
 
   CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
   CDataBuffer day;

@@ -35,7 +35,9 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
+#include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewFamily.h"
 
 namespace terminal_testing {
 
@@ -154,6 +156,13 @@ inline CWnd* PageGridWindow(CTerminalPageFrame* page) {
 inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
   CViewCutPage* view = PageView(page);
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+// The title bar of the report or detail view a window lies in, or null.
+inline CSuperTitle* TitleBarOf(CWnd* window) {
+  for (; window; window = window->GetParent())
+    if (auto* titled = dynamic_cast<CViewTitled*>(window)) return titled->GetTitleBar();
+  return nullptr;
 }
 
 // The main window's right bar (the chart pages' information panel) is up.
