@@ -27,6 +27,7 @@
 #include "mfc/File.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "companions/RecvSend/PacketTypes.h"
@@ -1119,13 +1120,16 @@ BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& one
   std::vector<IndexMinute> records;
   DWORD volume = 0;
   double amount = 0;
+  // The breadth follows the index: the stocks that moved by the close, more of them up in a minute
+  // the index stood higher than at the close (a fifth of them a percent), the day's counts at the end.
+  const int moved = rising + falling;
+  const double close = ones.empty() ? 0 : std::max(1, ones.back().nClose);
   for (size_t i = 0; i < ones.size(); ++i) {
     volume += (DWORD)ones[i].nVolume;
     amount += ones[i].nAmount * 10.0;  // thousands of yuan -> hundreds
-    // The breadth moves toward the day's final counts.
-    const SHORT up = (SHORT)(rising * (int)(i + 1) / (int)ones.size());
-    const SHORT down = (SHORT)(falling * (int)(i + 1) / (int)ones.size());
-    records.push_back({ones[i].nClose, volume, (float)amount, up, down});
+    const double lean = (ones[i].nClose - close) / close * 20.0 * moved;
+    const SHORT up = (SHORT)std::clamp((int)std::lround(rising + lean), 0, moved);
+    records.push_back({ones[i].nClose, volume, (float)amount, up, (SHORT)(moved - up)});
   }
   CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK16);
   if (!file.LoadIndex()) return FALSE;
