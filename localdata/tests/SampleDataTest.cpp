@@ -267,6 +267,7 @@ TEST_F(SampleDataTest, TheIndexMinutesBreadthFollowsTheIndexAndEndsAtTheDaysCoun
     moves += at(m, 12) != rising;
   }
   EXPECT_GT(moves, 100) << "the breadth stands still";
+  ReleaseMassDataFile(GetMarketList(0x1100), TRUE);
 }
 
 TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
