@@ -477,12 +477,12 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   EXPECT_GT(prices->GetColumnCount(), 3);
 
   // On the detail page itself, its grid holding the keyboard, F1 and F2 go between the two reports
-  // of the same stock, never back to its chart.
-  for (UINT key : {VK_F1, VK_F2}) {
+  // of the same stock, never back to its chart; the keyboard stays with the report shown.
+  CWnd* first = terminal_testing::PageGridWindow(terminal_testing::ActivePage());
+  ASSERT_NE(first, nullptr);
+  first->SetFocus();
+  for (UINT key : {VK_F1, VK_F2, VK_F1}) {
     SCOPED_TRACE(key == VK_F1 ? "F1" : "F2");
-    CWnd* shown = terminal_testing::PageGridWindow(terminal_testing::ActivePage());
-    ASSERT_NE(shown, nullptr);
-    shown->SetFocus();
     platform::desktop::PressKey(key);
     CGridTableDetailBase* detail = nullptr;
     const char* report = key == VK_F1 ? "成交明细" : "分价表";
@@ -492,6 +492,7 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
                             : static_cast<CGridTableDetailBase*>(dynamic_cast<CGridSpread*>(now));
       return detail != nullptr;
     }, 400)) << "not the " << report;
+    EXPECT_EQ(::GetFocus(), detail->m_hWnd) << "the keyboard left the report";
     ASSERT_TRUE(IsSameCode(&detail->GetStock()->m_code, &code));
     CSuperTitle* title = terminal_testing::TitleBarOf(detail);
     ASSERT_NE(title, nullptr);
@@ -511,9 +512,10 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   ASSERT_NE(row, nullptr);
   const CodeInfo rowCode = row->m_code;
   platform::desktop::PressKey(VK_F1);
-  auto* rowTicks = WaitForDetailGrid<CGridTrendDetail>([](CGridTrendDetail* g) { return g->GetStock() != nullptr; });
-  ASSERT_NE(rowTicks, nullptr) << "F1 on the board opened no tick details";
-  EXPECT_TRUE(IsSameCode(&rowTicks->GetStock()->m_code, &rowCode));
+  // The detail page open already comes to the front, and shows the row's stock.
+  auto* rowTicks = WaitForDetailGrid<CGridTrendDetail>(
+      [&](CGridTrendDetail* g) { return g->GetStock() && IsSameCode(&g->GetStock()->m_code, &rowCode); });
+  EXPECT_NE(rowTicks, nullptr) << "F1 on the board opened no tick details of its row's stock";
 }
 
 // The floating data box of the technical page: the arrow key and the 十字光标 entry bring it with

@@ -149,7 +149,7 @@ struct DetailTitleTest : ::testing::Test {
 };
 platform::TempFolder* DetailTitleTest::tree = nullptr;
 
-TEST_F(DetailTitleTest, TheTitleBarNamesTheStockAndTheReport) {
+TEST_F(DetailTitleTest, TheTitleBarAndTheGridFollowTheStockAndTheReport) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr));
   auto* view = new CViewDetail;
@@ -185,6 +185,16 @@ TEST_F(DetailTitleTest, TheTitleBarNamesTheStockAndTheReport) {
     item.code = c.code;
     bar->SetTarget(&item, TRUE);
     EXPECT_EQ(std::string(view->GetTitleBar()->GetTitle()), named(c.code, c.report)) << c.kind;
+  }
+  // The same report of another stock lists that stock, not the one shown before.
+  for (const CodeInfo& c : {share, SampleStockCode(0x1100, 2), share}) {
+    item.category = 97;
+    item.code = c;
+    bar->SetTarget(&item, TRUE);
+    auto* grid = dynamic_cast<CGridTrendDetail*>(bar->GetReport());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->GetStock(), nullptr);
+    EXPECT_EQ(memcmp(&grid->GetStock()->m_code, &c, sizeof c), 0) << std::string(c.szCode, 6);
   }
   bar->DestroyWindow();
   delete bar;
