@@ -38,6 +38,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/SharedRecords.h"
+#include "grid/ctrl/GridDetailKeys.h"
 #include "grid/table/QvGridTable.h"
 #include "localdata/SectorIndex.h"
 #include "market/CommDataManager.h"
@@ -400,6 +401,18 @@ void BindPageLayer() {
     services.createTradeWindow = [](HWND view) -> HWND { return trade.CreateTradeWindow(view, 0); };
   // F1 and F2 open the detail report the tab layer chooses for the page's target.
   services.setDetailPageType = [](StockItemInfo* target, UINT key) -> BOOL { return MapDetailKind(target, key); };
+  // On a grid row they open the row stock's details through the page in front.
+  SetGridDetailKeyHandler([](UINT key, const CodeInfo& code) -> BOOL {
+    CQvChildFrame* frame = GetActivePageFrame();
+    auto* view = frame ? dynamic_cast<CViewCutPage*>(frame->GetCutPageView()) : nullptr;
+    if (!view) return FALSE;
+    // The page's own record names the kind: an index's minutes, a day chart's days.
+    StockItemInfo record = *view->GetItem();
+    record.code = code;
+    if (!MapDetailKind(&record, key)) return FALSE;
+    view->OpenReportItem(&record, 26023, 1);
+    return TRUE;
+  });
   // 导出文件: the export dialog names the file and its kind (mode 7 offers text, Excel and
   // picture, mode 4 the picture alone); the page writes it.
   services.runExportDialog = [](int mode, CWnd* parent, CString* path, int* kind) -> BOOL {

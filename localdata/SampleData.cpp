@@ -27,6 +27,7 @@
 #include "mfc/File.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "companions/RecvSend/PacketTypes.h"
@@ -778,7 +779,8 @@ void ShapeShareFields(CurrentFinance& current, int place, int averageHands, int 
   current.f[11195 - 11161] = (float)((double)close / kUnit / earningsRatio);
 }
 
-// The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them.
+// The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them:
+// a report a year, the oldest first, as a station sends them (the finance chart shows a bar each).
 bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   constexpr int kItems = 4, kItemSize = 160;
   std::vector<BYTE> answer(20 + kItems * kItemSize, 0);
@@ -791,7 +793,7 @@ bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   for (int i = 0; i < kItems; ++i) {
     // An item is the report date (YYYYMMDD) and then the 39 values.
     BYTE* item = answer.data() + 20 + i * kItemSize;
-    const int itemDate = date - i * 10000;
+    const int itemDate = date - (kItems - 1 - i) * 10000;
     memcpy(item, &itemDate, 4);
     for (int f = 4; f + 4 <= kItemSize; f += 4) {
       const float v = (float)rnd.Between(1, 100000) / 100.0f;
@@ -1118,13 +1120,16 @@ BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& one
   std::vector<IndexMinute> records;
   DWORD volume = 0;
   double amount = 0;
+  // The breadth follows the index: the stocks that moved by the close, more of them up in a minute
+  // the index stood higher than at the close (a fifth of them a percent), the day's counts at the end.
+  const int moved = rising + falling;
+  const double close = ones.empty() ? 0 : std::max(1, ones.back().nClose);
   for (size_t i = 0; i < ones.size(); ++i) {
     volume += (DWORD)ones[i].nVolume;
     amount += ones[i].nAmount * 10.0;  // thousands of yuan -> hundreds
-    // The breadth moves toward the day's final counts.
-    const SHORT up = (SHORT)(rising * (int)(i + 1) / (int)ones.size());
-    const SHORT down = (SHORT)(falling * (int)(i + 1) / (int)ones.size());
-    records.push_back({ones[i].nClose, volume, (float)amount, up, down});
+    const double lean = (ones[i].nClose - close) / close * 20.0 * moved;
+    const SHORT up = (SHORT)std::clamp((int)std::lround(rising + lean), 0, moved);
+    records.push_back({ones[i].nClose, volume, (float)amount, up, (SHORT)(moved - up)});
   }
   CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK16);
   if (!file.LoadIndex()) return FALSE;

@@ -3,6 +3,8 @@
 #include "globals/Messages.h"
 #include "grid/reports/GridAnalysis.h"
 #include "grid/reports/GridDetail.h"
+#include "pages/SuperTitle.h"
+#include "pages/ViewFamily.h"
 #include "uikit/TevButton.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
@@ -94,9 +96,17 @@ ReportTabRecord* CTableBaseWndDetail::SelectOrAddTab(LPCSTR name, const StockIte
 
 IReportTable* CTableBaseWndDetail::CreateOwnerGrid(const StockItemInfo& itemIn) {
   StockItemInfo item = itemIn;
-  DetailTitle(&item);
-  // A detail report is made for its kind: another kind brings another grid.
-  if (LiveReport() && m_nGridCode == item.category) return m_pReport;
+  const CString name = DetailTitle(&item);
+  // The page's title bar names the stock and the report: "name[code]-成交明细".
+  if (auto* view = dynamic_cast<CViewTitled*>(GetParent()))
+    if (CSuperTitle* bar = view->GetTitleBar(); bar && ::IsWindow(bar->m_hWnd)) bar->SetTitle(name, &item.code);
+  // A detail report is made for its kind and stock: another of either brings another grid.
+  if (LiveReport() && m_nGridCode == item.category && m_bHasTarget &&
+      memcmp(&m_target.code, &item.code, sizeof item.code) == 0)
+    return m_pReport;
+  // The keyboard stays with the report: the grid that held it goes, the new one takes it.
+  const HWND focus = ::GetFocus();
+  const BOOL focused = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
   DropGrid("删除表格错误", 961);
   m_nGridCode = item.category;
   IReportTable* grid = nullptr;
@@ -113,6 +123,7 @@ IReportTable* CTableBaseWndDetail::CreateOwnerGrid(const StockItemInfo& itemIn) 
   }
   if (!grid || !AdoptGrid(grid)) return nullptr;
   Relayout();
+  if (focused) grid->GetTableWnd()->SetFocus();
   return m_pReport;
 }
 

@@ -836,8 +836,7 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   request.head.code = stock->m_code;
   request.nCount = 2;
   request.code = stock->m_code;
-  const int rows = m_pDetailTable->GetRowsPerGroup();
-  request.nTickCount = (SHORT)(rows <= 1 ? 18 : std::min(rows + 2, 1000));
+  request.nTickCount = (SHORT)m_pDetailTable->TicksToAsk();
   if (MarketCategory(stock->m_code.wMarketType) == 0x2000 && packets && lengths) {
     PanelQuoteRequest push{};
     push.head = request.head;

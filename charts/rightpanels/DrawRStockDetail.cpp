@@ -26,6 +26,8 @@ IMPLEMENT_DYNCREATE(CDrawRFuturesDetail, CDrawRStockDetail)
 namespace {
 
 RelatedCodeSource g_relatedSource = nullptr;
+// The day's latest ticks a station keeps per stock, and what the list shows of a history day.
+constexpr int kStationTicks = 18;
 
 BOOL IsIndexCode(WORD type) {
   return MarketCategory(type) == 0x1000 && (type & 0x0F00) && (MarketKind(type) == 0 || MarketKind(type) == 0xE);
@@ -138,6 +140,11 @@ void CDrawRStockDetail::SetStocks(const CStockInfo* records, int count, CQvViewO
 
 BOOL CDrawRStockDetail::ListsRelated() const {
   return !m_stocks.empty() && IsIndexCode(m_stocks[0].m_code.wMarketType);
+}
+
+int CDrawRStockDetail::TicksToAsk() const {
+  const int rows = GetRowsPerGroup();
+  return rows <= 1 ? kStationTicks : std::min(rows + 2, 1000);
 }
 
 void CDrawRStockDetail::FollowNewest() { SetScrollPos(0, m_nUsedRows - m_nRowsPerGroup); }
@@ -278,7 +285,7 @@ BYTE* CDrawRStockDetail::MakeRequests(const CodeInfo*, int serial, SHORT* length
   return packet;
 }
 
-void CDrawRStockDetail::TakeTicks(const BYTE* ticks, int count, int lot, BOOL history) {
+void CDrawRStockDetail::TakeTicks(const BYTE* ticks, int count, int lot, BOOL history, const BYTE* before) {
   CStockInfo* stock = GetStock();
   const WORD type = stock->m_code.wMarketType;
   const WORD category = MarketCategory(type);
@@ -293,7 +300,15 @@ void CDrawRStockDetail::TakeTicks(const BYTE* ticks, int count, int lot, BOOL hi
   memcpy(&last, ticks + 24 * (count - 1), sizeof last);
   m_nLastBuyPrice = first.nBuyPrice;
   m_nLastSellPrice = first.nSellPrice;
-  if (history) {
+  if (before) {
+    // The day's volume and trades up to the first row are not the first row's own.
+    TickItem previous;
+    memcpy(&previous, before, sizeof previous);
+    m_dwLastVolume = previous.dwVolume;
+    m_nLastExtra = previous.nExtra;
+    if (previous.nBuyPrice > 0) m_nLastBuyPrice = previous.nBuyPrice;
+    if (previous.nSellPrice > 0) m_nLastSellPrice = previous.nSellPrice;
+  } else if (history) {
     m_dwLastVolume = last.dwVolume != 0 ? first.dwVolume : 0;
     m_nLastExtra = first.nExtra;
   }
@@ -392,13 +407,17 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
     case ANSWER_TICKS: {
       if (!live || !ownHead() || ListsRelated()) return 0;
       int count = 0, from = 20, lot = GetHandSize(&stock->m_code);
+      const BYTE* before = nullptr;
       if (type == ANSWER_HISTORY_HEAD) {
         if (received < HISTORY_HEAD_TICKS) return 0;
         memcpy(&count, data + HISTORY_HEAD_TICK_COUNT, 4);
         from = HISTORY_HEAD_TICKS;
         count = bounded(count, from);
-        // Only the latest 18 of a history day's ticks.
-        if (count > 18) from += 24 * (count - 18), count = 18;
+        // Only the latest 18 of a history day's ticks; the one before them is their base.
+        if (count > kStationTicks) {
+          from += 24 * (count - kStationTicks), count = kStationTicks;
+          before = data + from - 24;
+        }
         SHORT hand;
         memcpy(&hand, data + HISTORY_HEAD_QUOTE + 104, 2);
         lot = GetHandSize(&stock->m_code, hand);
@@ -406,8 +425,12 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
         if (received < 20) return 0;
         memcpy(&count, data + 16, 4);
         count = bounded(count, from);
+        // The day's latest ticks, as many as were asked or the station keeps: the day may have
+        // begun before them, so the first only counts the next one's volume. Fewer are the whole day.
+        if (type == ANSWER_TICKS && count > 1 && count >= std::min(TicksToAsk(), kStationTicks))
+          before = data + from, from += 24, --count;
       }
-      TakeTicks(data + from, count, lot, FALSE);
+      TakeTicks(data + from, count, lot, FALSE, before);
       SetScrollPos(0, m_nUsedRows - m_nRowsPerGroup + 1);
       listChanged = TRUE;
       break;

@@ -56,11 +56,16 @@ class CDrawRStockDetail : public CDrawRTable {
   void FollowNewest();
   // Whether the table lists related codes instead of ticks.
   BOOL ListsRelated() const;
+  // How many of the day's latest ticks the list asks for: a row more than it shows, and one
+  // before them to count the first row's volume from.
+  int TicksToAsk() const;
 
  protected:
   void DropOldestRows(int rows);
-  // Restarts the list from a tick answer's ticks (count bounded by the answer's length).
-  void TakeTicks(const BYTE* ticks, int count, int lot, BOOL history);
+  // Restarts the list from a tick answer's ticks (count bounded by the answer's length). `before`,
+  // when given, is the day's tick just before them: the first row counts its volume and trades
+  // from it, as every later row does from the row before.
+  void TakeTicks(const BYTE* ticks, int count, int lot, BOOL history, const BYTE* before = nullptr);
 
   DWORD m_dwLastVolume = 0;
   int m_nLastPrice = 0;

@@ -2,16 +2,20 @@
 #include <algorithm>
 
 #include "foundation/CodeInfo.h"
+#include "grid/ctrl/GridDetailKeys.h"
 #include "grid/ctrl/QvGridCtrl.h"
 #include "market/Records.h"
 
 namespace {
 
 constexpr UINT kPageTimer = 0x5047;
+GridDetailKeyHandler g_detailKeys = nullptr;
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
+
+void SetGridDetailKeyHandler(GridDetailKeyHandler handler) { g_detailKeys = handler; }
 
 // ---- keyboard ----
 
@@ -148,9 +152,12 @@ void CQvGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       return;
     case VK_F1:
     case VK_F2:
+      // The row stock's details, as on its charts: not its charts themselves.
+      if (CStockInfo* stock = GetFocusStock(); stock && g_detailKeys) g_detailKeys(key, stock->m_code);
+      return;
     case VK_F10:
       if (GetFocusStock() != nullptr)
-        if (CFrameWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, key == VK_F10 ? 30014 : 30012 + (key == VK_F2), 0);
+        if (CFrameWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, 30014, 0);
       return;
     default:
       CWnd::OnKeyDown(key, repeat, flags);

@@ -440,6 +440,10 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   auto* grid = WaitForDetailGrid<CGridTrendDetail>([](CGridTrendDetail* g) { return g->GetTickCount() > 0; });
   ASSERT_NE(grid, nullptr) << "no tick details";
   ASSERT_TRUE(IsSameCode(&grid->GetStock()->m_code, &code));
+  // The page's title bar names the stock and the report.
+  CSuperTitle* title = terminal_testing::TitleBarOf(grid);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetTitle(), stock->GetName() + "[" + CString(code.szCode, 6) + "]-成交明细");
 
   CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
   CDataBuffer day;
@@ -471,6 +475,47 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   auto* prices = WaitForDetailGrid<CGridSpread>([](CGridSpread* g) { return g->GetEntryCount() > 0; });
   ASSERT_NE(prices, nullptr) << "no price table";
   EXPECT_GT(prices->GetColumnCount(), 3);
+
+  // On the detail page itself, its grid holding the keyboard, F1 and F2 go between the two reports
+  // of the same stock, never back to its chart; the keyboard stays with the report shown.
+  CWnd* first = terminal_testing::PageGridWindow(terminal_testing::ActivePage());
+  ASSERT_NE(first, nullptr);
+  first->SetFocus();
+  for (UINT key : {VK_F1, VK_F2, VK_F1}) {
+    SCOPED_TRACE(key == VK_F1 ? "F1" : "F2");
+    platform::desktop::PressKey(key);
+    CGridTableDetailBase* detail = nullptr;
+    const char* report = key == VK_F1 ? "成交明细" : "分价表";
+    ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
+      CWnd* now = terminal_testing::PageGridWindow(terminal_testing::ActivePage());
+      detail = key == VK_F1 ? static_cast<CGridTableDetailBase*>(dynamic_cast<CGridTrendDetail*>(now))
+                            : static_cast<CGridTableDetailBase*>(dynamic_cast<CGridSpread*>(now));
+      return detail != nullptr;
+    }, 400)) << "not the " << report;
+    EXPECT_EQ(::GetFocus(), detail->m_hWnd) << "the keyboard left the report";
+    ASSERT_TRUE(IsSameCode(&detail->GetStock()->m_code, &code));
+    CSuperTitle* title = terminal_testing::TitleBarOf(detail);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetTitle(), stock->GetName() + "[" + CString(code.szCode, 6) + "]-" + report);
+  }
+
+  // F1 on a row of the quote board: that row's stock's tick details.
+  ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
+  Settle();
+  CQvGridTable* board = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(board, nullptr);
+  board->SetFocus();
+  platform::desktop::PressKey(VK_DOWN);
+  platform::desktop::PressKey(VK_DOWN);
+  Settle();
+  CStockInfo* row = board->GetFocusStock();
+  ASSERT_NE(row, nullptr);
+  const CodeInfo rowCode = row->m_code;
+  platform::desktop::PressKey(VK_F1);
+  // The detail page open already comes to the front, and shows the row's stock.
+  auto* rowTicks = WaitForDetailGrid<CGridTrendDetail>(
+      [&](CGridTrendDetail* g) { return g->GetStock() && IsSameCode(&g->GetStock()->m_code, &rowCode); });
+  EXPECT_NE(rowTicks, nullptr) << "F1 on the board opened no tick details of its row's stock";
 }
 
 // The floating data box of the technical page: the arrow key and the 十字光标 entry bring it with

@@ -27,6 +27,7 @@
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/CurrentFinance.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameUtilities.h"
 #include "pages/ViewRight.h"
@@ -197,7 +198,7 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
       }
     }
     file.Close();
-    ASSERT_FALSE(yearly.empty());
+    ASSERT_GT(yearly.size(), 1u) << "the sample's reports of several years make one bar";
     ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
     CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
     ASSERT_NE(revenue, nullptr);
@@ -852,6 +853,9 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   })) << "no index minute page";
   ASSERT_TRUE(WaitFor([&] { return grid->GetMinuteCount() > 0; })) << "no minutes";
   Settle();
+  CSuperTitle* title = terminal_testing::TitleBarOf(grid);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetTitle(), index->GetName() + "[" + GetCodeText(&index->m_code) + "]-大盘一分钟成交明细");
   CRect page, table;
   terminal_testing::ActivePage()->GetCutPageView()->GetClientRect(&page);
   grid->GetClientRect(&table);

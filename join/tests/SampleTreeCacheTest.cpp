@@ -19,6 +19,11 @@ TEST(SampleTreeCacheTest, FilesATestWroteBeforeTheFillDoNotReachTheKeptTree) {
   std::error_code error;
   std::filesystem::remove_all(terminal_testing::KeptSampleTree(spec), error);
   const std::string list = "[行情主站]\r\n行情主站=127.0.0.1:7709\r\n";
+  // An earlier test of the process left its program folder read and kept: the fill goes to the
+  // folder given all the same.
+  platform::TempFolder earlier;
+  ResetProgramDirCaches();
+  ASSERT_EQ(std::string(GetProgramDir()), earlier.WindowsPath());
   {
     platform::TempFolder first;
     std::filesystem::create_directories(first.Linux("Setting"), error);
@@ -34,6 +39,7 @@ TEST(SampleTreeCacheTest, FilesATestWroteBeforeTheFillDoNotReachTheKeptTree) {
     EXPECT_FALSE(next.Exists("Setting/Communication.ini")) << "another test's server list, fill " << fill;
   }
   EXPECT_TRUE(std::filesystem::exists(terminal_testing::KeptSampleTree(spec) / "InitDat"));
+  EXPECT_TRUE(std::filesystem::is_empty(earlier.LinuxPath())) << "the earlier test's folder was written";
 }
 
 }  // namespace

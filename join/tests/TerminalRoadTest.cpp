@@ -1003,7 +1003,8 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
 
 // The tick list under the quote of an intraday page after the close: the day's last trades in
 // their order, each with its own time, volume and number of trades (笔), ending with the closing
-// match at 15:00:00. The station's pushes after the close move the price but trade nothing, so
+// match at 15:00:00. The station keeps the day's last 18: the first of them only counts the
+// volume of the next, since the day traded before it. The station's pushes after the close move the price but trade nothing, so
 // the list gains no row.
 TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow) {
   Start();
@@ -1039,25 +1040,37 @@ TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow
   ASSERT_TRUE(file.LoadIndex(TRUE) && file.ReadDay(&day, nullptr, -1, -1, 0, 99991231));
   std::vector<TickItem> ticks((size_t)day.Length / sizeof(TickItem));
   memcpy(ticks.data(), day.Data, ticks.size() * sizeof(TickItem));
-  ASSERT_GE(ticks.size(), 18u);
+  ASSERT_GE(ticks.size(), 19u);
   ticks.erase(ticks.begin(), ticks.end() - 18);
-  ASSERT_EQ(list->GetUsedRows(), 18);
   const int hand = std::max(1, GetHandSize(&code));
-  for (int row = 0; row < 18; ++row) {
-    SCOPED_TRACE(row);
-    const TickItem& t = ticks[(size_t)row];
-    // Trading minute 0 is 09:30, 120 is 11:30, 121 is 13:01.
-    const int minute = t.nMinute <= 120 ? 570 + t.nMinute : 780 + t.nMinute - 120;
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute / 60, minute % 60, (int)t.bySecond);
-    EXPECT_EQ(std::string((LPCSTR)list->GetCellText(0, row)), time);
-    if (row == 0) continue;  // the first row has no trade before it to count from
-    const TickItem& before = ticks[(size_t)row - 1];
-    EXPECT_EQ(atoi((LPCSTR)list->GetCellText(2, row) + 1), (int)((t.dwVolume - before.dwVolume) / hand));
-    EXPECT_EQ(atoi((LPCSTR)list->GetCellText(3, row)), t.nExtra - before.nExtra);
-  }
-  EXPECT_EQ(list->GetCellText(0, 17), CString("15:00:00"));
-  EXPECT_NE(list->GetCellText(0, 16), CString("15:00:00"));
+  auto expectTheDaysLastTrades = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(list->GetUsedRows(), 17);
+    for (int row = 0; row < 17; ++row) {
+      SCOPED_TRACE(row);
+      const TickItem& t = ticks[(size_t)row + 1];
+      // Trading minute 0 is 09:30, 120 is 11:30, 121 is 13:01.
+      const int minute = t.nMinute <= 120 ? 570 + t.nMinute : 780 + t.nMinute - 120;
+      char time[16];
+      std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute / 60, minute % 60, (int)t.bySecond);
+      EXPECT_EQ(std::string((LPCSTR)list->GetCellText(0, row)), time);
+      const TickItem& before = ticks[(size_t)row];
+      EXPECT_EQ(atoi((LPCSTR)list->GetCellText(2, row) + 1), (int)((t.dwVolume - before.dwVolume) / hand));
+      EXPECT_EQ(atoi((LPCSTR)list->GetCellText(3, row)), t.nExtra - before.nExtra);
+    }
+    EXPECT_EQ(list->GetCellText(0, 16), CString("15:00:00"));
+    EXPECT_NE(list->GetCellText(0, 15), CString("15:00:00"));
+  };
+  expectTheDaysLastTrades("first asked");
+  // The station away and back: the login asks again, and the list shows the same trades.
+  ASSERT_TRUE(station.Stop());
+  ASSERT_TRUE(WaitFor([&] { return !QuotesLink() || !QuotesLink()->IsConnected(); }));
+  const CStockInfo shown = *list->GetStock();
+  list->SetStocks(&shown, 1, nullptr);  // emptied, so that the answer asked again fills it
+  ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+  ASSERT_TRUE(WaitFor([&] { return list->GetUsedRows() > 0; }, 5000)) << "the list was not asked again";
+  expectTheDaysLastTrades("asked again after the login");
 
   // Pushes after the close: the price walks, the list stays.
   auto price = [&] { return StationPrice(code); };
@@ -1073,8 +1086,8 @@ TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow
     if (WaitFor([&] { return quote->GetCellText(0, 11) != before; }, 3000)) ++moves;
   }
   EXPECT_EQ(moves, 2);
-  EXPECT_EQ(list->GetUsedRows(), 18);
-  EXPECT_EQ(list->GetCellText(0, 17), CString("15:00:00"));
+  EXPECT_EQ(list->GetUsedRows(), 17);
+  EXPECT_EQ(list->GetCellText(0, 16), CString("15:00:00"));
   Settle();
   Shot("ticks-after-the-close");
 }

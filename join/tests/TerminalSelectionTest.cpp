@@ -396,9 +396,7 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
   Settle();
   // Its title bar, filled by the run, has buttons that act: 市场 and 更改指标 open their choosers, 日期 the date-range
   // dialog (grayed only while no such dialog is bound).
-  CSuperTitle* title = nullptr;
-  for (CWnd* window = ranking; window && !title; window = window->GetParent())
-    if (auto* titled = dynamic_cast<CViewTitled*>(window)) title = titled->GetTitleBar();
+  CSuperTitle* title = terminal_testing::TitleBarOf(ranking);
   ASSERT_TRUE(title && ::IsWindow(title->m_hWnd));
   for (const auto& [button, enabled] : {std::pair{10220, true}, {10222, true}, {10228, true}}) {
     CWnd* item = title->GetDlgItem(button);

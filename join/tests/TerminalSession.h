@@ -35,7 +35,9 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
+#include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewFamily.h"
 
 namespace terminal_testing {
 
@@ -67,8 +69,11 @@ inline std::filesystem::path KeptSampleTree(const SampleDataSpec& spec, std::str
 
 inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataSpec& spec) {
   namespace fs = std::filesystem;
-  // The data roots follow the program folder: a root an earlier test of this process read would
-  // take the generated day files into that test's folder, and the kept tree would lack them.
+  // The generator writes below the program folder: the folder filled is made the program folder
+  // here, or an earlier test's folder (gone or not) would take the tree. The data roots follow
+  // it: a root an earlier test of this process read would take the day files elsewhere as well.
+  platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
+  ResetProgramDirCaches();
   ResetLocalDataRoots();
   std::error_code error;
   std::string size;
@@ -113,8 +118,6 @@ inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataS
 // The program folder of an in-process terminal: the sample tree of `stocksPerMarket` stocks a
 // market from June 2024, no other instance running, and a process the exit leaves alive.
 inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocksPerMarket) {
-  platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-  ResetProgramDirCaches();
   SampleDataSpec spec;
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20240601;
@@ -153,6 +156,13 @@ inline CWnd* PageGridWindow(CTerminalPageFrame* page) {
 inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
   CViewCutPage* view = PageView(page);
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+// The title bar of the report or detail view a window lies in, or null.
+inline CSuperTitle* TitleBarOf(CWnd* window) {
+  for (; window; window = window->GetParent())
+    if (auto* titled = dynamic_cast<CViewTitled*>(window)) return titled->GetTitleBar();
+  return nullptr;
 }
 
 // The main window's right bar (the chart pages' information panel) is up.

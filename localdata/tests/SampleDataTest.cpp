@@ -219,6 +219,57 @@ TEST_F(SampleDataTest, IndexQuotesCountTheMarketsRisingAndFallingStocks) {
   for (WORD market : {WORD(0x1100), WORD(0x1200)}) ReleaseMassDataFile(GetMarketList(market), TRUE);
 }
 
+// The index's minutes (大盘一分钟成交明细) count the rising and falling stocks as the day went: the
+// stocks that moved by the close every minute, more of them up while the index stood above its
+// close and fewer while below, and the day's own counts in the last minute.
+TEST_F(SampleDataTest, TheIndexMinutesBreadthFollowsTheIndexAndEndsAtTheDaysCounts) {
+  const CodeInfo index = SampleIndexCode(0x1100);
+  auto request = [&](WORD type) {
+    std::vector<BYTE> bytes(28, 0);
+    memcpy(bytes.data(), &type, 2);
+    memcpy(bytes.data() + 8, &index, 8);
+    const SHORT one = 1;
+    memcpy(bytes.data() + 16, &one, 2);
+    memcpy(bytes.data() + 20, &index, 8);
+    return ServeFromLocalStore(bytes.data(), (int)bytes.size());
+  };
+  const auto quotes = request(PACKET_INDEX_QUOTES);
+  ASSERT_EQ(quotes.size(), 1u);
+  ASSERT_GE(quotes[0].size(), 20u + 32);
+  SHORT rising, falling;
+  memcpy(&rising, quotes[0].data() + 20 + 20, 2);
+  memcpy(&falling, quotes[0].data() + 20 + 22, 2);
+  ASSERT_GT(rising + falling, 0);
+  const auto minutes = request(0x0605);
+  ASSERT_EQ(minutes.size(), 1u);
+  SHORT count;
+  memcpy(&count, minutes[0].data() + 16, 2);
+  ASSERT_EQ(count, 240);
+  ASSERT_EQ(minutes[0].size(), 20u + 16 * 240);
+  auto at = [&](int minute, int offset) {
+    SHORT v = 0;
+    memcpy(&v, minutes[0].data() + 20 + 16 * minute + offset, 2);
+    return (int)v;
+  };
+  auto value = [&](int minute) {
+    int v;
+    memcpy(&v, minutes[0].data() + 20 + 16 * minute, 4);
+    return v;
+  };
+  EXPECT_EQ(at(239, 12), rising);
+  EXPECT_EQ(at(239, 14), falling);
+  int moves = 0;
+  for (int m = 0; m < 240; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(at(m, 12) + at(m, 14), rising + falling);
+    if (value(m) > value(239)) EXPECT_GE(at(m, 12), rising);
+    if (value(m) < value(239)) EXPECT_LE(at(m, 12), rising);
+    moves += at(m, 12) != rising;
+  }
+  EXPECT_GT(moves, 100) << "the breadth stands still";
+  ReleaseMassDataFile(GetMarketList(0x1100), TRUE);
+}
+
 TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
   const CodeInfo code = SampleStockCode(0x1100, 3);  // eighth in the list after five indices: two events
   EXPECT_GT(LoadExRights(""), 0);
@@ -236,13 +287,14 @@ TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
 }
 
 // A finance item is the report date (YYYYMMDD) and then 39 values: the files the station serves
-// hold real dates at the item's start, each a year before the one before it.
+// hold real dates at the item's start, the oldest first and each a year after the one before it,
+// so that the finance chart, which keeps a year's last report, has several years to show.
 TEST_F(SampleDataTest, FinanceItemsStartWithTheirReportDate) {
   for (int place : {0, 3}) {
     const CodeInfo code = SampleStockCode(0x1100, place);
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr), bytes));
-    ASSERT_GT(bytes.size(), 0u);
+    ASSERT_GT(bytes.size(), 160u) << "one report";
     ASSERT_EQ(bytes.size() % 160, 0u);
     int previous = 0;
     for (size_t at = 0; at < bytes.size(); at += 160) {
@@ -253,7 +305,7 @@ TEST_F(SampleDataTest, FinanceItemsStartWithTheirReportDate) {
       EXPECT_TRUE(date / 100 % 100 >= 1 && date / 100 % 100 <= 12) << date;
       EXPECT_TRUE(date % 100 >= 1 && date % 100 <= 31) << date;
       if (previous) {
-        EXPECT_EQ(date, previous - 10000);
+        EXPECT_EQ(date, previous + 10000);
       }
       previous = date;
       float first;

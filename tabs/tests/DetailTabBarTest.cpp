@@ -6,6 +6,9 @@
 #include "grid/reports/GridAnalysis.h"
 #include "grid/reports/GridDetail.h"
 #include "mfc/Afx.h"
+#include "pages/SuperTitle.h"
+#include "pages/ViewFamily.h"
+#include "tabs/tests/TabsSampleTree.h"
 #include "tabs/TableBaseWndDetail.h"
 #include "testing/TempFolder.h"
 
@@ -135,6 +138,69 @@ TEST_F(DetailTabBarTest, AnAnalysisGridThatRefusesToCloseIsKeptNotDeleted) {
   EXPECT_EQ(bar->GetReport(), nullptr);
   bar->DestroyWindow();
   delete bar;
+}
+
+// The title bar of a detail page names the stock and the report the bar shows, and follows the
+// bar from report to report and stock to stock.
+struct DetailTitleTest : ::testing::Test {
+  static platform::TempFolder* tree;
+  static void SetUpTestSuite() { tree = tabs_testing::MakeSampleTree(3); }
+  static void TearDownTestSuite() { tabs_testing::DropSampleTree(tree); }
+};
+platform::TempFolder* DetailTitleTest::tree = nullptr;
+
+TEST_F(DetailTitleTest, TheTitleBarAndTheGridFollowTheStockAndTheReport) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr));
+  auto* view = new CViewDetail;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 400), &parent, 1, nullptr));
+  ASSERT_NE(view->GetTitleBar(), nullptr);
+  auto* bar = new CTableBaseWndDetail;
+  const CodeInfo share = SampleStockCode(0x1100, 1), index = SampleIndexCode(0x1100);
+  CodeInfo unknown = share;
+  memcpy(unknown.szCode, "699999", 6);
+  auto named = [](const CodeInfo& code, const char* report) {
+    const CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock) return std::string(report);
+    return std::string(stock->m_szName, strnlen(stock->m_szName, sizeof stock->m_szName)) + "[" +
+           std::string(code.szCode, strnlen(code.szCode, sizeof code.szCode)) + "]-" + report;
+  };
+  struct Case {
+    int kind;
+    CodeInfo code;
+    const char* report;
+  } cases[] = {
+      {97, share, "成交明细"},  {98, share, "分价表"},          {101, share, "日线成交明细"},
+      {100, share, "成交明细"}, {102, index, "大盘一分钟成交明细"}, {103, index, "大盘五分钟成交明细"},
+      {97, unknown, "成交明细"},
+  };
+  ASSERT_NE(FindStockByCode(&share, FALSE), nullptr);
+  ASSERT_NE(FindStockByCode(&index, FALSE), nullptr);
+  StockItemInfo item{};
+  item.category = cases[0].kind;
+  item.code = cases[0].code;
+  ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 20, 800, 400), view, 101));
+  for (const Case& c : cases) {
+    item.category = c.kind;
+    item.code = c.code;
+    bar->SetTarget(&item, TRUE);
+    EXPECT_EQ(std::string(view->GetTitleBar()->GetTitle()), named(c.code, c.report)) << c.kind;
+  }
+  // The same report of another stock lists that stock, not the one shown before.
+  for (const CodeInfo& c : {share, SampleStockCode(0x1100, 2), share}) {
+    item.category = 97;
+    item.code = c;
+    bar->SetTarget(&item, TRUE);
+    auto* grid = dynamic_cast<CGridTrendDetail*>(bar->GetReport());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->GetStock(), nullptr);
+    EXPECT_EQ(memcmp(&grid->GetStock()->m_code, &c, sizeof c), 0) << std::string(c.szCode, 6);
+  }
+  bar->DestroyWindow();
+  delete bar;
+  view->DestroyWindow();
+  parent.DestroyWindow();
+  desk::Pump();
 }
 
 }  // namespace

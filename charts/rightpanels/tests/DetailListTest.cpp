@@ -137,8 +137,61 @@ TEST_F(DetailListTest, AHistoryHeadListsOnlyItsLatestEighteenTicks) {
   }
   Answer answer(bytes);
   list.OnCommData(&answer, nullptr);
-  // The first of the eighteen starts the volume count (its own row shows no earlier volume).
   EXPECT_EQ(list.GetUsedRows(), 18);
+}
+
+// Whatever part of the day an answer holds, each row shows its own trade: the volume and the trade
+// count since the day's tick before it, never what the day traded up to it.
+TEST_F(DetailListTest, EveryRowOfATickAnswerShowsItsOwnTrade) {
+  CStockInfo* stock = Stock();
+  // A day of trades of 1 to 9 hands and 1 to 4 trades each, cumulative in the ticks as a station keeps them.
+  std::vector<TickItem> day;
+  DWORD volume = 0;
+  int trades = 0;
+  for (int i = 0; i < 40; ++i) {
+    volume += 100u * (1 + (i * 7) % 9);
+    trades += 1 + i % 4;
+    day.push_back(Tick(i, 10000 + i % 5, volume, 0, 0, trades));
+  }
+  struct Case {
+    const char* what;
+    WORD type;
+    int dayTicks;  // the day so far
+    int answered;  // its latest ticks in the answer
+    int firstRow;  // the day's tick the first row shows
+  } cases[] = {
+      {"the station's latest ticks of a long day", 0x0603, 40, 18, 23},
+      {"a short day whole", 0x0603, 10, 10, 0},
+      {"a history day's latest eighteen", 0x0305, 25, 25, 7},
+      {"a short history day", 0x0305, 12, 12, 0},
+  };
+  for (const Case& c : cases) {
+    CDrawRStockDetail list;
+    Make(list, stock, TICKS_COUNT);
+    const std::vector<TickItem> ticks(day.begin() + (c.dayTicks - c.answered), day.begin() + c.dayTicks);
+    std::vector<BYTE> bytes;
+    if (c.type == 0x0603) {
+      bytes = TickAnswer(stock->m_code, c.answered, ticks);
+    } else {
+      bytes.assign(156 + 24 * ticks.size(), 0);
+      RequestHead head{};
+      head.wType = 0x0305;
+      head.code = stock->m_code;
+      memcpy(bytes.data(), &head, sizeof head);
+      memcpy(&bytes[152], &c.answered, 4);
+      memcpy(&bytes[156], ticks.data(), 24 * ticks.size());
+    }
+    Answer answer(bytes);
+    ASSERT_EQ(list.OnCommData(&answer, nullptr), 1) << c.what;
+    ASSERT_EQ(list.GetUsedRows(), c.dayTicks - c.firstRow) << c.what;
+    for (int row = 0; row < list.GetUsedRows(); ++row) {
+      const int k = c.firstRow + row;
+      const DWORD before = k > 0 ? day[k - 1].dwVolume : 0;
+      const int tradesBefore = k > 0 ? day[k - 1].nExtra : 0;
+      EXPECT_EQ(atoi(list.GetCellText(2, row).Mid(1)), (int)(day[k].dwVolume - before) / 100) << c.what << " row " << row;
+      EXPECT_EQ(atoi(list.GetCellText(3, row)), day[k].nExtra - tradesBefore) << c.what << " row " << row;
+    }
+  }
 }
 
 TEST_F(DetailListTest, TheWheelScrollsOneRowANotch) {
