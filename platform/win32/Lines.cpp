@@ -271,6 +271,15 @@ struct StrokeSetup {
   RECT clip{0, 0, 0, 0};
 };
 
+// Column x of a plain pen from row a to row b, b left out, cut to the clip (coordinates of any
+// size: nothing beyond the clip is touched).
+[[gnu::always_inline]] inline void UprightRun(const Canvas& cv, const RECT& clip, uint32_t color, long long x, long long a,
+                                              long long b) {
+  if (x < clip.left || x >= clip.right) return;
+  const long long from = std::max<long long>(a < b ? a : b + 1, clip.top), to = std::min<long long>(a < b ? b : a + 1, clip.bottom);
+  if (from < to) StoreColumn(cv.Pixel((int)x, (int)from), cv.View().stride, (int)(to - from), color);
+}
+
 // One segment of a plain pen, its end point left out: rows and columns as runs of stores cut to the
 // clip, a slanted segment walked whole (with no test per pixel when it lies inside the clip).
 void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t color, POINT a, POINT b) {
@@ -283,12 +292,7 @@ void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t 
     if (from < to) std::fill_n(cv.Pixel(from, a.y), to - from, color);
     return;
   }
-  if (a.x == b.x) {
-    if (a.x < k.left || a.x >= k.right) return;
-    const int from = std::max<int>(a.y < b.y ? a.y : b.y + 1, k.top), to = std::min<int>(a.y < b.y ? b.y : a.y + 1, k.bottom);
-    if (from < to) StoreColumn(cv.Pixel(a.x, from), cv.View().stride, to - from, color);
-    return;
-  }
+  if (a.x == b.x) return UprightRun(cv, clip, color, a.x, a.y, b.y);
   const LONG x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (x1 < k.left || x0 >= k.right || y1 < k.top || y0 >= k.bottom) return;
   if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) {
@@ -531,8 +535,15 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
     if (!setup->ok) return TRUE;
     if (setup->plain) {
       const TextModeShift shift(dc->st);
+      const RECT& clip = setup->clip;
       for (size_t k = 0; k < paths; logical += counts[k], ++k) {
         if (counts[k] == 0) continue;
+        if (counts[k] == 2 && logical[0].x == logical[1].x) {
+          // An upright stroke (a chart's sticks, wicks and dense curves come as thousands of these)
+          // is cut to the clip straight from its logical rows, its end point left out.
+          UprightRun(cv, clip, setup->color, logical[0].x + shift.dx, logical[0].y + shift.dy, logical[1].y + shift.dy);
+          continue;
+        }
         if (counts[k] == 2) {
           // A lone stroke (a chart's sticks and wicks come as thousands of these).
           PlainSegment(cv, *setup, shift(logical[0].x, logical[0].y), shift(logical[1].x, logical[1].y));
