@@ -280,6 +280,33 @@ struct StrokeSetup {
   if (from < to) StoreColumn(cv.Pixel((int)x, (int)from), cv.View().stride, (int)(to - from), color);
 }
 
+// A segment of a plain pen whose pixels all lie inside the clip, its end point left out: Walk's
+// own steps on one pointer. The walk moves along the longer axis at every step (its error never
+// leaves the half of that axis's bound), so a line is that many steps of a store, the error's
+// update and one choice of the shorter axis.
+[[gnu::always_inline]] inline void WalkInside(const Canvas& cv, uint32_t color, POINT a, POINT b) {
+  const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const ptrdiff_t sx = a.x < b.x ? 1 : -1;
+  const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
+  int err = dx + dy;
+  uint32_t* p = cv.Pixel(a.x, a.y);
+  if (dx >= -dy) {
+    for (int k = 0; k < dx; ++k) {
+      *p = color;
+      const bool stepY = 2 * err <= dx;
+      err += dy + (stepY ? dx : 0);
+      p += sx + (stepY ? sy : 0);
+    }
+  } else {
+    for (int k = 0; k < -dy; ++k) {
+      *p = color;
+      const bool stepX = 2 * err >= dy;
+      err += dx + (stepX ? dy : 0);
+      p += sy + (stepX ? sx : 0);
+    }
+  }
+}
+
 // One segment of a plain pen, its end point left out: rows and columns as runs of stores cut to the
 // clip, a slanted segment walked whole (with no test per pixel when it lies inside the clip).
 void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t color, POINT a, POINT b) {
@@ -295,32 +322,7 @@ void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t 
   if (a.x == b.x) return UprightRun(cv, clip, color, a.x, a.y, b.y);
   const LONG x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (x1 < k.left || x0 >= k.right || y1 < k.top || y0 >= k.bottom) return;
-  if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) {
-    // Walk's own steps on one pointer. The walk moves along the longer axis at every step (its
-    // error never leaves the half of that axis's bound), so a line is that many steps of a store,
-    // the error's update and one choice of the shorter axis.
-    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    const ptrdiff_t sx = a.x < b.x ? 1 : -1;
-    const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
-    int err = dx + dy;
-    uint32_t* p = cv.Pixel(a.x, a.y);
-    if (dx >= -dy) {
-      for (int k = 0; k < dx; ++k) {
-        *p = color;
-        const bool stepY = 2 * err <= dx;
-        err += dy + (stepY ? dx : 0);
-        p += sx + (stepY ? sy : 0);
-      }
-    } else {
-      for (int k = 0; k < -dy; ++k) {
-        *p = color;
-        const bool stepX = 2 * err >= dy;
-        err += dx + (stepX ? dy : 0);
-        p += sy + (stepX ? sx : 0);
-      }
-    }
-    return;
-  }
+  if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) return WalkInside(cv, color, a, b);
   // Partly outside: a wild segment is cut to the window first, as the general path does.
   if (std::max((long long)x1 - x0, (long long)y1 - y0) > kWalkWhole) {
     long long skipped = 0;
@@ -401,10 +403,16 @@ void GatherPath(const Canvas& cv, const StrokeSetup& s, const TextModeShift& shi
     const int from = std::max(low, top), to = std::min(high + 1, bottom);
     if (from < to) StoreColumn(cv.Pixel(x, from), stride, to - from, color);
   });
+  auto inside = [&](POINT p) { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; };
   POINT a = shift(logical[0].x, logical[0].y);
   for (size_t i = 1; i < count; ++i) {
     const POINT b = shift(logical[i].x, logical[i].y);
-    if (!runs.Segment(a, b)) PlainSegment(cv, s, a, b);
+    // A segment across several columns (a curve of fewer points than columns) is walked here
+    // where the clip holds it.
+    if (!runs.Segment(a, b)) {
+      if (inside(a) && inside(b)) WalkInside(cv, color, a, b);
+      else PlainSegment(cv, s, a, b);
+    }
     a = b;
   }
   runs.Flush();
