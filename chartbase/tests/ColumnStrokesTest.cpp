@@ -152,13 +152,17 @@ namespace {
 
 // A break in a curve's points (a missing value).
 constexpr LONG kGap = INT_MIN;
+// No clip, a chart's plot inside the picture, or the two rectangles of ColumnsTarget.
+enum class CurveClip { None, Plot, TwoRectangles };
+const RECT kCurvePlot{3, 4, kCurveWidth - 5, kCurveHeight - 6};
 
 // The curve through `points` (pieces split at kGap) on a small picture, read back: drawn by
 // CColumnCurve, or as a polyline a piece.
-std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool byColumn, bool clipped, bool walked,
+std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool byColumn, CurveClip clip, bool walked,
                                    POINT origin) {
-  ColumnsTarget target(kCurveWidth, kCurveHeight, walked, clipped);
+  ColumnsTarget target(kCurveWidth, kCurveHeight, walked, clip == CurveClip::TwoRectangles);
   CDC* dc = target.Dc();
+  if (clip == CurveClip::Plot) dc->IntersectClipRect(&kCurvePlot);
   dc->SetViewportOrg(origin);
   CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
   CPen* before = dc->SelectObject(&pen);
@@ -187,11 +191,13 @@ std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool byColu
 
 // The textbook picture of the same curve: every segment walked from its start with Bresenham's
 // steps, its end point left out, moved by the origin and kept inside the clip of ColumnsTarget.
-std::vector<COLORREF> WalkedPicture(const std::vector<POINT>& points, bool clipped, POINT origin) {
+std::vector<COLORREF> WalkedPicture(const std::vector<POINT>& points, CurveClip clip, POINT origin) {
   const int w = kCurveWidth, h = kCurveHeight;
   auto inside = [&](long long x, long long y) {
     if (x < 0 || x >= w || y < 0 || y >= h) return false;
-    if (!clipped) return true;
+    if (clip == CurveClip::Plot)
+      return x >= kCurvePlot.left && x < kCurvePlot.right && y >= kCurvePlot.top && y < kCurvePlot.bottom;
+    if (clip == CurveClip::None) return true;
     return y < h * 2 / 5 || (y >= h / 2 && x >= w / 4 && x < w * 3 / 4);
   };
   std::vector<COLORREF> pixels((size_t)(w * h), RGB(1, 2, 3));
@@ -214,8 +220,8 @@ std::vector<COLORREF> WalkedPicture(const std::vector<POINT>& points, bool clipp
 }  // namespace
 
 // Curves many points a pixel column, drawn column by column: the pixels of every segment walked
-// in turn, end points left out, on a memory picture and on one that walks each line, with and
-// without a clip of two rectangles and a moved origin. Ties, a curve staying on or coming back to its extreme, flat
+// in turn, end points left out, on a memory picture and on one that walks each line, with no clip,
+// a plot's rectangle or two rectangles, and a moved origin. Ties, a curve staying on or coming back to its extreme, flat
 // runs, jumps, missing values, one-point pieces, steps back and over several columns, values far
 // off the scale and rows beyond the picture's edges.
 TEST(ColumnStrokes, ACurveDrawnByColumnHasThePixelsOfEverySegment) {
@@ -264,14 +270,14 @@ TEST(ColumnStrokes, ACurveDrawnByColumnHasThePixelsOfEverySegment) {
   };
   for (size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
-    for (bool clipped : {false, true}) {
+    for (CurveClip clip : {CurveClip::None, CurveClip::Plot, CurveClip::TwoRectangles}) {
       // The window's origin moved now and then, as a pane inside a larger picture draws.
       const POINT origin = k % 3 == 1 ? POINT{-7, 5} : POINT{0, 0};
-      const std::vector<COLORREF> reference = WalkedPicture(c.points, clipped, origin);
-      const std::string where = std::string(c.name) + " " + std::to_string(k) + (clipped ? " clipped" : "");
-      EXPECT_EQ(difference(CurvePicture(c.points, false, clipped, true, origin), reference), "") << where << ", polyline";
-      EXPECT_EQ(difference(CurvePicture(c.points, true, clipped, false, origin), reference), "") << where;
-      EXPECT_EQ(difference(CurvePicture(c.points, true, clipped, true, origin), reference), "") << where << ", walked";
+      const std::vector<COLORREF> reference = WalkedPicture(c.points, clip, origin);
+      const std::string where = std::string(c.name) + " " + std::to_string(k) + " clip " + std::to_string((int)clip);
+      EXPECT_EQ(difference(CurvePicture(c.points, false, clip, true, origin), reference), "") << where << ", polyline";
+      EXPECT_EQ(difference(CurvePicture(c.points, true, clip, false, origin), reference), "") << where;
+      EXPECT_EQ(difference(CurvePicture(c.points, true, clip, true, origin), reference), "") << where << ", walked";
     }
   }
 }
