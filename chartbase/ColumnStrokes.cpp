@@ -7,36 +7,6 @@
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 
-int KeepColumnExtremes(POINT* points, int count) {
-  int kept = 0;
-  for (int first = 0; first < count;) {
-    const LONG x = points[first].x;
-    int end = first + 1, low = first, high = first;
-    for (; end < count && points[end].x == x; ++end) {
-      if (points[end].y < points[low].y) low = end;
-      if (points[end].y > points[high].y) high = end;
-    }
-    const int last = end - 1, a = std::min(low, high), b = std::max(low, high);
-    // A segment leaves out its end point: the column's rows are those between its extremes, its
-    // last point's row only where a segment starts on it. The first of each extreme starts one
-    // unless the curve stays on the later one to the column's last point; then the point where it
-    // leaves that row keeps the row drawn.
-    int leave = -1;
-    if (b < last && points[last].y == points[b].y)
-      for (int k = b + 1; k < last; ++k)
-        if (points[k].y != points[b].y) {
-          leave = k;
-          break;
-        }
-    const int keep[5] = {first, a, b, leave, last};
-    int previous = -1;
-    for (int k : keep)
-      if (k > previous) points[kept++] = points[k], previous = k;
-    first = end;
-  }
-  return kept;
-}
-
 // Columns in order, each column's strokes in drawing order: counted by column when the columns
 // span a chart's width (bars come left to right, a body's second column a step behind).
 void CColumnStrokes::SortByColumn() {

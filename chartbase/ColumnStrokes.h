@@ -12,13 +12,6 @@
 class CDC;
 class CPen;
 
-// Points of a curve several to a pixel column: of each column's points (x equal, in a row) only the
-// first, the lowest, the highest and the last are kept, in their order, and the point that leaves
-// the later extreme where the last point comes back to it. A solid one-pixel copy pen draws the
-// same pixels through the kept points as through all of them. Returns the number kept (at the
-// front of `points`).
-int KeepColumnExtremes(POINT* points, int count);
-
 class CColumnStrokes {
  public:
   // Rows [top, bottom] (both drawn, either order) of column x with pen slot `pen`, in drawing order.

@@ -1,10 +1,14 @@
 #include "chartbase/ColumnStrokes.h"
+#include "chartbase/ColumnCurve.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mfc/DC.h"
@@ -28,6 +32,8 @@ struct StrokeRandom {
 
 // A picture to draw on: a recording DC walks every segment of a line one by one (the reference);
 // a plain memory DC takes the fast paths of solid copy pens.
+constexpr int kCurveWidth = 60, kCurveHeight = 50;
+
 class ColumnsTarget {
  public:
   ColumnsTarget(int width, int height, bool walked, bool clipped) : m_width(width), m_height(height) {
@@ -144,22 +150,81 @@ TEST(ColumnStrokes, AColumnAtATimeGivesThePixelsOfEveryLineInTurn) {
 
 namespace {
 
-// A polyline through `points` on a 60x50 picture, read back.
-std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool clipped, bool walked) {
-  ColumnsTarget target(60, 50, walked, clipped);
+// A break in a curve's points (a missing value).
+constexpr LONG kGap = INT_MIN;
+// No clip, a chart's plot inside the picture, or the two rectangles of ColumnsTarget.
+enum class CurveClip { None, Plot, TwoRectangles };
+const RECT kCurvePlot{3, 4, kCurveWidth - 5, kCurveHeight - 6};
+
+// The curve through `points` (pieces split at kGap) on a small picture, read back: drawn by
+// CColumnCurve, or as a polyline a piece.
+std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool byColumn, CurveClip clip, bool walked,
+                                   POINT origin) {
+  ColumnsTarget target(kCurveWidth, kCurveHeight, walked, clip == CurveClip::TwoRectangles);
   CDC* dc = target.Dc();
+  if (clip == CurveClip::Plot) dc->IntersectClipRect(&kCurvePlot);
+  dc->SetViewportOrg(origin);
   CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
   CPen* before = dc->SelectObject(&pen);
-  if (points.size() > 1) dc->Polyline(points.data(), (int)points.size());
+  if (byColumn) {
+    CColumnCurve curve;
+    curve.Draw(dc, 0, (int)points.size(), [&](int i, int& x, int& y) {
+      x = points[(size_t)i].x, y = points[(size_t)i].y;
+      return y != kGap;
+    });
+  } else {
+    std::vector<POINT> piece;
+    for (size_t i = 0; i <= points.size(); ++i) {
+      if (i < points.size() && points[i].y != kGap) {
+        piece.push_back(points[i]);
+        continue;
+      }
+      if (piece.size() > 1) dc->Polyline(piece.data(), (int)piece.size());
+      piece.clear();
+    }
+  }
+  EXPECT_EQ(::GetCurrentObject(dc->m_hDC, OBJ_PEN), pen.GetSafeHandle()) << "the DC keeps its pen";
   dc->SelectObject(before);
+  dc->SetViewportOrg(0, 0);
   return target.Pixels();
+}
+
+// The textbook picture of the same curve: every segment walked from its start with Bresenham's
+// steps, its end point left out, moved by the origin and kept inside the clip of ColumnsTarget.
+std::vector<COLORREF> WalkedPicture(const std::vector<POINT>& points, CurveClip clip, POINT origin) {
+  const int w = kCurveWidth, h = kCurveHeight;
+  auto inside = [&](long long x, long long y) {
+    if (x < 0 || x >= w || y < 0 || y >= h) return false;
+    if (clip == CurveClip::Plot)
+      return x >= kCurvePlot.left && x < kCurvePlot.right && y >= kCurvePlot.top && y < kCurvePlot.bottom;
+    if (clip == CurveClip::None) return true;
+    return y < h * 2 / 5 || (y >= h / 2 && x >= w / 4 && x < w * 3 / 4);
+  };
+  std::vector<COLORREF> pixels((size_t)(w * h), RGB(1, 2, 3));
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    if (points[i].y == kGap || points[i + 1].y == kGap) continue;
+    const POINT a{points[i].x + origin.x, points[i].y + origin.y}, b{points[i + 1].x + origin.x, points[i + 1].y + origin.y};
+    const long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    long long err = dx + dy, x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+      if (inside(x, y)) pixels[(size_t)(y * w + x)] = RGB(255, 255, 0);
+      const long long e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += sx;
+      if (e2 <= dx) err += dx, y += sy;
+    }
+  }
+  return pixels;
 }
 
 }  // namespace
 
-// Curves of many points a column (ties, a curve staying on its extreme, coming back to it, one
-// point columns, rows beyond the picture): the kept points draw every pixel of the whole curve.
-TEST(ColumnStrokes, ACurveKeepsItsPixelsThroughEachColumnsExtremes) {
+// Curves many points a pixel column, drawn column by column: the pixels of every segment walked
+// in turn, end points left out, on a memory picture and on one that walks each line, with no clip,
+// a plot's rectangle or two rectangles, and a moved origin. Ties, a curve staying on or coming back to its extreme, flat
+// runs, jumps, missing values, one-point pieces, steps back and over several columns, values far
+// off the scale and rows beyond the picture's edges.
+TEST(ColumnStrokes, ACurveDrawnByColumnHasThePixelsOfEverySegment) {
   StrokeRandom next{777};
   struct Case {
     const char* name;
@@ -172,38 +237,47 @@ TEST(ColumnStrokes, ACurveKeepsItsPixelsThroughEachColumnsExtremes) {
       {"back on the earlier extreme", {{3, 10}, {3, 20}, {3, 4}, {3, 12}, {3, 20}}},
       {"flat column", {{2, 7}, {3, 9}, {3, 9}, {3, 9}, {4, 1}}},
       {"first is the extreme", {{5, 30}, {5, 2}, {5, 30}, {5, 15}, {6, 30}}},
+      {"steps of one to four rows", {{1, 10}, {2, 11}, {3, 13}, {4, 16}, {5, 20}, {6, 16}, {7, 13}, {8, 11}, {9, 10}}},
+      {"flat across columns", {{1, 25}, {2, 25}, {3, 25}, {3, 25}, {4, 25}}},
+      {"a point alone between gaps", {{1, 5}, {2, 9}, {0, kGap}, {4, 20}, {0, kGap}, {6, 30}, {7, 2}}},
+      {"back a column and over several", {{10, 10}, {11, 30}, {10, 20}, {14, 5}, {14, 40}, {15, 41}}},
+      {"off the scale and back", {{20, 25}, {21, -20000}, {22, 25}, {22, 30000}, {23, 20}, {23, 21}}},
+      {"beyond the edges", {{-2, 5}, {-1, 6}, {0, -3}, {1, 60}, {59, 10}, {60, 12}, {61, 14}}},
   };
   for (int n = 0; n < 40; ++n) {
     Case c{"random", {}};
     const int perColumn = 1 + n % 9;
     int x = next(3) - 1, y = next(50);
     for (int i = 0; i < 300; ++i) {
-      if (i % perColumn == 0 && next(4) != 0) x += next(6) == 0 ? 2 : 1;
-      // Small steps with ties, now and then a jump, a few beyond the picture.
-      y = next(8) == 0 ? next(70) - 10 : std::clamp(y + next(7) - 3, -5, 55);
+      if (i % perColumn == 0 && next(4) != 0) x += next(12) == 0 ? 2 + next(3) : 1;
+      // Small steps with ties, now and then a jump, a gap, a few beyond the picture.
+      const int kind = next(40);
+      if (kind == 0) {
+        c.points.push_back({x, kGap});
+        continue;
+      }
+      y = kind < 5 ? next(70) - 10 : kind == 5 ? (next(2) ? -9000 : 9000) : std::clamp(y + next(7) - 3, -5, 55);
       c.points.push_back({x, y});
     }
     cases.push_back(c);
   }
-  for (const Case& c : cases) {
-    std::vector<POINT> kept = c.points;
-    kept.resize((size_t)KeepColumnExtremes(kept.data(), (int)kept.size()));
-    EXPECT_LE(kept.size(), c.points.size());
-    for (bool clipped : {false, true}) {
-      // Every segment of every point walked in turn, against the kept points drawn both ways.
-      const std::vector<COLORREF> reference = CurvePicture(c.points, clipped, true);
-      EXPECT_EQ(CurvePicture(kept, clipped, false), reference) << c.name << (clipped ? " clipped" : "");
-      EXPECT_EQ(CurvePicture(kept, clipped, true), reference) << c.name << (clipped ? " clipped, walked" : " walked");
-      EXPECT_EQ(CurvePicture(c.points, clipped, false), reference) << c.name << (clipped ? " clipped, all" : " all");
+  // The first pixel where a picture differs from the reference, or "" where none does.
+  auto difference = [](const std::vector<COLORREF>& picture, const std::vector<COLORREF>& reference) {
+    for (size_t i = 0; i < reference.size(); ++i)
+      if (picture[i] != reference[i])
+        return "differs at " + std::to_string(i % kCurveWidth) + "," + std::to_string(i / kCurveWidth);
+    return std::string();
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    for (CurveClip clip : {CurveClip::None, CurveClip::Plot, CurveClip::TwoRectangles}) {
+      // The window's origin moved now and then, as a pane inside a larger picture draws.
+      const POINT origin = k % 3 == 1 ? POINT{-7, 5} : POINT{0, 0};
+      const std::vector<COLORREF> reference = WalkedPicture(c.points, clip, origin);
+      const std::string where = std::string(c.name) + " " + std::to_string(k) + " clip " + std::to_string((int)clip);
+      EXPECT_EQ(difference(CurvePicture(c.points, false, clip, true, origin), reference), "") << where << ", polyline";
+      EXPECT_EQ(difference(CurvePicture(c.points, true, clip, false, origin), reference), "") << where;
+      EXPECT_EQ(difference(CurvePicture(c.points, true, clip, true, origin), reference), "") << where << ", walked";
     }
   }
-}
-
-// A long curve keeps no more than five points a column, at most four unless it comes back to an extreme.
-TEST(ColumnStrokes, ADenseCurveKeepsAFewPointsAColumn) {
-  std::vector<POINT> points;
-  for (int i = 0; i < 10000; ++i) points.push_back({i / 50, (i * 37) % 41});
-  const int kept = KeepColumnExtremes(points.data(), (int)points.size());
-  EXPECT_LE(kept, 200 * 5);
-  EXPECT_GE(kept, 200 * 2);
 }

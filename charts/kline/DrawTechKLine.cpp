@@ -9,6 +9,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/ColumnCurve.h"
 #include "chartbase/ColumnStrokes.h"
 #include "chartbase/CostDistribution.h"
 #include "chartbase/PublicData.h"
@@ -36,7 +37,11 @@ COLORREF ColourOf(int id, COLORREF fallback) {
   return e ? e->color : fallback;
 }
 
-bool IsValid(double v) { return v != 2147483647.0 && v != -2147483648.0 && !std::isnan(v); }
+// A value between the two markers of a missing one is settled by two compares (a curve of thousands
+// of bars asks at every point).
+bool IsValid(double v) {
+  return (v > -2147483648.0 && v < 2147483647.0) || (v == v && v != 2147483647.0 && v != -2147483648.0);
+}
 
 // Painter style bits of the value axis: left labels and margin, or right ones.
 constexpr DWORD kLeftAxis = 0x10010, kRightAxis = 0x40040;
@@ -332,20 +337,27 @@ struct PlotRows {
   int top, bottom;
   bool flat;
   // Rows above the bottom beyond which a value lands on the same row, 30000 rows off the plot: a
-  // value far outside the scale still lands well off it, never wrapped around.
+  // value far outside the scale still lands well off it, never wrapped around. A flat scale puts
+  // every value beyond them (it lands on the bottom).
   double below, above;
   PlotRows(double low, double high, int top, int bottom)
       : low(low), span(high - low), rows(bottom - top), top(top), bottom(bottom), flat(std::fabs(high - low) < 1e-12),
-        below(-30000.0), above((double)bottom - top + 30000.0) {}
-  int operator()(double value) const {
-    if (flat) return bottom;
-    double u = (value - low) * rows / span + 0.5;
-    if (u != u) return bottom;
-    u = std::min(std::max(u, below), above);
-    // The floor through an integer: without SSE4.1 std::floor is a long sequence.
-    int row = (int)u;
-    row -= (double)row > u;
-    return bottom - row;
+        below(flat ? 1.0 : -30000.0), above(flat ? -1.0 : (double)bottom - top + 30000.0) {
+    if (flat) span = 1;
+  }
+  // A value within reach of the plot takes two compares.
+  [[gnu::always_inline]] int operator()(double value) const {
+    const double u = (value - low) * rows / span + 0.5;
+    return u > below && u < above ? bottom - Floor(u) : Beyond(u);
+  }
+  int Beyond(double u) const {
+    if (flat || u != u) return bottom;
+    return bottom - Floor(std::min(std::max(u, -30000.0), (double)bottom - top + 30000.0));
+  }
+  // The floor through an integer: without SSE4.1 std::floor is a long sequence.
+  static int Floor(double u) {
+    const int row = (int)u;
+    return row - ((double)row > u);
   }
 };
 
@@ -724,29 +736,36 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   // A curve through the valid values; a missing value breaks it.
   CPen pen(line->pen.penStyle >= 0 ? line->pen.penStyle : PS_SOLID, std::max(1, line->pen.penWidth), line->pen.color);
   CPen* old = dc->SelectObject(&pen);
-  // Only shown bars have an x: the curve runs over those. The points go straight into a buffer kept
-  // between paints, the scale read once (a curve of thousands of bars is redrawn at every paint).
+  // Only shown bars have an x: the curve runs over those, the scale read once (a curve of thousands
+  // of bars is redrawn at every paint).
   const int from = std::max({first, m_nFirstBar, 0});
   const int to = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
+  const float* const barX = m_barX.data() - m_nFirstBar;
+  const FormulaValue* const values = line->values;
+  const double scale = m_dValueScale;
+  const PlotRows row(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
+  // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
+  // its column's run of rows, one line a column.
+  if (line->pen.penStyle <= 0 && line->pen.penWidth <= 1 && SharesColumns(from, to) && !dc->IsPrinting() &&
+      dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT) {
+    m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
+      const double value = values[i].value;
+      x = (int)barX[i];
+      if (x < 0 || !IsValid(value)) return false;
+      y = row(value * scale);
+      return true;
+    });
+    dc->SelectObject(old);
+    return;
+  }
+  // The points go into a buffer kept between paints.
   if (m_curve.size() < (size_t)std::max(0, to - from)) m_curve.resize((size_t)(to - from));
   POINT* const points = m_curve.data();
-  const float* const barX = m_barX.data() - m_nFirstBar;
-  const double low = m_dLow, high = m_dHigh, scale = m_dValueScale;
-  const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
-  // A solid one-pixel copy pen keeps only each pixel column's extremes of a curve many times denser
-  // than the columns: the same pixels from at most four or five points a column. (A few points a
-  // column cost less drawn as they are than sorted out.)
-  const bool reduce = (line->pen.penStyle <= 0) && line->pen.penWidth <= 1 && SharesColumns(from, to) &&
-                      !dc->IsPrinting() && dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
   int held = 0;
   auto flush = [&] {
-    if (reduce && held > 8 && held > 8 * (std::abs(points[held - 1].x - points[0].x) + 1))
-      held = KeepColumnExtremes(points, held);
     if (held > 1) dc->Polyline(points, held);
     held = 0;
   };
-  const FormulaValue* const values = line->values;
-  const PlotRows row(low, high, top, bottom);
   for (int i = from; i < to; ++i) {
     const int x = (int)barX[i];
     const double value = values[i].value;

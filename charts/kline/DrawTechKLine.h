@@ -5,6 +5,7 @@
 // of a paint pass.
 #include <vector>
 
+#include "chartbase/ColumnCurve.h"
 #include "chartbase/ColumnStrokes.h"
 #include "chartbase/MinuteFigure.h"
 #include "pages/PaneDrawing.h"
@@ -238,6 +239,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   std::vector<int> m_gridX;
   // Kept between paints: a chart of thousands of bars fills them again at every repaint.
   CColumnStrokes m_columns;
+  CColumnCurve m_columnCurve;
   std::vector<POINT> m_curve;
   void RecalcFixedAxis();
 };

@@ -271,6 +271,42 @@ struct StrokeSetup {
   RECT clip{0, 0, 0, 0};
 };
 
+// Column x of a plain pen from row a to row b, b left out, cut to the clip (coordinates of any
+// size: nothing beyond the clip is touched).
+[[gnu::always_inline]] inline void UprightRun(const Canvas& cv, const RECT& clip, uint32_t color, long long x, long long a,
+                                              long long b) {
+  if (x < clip.left || x >= clip.right) return;
+  const long long from = std::max<long long>(a < b ? a : b + 1, clip.top), to = std::min<long long>(a < b ? b : a + 1, clip.bottom);
+  if (from < to) StoreColumn(cv.Pixel((int)x, (int)from), cv.View().stride, (int)(to - from), color);
+}
+
+// A segment of a plain pen whose pixels all lie inside the clip, its end point left out: Walk's
+// own steps on one pointer. The walk moves along the longer axis at every step (its error never
+// leaves the half of that axis's bound), so a line is that many steps of a store, the error's
+// update and one choice of the shorter axis.
+[[gnu::always_inline]] inline void WalkInside(const Canvas& cv, uint32_t color, POINT a, POINT b) {
+  const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const ptrdiff_t sx = a.x < b.x ? 1 : -1;
+  const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
+  int err = dx + dy;
+  uint32_t* p = cv.Pixel(a.x, a.y);
+  if (dx >= -dy) {
+    for (int k = 0; k < dx; ++k) {
+      *p = color;
+      const bool stepY = 2 * err <= dx;
+      err += dy + (stepY ? dx : 0);
+      p += sx + (stepY ? sy : 0);
+    }
+  } else {
+    for (int k = 0; k < -dy; ++k) {
+      *p = color;
+      const bool stepX = 2 * err >= dy;
+      err += dx + (stepX ? dy : 0);
+      p += sy + (stepX ? sx : 0);
+    }
+  }
+}
+
 // One segment of a plain pen, its end point left out: rows and columns as runs of stores cut to the
 // clip, a slanted segment walked whole (with no test per pixel when it lies inside the clip).
 void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t color, POINT a, POINT b) {
@@ -283,40 +319,10 @@ void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t 
     if (from < to) std::fill_n(cv.Pixel(from, a.y), to - from, color);
     return;
   }
-  if (a.x == b.x) {
-    if (a.x < k.left || a.x >= k.right) return;
-    const int from = std::max<int>(a.y < b.y ? a.y : b.y + 1, k.top), to = std::min<int>(a.y < b.y ? b.y : a.y + 1, k.bottom);
-    if (from < to) StoreColumn(cv.Pixel(a.x, from), cv.View().stride, to - from, color);
-    return;
-  }
+  if (a.x == b.x) return UprightRun(cv, clip, color, a.x, a.y, b.y);
   const LONG x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (x1 < k.left || x0 >= k.right || y1 < k.top || y0 >= k.bottom) return;
-  if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) {
-    // Walk's own steps on one pointer. The walk moves along the longer axis at every step (its
-    // error never leaves the half of that axis's bound), so a line is that many steps of a store,
-    // the error's update and one choice of the shorter axis.
-    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    const ptrdiff_t sx = a.x < b.x ? 1 : -1;
-    const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
-    int err = dx + dy;
-    uint32_t* p = cv.Pixel(a.x, a.y);
-    if (dx >= -dy) {
-      for (int k = 0; k < dx; ++k) {
-        *p = color;
-        const bool stepY = 2 * err <= dx;
-        err += dy + (stepY ? dx : 0);
-        p += sx + (stepY ? sy : 0);
-      }
-    } else {
-      for (int k = 0; k < -dy; ++k) {
-        *p = color;
-        const bool stepX = 2 * err >= dy;
-        err += dx + (stepX ? dy : 0);
-        p += sy + (stepX ? sx : 0);
-      }
-    }
-    return;
-  }
+  if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) return WalkInside(cv, color, a, b);
   // Partly outside: a wild segment is cut to the window first, as the general path does.
   if (std::max((long long)x1 - x0, (long long)y1 - y0) > kWalkWhole) {
     long long skipped = 0;
@@ -397,10 +403,16 @@ void GatherPath(const Canvas& cv, const StrokeSetup& s, const TextModeShift& shi
     const int from = std::max(low, top), to = std::min(high + 1, bottom);
     if (from < to) StoreColumn(cv.Pixel(x, from), stride, to - from, color);
   });
+  auto inside = [&](POINT p) { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; };
   POINT a = shift(logical[0].x, logical[0].y);
   for (size_t i = 1; i < count; ++i) {
     const POINT b = shift(logical[i].x, logical[i].y);
-    if (!runs.Segment(a, b)) PlainSegment(cv, s, a, b);
+    // A segment across several columns (a curve of fewer points than columns) is walked here
+    // where the clip holds it.
+    if (!runs.Segment(a, b)) {
+      if (inside(a) && inside(b)) WalkInside(cv, color, a, b);
+      else PlainSegment(cv, s, a, b);
+    }
     a = b;
   }
   runs.Flush();
@@ -531,8 +543,15 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
     if (!setup->ok) return TRUE;
     if (setup->plain) {
       const TextModeShift shift(dc->st);
+      const RECT& clip = setup->clip;
       for (size_t k = 0; k < paths; logical += counts[k], ++k) {
         if (counts[k] == 0) continue;
+        if (counts[k] == 2 && logical[0].x == logical[1].x) {
+          // An upright stroke (a chart's sticks, wicks and dense curves come as thousands of these)
+          // is cut to the clip straight from its logical rows, its end point left out.
+          UprightRun(cv, clip, setup->color, logical[0].x + shift.dx, logical[0].y + shift.dy, logical[1].y + shift.dy);
+          continue;
+        }
         if (counts[k] == 2) {
           // A lone stroke (a chart's sticks and wicks come as thousands of these).
           PlainSegment(cv, *setup, shift(logical[0].x, logical[0].y), shift(logical[1].x, logical[1].y));
