@@ -14,7 +14,8 @@ using platform::DrawKind;
 
 namespace {
 
-LOGFONTA FontOf(DC* dc) {
+// The selected font's description, read in place (a text call copies none of it).
+const LOGFONTA& FontOf(DC* dc) {
   Font* f = AsFont(dc->st.font);
   if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
   return f->lf;
@@ -456,7 +457,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   if (opaque) cv.FillSolid(cut(cell), ToPixel(ResolveColor(dc, dc->st.bkColor)));
   uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor));
   bool mono = cv.View().mono;
-  LOGFONTA lf = FontOf(dc);
+  const LOGFONTA& lf = FontOf(dc);
   // A line drawn for the first time goes glyph by glyph (the same pixels where no two glyphs ink
   // one pixel); its mask is made when it comes again, or at once for a line with rules.
   const bool ruled = lf.lfUnderline || lf.lfStrikeOut;
