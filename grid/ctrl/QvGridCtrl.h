@@ -540,6 +540,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // What a window paint of a few changed cells draws: the update region's rectangles (in bands
   // sorted by y) and the region itself, set for the paint alone. Empty: the clip box is drawn.
   std::vector<CRect> m_paintRects;
+  mutable size_t m_paintBandHint = 0;  // where MeetsPaint found its last band
   CRgn* m_pPaintRegion = nullptr;
   // Whether a rectangle of the client area meets the paint (any of the rectangles above).
   bool MeetsPaint(int left, int top, int right, int bottom) const;

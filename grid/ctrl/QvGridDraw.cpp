@@ -96,11 +96,15 @@ void DrawGlyph(CDC* dc, int x, int y, COLORREF color, int shape, bool up) {
   DrawMarkGlyph(&chart, x, y, 0, 0, color, MarkGlyphStyle(shape, up ? 1 : 0));
 }
 
+// Whether a text holds the character: '<' and '%' are never the second byte of a double-byte
+// character, so a plain byte search finds them as a character-wise one does.
+bool HasChar(const CString& text, char c) { return strchr(text, c) != nullptr; }
+
 }  // namespace
 
 CString StripSubTags(const CString& text) {
   // Most cells (every number) have no tag at all: they keep their own text, shared.
-  if (text.Find('<') < 0) return text;
+  if (!HasChar(text, '<')) return text;
   CString plain(text);
   plain.Replace("<sub>", "");
   plain.Replace("</sub>", "");
@@ -216,15 +220,20 @@ void CQvGridCtrl::OnPaint() {
 
 bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) const {
   // A percent sign is laid a few pixels past the text's box.
-  return MeetsPaint(textRect.left, textRect.top, textRect.right + (text.Find('%') >= 0 ? 4 : 0), textRect.bottom);
+  return MeetsPaint(textRect.left, textRect.top, textRect.right + (HasChar(text, '%') ? 4 : 0), textRect.bottom);
 }
 
 bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
   if (m_paintRects.empty()) return true;
-  // The bands below `top` by halving, then their rectangles up to `bottom`.
-  auto r = std::partition_point(m_paintRects.begin(), m_paintRects.end(),
-                                [top](const CRect& k) { return k.bottom <= top; });
-  for (; r != m_paintRects.end() && r->top < bottom; ++r)
+  // The bands below `top`: the cells of a row ask for the same one, found last time, else by halving;
+  // then their rectangles up to `bottom`.
+  const size_t n = m_paintRects.size();
+  size_t& hint = m_paintBandHint;
+  if (!(hint < n && m_paintRects[hint].bottom > top && (hint == 0 || m_paintRects[hint - 1].bottom <= top)))
+    hint = (size_t)(std::partition_point(m_paintRects.begin(), m_paintRects.end(),
+                                         [top](const CRect& k) { return k.bottom <= top; }) -
+                    m_paintRects.begin());
+  for (auto r = m_paintRects.begin() + (ptrdiff_t)hint; r != m_paintRects.end() && r->top < bottom; ++r)
     if (r->right > left && r->left < right) return true;
   return false;
 }
@@ -708,7 +717,7 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
   // A row's cell the paint only grazes (beside a changed neighbour) keeps its text as it is.
   const bool grazed = !header && !(item.Format() & DT_NOCLIP) && !TextMeetsPaint(textRect, text);
   if (!grazed && !SkipCellText(dc, row, col, rect, &item, column) && !(kind == CELL_GROUP_EDGE && rect.right >= clipLimit)) {
-    if (item.text.Find("<sub>") >= 0)
+    if (HasChar(item.text, '<') && item.text.Find("<sub>") >= 0)
       DrawTextWithSub(dc, item.text, textRect, item.Format() | DT_NOPREFIX);
     else
       dc->DrawText(text, textRect, item.Format() | DT_NOPREFIX);
@@ -828,15 +837,16 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     return TRUE;
   }
   int left = textRect.left;
+  const bool tagged = HasChar(item->text, '<') && item->text.Find("<sub>") >= 0;
   if (number) {
-    if (item->text.Find("<sub>") >= 0) {
+    if (tagged) {
       DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
     } else if (CPublicData* settings = GetPublicData()) {
       left = settings->DrawAlignedText(dc, text, text.GetLength(), textRect, format | DT_NOPREFIX, numberFont, FALSE);
     } else {
       dc->DrawText(text, textRect, format | DT_NOPREFIX);
     }
-  } else if (item->text.Find("<sub>") >= 0) {
+  } else if (tagged) {
     DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
   } else {
     dc->DrawText(text, textRect, format | DT_NOPREFIX);
