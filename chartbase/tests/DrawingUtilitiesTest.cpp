@@ -277,7 +277,8 @@ TEST_F(DrawingTest, NumberWithASmallerFractionAndNoPoint) {
 
 // A number with a fraction against its parts drawn one by one where their measures put them: the
 // whole part and the sign in the cell's font, the fraction in the small one, every pixel compared,
-// right, centred and left, in a cell that holds it and in one too narrow for it.
+// right, centred and left, in a cell that holds it and in one too narrow for it, with and without
+// extra spacing between characters.
 TEST_F(DrawingTest, NumberInPartsIsItsPartsDrawnSideBySide) {
   CPublicData& s = Settings();
   CFont small, regular;
@@ -303,13 +304,15 @@ TEST_F(DrawingTest, NumberInPartsIsItsPartsDrawnSideBySide) {
       for (int x = 0; x < 120; x++) pixels.push_back(At(x, y));
     return pixels;
   };
-  const char* numbers[] = {"12.34", "-0.07", "9.50%", "1234.56%", "100.00", "7.1", "88888888.88"};
+  const char* numbers[] = {"12.34", "-0.07", "9.50%", "1234.56%", "100.00", "7.1", "88888888.88", "3.5万"};
   const UINT aligns[] = {DT_RIGHT, DT_CENTER, DT_LEFT};
   const CRect cells[] = {CRect(10, 20, 110, 44), CRect(30, 50, 70, 80)};
   for (const char* number : numbers)
     for (UINT align : aligns)
       for (const CRect& cell : cells)
-        for (COLORREF ink : {RGB(255, 255, 255), RGB(255, 60, 60)}) {
+        for (int extra : {0, 2}) {
+          const COLORREF ink = extra ? RGB(255, 60, 60) : RGB(255, 255, 255);
+          mem.SetTextCharacterExtra(extra);
           const UINT format = align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
           const char* dot = strchr(number, '.');
           const int wholeLength = (int)(dot - number);
@@ -342,9 +345,10 @@ TEST_F(DrawingTest, NumberInPartsIsItsPartsDrawnSideBySide) {
           const std::vector<COLORREF> drawn = picture();
           int wrong = 0;
           for (size_t i = 0; i < drawn.size(); i++) wrong += drawn[i] != expected[i];
-          EXPECT_EQ(wrong, 0) << number << " align " << align << " in a cell " << cell.Width() << " wide";
+          EXPECT_EQ(wrong, 0) << number << " align " << align << " in a cell " << cell.Width() << " wide, spacing " << extra;
           EXPECT_NE(expected, std::vector<COLORREF>(expected.size(), paper)) << number;
         }
+  mem.SetTextCharacterExtra(0);
   mem.SelectObject(previous);
 }
 
