@@ -2,6 +2,7 @@
 #include "chartbase/DrawingUtilities.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +54,62 @@ const MarkPaint& MarkPaintOf(COLORREF color) {
   if (k.pen) ::DeleteObject(k.pen), ::DeleteObject(k.brush);
   k = {color, ::CreatePen(PS_SOLID, 1, color), ::CreateSolidBrush(color)};
   return k;
+}
+
+// The widths of the printable characters in one font, asked of a DC once: a report draws thousands
+// of numbers a paint, each in two fonts, and measuring every part would cost a call and a font
+// selection each. A font is known by its description (a handle may name a later font).
+struct KeptWidths {
+  bool made = false;
+  LOGFONT font{};
+  int height = 0;
+  int width[0x7F - 0x20] = {};
+};
+
+bool SameFont(const LOGFONT& a, const LOGFONT& b) {
+  return memcmp(&a, &b, offsetof(LOGFONT, lfFaceName)) == 0 && strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+KeptWidths* FindKept(const LOGFONT& font) {
+  thread_local KeptWidths kept[4];
+  thread_local unsigned next = 0;
+  for (KeptWidths& k : kept)
+    if (k.made && SameFont(k.font, font)) return &k;
+  KeptWidths& k = kept[next++ % 4];
+  k.made = false, k.font = font;
+  return &k;
+}
+
+// Whether a sum of character widths is the measure on this DC: a screen DC in pixels, no extra
+// spacing.
+bool SumsWidths(CDC* dc) {
+  return !dc->IsPrinting() && dc->m_hAttribDC && ::GetMapMode(dc->m_hAttribDC) == MM_TEXT &&
+         ::GetTextCharacterExtra(dc->m_hAttribDC) == 0;
+}
+
+// The kept widths of a font, asked of the DC with it selected the first time; null on failure.
+const KeptWidths* WidthsOf(CDC* dc, HFONT handle, CFont* selectFirst) {
+  LOGFONT font{};
+  if (handle == nullptr || ::GetObject(handle, sizeof font, &font) != sizeof font) return nullptr;
+  KeptWidths* k = FindKept(font);
+  if (k->made) return k;
+  CFont* previous = selectFirst ? dc->SelectObject(selectFirst) : nullptr;
+  SIZE line{0, 0};
+  k->made = ::GetCharWidth32(dc->m_hAttribDC, 0x20, 0x7E, k->width) && ::GetTextExtentPoint32(dc->m_hAttribDC, " ", 1, &line);
+  k->height = line.cy;
+  if (selectFirst) dc->SelectObject(previous);
+  return k->made ? k : nullptr;
+}
+
+// The width of a text of printable single-byte characters; -1 for any other text.
+int WidthOf(const KeptWidths& k, const char* text, int n) {
+  int width = 0;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char c = (unsigned char)text[i];
+    if (c < 0x20 || c > 0x7E) return -1;
+    width += k.width[c - 0x20];
+  }
+  return width;
 }
 
 }  // namespace
@@ -284,12 +341,15 @@ int CPublicData::DrawAlignedText(CDC* dc, LPCSTR textArg, int length, const RECT
     return std::max(left, (int)rect.left);
   };
   const char* dotAt = static_cast<const char*>(memchr(text, '.', (size_t)n));
+  const bool sums = SumsWidths(dc);
+  const KeptWidths* big = sums ? WidthsOf(dc, (HFONT)::GetCurrentObject(dc->m_hAttribDC, OBJ_FONT), nullptr) : nullptr;
   if (dotAt == nullptr || smallFont == nullptr || !(format & DT_SINGLELINE)) {
-    const CSize extent = dc->GetTextExtent(text, n);
-    const int left = startFor(extent.cx);
+    int textWidth = big ? WidthOf(*big, text, n) : -1;
+    if (textWidth < 0) textWidth = dc->GetTextExtent(text, n).cx;
+    const int left = startFor(textWidth);
     CRect box(rect);
     dc->DrawText(text, n, &box, format);
-    if ((format & DT_RIGHT) && extent.cx > width) return left + (rect.right - extent.cx - left) / 2;
+    if ((format & DT_RIGHT) && textWidth > width) return left + (rect.right - textWidth - left) / 2;
     return left;
   }
   const int dot = (int)(dotAt - text);
@@ -299,17 +359,32 @@ int CPublicData::DrawAlignedText(CDC* dc, LPCSTR textArg, int length, const RECT
   const bool percent = memchr(fraction, '%', (size_t)fractionLength) != nullptr;
   if (percent) --fractionLength;
   // The line's height is its font's, whatever its characters: the whole part's measure gives it.
-  const CSize wholeExtent = dc->GetTextExtent(text, dot);
-  const int wholeWidth = wholeExtent.cx, top = topFor(wholeExtent.cy);
-  CFont* previous = dc->SelectObject(smallFont);
-  const int fractionWidth = dc->GetTextExtent(fraction, fractionLength).cx;
-  dc->SelectObject(previous);
-  const int percentWidth = percent ? dc->GetTextExtent("%", 1).cx : 0;
+  // On the screen the parts' widths are sums of the two fonts' kept character widths.
+  int wholeWidth = -1, fractionWidth = -1, percentWidth = percent ? -1 : 0, lineHeight = 0;
+  if (big) {
+    wholeWidth = WidthOf(*big, text, dot);
+    if (percent) percentWidth = WidthOf(*big, "%", 1);
+    lineHeight = big->height;
+  }
+  if (sums)
+    if (const KeptWidths* small = WidthsOf(dc, (HFONT)smallFont->m_hObject, smallFont))
+      fractionWidth = WidthOf(*small, fraction, fractionLength);
+  if (wholeWidth < 0) {
+    const CSize wholeExtent = dc->GetTextExtent(text, dot);
+    wholeWidth = wholeExtent.cx, lineHeight = wholeExtent.cy;
+  }
+  if (fractionWidth < 0) {
+    CFont* previous = dc->SelectObject(smallFont);
+    fractionWidth = dc->GetTextExtent(fraction, fractionLength).cx;
+    dc->SelectObject(previous);
+  }
+  if (percentWidth < 0) percentWidth = dc->GetTextExtent("%", 1).cx;
+  const int top = topFor(lineHeight);
   const int left = startFor(wholeWidth + fractionWidth + percentWidth);
   format &= ~0x0Fu;
   CRect box(left, rect.top, rect.right, rect.bottom);
   if (useTextOut) dc->TextOut(left, top, text, dot); else dc->DrawText(text, dot, &box, format);
-  previous = dc->SelectObject(smallFont);
+  CFont* previous = dc->SelectObject(smallFont);
   box.left = left + wholeWidth;
   if (useTextOut) dc->TextOut(box.left, top, fraction, fractionLength); else dc->DrawText(fraction, fractionLength, &box, format);
   dc->SelectObject(previous);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "SettingsFixture.h"
@@ -272,6 +273,83 @@ TEST_F(DrawingTest, NumberWithASmallerFractionAndNoPoint) {
   EXPECT_EQ(s.DrawAlignedText(&mem, "1234", -1, box, DT_CENTER | DT_SINGLELINE, &small, FALSE),
             (120 - mem.GetTextExtent("1234").cx) / 2);
   DeleteObject(mem.SelectObject(previous)->Detach());
+}
+
+// A number with a fraction against its parts drawn one by one where their measures put them: the
+// whole part and the sign in the cell's font, the fraction in the small one, every pixel compared,
+// right, centred and left, in a cell that holds it and in one too narrow for it, with and without
+// extra spacing between characters.
+TEST_F(DrawingTest, NumberInPartsIsItsPartsDrawnSideBySide) {
+  CPublicData& s = Settings();
+  CFont small, regular;
+  small.Attach(CreateFontSimple("Arial", 11, 0));
+  LOGFONT underlined{};
+  small.GetLogFont(&underlined);
+  underlined.lfUnderline = TRUE;  // as the settings' substitute font is
+  CFont fraction;
+  fraction.CreateFontIndirect(&underlined);
+  regular.Attach(CreateFontSimple("Arial", 16, 0));
+  CFont* previous = mem.SelectObject(&regular);
+  mem.SetBkMode(TRANSPARENT);
+  const COLORREF paper = RGB(1, 2, 3);
+  const auto widthIn = [&](CFont* font, const char* text, int n) {
+    CFont* old = mem.SelectObject(font);
+    const int w = mem.GetTextExtent(text, n).cx;
+    mem.SelectObject(old);
+    return w;
+  };
+  const auto picture = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 100; y++)
+      for (int x = 0; x < 120; x++) pixels.push_back(At(x, y));
+    return pixels;
+  };
+  const char* numbers[] = {"12.34", "-0.07", "9.50%", "1234.56%", "100.00", "7.1", "88888888.88", "3.5万"};
+  const UINT aligns[] = {DT_RIGHT, DT_CENTER, DT_LEFT};
+  const CRect cells[] = {CRect(10, 20, 110, 44), CRect(30, 50, 70, 80)};
+  for (const char* number : numbers)
+    for (UINT align : aligns)
+      for (const CRect& cell : cells)
+        for (int extra : {0, 2}) {
+          const COLORREF ink = extra ? RGB(255, 60, 60) : RGB(255, 255, 255);
+          mem.SetTextCharacterExtra(extra);
+          const UINT format = align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+          const char* dot = strchr(number, '.');
+          const int wholeLength = (int)(dot - number);
+          const bool percent = strchr(number, '%') != nullptr;
+          const int fractionLength = (int)strlen(dot + 1) - (percent ? 1 : 0);
+          const int wholeWidth = widthIn(&regular, number, wholeLength);
+          const int fractionWidth = widthIn(&fraction, dot + 1, fractionLength);
+          const int total = wholeWidth + fractionWidth + (percent ? widthIn(&regular, "%", 1) : 0);
+          int left = align == DT_RIGHT ? cell.right - total : align == DT_CENTER ? cell.left + (cell.Width() - total) / 2 : cell.left;
+          if (left < cell.left) left = cell.left;
+          mem.FillSolidRect(0, 0, 120, 100, paper);
+          mem.SetTextColor(ink);
+          // The parts stand at the cell's top, each in its own font.
+          const UINT parts = DT_SINGLELINE | DT_NOPREFIX;
+          CRect box(left, cell.top, cell.right, cell.bottom);
+          mem.DrawText(number, wholeLength, &box, parts);
+          CFont* old = mem.SelectObject(&fraction);
+          box.left = left + wholeWidth;
+          mem.DrawText(dot + 1, fractionLength, &box, parts);
+          mem.SelectObject(old);
+          if (percent) {
+            box.SetRect(left + wholeWidth + fractionWidth, cell.top, cell.right + 4, cell.bottom);
+            mem.DrawText("%", 1, &box, parts);
+          }
+          const std::vector<COLORREF> expected = picture();
+          mem.FillSolidRect(0, 0, 120, 100, paper);
+          mem.SetTextColor(ink);
+          EXPECT_EQ(s.DrawAlignedText(&mem, number, -1, cell, format, &fraction, FALSE), left) << number;
+          EXPECT_EQ(mem.GetCurrentFont()->m_hObject, regular.m_hObject) << number << ": the cell's font is left selected";
+          const std::vector<COLORREF> drawn = picture();
+          int wrong = 0;
+          for (size_t i = 0; i < drawn.size(); i++) wrong += drawn[i] != expected[i];
+          EXPECT_EQ(wrong, 0) << number << " align " << align << " in a cell " << cell.Width() << " wide, spacing " << extra;
+          EXPECT_NE(expected, std::vector<COLORREF>(expected.size(), paper)) << number;
+        }
+  mem.SetTextCharacterExtra(0);
+  mem.SelectObject(previous);
 }
 
 // A sheet of what report cells and bars show; with QV_SHEET_PNG set it is also saved for a look.

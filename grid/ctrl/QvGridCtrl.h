@@ -342,6 +342,18 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // Draws every group straight into the DC.
   void DrawWhole(CDC* dc);
   bool m_bFillByBands = false;  // DrawGroup lays the background band by band (one group)
+  // The colours every cell asks for, by name a search each: looked up once a paint, and at each
+  // call outside one (a cell repainted at once).
+  struct CellColors {
+    COLORREF back, rise, fall, flat, headerText, fixedText, dynamicText;
+  };
+  CellColors m_paintColors{};
+  bool m_bPaintColors = false;
+  CellColors CellColorsNow() const;
+  // The font a group's data rows are drawn in, selected once for them into this DC: a cell in it
+  // selects nothing.
+  CFont* m_pRowFont = nullptr;
+  CDC* m_pRowFontDC = nullptr;
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }
@@ -528,6 +540,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // What a window paint of a few changed cells draws: the update region's rectangles (in bands
   // sorted by y) and the region itself, set for the paint alone. Empty: the clip box is drawn.
   std::vector<CRect> m_paintRects;
+  mutable size_t m_paintBandHint = 0;  // where MeetsPaint found its last band
   CRgn* m_pPaintRegion = nullptr;
   // Whether a rectangle of the client area meets the paint (any of the rectangles above).
   bool MeetsPaint(int left, int top, int right, int bottom) const;

@@ -96,11 +96,15 @@ void DrawGlyph(CDC* dc, int x, int y, COLORREF color, int shape, bool up) {
   DrawMarkGlyph(&chart, x, y, 0, 0, color, MarkGlyphStyle(shape, up ? 1 : 0));
 }
 
+// Whether a text holds the character: '<' and '%' are never the second byte of a double-byte
+// character, so a plain byte search finds them as a character-wise one does.
+bool HasChar(const CString& text, char c) { return strchr(text, c) != nullptr; }
+
 }  // namespace
 
 CString StripSubTags(const CString& text) {
   // Most cells (every number) have no tag at all: they keep their own text, shared.
-  if (text.Find('<') < 0) return text;
+  if (!HasChar(text, '<')) return text;
   CString plain(text);
   plain.Replace("<sub>", "");
   plain.Replace("</sub>", "");
@@ -216,15 +220,20 @@ void CQvGridCtrl::OnPaint() {
 
 bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) const {
   // A percent sign is laid a few pixels past the text's box.
-  return MeetsPaint(textRect.left, textRect.top, textRect.right + (text.Find('%') >= 0 ? 4 : 0), textRect.bottom);
+  return MeetsPaint(textRect.left, textRect.top, textRect.right + (HasChar(text, '%') ? 4 : 0), textRect.bottom);
 }
 
 bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
   if (m_paintRects.empty()) return true;
-  // The bands below `top` by halving, then their rectangles up to `bottom`.
-  auto r = std::partition_point(m_paintRects.begin(), m_paintRects.end(),
-                                [top](const CRect& k) { return k.bottom <= top; });
-  for (; r != m_paintRects.end() && r->top < bottom; ++r)
+  // The bands below `top`: the cells of a row ask for the same one, found last time, else by halving;
+  // then their rectangles up to `bottom`.
+  const size_t n = m_paintRects.size();
+  size_t& hint = m_paintBandHint;
+  if (!(hint < n && m_paintRects[hint].bottom > top && (hint == 0 || m_paintRects[hint - 1].bottom <= top)))
+    hint = (size_t)(std::partition_point(m_paintRects.begin(), m_paintRects.end(),
+                                         [top](const CRect& k) { return k.bottom <= top; }) -
+                    m_paintRects.begin());
+  for (auto r = m_paintRects.begin() + (ptrdiff_t)hint; r != m_paintRects.end() && r->top < bottom; ++r)
     if (r->right > left && r->left < right) return true;
   return false;
 }
@@ -318,11 +327,20 @@ void CQvGridCtrl::DrawWhole(CDC* dc) {
   // One group lays the background a band at a time just before the rows over it, so their texts
   // blend over pixels still in the cache; groups side by side share their rows' bands.
   m_bFillByBands = m_nGroups < 2;
-  if (!m_bFillByBands) dc->FillSolidRect(meet, GridColor("背景"));
+  m_paintColors = CellColorsNow();
+  m_bPaintColors = true;
+  if (!m_bFillByBands) dc->FillSolidRect(meet, m_paintColors.back);
   CRect grid;
   GetGridRect(grid);
   CChartDC chart(dc);
   for (int g = 0; g < m_nGroups; ++g) DrawGroup(&chart, g * grid.Width(), g);
+  m_bPaintColors = false;
+}
+
+CQvGridCtrl::CellColors CQvGridCtrl::CellColorsNow() const {
+  if (m_bPaintColors) return m_paintColors;
+  return {GridColor("背景"),         GridColor("上涨"),         GridColor("下跌"),        GridColor("平盘"),
+          GridColor("报表表头文本"), GridColor("报表固定文本"), GridColor("报表动态文本")};
 }
 
 void CQvGridCtrl::CutLastColumn(CRect& rect, int& kind, int group, int groupWidth, BOOL lastGroup) {
@@ -375,8 +393,9 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
 
   CRect client;
   GetClientRect(client);
+  const COLORREF back = CellColorsNow().back;
   const auto fillBand = [&](int top, int bottom) {
-    if (m_bFillByBands && top < bottom) dc->FillSolidRect(CRect(client.left, top, client.right, bottom), GridColor("背景"));
+    if (m_bFillByBands && top < bottom) dc->FillSolidRect(CRect(client.left, top, client.right, bottom), back);
   };
   fillBand(client.top, headerHeight);
 
@@ -428,6 +447,8 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   visibleRight = std::min<int>(visibleRight, dx + groupWidth);
   y = headerHeight;
   int lastBottom = headerHeight;
+  CFont* oldRowFont = dc->SelectObject(dataFont);
+  m_pRowFont = dataFont, m_pRowFontDC = dc;
   for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
     const int height = GetRowHeight(r);
     const bool lastRow = r == maxRow;
@@ -442,7 +463,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.
     if (y + height > grid.bottom && r > minRow) {
-      dc->FillSolidRect(CRect(dx, y, visibleRight, grid.bottom), GridColor("背景"));
+      dc->FillSolidRect(CRect(dx, y, visibleRight, grid.bottom), back);
       break;
     }
     rowTop = y, rowBottom = y + height;
@@ -496,6 +517,8 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     y += height;
     lastBottom = y;
   }
+  m_pRowFont = nullptr, m_pRowFontDC = nullptr;
+  dc->SelectObject(oldRowFont);
   fillBand(lastBottom, client.bottom);
   if (vLines) {
     dc->SelectObject(grid.bottom - lastBottom >= 20 ? vDot.get() : vSolid.get());
@@ -566,18 +589,19 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
   CString text = StripSubTags(item.text);
   if (text.IsEmpty()) text = " ";
   const bool header = row < m_nFixedRows;
+  const CellColors colors = CellColorsNow();
   COLORREF color;
   if (header)
-    color = GridColor("报表表头文本");
+    color = colors.headerText;
   else if (col < m_nFixedCols)
-    color = IsOwnBlockCode(text) ? GridColor("报表表头文本") : GridColor("报表固定文本");
+    color = IsOwnBlockCode(text) ? colors.headerText : colors.fixedText;
   else
-    color = GridColor("报表动态文本");
+    color = colors.dynamicText;
   bool down = false;
   const char first = text[0];
   if (first == '!') text = " ";
-  if (first == '+') color = GridColor("上涨");
-  if (first == '-') color = GridColor("下跌"), down = true;
+  if (first == '+') color = colors.rise;
+  if (first == '-') color = colors.fall, down = true;
   if ((flags & COLFLAG_OWN_COLOR) && item.textColor && *item.textColor != GRID_DEFAULT_COLOR) color = *item.textColor;
   const bool sortHeader = (m_dwStyle & GS_SORT) && header && col == m_nSortColumn;
   LPCSTR sortItem = m_bSortAscending ? "报表升序加亮" : "报表降序加亮";
@@ -587,15 +611,15 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
   }
   if (printing) color = RGB(0, 0, 0);
   const DWORD mode = SeparatorMode(m_dwStyle);
-  if (item.backColor && *item.backColor != GRID_DEFAULT_COLOR && *item.backColor != GridColor("背景")) erase = TRUE;
+  if (item.backColor && *item.backColor != GRID_DEFAULT_COLOR && *item.backColor != colors.back) erase = TRUE;
   if ((item.state & GVIS_SELECTED) && !header && !printing) {
     CRect fill, high;
     FixedSelectedRects(mode, rect, fill, high);
-    dc->FillSolidRect(fill, GridColor("背景"));
+    dc->FillSolidRect(fill, colors.back);
     dc->FillSolidRect(high, GridRowBarColor());
     color = GridColor("加亮前景颜色");
   } else if (erase && !printing) {
-    dc->FillSolidRect(FixedPlainRect(mode, rect), kind == CELL_DRAG ? RGB(255, 0, 0) : GridColor("背景"));
+    dc->FillSolidRect(FixedPlainRect(mode, rect), kind == CELL_DRAG ? RGB(255, 0, 0) : colors.back);
   }
   dc->SetTextColor(color);
   CFont* oldFont = dc->SelectObject(font ? font : GetCellFont(row, col));
@@ -690,8 +714,10 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
     dc->DrawText(text, calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     textRect.top += std::max<int>((textRect.Height() - calc.Height()) / 2, 0);
   }
-  if (!SkipCellText(dc, row, col, rect, &item, column) && !(kind == CELL_GROUP_EDGE && rect.right >= clipLimit)) {
-    if (item.text.Find("<sub>") >= 0)
+  // A row's cell the paint only grazes (beside a changed neighbour) keeps its text as it is.
+  const bool grazed = !header && !(item.Format() & DT_NOCLIP) && !TextMeetsPaint(textRect, text);
+  if (!grazed && !SkipCellText(dc, row, col, rect, &item, column) && !(kind == CELL_GROUP_EDGE && rect.right >= clipLimit)) {
+    if (HasChar(item.text, '<') && item.text.Find("<sub>") >= 0)
       DrawTextWithSub(dc, item.text, textRect, item.Format() | DT_NOPREFIX);
     else
       dc->DrawText(text, textRect, item.Format() | DT_NOPREFIX);
@@ -727,11 +753,12 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   // A '!' marks a cell that shows nothing, as in the fixed columns.
   if (first == '!') text = " ";
   bool down = false;
+  const CellColors colors = CellColorsNow();
   COLORREF color;
   if (highlight) {
     color = highlight->text;
   } else {
-    color = first == '+' ? GridColor("上涨") : first == '-' ? GridColor("下跌") : GridColor("平盘");
+    color = first == '+' ? colors.rise : first == '-' ? colors.fall : colors.flat;
     if (item->textColor && *item->textColor != GRID_DEFAULT_COLOR)
       color = *item->textColor;
     else if (column && ((flags & COLFLAG_OWN_COLOR) || (def && def->m_colorItem != -1)))
@@ -739,18 +766,18 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   }
   if (first == '-') down = true;
   if (printing && color == RGB(255, 255, 255)) color = RGB(0, 0, 0);
-  if (!printing && GridColor("背景") != 0) erase = TRUE;
+  if (!printing && colors.back != 0) erase = TRUE;
   dc->SetBkMode(TRANSPARENT);
   const DWORD mode = SeparatorMode(m_dwStyle);
   if ((item->state & GVIS_HIGHLIGHT) && !printing) {
     CRect fill, high;
     DataHighlightRects(mode, rect, fill, high);
-    dc->FillSolidRect(fill, GridColor("背景"));
+    dc->FillSolidRect(fill, colors.back);
     dc->FillSolidRect(high, GridRowBarColor());
   } else if (highlight) {
-    dc->FillSolidRect(rect, GridColor("背景"));
+    dc->FillSolidRect(rect, colors.back);
   } else if (erase) {
-    dc->FillSolidRect(DataPlainRect(mode, rect), GridColor("背景"));
+    dc->FillSolidRect(DataPlainRect(mode, rect), colors.back);
   }
   dc->SetTextColor(color);
   if ((item->state & GVIS_FRAMED) && !printing) DrawBlackFrame(dc, rect);
@@ -762,7 +789,9 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     if ((kindWord & 0xFFFF) == CELL_CUT || !TextMeetsPaint(textRect, text)) return TRUE;
   }
   CFont* chosen = highlight && highlight->font ? highlight->font : font ? font : GetCellFont(row, col);
-  CFont* oldFont = dc->SelectObject(chosen);
+  // In the font its rows were given, the cell selects none and has none to give back.
+  const bool ownFont = chosen != m_pRowFont || dc != m_pRowFontDC;
+  CFont* oldFont = ownFont ? dc->SelectObject(chosen) : nullptr;
   CRect textRect(rect);
   textRect.DeflateRect(kMargin, 0);
   const CString invalid = GetInvalidValueText();
@@ -775,7 +804,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   if (((flags & COLFLAG_DECIMAL) && !(flags & COLFLAG_SIGN)) || (flags & COLFLAG_AUTO) || (flags & COLFLAG_ARROWS))
     if (text[0] == '-' || text[0] == '+' || text[0] == ' ') text = text.Mid(1);
   if (kind == CELL_CUT) {
-    dc->SelectObject(oldFont);
+    if (ownFont) dc->SelectObject(oldFont);
     return TRUE;
   }
   // Measured only for what needs it: the box around a changed or marked value, the arrow glyph.
@@ -804,25 +833,26 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const int glyphY = rect.top + (rect.Height() - 10) / 2;
   // A cell the paint only grazes (the edge of a changed neighbour) keeps its text as it is.
   if (!TextMeetsPaint(textRect, text) && (!glyph || !MeetsPaint(glyphX, glyphY, glyphX + 13, glyphY + 13))) {
-    dc->SelectObject(oldFont);
+    if (ownFont) dc->SelectObject(oldFont);
     return TRUE;
   }
   int left = textRect.left;
+  const bool tagged = HasChar(item->text, '<') && item->text.Find("<sub>") >= 0;
   if (number) {
-    if (item->text.Find("<sub>") >= 0) {
+    if (tagged) {
       DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
     } else if (CPublicData* settings = GetPublicData()) {
       left = settings->DrawAlignedText(dc, text, text.GetLength(), textRect, format | DT_NOPREFIX, numberFont, FALSE);
     } else {
       dc->DrawText(text, textRect, format | DT_NOPREFIX);
     }
-  } else if (item->text.Find("<sub>") >= 0) {
+  } else if (tagged) {
     DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
   } else {
     dc->DrawText(text, textRect, format | DT_NOPREFIX);
   }
   if (glyph) DrawGlyph(dc, (format & (DT_CENTER | DT_RIGHT)) ? glyphX : left - 10, glyphY, color, 0, !down);
-  dc->SelectObject(oldFont);
+  if (ownFont) dc->SelectObject(oldFont);
   return TRUE;
 }
 

@@ -478,6 +478,56 @@ TEST(Clipping, RegionsAndRectanglesLimitDrawing) {
   DeleteObject(red), DeleteObject(blue);
 }
 
+// Rows filled in no order through clips of many bands (the DC remembers the band its last call
+// found): each row gets exactly its clip's pixels, after jumps up and down and after the clip is
+// swapped for one of other bands.
+TEST(Clipping, RowsInAnyOrderFindTheirBandsOfAManyBandClip) {
+  constexpr int kW = 60, kH = 90;
+  RecordingDC dc(kW, kH);
+  SeededNumbers next{7};
+  for (int clip = 0; clip < 2; ++clip) {
+    // Bands of heights 1 to 4, each with a few rectangles of its own.
+    std::vector<RECT> rects;
+    for (int top = 0; top < kH;) {
+      const int bottom = std::min(kH, top + 1 + next(4));
+      for (int x = next(5); x < kW; x += 4 + next(6)) rects.push_back({x, top, std::min(kW, x + 1 + next(3 + clip * 4)), bottom});
+      top = bottom + (clip ? 1 : 0);
+    }
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : rects) {
+      HRGN piece = CreateRectRgnIndirect(&r);
+      CombineRgn(region, region, piece, RGN_OR);
+      DeleteObject(piece);
+    }
+    SelectClipRgn(dc, nullptr);
+    RECT all{0, 0, kW, kH};
+    HBRUSH white = CreateSolidBrush(kWhite);
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    std::vector<int> order(kH);
+    for (int y = 0; y < kH; ++y) order[y] = y;
+    for (int i = kH - 1; i > 0; --i) std::swap(order[i], order[next(i + 1)]);
+    for (int y : order) {
+      HBRUSH brush = CreateSolidBrush(RGB(y, 100 + clip, 7));
+      const RECT row{0, y, kW, y + 1};
+      FillRect(dc, &row, brush);
+      DeleteObject(brush);
+    }
+    SelectClipRgn(dc, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        bool inside = false;
+        for (const RECT& r : rects) inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        if (dc.Pixel(x, y) != (inside ? RGB(y, 100 + clip, 7) : kWhite) && wrong++ < 5)
+          ADD_FAILURE() << "clip " << clip << " at " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0) << "clip " << clip;
+  }
+}
+
 // A DC keeps the clip it worked out until the clip, the window's part or the picture changes:
 // each such change holds from the next call on, and a clip of many bands (a checkerboard) lets
 // through exactly its squares.

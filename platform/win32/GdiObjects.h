@@ -148,6 +148,9 @@ struct DC : Object {
   const RECT& DeviceClipBounds() const { return clipCache.bounds; }
   // Call after changing `visible` or `origin`.
   void ForgetDeviceClip() { clipCache.valid = false; }
+  // The clip rectangle a drawing call last found for its row, tried first by the next one (a
+  // report's cells are drawn row by row through a clip of thousands of rectangles).
+  size_t clipBandHint = 0;
   // The objects st.bitmap and st.pen name, looked up once while the same handle stays selected (a
   // selected object cannot be deleted, and a handle never names a later object).
   Bitmap* SelectedBitmap();

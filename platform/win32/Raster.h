@@ -77,10 +77,15 @@ public:
       if (r->left <= box.left && r->right >= box.right && r->bottom >= box.bottom) return true;
     return false;
   }
-  // The first clip rectangle whose bottom lies below device row y.
+  // The first clip rectangle whose bottom lies below device row y: the one found for the DC's last
+  // row when that is still it, else found by halving.
   std::vector<RECT>::const_iterator FirstBelow(int y) const {
     const std::vector<RECT>& rects = m_clip->Rects();
-    return std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
+    size_t& hint = m_dc->clipBandHint;
+    if (hint < rects.size() && rects[hint].bottom > y && (hint == 0 || rects[hint - 1].bottom <= y)) return rects.begin() + (ptrdiff_t)hint;
+    const auto found = std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
+    hint = (size_t)(found - rects.begin());
+    return found;
   }
   uint32_t* Pixel(int x, int y) const { return m_view.Row(y + m_org.y) + (x + m_org.x); }
   bool Visible(int x, int y) const { return m_clip->Contains(x, y); }

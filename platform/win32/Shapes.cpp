@@ -263,11 +263,54 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 
 namespace {
 
+constexpr int kSmallPolygon = 16;
+
+// The rows' spans of a small polygon, from its first point: a report draws the same arrow in each
+// of its rows, so the spans of the last few shapes are kept and moved to where the shape goes
+// (a fill sampled at pixel centres moves with its points by whole pixels).
+struct ShapeSpans {
+  int count = 0;
+  bool winding = false;
+  POINT from[kSmallPolygon];  // the points less the first
+  struct RowSpan {
+    int dy;
+    Span span;
+  };
+  std::vector<RowSpan> rows;
+};
+
+const ShapeSpans& SpansOf(const POINT* dev, int count, bool winding, const RECT& box) {
+  thread_local ShapeSpans kept[8];
+  thread_local unsigned next = 0;
+  const POINT o = dev[0];
+  const auto same = [&](const ShapeSpans& k) {
+    if (k.count != count || k.winding != winding) return false;
+    for (int i = 0; i < count; ++i)
+      if (k.from[i].x != dev[i].x - o.x || k.from[i].y != dev[i].y - o.y) return false;
+    return true;
+  };
+  for (const ShapeSpans& k : kept)
+    if (same(k)) return k;
+  ShapeSpans& k = kept[next++ % 8];
+  k.count = count, k.winding = winding;
+  for (int i = 0; i < count; ++i) k.from[i] = {dev[i].x - o.x, dev[i].y - o.y};
+  k.rows.clear();
+  const PolygonPoints shape{dev, (size_t)count};
+  thread_local std::vector<Span> spans;
+  for (int y = box.top; y < box.bottom; ++y) {
+    spans.clear();
+    PolygonRowSpans(&shape, 1, winding, y, spans);
+    for (const Span& s : spans) k.rows.push_back({y - o.y, {s.x0 - o.x, s.x1 - o.x}});
+  }
+  return k;
+}
+
 // One small polygon with a solid brush and a copy pen, not recorded (a report's arrow marks, drawn
-// by the hundred): its points on the stack and each row's spans stored straight, through the clip
-// only where one clip rectangle does not hold the shape. False when the general path must draw it.
+// by the hundred): its points on the stack and its rows' spans (kept by shape) stored straight,
+// through the clip only where one clip rectangle does not hold the shape. False when the general
+// path must draw it.
 bool FillSmallPolygon(DC* dc, const POINT* pts, int count) {
-  constexpr int kMost = 16;
+  constexpr int kMost = kSmallPolygon;
   if (count > kMost || platform::RecordingActive() || dc->st.rop2 != R2_COPYPEN) return false;
   const BrushPaint brush = PaintOf(dc, dc->st.brush);
   if (brush.Null() || brush.brush->style != BS_SOLID) return false;
@@ -280,21 +323,19 @@ bool FillSmallPolygon(DC* dc, const POINT* pts, int count) {
   DrawScope scope(dc);
   Canvas cv(dc);
   if (!cv.Ok()) return true;
+  const RECT shapeBox = box;
   box = cv.Visible(box);
   if (box.left < box.right && box.top < box.bottom) {
     const bool whole = cv.Holds(box);
     const uint32_t color = cv.Fit(brush.color);
-    const PolygonPoints shape{dev, (size_t)count};
-    thread_local std::vector<Span> spans;
-    for (int y = box.top; y < box.bottom; ++y) {
-      spans.clear();
-      PolygonRowSpans(&shape, 1, dc->st.fillMode == WINDING, y, spans);
-      for (const Span& s : spans) {
-        const LONG a = std::max(s.x0, box.left), b = std::min(s.x1, box.right);
-        if (a >= b) continue;
-        if (whole) std::fill_n(cv.Pixel(a, y), b - a, color);
-        else cv.FillSolid(RECT{a, y, b, y + 1}, color);
-      }
+    const POINT o = dev[0];
+    for (const ShapeSpans::RowSpan& r : SpansOf(dev, count, dc->st.fillMode == WINDING, shapeBox).rows) {
+      const LONG y = o.y + r.dy;
+      if (y < box.top || y >= box.bottom) continue;
+      const LONG a = std::max(o.x + r.span.x0, box.left), b = std::min(o.x + r.span.x1, box.right);
+      if (a >= b) continue;
+      if (whole) std::fill_n(cv.Pixel(a, y), b - a, color);
+      else cv.FillSolid(RECT{a, y, b, y + 1}, color);
     }
   }
   if (!PenIsNull(dc)) StrokePath(cv, dc, std::vector<POINT>(dev, dev + count), true);

@@ -14,15 +14,17 @@ using platform::DrawKind;
 
 namespace {
 
-LOGFONTA FontOf(DC* dc) {
+// The selected font's description, read in place (a text call copies none of it).
+const LOGFONTA& FontOf(DC* dc) {
   Font* f = AsFont(dc->st.font);
   if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
   return f->lf;
 }
 
 // The font remembers the face it resolved to at the last device height, so text in one font
-// resolves its face once, not at every call. Called under the font lock.
-std::shared_ptr<FontFace> FaceOf(DC* dc) {
+// resolves its face once, not at every call. Called under the font lock; the selected font holds
+// the face, so a call that uses it at once takes no share of it.
+const std::shared_ptr<FontFace>& FaceOf(DC* dc) {
   Font* f = AsFont(dc->st.font);
   if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
   int h = f->lf.lfHeight;
@@ -102,8 +104,9 @@ namespace {
 constexpr size_t kRunsPerGeneration = 4096;
 
 // Faces are shared by fonts that differ only in their rules, so the key holds the font's underline
-// and strike-out beside the spacing: a run's mask has the rules of its font.
-std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
+// and strike-out beside the spacing: a run's mask has the rules of its font. The face's table holds
+// the run until a later look-up: a caller keeping it past that takes a share.
+const std::shared_ptr<GlyphRun>& RunOf(DC* dc, FontFace& face, const char* s, int n) {
   // The key is put together on the stack for the usual short line; only a new run keeps a copy.
   thread_local std::string heapKey;
   char stackKey[64];
@@ -130,8 +133,7 @@ std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
     run->line = Measure(dc, face, s, n);
   }
   run->lineWidth = run->line.Width();
-  face.runs.emplace(std::string(key), run);
-  return run;
+  return face.runs.emplace(std::string(key), std::move(run)).first->second;
 }
 
 // The rows of a font's rules below the cell top: underline and strike-out, full coverage under each
@@ -456,7 +458,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   if (opaque) cv.FillSolid(cut(cell), ToPixel(ResolveColor(dc, dc->st.bkColor)));
   uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor));
   bool mono = cv.View().mono;
-  LOGFONTA lf = FontOf(dc);
+  const LOGFONTA& lf = FontOf(dc);
   // A line drawn for the first time goes glyph by glyph (the same pixels where no two glyphs ink
   // one pixel); its mask is made when it comes again, or at once for a line with rules.
   const bool ruled = lf.lfUnderline || lf.lfStrikeOut;
@@ -661,8 +663,8 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   if (n <= 0) return TRUE;
   // A solid fill (no text) takes no font lock.
   std::lock_guard lock(FontLock());
-  auto face = FaceOf(dc);
-  std::shared_ptr<GlyphRun> run = dx ? nullptr : RunOf(dc, *face, s, n);
+  FontFace* face = FaceOf(dc).get();
+  GlyphRun* run = dx ? nullptr : RunOf(dc, *face, s, n).get();
   Line spaced;
   if (dx) spaced = Measure(dc, *face, s, n, dx);
   const Line& line = run ? run->line : spaced;
@@ -681,7 +683,7 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   RecordText(dc, s, n, cells, box ? *box : cells, options);
   if (cv.Ok())
     DrawGlyphs(cv, dc, *face, line, at.x, at.y, (options & ETO_CLIPPED) ? box : std::nullopt,
-               dc->st.bkMode == OPAQUE, run.get());
+               dc->st.bkMode == OPAQUE, run);
   if (updateCp) {
     int move = LengthBackX(dc->st, width);
     UINT a = dc->st.textAlign;
@@ -704,7 +706,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
   DC* dc = AsDC(hdc);
   if (!dc || !sz || c < 0 || (c > 0 && !s)) return FALSE;
   std::lock_guard lock(FontLock());
-  auto face = FaceOf(dc);
+  FontFace* face = FaceOf(dc).get();
   sz->cx = LengthBackX(dc->st, RunOf(dc, *face, s, c)->lineWidth);
   sz->cy = LengthBackY(dc->st, face->Metrics().Height());
   return TRUE;
@@ -1013,7 +1015,7 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
   if (!dc || !rc) return 0;
   int n = Length(s, c);
   std::lock_guard lock(FontLock());
-  auto face = FaceOf(dc);
+  FontFace* face = FaceOf(dc).get();
   const FontMetrics& fm = face->Metrics();
   RECT box = ToDevice(dc->st, *rc);
   int lineH = fm.Height() + ((fmt & DT_EXTERNALLEADING) ? fm.externalLeading : 0);
@@ -1025,15 +1027,15 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
   if ((fmt & DT_SINGLELINE) && !(fmt & laidOut) && n > 0 && s &&
       ((fmt & DT_NOPREFIX) || std::memchr(s, '&', (size_t)n) == nullptr)) {
     // One line as it stands (a report cell's number): laid out once per text, placed and drawn.
-    std::shared_ptr<GlyphRun> run = RunOf(dc, *face, s, n);
-    const int w = run->lineWidth;
+    GlyphRun& run = *RunOf(dc, *face, s, n);
+    const int w = run.lineWidth;
     int x = box.left;
     if (fmt & DT_CENTER) x = box.left + (box.right - box.left - w) / 2;
     else if (fmt & DT_RIGHT) x = box.right - w;
     const int top = SingleLineTop(box, fmt, lineH);
     DrawScope scope(dc);
     Canvas cv(dc);
-    if (cv.Ok()) DrawGlyphs(cv, dc, *face, run->line, x, top, TextClip(box, fmt), dc->st.bkMode == OPAQUE, run.get());
+    if (cv.Ok()) DrawGlyphs(cv, dc, *face, run.line, x, top, TextClip(box, fmt), dc->st.bkMode == OPAQUE, &run);
     RecordText(dc, s, n, RECT{x, top, x + w, top + fm.Height()}, box, fmt);
     return (fmt & (DT_VCENTER | DT_BOTTOM)) ? LengthBackY(dc->st, top - box.top + lineH) : LengthBackY(dc->st, lineH);
   }
