@@ -86,7 +86,6 @@ CQvGridCtrl::~CQvGridCtrl() {
   if (::IsWindow(m_hWnd)) DestroyWindow();
   FreeLocalSortOrder();
   FreePages();
-  FreeBackBuffer();
   m_selected.RemoveAll();
   m_prevSelected.RemoveAll();
   DeletePendingRows();
@@ -140,7 +139,6 @@ void CQvGridCtrl::OnSettingChange(UINT, LPCSTR) {
 
 void CQvGridCtrl::OnDestroy() {
   DeleteAllItems(FALSE);
-  FreeBackBuffer();
   if (m_nPageTimer) KillTimer(m_nPageTimer), m_nPageTimer = 0;
   CWnd::OnDestroy();
 }
