@@ -591,9 +591,11 @@ int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
 }
 
 void CQvGridTable::EnsureColumnWidth(int col, int length) {
-  CQvGridColumn* column = GetColumnRecord(col);
+  CQvGridColumn* column = CQvGridTable::GetColumnRecord(col);
   if (column == nullptr) return;
   int want = column->m_wantChars;
+  // Most texts of an answer fit what their column already wants.
+  if (want > length && col != m_nSortColumn) return;
   // The caption is measured once a spread, and for the sort column's mark.
   const int caption = want <= 0 || col == m_nSortColumn ? GetColumnCaptionLength(column) : 0;
   if (want <= 0) want = caption + 1;
@@ -950,7 +952,8 @@ class CQvGridTable::RowIndexScope {
       if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace_back(RowIndex::KeyOf(stock->m_code), r);
     std::sort(m_index.rows.begin(), m_index.rows.end());
     m_table->m_pRowIndex = &m_index;
-    for (SourceHit& hit : m_table->m_sourceHits) hit = SourceHit();
+    // The columns stay as they are while an answer is walked, one inside it included.
+    if (m_outer == nullptr) m_table->ForgetColumnPlans();
   }
   ~RowIndexScope() { m_table->m_pRowIndex = m_outer; }
 

@@ -1166,6 +1166,33 @@ TEST_F(QuoteReportTest, ANumberWrittenAgainIsFormattedWheneverItsCellShowsSometh
   EXPECT_EQ(report->GetItemText(row, col), "+123.46");
 }
 
+// An answer over rows of two markets: a market class's own text for a column reaches the rows of
+// that class alone, and the next answer after the text has gone shows every row's value again.
+TEST_F(QuoteReportTest, AMarketClassesColumnTextReachesItsOwnRowsAlone) {
+  Open(0x1141, 27 + 20 * 130);
+  CStockList* list = GetMarketList(MarketOfType(0x1201));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->AddText("10049-1200", "停牌"));
+  const std::vector<BYTE> request = UnsortedRequest();
+  Answer(request);
+  // The market tables outlive the test: later tests of the program must not meet the text.
+  list->m_texts.RemoveKey("10049-1200");
+  const int shown = std::min(report->GetVisibleRowCount(), report->GetRowCount() - 1);
+  std::set<WORD> types;
+  for (int r = 1; r <= shown; ++r) {
+    const CStockInfo* stock = report->GetRowStock(r);
+    ASSERT_NE(stock, nullptr) << r;
+    types.insert(stock->m_code.wMarketType);
+    const bool shenzhen = (stock->m_code.wMarketType & 0xFFF0) == 0x1200;
+    EXPECT_EQ(Cell(r, COLID_LAST) == "停牌", shenzhen) << r << " " << std::hex << stock->m_code.wMarketType;
+    EXPECT_FALSE(Cell(r, COLID_LAST).IsEmpty()) << r;
+    EXPECT_NE(Cell(r, COLID_OPEN), "停牌") << r;
+  }
+  EXPECT_EQ(types, (std::set<WORD>{0x1101, 0x1201}));
+  Answer(request);
+  for (int r = 1; r <= shown; ++r) EXPECT_NE(Cell(r, COLID_LAST), "停牌") << r;
+}
+
 // A market's own text for a column ("<id>-<market class>") replaces the pushed value of its stocks.
 TEST_F(QuoteReportTest, AColumnsMarketTextReplacesItsPushedValue) {
   Open(0x1101);
