@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <climits>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -355,6 +358,42 @@ void CQvGridCtrl::DeleteAllItems(BOOL reset) {
 }
 
 // ---- cells ----
+
+namespace {
+
+inline void PrefetchLine(const void* p) {
+#if defined(__SSE__) || defined(_M_X64)
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace
+
+void CQvGridCtrl::PrefetchRowCells(int row) const {
+  if (row < 0 || row >= m_nRows) return;
+  const auto* cells = static_cast<const CQvGridRow*>(m_rows[row]);
+  if (cells == nullptr) return;
+  for (INT_PTR c = 0; c < cells->GetSize(); ++c)
+    if (const CQvGridCell* cell = cells->Cell((int)c)) {
+      PrefetchLine(cell);
+      PrefetchLine(reinterpret_cast<const char*>(cell) + sizeof(CQvGridCell) - 1);
+    }
+}
+
+void CQvGridCtrl::PrefetchRowTexts(int row) const {
+  if (row < 0 || row >= m_nRows) return;
+  const auto* cells = static_cast<const CQvGridRow*>(m_rows[row]);
+  if (cells == nullptr) return;
+  for (INT_PTR c = 0; c < cells->GetSize(); ++c)
+    if (const CQvGridCell* cell = cells->Cell((int)c)) {
+      // The text and the count of its copies just before it.
+      const char* text = cell->m_text.GetString();
+      PrefetchLine(text - 12);
+      PrefetchLine(text);
+    }
+}
 
 CQvGridCell* CQvGridCtrl::GetCell(int row, int col) const {
   if (!IsValid(row, col)) return nullptr;

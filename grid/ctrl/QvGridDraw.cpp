@@ -363,6 +363,10 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
+    // The rows below come into the cache while this one is drawn: their cells two rows ahead, the
+    // texts of the next one, whose cells are in by now.
+    PrefetchRowCells(r + 2);
+    PrefetchRowTexts(r + 1);
     fillBand(y, y + height);
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.

@@ -1130,21 +1130,41 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
   const BYTE* end = packet + total;
   const BYTE* at = records;
   const RowIndexScope index(this);
-  for (int i = 0; i < count && at + 32 <= end; ++i) {
-    CodeInfo code;
-    memcpy(&code, at, 8);
-    const int body = QuotePartSize(code.wMarketType);
-    const int length = stride ? stride : (body ? 32 + body : 0);
-    if (length == 0) break;  // no way past a record of unknown length
-    if (at + 32 + body > end) break;
-    int row;
-    CStockInfo* stock = FindVisibleStockRow(code, &row);
+  // A record's length and the row showing its stock; false for no record there (the answer's end,
+  // a record cut short, or one of unknown length, past which there is no way).
+  struct Placed {
+    CodeInfo code{};
+    int length = 0, row = -1;
+    CStockInfo* stock = nullptr;
+  };
+  const auto place = [&](const BYTE* at, Placed& placed) {
+    if (at + 32 > end) return false;
+    memcpy(&placed.code, at, 8);
+    const int body = QuotePartSize(placed.code.wMarketType);
+    placed.length = stride ? stride : (body ? 32 + body : 0);
+    if (placed.length == 0 || at + 32 + body > end) return false;
+    placed.stock = FindVisibleStockRow(placed.code, &placed.row);
+    return true;
+  };
+  Placed now, next;
+  bool more = place(at, now);
+  if (more && now.stock) PrefetchRowCells(now.row);
+  for (int i = 0; i < count && more; ++i) {
+    // The next record is placed a record ahead: its row's cells come in while this row is
+    // written, and this row's texts now that its cells are in.
+    const BYTE* following = at + now.length;
+    const bool hasNext = i + 1 < count && place(following, next);
+    if (hasNext && next.stock) PrefetchRowCells(next.row);
     // Only the cells whose text changes are marked for the next paint.
-    if (stock && code.wMarketType != 0)
-      FillRowByMarket(row, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
-                      RecordBodyBytes(at, length, end), at + 8, nullptr,
+    if (now.stock && now.code.wMarketType != 0) {
+      PrefetchRowTexts(now.row);
+      FillRowByMarket(now.row, now.stock, GetPriceUnitOfCode(&now.code), GetPriceDecimals(&now.code),
+                      now.stock->m_nPrevClose, at + 32, RecordBodyBytes(at, now.length, end), at + 8, nullptr,
                       CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
-    at += length;
+    }
+    at = following;
+    now = next;
+    more = hasNext;
   }
   if (UpdateColumnWidths()) InvalidateGrid();
 }
