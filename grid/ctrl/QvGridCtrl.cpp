@@ -371,28 +371,18 @@ inline void PrefetchLine(const void* p) {
 
 }  // namespace
 
-void CQvGridCtrl::PrefetchRowCells(int row) const {
+void CQvGridCtrl::PrefetchRow(int row, bool texts) const {
   if (row < 0 || row >= m_nRows) return;
   const auto* cells = static_cast<const CQvGridRow*>(m_rows[row]);
   if (cells == nullptr) return;
-  for (INT_PTR c = 0; c < cells->GetSize(); ++c)
-    if (const CQvGridCell* cell = cells->Cell((int)c)) {
-      PrefetchLine(cell);
-      PrefetchLine(reinterpret_cast<const char*>(cell) + sizeof(CQvGridCell) - 1);
-    }
-}
-
-void CQvGridCtrl::PrefetchRowTexts(int row) const {
-  if (row < 0 || row >= m_nRows) return;
-  const auto* cells = static_cast<const CQvGridRow*>(m_rows[row]);
-  if (cells == nullptr) return;
-  for (INT_PTR c = 0; c < cells->GetSize(); ++c)
-    if (const CQvGridCell* cell = cells->Cell((int)c)) {
-      // The text and the count of its copies just before it.
-      const char* text = cell->m_text.GetString();
-      PrefetchLine(text - 12);
-      PrefetchLine(text);
-    }
+  for (INT_PTR c = 0; c < cells->GetSize(); ++c) {
+    const CQvGridCell* cell = cells->Cell((int)c);
+    if (cell == nullptr) continue;
+    // A record may straddle two lines; a text is asked for with the count of its copies before it.
+    const char* first = texts ? cell->m_text.GetString() - 12 : reinterpret_cast<const char*>(cell);
+    PrefetchLine(first);
+    PrefetchLine(texts ? first + 12 : first + sizeof(CQvGridCell) - 1);
+  }
 }
 
 CQvGridCell* CQvGridCtrl::GetCell(int row, int col) const {

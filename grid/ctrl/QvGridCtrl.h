@@ -178,9 +178,10 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   CQvGridCell* GetCell(int row, int col) const;
   // Asks the processor for a row's cells ahead of their use: an answer and its paint walk hundreds
   // of rows whose cells lie scattered over the heap, long gone from the cache since the last push.
-  // The cell records first; their texts once the records have come in.
-  void PrefetchRowCells(int row) const;
-  void PrefetchRowTexts(int row) const;
+  // The cell records first; their texts (`texts`) once the records have come in.
+  void PrefetchRow(int row, bool texts) const;
+  void PrefetchRowCells(int row) const { PrefetchRow(row, false); }
+  void PrefetchRowTexts(int row) const { PrefetchRow(row, true); }
   BOOL IsValid(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
   BOOL IsValid(const CQvCellId& cell) const { return IsValid(cell.row, cell.col); }
   BOOL IsValidRange(const CQvCellRange& range) const;
