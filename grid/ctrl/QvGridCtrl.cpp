@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <climits>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -86,7 +89,6 @@ CQvGridCtrl::~CQvGridCtrl() {
   if (::IsWindow(m_hWnd)) DestroyWindow();
   FreeLocalSortOrder();
   FreePages();
-  FreeBackBuffer();
   m_selected.RemoveAll();
   m_prevSelected.RemoveAll();
   DeletePendingRows();
@@ -140,7 +142,6 @@ void CQvGridCtrl::OnSettingChange(UINT, LPCSTR) {
 
 void CQvGridCtrl::OnDestroy() {
   DeleteAllItems(FALSE);
-  FreeBackBuffer();
   if (m_nPageTimer) KillTimer(m_nPageTimer), m_nPageTimer = 0;
   CWnd::OnDestroy();
 }
@@ -357,6 +358,32 @@ void CQvGridCtrl::DeleteAllItems(BOOL reset) {
 }
 
 // ---- cells ----
+
+namespace {
+
+inline void PrefetchLine(const void* p) {
+#if defined(__SSE__) || defined(_M_X64)
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace
+
+void CQvGridCtrl::PrefetchRow(int row, bool texts) const {
+  if (row < 0 || row >= m_nRows) return;
+  const auto* cells = static_cast<const CQvGridRow*>(m_rows[row]);
+  if (cells == nullptr) return;
+  for (INT_PTR c = 0; c < cells->GetSize(); ++c) {
+    const CQvGridCell* cell = cells->Cell((int)c);
+    if (cell == nullptr) continue;
+    // A record may straddle two lines; a text is asked for with the count of its copies before it.
+    const char* first = texts ? cell->m_text.GetString() - 12 : reinterpret_cast<const char*>(cell);
+    PrefetchLine(first);
+    PrefetchLine(texts ? first + 12 : first + sizeof(CQvGridCell) - 1);
+  }
+}
 
 CQvGridCell* CQvGridCtrl::GetCell(int row, int col) const {
   if (!IsValid(row, col)) return nullptr;

@@ -176,6 +176,12 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
 
   // ---- cells and items ----
   CQvGridCell* GetCell(int row, int col) const;
+  // Asks the processor for a row's cells ahead of their use: an answer and its paint walk hundreds
+  // of rows whose cells lie scattered over the heap, long gone from the cache since the last push.
+  // The cell records first; their texts (`texts`) once the records have come in.
+  void PrefetchRow(int row, bool texts) const;
+  void PrefetchRowCells(int row) const { PrefetchRow(row, false); }
+  void PrefetchRowTexts(int row) const { PrefetchRow(row, true); }
   BOOL IsValid(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
   BOOL IsValid(const CQvCellId& cell) const { return IsValid(cell.row, cell.col); }
   BOOL IsValidRange(const CQvCellRange& range) const;
@@ -510,18 +516,6 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   void DrawInvertedLine(int x0, int y0, int x1, int y1);
   static DragWindowMaker& DragMaker();
   static void CALLBACK PageTimerProc(HWND, UINT, UINT_PTR, DWORD);
-  struct BackBuffer;
-  BackBuffer* m_pBack = nullptr;
-  void FreeBackBuffer();
-  // A window paint through the buffer hands the data rows on to the window as they are done, while
-  // their pixels are still in the cache: rows from `start` to `done` have gone.
-  struct RowHandOver {
-    CDC* target = nullptr;  // none: the buffer goes over whole at the end
-    CRect clip;
-    int start = 0, done = 0;
-  } m_handOver;
-  // Hands on the rows of the buffer above device row y that no later drawing reaches.
-  void HandOverRowsAbove(int y);
   // Cells marked by RedrawCell since the last paint, as row << 16 | column; the paint turns them
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
@@ -538,10 +532,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // The rectangles of the sorted cells on screen, as GetCellRect gives them.
   void ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects);
   // What a window paint of a few changed cells draws: the update region's rectangles (in bands
-  // sorted by y) and the region itself, set for the paint alone. Empty: the clip box is drawn.
+  // sorted by y), set for the paint alone. Empty: the clip box is drawn.
   std::vector<CRect> m_paintRects;
   mutable size_t m_paintBandHint = 0;  // where MeetsPaint found its last band
-  CRgn* m_pPaintRegion = nullptr;
   // Whether a rectangle of the client area meets the paint (any of the rectangles above).
   bool MeetsPaint(int left, int top, int right, int bottom) const;
   // Whether the text of a cell, drawn in its text box, may reach into the paint.

@@ -206,7 +206,6 @@ void CQvGridCtrl::OnPaint() {
     if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData((HRGN)update.GetSafeHandle(), size, data) == size) {
       const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
       m_paintRects.assign(rects, rects + data->rdh.nCount);
-      m_pPaintRegion = &update;
     }
   } else {
     CRect box;
@@ -215,7 +214,6 @@ void CQvGridCtrl::OnPaint() {
   CPaintDC paint(this);
   OnDraw(&paint);
   m_paintRects.clear();
-  m_pPaintRegion = nullptr;
 }
 
 bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) const {
@@ -238,82 +236,11 @@ bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
   return false;
 }
 
-// The picture a window paint is drawn into before it goes to the screen in one blit; kept between
-// paints of the same size instead of being made anew for each.
-struct CQvGridCtrl::BackBuffer {
-  CDC dc;
-  CBitmap bitmap;
-  // The handle, not the wrapper: a wrapper of a bitmap the DC held first is a temporary object
-  // that goes at the next idle time, while the buffer is kept between paints.
-  HGDIOBJ old = nullptr;
-  CSize size{0, 0};
-  ~BackBuffer() {
-    if (old) ::SelectObject(dc.GetSafeHdc(), old);
-  }
-};
-
-void CQvGridCtrl::FreeBackBuffer() {
-  delete m_pBack;
-  m_pBack = nullptr;
-}
-
 void CQvGridCtrl::OnDraw(CDC* target) {
-  CRect client;
-  GetClientRect(client);
-  // A printer or a memory picture takes the drawing directly; a window gets it through the buffer.
-  if (target->IsPrinting() || ::GetObjectType(AfxHdcOf(target)) == OBJ_MEMDC || client.IsRectEmpty()) {
-    DrawWhole(target);
-    return;
-  }
-  if (m_pBack == nullptr || m_pBack->size != client.Size()) {
-    FreeBackBuffer();
-    m_pBack = new BackBuffer;
-    if (!m_pBack->dc.CreateCompatibleDC(target) ||
-        !m_pBack->bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height())) {
-      FreeBackBuffer();
-      DrawWhole(target);
-      return;
-    }
-    CBitmap* first = m_pBack->dc.SelectObject(&m_pBack->bitmap);
-    m_pBack->old = first ? AfxHandleOf(first) : nullptr;
-    m_pBack->size = client.Size();
-  }
-  CRect clip;
-  target->GetClipBox(clip);
-  if (!clip.IntersectRect(clip, client)) return;
-  // The buffer is clipped as the window is (to the changed cells after a push), drawn once, and
-  // handed over by its clip box: the window's own clip keeps the rest of the screen as it was.
-  const int saved = m_pBack->dc.SaveDC();
-  if (m_pPaintRegion) m_pBack->dc.SelectClipRgn(m_pPaintRegion);
-  m_pBack->dc.IntersectClipRect(clip);
-  // One group draws its data rows top down below the header and its line: those go on to the window
-  // a few at a time as they are done; the header, the bottom and the lines over all come at the end.
-  m_handOver = RowHandOver{};
-  if (m_nGroups < 2) {
-    m_handOver.target = target;
-    m_handOver.clip = clip;
-    m_handOver.start = m_handOver.done = std::max<int>(clip.top, GetFixedRowHeight() + 1);
-  }
-  DrawWhole(&m_pBack->dc);
-  m_pBack->dc.RestoreDC(saved);
-  const int start = std::min<int>(m_handOver.start, clip.bottom), done = std::max(m_handOver.done, start);
-  m_handOver = RowHandOver{};
-  const auto handOver = [&](int top, int bottom) {
-    if (top < bottom) target->BitBlt(clip.left, top, clip.Width(), bottom - top, &m_pBack->dc, clip.left, top, SRCCOPY);
-  };
-  if (done == start) return handOver(clip.top, clip.bottom);
-  handOver(clip.top, start);
-  handOver(done, clip.bottom);
-}
-
-void CQvGridCtrl::HandOverRowsAbove(int y) {
-  RowHandOver& h = m_handOver;
-  if (h.target == nullptr) return;
-  y = std::min<int>(y, h.clip.bottom);
-  // A few rows at a time: a call for each row would cost more than the copy of its cells.
-  if (y - h.done < 48) return;
-  h.target->BitBlt(h.clip.left, h.done, h.clip.Width(), y - h.done, &m_pBack->dc, h.clip.left, h.done, SRCCOPY);
-  h.done = y;
+  // A window's picture is kept by the layer and goes to the screen only after the paint: it is the
+  // off-screen buffer already, so a window paint draws straight into it under the paint's clip and
+  // each pixel of a push's changed cells is written once, not drawn in a copy and carried over.
+  DrawWhole(target);
 }
 
 void CQvGridCtrl::DrawWhole(CDC* dc) {
@@ -457,8 +384,10 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
-    // What this row draws reaches at most two rows of pixels above its top.
-    HandOverRowsAbove(y - 2);
+    // The rows below come into the cache while this one is drawn: their cells two rows ahead, the
+    // texts of the next one, whose cells are in by now.
+    PrefetchRowCells(r + 2);
+    PrefetchRowTexts(r + 1);
     fillBand(y, y + height);
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.

@@ -591,9 +591,11 @@ int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
 }
 
 void CQvGridTable::EnsureColumnWidth(int col, int length) {
-  CQvGridColumn* column = GetColumnRecord(col);
+  CQvGridColumn* column = CQvGridTable::GetColumnRecord(col);
   if (column == nullptr) return;
   int want = column->m_wantChars;
+  // Most texts of an answer fit what their column already wants.
+  if (want > length && col != m_nSortColumn) return;
   // The caption is measured once a spread, and for the sort column's mark.
   const int caption = want <= 0 || col == m_nSortColumn ? GetColumnCaptionLength(column) : 0;
   if (want <= 0) want = caption + 1;
@@ -950,7 +952,8 @@ class CQvGridTable::RowIndexScope {
       if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace_back(RowIndex::KeyOf(stock->m_code), r);
     std::sort(m_index.rows.begin(), m_index.rows.end());
     m_table->m_pRowIndex = &m_index;
-    for (SourceHit& hit : m_table->m_sourceHits) hit = SourceHit();
+    // The columns stay as they are while an answer is walked, one inside it included.
+    if (m_outer == nullptr) m_table->ForgetColumnPlans();
   }
   ~RowIndexScope() { m_table->m_pRowIndex = m_outer; }
 
@@ -1127,21 +1130,41 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
   const BYTE* end = packet + total;
   const BYTE* at = records;
   const RowIndexScope index(this);
-  for (int i = 0; i < count && at + 32 <= end; ++i) {
-    CodeInfo code;
-    memcpy(&code, at, 8);
-    const int body = QuotePartSize(code.wMarketType);
-    const int length = stride ? stride : (body ? 32 + body : 0);
-    if (length == 0) break;  // no way past a record of unknown length
-    if (at + 32 + body > end) break;
-    int row;
-    CStockInfo* stock = FindVisibleStockRow(code, &row);
+  // A record's length and the row showing its stock; false for no record there (the answer's end,
+  // a record cut short, or one of unknown length, past which there is no way).
+  struct Placed {
+    CodeInfo code{};
+    int length = 0, row = -1;
+    CStockInfo* stock = nullptr;
+  };
+  const auto place = [&](const BYTE* at, Placed& placed) {
+    if (at + 32 > end) return false;
+    memcpy(&placed.code, at, 8);
+    const int body = QuotePartSize(placed.code.wMarketType);
+    placed.length = stride ? stride : (body ? 32 + body : 0);
+    if (placed.length == 0 || at + 32 + body > end) return false;
+    placed.stock = FindVisibleStockRow(placed.code, &placed.row);
+    return true;
+  };
+  Placed now, next;
+  bool more = place(at, now);
+  if (more && now.stock) PrefetchRowCells(now.row);
+  for (int i = 0; i < count && more; ++i) {
+    // The next record is placed a record ahead: its row's cells come in while this row is
+    // written, and this row's texts now that its cells are in.
+    const BYTE* following = at + now.length;
+    const bool hasNext = i + 1 < count && place(following, next);
+    if (hasNext && next.stock) PrefetchRowCells(next.row);
     // Only the cells whose text changes are marked for the next paint.
-    if (stock && code.wMarketType != 0)
-      FillRowByMarket(row, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
-                      RecordBodyBytes(at, length, end), at + 8, nullptr,
+    if (now.stock && now.code.wMarketType != 0) {
+      PrefetchRowTexts(now.row);
+      FillRowByMarket(now.row, now.stock, GetPriceUnitOfCode(&now.code), GetPriceDecimals(&now.code),
+                      now.stock->m_nPrevClose, at + 32, RecordBodyBytes(at, now.length, end), at + 8, nullptr,
                       CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
-    at += length;
+    }
+    at = following;
+    now = next;
+    more = hasNext;
   }
   if (UpdateColumnWidths()) InvalidateGrid();
 }

@@ -8,6 +8,7 @@
 #include "grid/table/ReportTableHost.h"
 
 #include <functional>
+#include <memory>
 
 struct CommNotice;
 struct StockQuoteRecord;
@@ -329,15 +330,30 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   class RowIndexScope;
   const RowIndex* m_pRowIndex = nullptr;  // while an answer's records are walked
   std::vector<std::pair<unsigned long long, int>> m_rowIndexRoom;
-  // Column positions and source texts by column id and market type, kept while an answer's records
-  // are walked: every row of a market asks the same of each column.
-  struct SourceHit {
-    int id = -1;
+  // Column positions and source texts of the formatters' column ids for one market type, found once
+  // while an answer's records are walked: every row of a market asks the same of each column.
+  struct ColumnPlan {
+    static constexpr int kFirstId = 10000, kIds = 256;
+    struct Entry {
+      bool known = false;
+      int col = -1;
+      const CString* text = nullptr;
+    };
     WORD market = 0;
-    int col = -1;
-    const CString* text = nullptr;
+    bool used = false;
+    Entry entries[kIds];
+    // The id's entry; null for an id outside the range the formatters use.
+    Entry* Of(int id) {
+      const unsigned k = (unsigned)id - (unsigned)kFirstId;
+      return k < (unsigned)kIds ? &entries[k] : nullptr;
+    }
   };
-  SourceHit m_sourceHits[256];
+  static constexpr int kColumnPlans = 4;
+  std::unique_ptr<ColumnPlan[]> m_columnPlans;
+  // The market type's plan while an answer's records are walked; null outside a walk or when every
+  // plan is another market's.
+  ColumnPlan* ColumnPlanOf(WORD market);
+  void ForgetColumnPlans();
 
   static ReportScopeProvider s_scopeProvider;
   static ReportRequestSender s_requestSender;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
@@ -97,12 +96,18 @@ int LayoutBytes(RowLayout layout) {
 class RowWriter {
  public:
   RowWriter(CQvGridTable* table, int row, const CStockInfo* stock, int flags, const void* colours)
-      : m_table(table), m_row(row), m_code(stock->m_code), m_flags(flags), m_colours(colours) {}
+      : m_table(table),
+        m_plan(table->ColumnPlanOf(stock->m_code.wMarketType)),
+        m_row(row),
+        m_code(stock->m_code),
+        m_flags(flags),
+        m_colours(colours) {}
 
   // The column's position, or -1; a source text of the column replaces the value.
   int Find(int id) {
     const CString* source = nullptr;
-    const int col = m_table->FindColumnSource(id, m_code, source);
+    const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
+    const int col = entry && entry->known ? (source = entry->text, entry->col) : m_table->FindColumnSource(id, m_code, source);
     if (col >= 0 && source && !source->IsEmpty()) {
       m_table->SetCellText(m_row, col, *source, m_flags, m_colours);
       return -1;
@@ -112,7 +117,9 @@ class RowWriter {
   // The first of a pair the table shows.
   int FindPair(int a, int b) {
     const CString* source = nullptr;
-    return m_table->FindColumnSource(a, m_code, source) >= 0 ? Find(a) : Find(b);
+    const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(a) : nullptr;
+    const int col = entry && entry->known ? entry->col : m_table->FindColumnSource(a, m_code, source);
+    return col >= 0 ? Find(a) : Find(b);
   }
   void Value(int id, int value, int base, int divisor, int decimals) {
     const int col = Find(id);
@@ -137,6 +144,7 @@ class RowWriter {
 
  private:
   CQvGridTable* m_table;
+  CQvGridTable::ColumnPlan* m_plan;  // null outside an answer's walk
   int m_row;
   CodeInfo m_code;
   int m_flags;
@@ -147,32 +155,53 @@ void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, las
 
 }  // namespace
 
-int CQvGridTable::FindColumnSource(int id, const CodeInfo& code, const CString*& text) {
-  text = nullptr;
-  SourceHit* hit = m_pRowIndex ? &m_sourceHits[((unsigned)id + 7u * code.wMarketType) % std::size(m_sourceHits)] : nullptr;
-  if (hit && hit->id == id && hit->market == code.wMarketType) {
-    text = hit->text;
-    return hit->col;
+CQvGridTable::ColumnPlan* CQvGridTable::ColumnPlanOf(WORD market) {
+  if (m_pRowIndex == nullptr) return nullptr;
+  if (!m_columnPlans) m_columnPlans.reset(new ColumnPlan[kColumnPlans]);
+  for (int i = 0; i < kColumnPlans; ++i) {
+    ColumnPlan& plan = m_columnPlans[i];
+    if (plan.used && plan.market == market) return &plan;
+    if (!plan.used) {
+      plan.used = true;
+      plan.market = market;
+      for (ColumnPlan::Entry& entry : plan.entries) entry = ColumnPlan::Entry();
+      return &plan;
+    }
   }
+  return nullptr;
+}
+
+void CQvGridTable::ForgetColumnPlans() {
+  if (m_columnPlans)
+    for (int i = 0; i < kColumnPlans; ++i) m_columnPlans[i].used = false;
+}
+
+int CQvGridTable::FindColumnSource(int id, const CodeInfo& code, const CString*& text) {
+  ColumnPlan* plan = ColumnPlanOf(code.wMarketType);
+  ColumnPlan::Entry* entry = plan ? plan->Of(id) : nullptr;
+  if (entry && entry->known) {
+    text = entry->text;
+    return entry->col;
+  }
+  text = nullptr;
   const int col = GetColumnIndex(id);
-  if (hit) *hit = {id, code.wMarketType, col, nullptr};
-  if (col < 0) return -1;
-  // The key "<id>-<market class in four hex digits>", written by hand: every shown cell of a
-  // pushed row asks for it.
-  char key[24];
-  char* at = key;
-  unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
-  if (id < 0) *at++ = '-';
-  char digits[12];
-  int n = 0;
-  do digits[n++] = (char)('0' + magnitude % 10); while ((magnitude /= 10) != 0);
-  while (n > 0) *at++ = digits[--n];
-  *at++ = '-';
-  const unsigned kind = code.wMarketType & 0xFFF0u;
-  for (int shift = 12; shift >= 0; shift -= 4) *at++ = "0123456789ABCDEF"[(kind >> shift) & 0xF];
-  *at = 0;
-  text = FindStockByText(key, code.wMarketType);
-  if (hit) hit->text = text;
+  if (col >= 0) {
+    // The key "<id>-<market class in four hex digits>", written by hand.
+    char key[24];
+    char* at = key;
+    unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
+    if (id < 0) *at++ = '-';
+    char digits[12];
+    int n = 0;
+    do digits[n++] = (char)('0' + magnitude % 10); while ((magnitude /= 10) != 0);
+    while (n > 0) *at++ = digits[--n];
+    *at++ = '-';
+    const unsigned kind = code.wMarketType & 0xFFF0u;
+    for (int shift = 12; shift >= 0; shift -= 4) *at++ = "0123456789ABCDEF"[(kind >> shift) & 0xF];
+    *at = 0;
+    text = FindStockByText(key, code.wMarketType);
+  }
+  if (entry) *entry = {true, col, text};
   return col;
 }
 
@@ -192,6 +221,9 @@ void CQvGridTable::FillRowByMarket(int row, CStockInfo* stock, int unit, int dec
   const RowLayout layout = LayoutOf(stock->m_code.wMarketType);
   if (bodyBytes < LayoutBytes(layout)) return;
   m_lastPrices[stock] = At(body, 12);  // every layout keeps the last price there
+  // Every row of every answer writes it: its chains stay short as the stocks shown add up.
+  if (m_lastPrices.GetCount() > 2 * (INT_PTR)m_lastPrices.GetHashTableSize())
+    m_lastPrices.InitHashTable(4 * m_lastPrices.GetHashTableSize() + 1);
   switch (layout) {
     case RowLayout::Futures: return FillFuturesRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
     case RowLayout::Index: return FillIndexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);

@@ -184,6 +184,52 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
 }
 
+// A quote answer cut short (a frame ends inside a record) fills the rows of its whole records and
+// leaves the rest as they were, wherever the cut falls.
+TEST_F(QuoteReportTest, AQuoteAnswerCutShortFillsTheRowsOfItsWholeRecordsAlone) {
+  Open(0x1101);
+  const std::vector<BYTE> request = UnsortedRequest();
+  const auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_FALSE(answers.empty());
+  const std::vector<BYTE>& whole = answers[0];
+  SHORT count;
+  memcpy(&count, whole.data() + 16, 2);
+  ASSERT_GE(count, 4);
+  // Where each record ends: a Shanghai record's market part is 80 bytes for an index, else 112;
+  // the store's answer is padded with zeros after its last record.
+  std::vector<size_t> ends;
+  for (size_t at = 20; ends.size() < (size_t)count && at + 32 <= whole.size();) {
+    WORD type;
+    memcpy(&type, whole.data() + at, 2);
+    if (type == 0) break;
+    ASSERT_EQ(type & 0xFF00, 0x1100);
+    at += 32 + ((type & 0xF) == 0 || (type & 0xF) == 0xE ? 80 : 112);
+    ends.push_back(at);
+  }
+  ASSERT_GE(ends.size(), 4u);
+  const int codeCol = report->FindColumnById(COLID_CODE);
+  for (size_t cut : {ends[0] - 40, ends[1], ends[1] + 31, ends[3] - 1, whole.size()}) {
+    report->CQvGridTable::ClearNonFixedCells();
+    report->GoToRowPage(-1, TRUE);
+    std::vector<BYTE> packet(whole.begin(), whole.begin() + (ptrdiff_t)cut);
+    CommNotice notice{};
+    notice.nStage = 4;
+    notice.nTotal = (int)packet.size();
+    notice.pData = packet.data();
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+    // Record k names its stock in its first bytes: its row shows a price exactly when it arrived whole.
+    for (int k = 0; k < (int)ends.size(); ++k) {
+      const size_t start = k == 0 ? 20 : ends[(size_t)k - 1];
+      const std::string code(reinterpret_cast<const char*>(whole.data()) + start + 2, 6);
+      int row = -1;
+      for (int r = 1; r < report->GetRowCount() && row < 0; ++r)
+        if (report->GetItemText(r, codeCol) == code.c_str()) row = r;
+      ASSERT_GE(row, 1) << code;
+      EXPECT_EQ(!Cell(row, COLID_LAST).IsEmpty(), ends[(size_t)k] <= cut) << "cut " << cut << " record " << k;
+    }
+  }
+}
+
 // A ranked page's answer names its own stocks: one asked for before the report turned to another
 // market must not put the old market's stocks in the new one's rows; the next request's answer is
 // taken.
@@ -1164,6 +1210,33 @@ TEST_F(QuoteReportTest, ANumberWrittenAgainIsFormattedWheneverItsCellShowsSometh
   EXPECT_EQ(report->GetItemText(row, col), "+123.5");
   report->SetCellDouble(row, col, &other, 0, 100, 2, CELL_WRITE_BY_POSITION, nullptr);
   EXPECT_EQ(report->GetItemText(row, col), "+123.46");
+}
+
+// An answer over rows of two markets: a market class's own text for a column reaches the rows of
+// that class alone, and the next answer after the text has gone shows every row's value again.
+TEST_F(QuoteReportTest, AMarketClassesColumnTextReachesItsOwnRowsAlone) {
+  Open(0x1141, 27 + 20 * 130);
+  CStockList* list = GetMarketList(MarketOfType(0x1201));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->AddText("10049-1200", "停牌"));
+  const std::vector<BYTE> request = UnsortedRequest();
+  Answer(request);
+  // The market tables outlive the test: later tests of the program must not meet the text.
+  list->m_texts.RemoveKey("10049-1200");
+  const int shown = std::min(report->GetVisibleRowCount(), report->GetRowCount() - 1);
+  std::set<WORD> types;
+  for (int r = 1; r <= shown; ++r) {
+    const CStockInfo* stock = report->GetRowStock(r);
+    ASSERT_NE(stock, nullptr) << r;
+    types.insert(stock->m_code.wMarketType);
+    const bool shenzhen = (stock->m_code.wMarketType & 0xFFF0) == 0x1200;
+    EXPECT_EQ(Cell(r, COLID_LAST) == "停牌", shenzhen) << r << " " << std::hex << stock->m_code.wMarketType;
+    EXPECT_FALSE(Cell(r, COLID_LAST).IsEmpty()) << r;
+    EXPECT_NE(Cell(r, COLID_OPEN), "停牌") << r;
+  }
+  EXPECT_EQ(types, (std::set<WORD>{0x1101, 0x1201}));
+  Answer(request);
+  for (int r = 1; r <= shown; ++r) EXPECT_NE(Cell(r, COLID_LAST), "停牌") << r;
 }
 
 // A market's own text for a column ("<id>-<market class>") replaces the pushed value of its stocks.

@@ -2,6 +2,10 @@
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 #include <cctype>
 
 namespace {
@@ -142,6 +146,41 @@ TEST_F(CurrentFinanceTest, FirstRecordOfACodeWinsAndADownloadBecomesTheDefault) 
   EXPECT_EQ(m_folder.Read("Setting/curfinance.fin").size(), 8u + 2 * 166);
   EXPECT_EQ(LoadCurrentFinance(""), 2);
   EXPECT_EQ(FindFinanceRecord(&code)->f[0], 1.5f);
+}
+
+// Codes added one by one, far more than a map started without stock lists was made for: each is
+// found with its own values, a second record of a code is refused, and the file written back
+// holds every code once.
+TEST_F(CurrentFinanceTest, ManyCodesAddedOneByOneAreEachFoundWithTheirOwnValues) {
+  std::vector<CurrentFinance*> added;
+  char code[7];
+  for (int i = 0; i < 3000; ++i) {
+    snprintf(code, sizeof code, "%06d", 600000 + 7 * i);
+    auto* value = new CurrentFinance{};
+    value->f[0] = (float)i;
+    ASSERT_TRUE(AddCurrentFinance(code, value));
+    added.push_back(value);
+  }
+  auto* again = new CurrentFinance{};
+  EXPECT_FALSE(AddCurrentFinance("600000", again));
+  delete again;
+  for (int i = 0; i < 3000; ++i) {
+    CodeInfo info;
+    snprintf(code, sizeof code, "%06d", 600000 + 7 * i);
+    FillCode(info, 0x1101, code);
+    ASSERT_EQ(FindFinanceRecord(&info), added[(size_t)i]) << code;
+  }
+  CodeInfo absent;
+  FillCode(absent, 0x1101, "600001");
+  EXPECT_EQ(FindFinanceRecord(&absent), nullptr);
+  const CString defaultPath = (m_folder.WindowsPath() + "Setting\\curfinance.fin").c_str();
+  m_folder.MakeFolder("Setting");
+  EXPECT_EQ(LoadCurrentFinance(defaultPath), 0);
+  const std::string file = m_folder.Read("Setting/curfinance.fin");
+  ASSERT_EQ(file.size(), 8u + 3000 * sizeof(CurrentFinanceFileRecord));
+  std::set<std::string> codes;
+  for (size_t at = 8; at < file.size(); at += sizeof(CurrentFinanceFileRecord)) codes.insert(file.substr(at + 4, 6));
+  EXPECT_EQ(codes.size(), 3000u);
 }
 
 // A finance file cut inside a record (a kill during an in-place write, a foreign copy): its whole

@@ -3,6 +3,9 @@
 // what they wrap.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "mfc/Afx.h"
 #include "win32/RecordingDC.h"
 
@@ -53,6 +56,35 @@ TEST(GdiWrappersTest, TemporaryWrappersAreSharedAndNeverDeleteTheirHandle) {
     owned.Attach(pen);
   }
   EXPECT_EQ(::GetObjectType(pen), 0u);  // the owner deleted it
+}
+
+// Wrappers asked in turn, more handles than the map keeps at hand and many sharing a place there:
+// each ask gives the wrapper of its own handle and class, the one the first ask made, until the
+// idle clean-up.
+TEST(GdiWrappersTest, WrappersAskedInTurnStayTheirHandlesOwn) {
+  std::vector<HGDIOBJ> handles;
+  for (int i = 0; i < 30; ++i) {
+    handles.push_back(::CreatePen(PS_SOLID, 1, RGB(i, 0, 0)));
+    handles.push_back(::CreateSolidBrush(RGB(0, i, 0)));
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::map<HGDIOBJ, CGdiObject*> first;
+    unsigned seed = 7;
+    for (int ask = 0; ask < 2000; ++ask) {
+      seed = seed * 1103515245u + 12345u;
+      // Now a run of the same few handles, now any of them.
+      const size_t k = (seed >> 16) % (ask % 3 == 0 ? handles.size() : 3);
+      const HGDIOBJ h = handles[k];
+      CGdiObject* wrapper = CGdiObject::FromHandle(h);
+      ASSERT_NE(wrapper, nullptr);
+      EXPECT_EQ(wrapper->m_hObject, h);
+      EXPECT_TRUE(wrapper->IsKindOf(k % 2 == 0 ? RUNTIME_CLASS(CPen) : RUNTIME_CLASS(CBrush)));
+      const auto made = first.emplace(h, wrapper);
+      EXPECT_EQ(made.first->second, wrapper) << "ask " << ask;
+    }
+    CGdiObject::DeleteTempMap();
+  }
+  for (HGDIOBJ h : handles) EXPECT_TRUE(::DeleteObject(h));
 }
 
 // Callers ask a pointer that may be null for its handle through these, never through a member call

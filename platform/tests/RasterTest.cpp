@@ -605,6 +605,36 @@ TEST(DeviceContext, SaveRestoreAndSelectReturnPrevious) {
   EXPECT_EQ(GetObjectType(pen), 0u);
 }
 
+// Selections in any order, the same object again included, leave each object held while a DC has
+// it and free once none has: checked against a plain record of what each DC holds.
+TEST(DeviceContext, AnObjectSelectedAgainIsHeldOncePerDc) {
+  RecordingDC first(4, 4), second(4, 4);
+  const HDC dcs[2] = {first, second};
+  const HGDIOBJ stockPen = GetStockObject(BLACK_PEN), stockFont = GetStockObject(SYSTEM_FONT);
+  HPEN pens[2] = {CreatePen(PS_SOLID, 1, kRed), CreatePen(PS_DOT, 1, kBlack)};
+  HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  const HGDIOBJ objects[3] = {pens[0], pens[1], font};
+  HGDIOBJ heldPen[2] = {stockPen, stockPen}, heldFont[2] = {stockFont, stockFont};
+  struct Step {
+    int dc;
+    int object;  // into objects; -1 the stock pen, -2 the stock font
+  } const steps[] = {{0, 0}, {0, 0}, {1, 0}, {0, 2}, {0, 2}, {0, 1}, {1, 0}, {1, 2}, {1, -2}, {0, -1},
+                     {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, -1}, {0, -2}, {1, 2}, {1, 2}, {0, -1}};
+  for (const Step& step : steps) {
+    const HGDIOBJ h = step.object == -1 ? stockPen : step.object == -2 ? stockFont : objects[step.object];
+    const bool isFont = h == font || h == stockFont;
+    HGDIOBJ& slot = isFont ? heldFont[step.dc] : heldPen[step.dc];
+    EXPECT_EQ(SelectObject(dcs[step.dc], h), slot);
+    slot = h;
+    for (HGDIOBJ o : objects) {
+      const bool held = o == heldPen[0] || o == heldPen[1] || o == heldFont[0] || o == heldFont[1];
+      if (held) EXPECT_FALSE(DeleteObject(o)) << "selected object deleted";
+    }
+  }
+  for (HDC dc : dcs) SelectObject(dc, stockPen), SelectObject(dc, stockFont);
+  for (HGDIOBJ o : objects) EXPECT_TRUE(DeleteObject(o));
+}
+
 TEST(DeviceContext, MappingModesScaleAndMoveOrigins) {
   RecordingDC dc(100, 100);
   SetViewportOrgEx(dc, 10, 20, nullptr);

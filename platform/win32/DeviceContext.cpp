@@ -222,10 +222,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
   if (!dc || !o) return nullptr;
   auto swap = [&](auto& slot) -> HGDIOBJ {
     HGDIOBJ old = slot;
+    // A painter selects its font again for every cell: the same object keeps its hold as it is.
+    if (old == h) return old;
     dc->ForgetSelected();
     Release(old);
     slot = (std::remove_reference_t<decltype(slot)>)h;
-    Hold(h);
+    ++o->selected;
     return old;
   };
   switch (o->type) {
