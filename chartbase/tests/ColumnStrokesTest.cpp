@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
-#include "win32/RecordingDC.h"
+#include "chartbase/tests/PictureTarget.h"
 
 namespace {
 
@@ -26,58 +25,9 @@ struct StrokeRandom {
   }
 };
 
-// A picture to draw on: a recording DC walks every segment of a line one by one (the reference);
-// a plain memory DC takes the fast paths of solid copy pens.
-class ColumnsTarget {
- public:
-  ColumnsTarget(int width, int height, bool walked, bool clipped) : m_width(width), m_height(height) {
-    if (walked) {
-      m_recording = std::make_unique<platform::RecordingDC>(width, height, RGB(1, 2, 3));
-      m_dc = *m_recording;
-    } else {
-      HDC screen = ::GetDC(nullptr);
-      m_dc = ::CreateCompatibleDC(screen);
-      m_bitmap = ::CreateCompatibleBitmap(screen, width, height);
-      ::ReleaseDC(nullptr, screen);
-      m_old = ::SelectObject(m_dc, m_bitmap);
-      CDC::FromHandle(m_dc)->FillSolidRect(0, 0, width, height, RGB(1, 2, 3));
-    }
-    if (clipped) {
-      // Two rectangles: the top rows whole, a middle part of the lower rows.
-      HRGN clip = CreateRectRgn(0, 0, width, height * 2 / 5), second = CreateRectRgn(width / 4, height / 2, width * 3 / 4, height);
-      CombineRgn(clip, clip, second, RGN_OR);
-      SelectClipRgn(m_dc, clip);
-      DeleteObject(clip), DeleteObject(second);
-    }
-  }
-  ~ColumnsTarget() {
-    if (m_recording) return;
-    ::SelectObject(m_dc, m_old);
-    ::DeleteObject(m_bitmap);
-    ::DeleteDC(m_dc);
-  }
-  CDC* Dc() const { return CDC::FromHandle(m_dc); }
-  std::vector<COLORREF> Pixels() {
-    // Pixels are read inside the clip only: every pixel is compared.
-    SelectClipRgn(m_dc, nullptr);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < m_height; ++y)
-      for (int x = 0; x < m_width; ++x)
-        pixels.push_back(m_recording ? m_recording->Pixel(x, y) : ::GetPixel(m_dc, x, y) & 0xFFFFFF);
-    return pixels;
-  }
-
- private:
-  int m_width, m_height;
-  std::unique_ptr<platform::RecordingDC> m_recording;
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-};
-
 // Lines of three pens falling several to a column, with the picture's pixels read back.
 std::vector<COLORREF> Picture(const std::vector<Line>& lines, bool gathered, bool clipped, bool walked = true) {
-  ColumnsTarget target(220, 60, walked, clipped);
+  PictureTarget target(220, 60, walked, clipped);
   CDC* dc = target.Dc();
   CPen red(PS_SOLID, 1, RGB(255, 0, 0)), green(PS_SOLID, 1, RGB(0, 200, 0)), blue(PS_SOLID, 1, RGB(0, 0, 255));
   CPen* pens[] = {&red, &green, &blue};
@@ -146,7 +96,7 @@ namespace {
 
 // A polyline through `points` on a 60x50 picture, read back.
 std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool clipped, bool walked) {
-  ColumnsTarget target(60, 50, walked, clipped);
+  PictureTarget target(60, 50, walked, clipped);
   CDC* dc = target.Dc();
   CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
   CPen* before = dc->SelectObject(&pen);

@@ -5,6 +5,7 @@
 // of a paint pass.
 #include <vector>
 
+#include "chartbase/BarStrokes.h"
 #include "chartbase/ColumnStrokes.h"
 #include "chartbase/MinuteFigure.h"
 #include "pages/PaneDrawing.h"
@@ -197,6 +198,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int PlotY(double value, double low, double high) const;
   void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
   bool SharesColumns(int first, int end) const;
+  // Each shown bar of [first, end) keeps `width` columns from its x clear of the next bar's x.
+  bool KeepsApart(int first, int end, int width) const;
 
   struct KLineReplay {
     BOOL active = FALSE;
@@ -238,6 +241,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   std::vector<int> m_gridX;
   // Kept between paints: a chart of thousands of bars fills them again at every repaint.
   CColumnStrokes m_columns;
+  CBarStrokes m_bars;
+  std::vector<UINT> m_exRightsDays;  // DrawBarMarks' buffer
   std::vector<POINT> m_curve;
   void RecalcFixedAxis();
 };
