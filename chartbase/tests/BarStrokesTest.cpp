@@ -139,17 +139,17 @@ std::vector<COLORREF> DrawSticks(const std::vector<Stick>& sticks, bool gathered
   for (const Stick& s : sticks) {
     const RECT box{s.x - s.half, s.value, s.x + s.half + 1, s.base};
     if (s.half > 0 && s.pen == 2) {
-      if (gathered) bars.Fill(0, 0, box);
+      if (gathered) bars.Fill(0, box);
       else dc->FillRect(&box, &downFill);
     } else if (s.half > 0) {
       const POINT outline[4] = {{box.left, box.bottom - 1}, {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom}};
       dc->SelectObject(pens[s.pen]);
       if (!gathered) dc->MoveTo(outline[0]);
       for (int k = 1; k < 4; ++k)
-        if (gathered) bars.Line(0, s.pen, outline[k - 1], outline[k]);
+        if (gathered) bars.Line(s.pen, outline[k - 1], outline[k]);
         else dc->LineTo(outline[k]);
     } else if (gathered) {
-      bars.Line(0, s.pen, POINT{s.x, s.base}, POINT{s.x, s.value});
+      bars.Line(s.pen, POINT{s.x, s.base}, POINT{s.x, s.value});
     } else {
       dc->SelectObject(pens[s.pen]);
       dc->MoveTo(s.x, s.base);

@@ -712,16 +712,16 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
           const BOOL rising = risingAt(i);
           const RECT body{x - half, y, x + half + 1, m_rcPlot.bottom};
           if (rising) {
-            bars.Line(0, 1, POINT{body.left, body.bottom - 1}, POINT{body.left, body.top});
-            bars.Line(0, 1, POINT{body.left, body.top}, POINT{body.right - 1, body.top});
-            bars.Line(0, 1, POINT{body.right - 1, body.top}, POINT{body.right - 1, body.bottom});
+            bars.Line(1, POINT{body.left, body.bottom - 1}, POINT{body.left, body.top});
+            bars.Line(1, POINT{body.left, body.top}, POINT{body.right - 1, body.top});
+            bars.Line(1, POINT{body.right - 1, body.top}, POINT{body.right - 1, body.bottom});
           } else {
-            bars.Fill(0, 0, body);
+            bars.Fill(0, body);
           }
           continue;
         }
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
-        bars.Line(0, pen, POINT{x, (style & 4) ? m_rcPlot.bottom : zeroY}, POINT{x, y});
+        bars.Line(pen, POINT{x, (style & 4) ? m_rcPlot.bottom : zeroY}, POINT{x, y});
         continue;
       }
       if (style & 4) {
@@ -817,7 +817,8 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
                         painted->GetROP2() == R2_COPYPEN;
   // Candles each in columns of their own (a wick and a body 2 * half + 2 columns wide): gathered by pen.
   const bool apart = !byColumn && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC && kind != CHART_KIND_TOWER &&
-                     painted && !painted->IsPrinting() && KeepsApart(first, end, 2 * half + 2);
+                     painted && !painted->IsPrinting() && painted->GetROP2() == R2_COPYPEN &&
+                     KeepsApart(first, end, 2 * half + 2);
   CColumnStrokes& columns = m_columns;
   CBarStrokes& bars = m_bars;
   const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);

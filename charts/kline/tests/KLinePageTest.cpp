@@ -228,7 +228,8 @@ TEST_F(KLinePageTest, IndicatorsRefuseOnlyThePeriodsTheirFlagsNameWithOneWarning
   };
   int curves = 0, warnings = 0;
   paint(KPERIOD_MIN30, &curves, &warnings);
-  EXPECT_GE(curves, 4 + 2 + 2);  // four averages, the volume averages, DIF and DEA
+  // The sample's few half-hour bars give the two shorter averages values, and DIF and DEA.
+  EXPECT_GE(curves, 2 + 2);
   EXPECT_EQ(warnings, 0);
   CExpression* macd = FindIndicatorFormula("MACD", 1);
   ASSERT_NE(macd, nullptr);
@@ -238,6 +239,7 @@ TEST_F(KLinePageTest, IndicatorsRefuseOnlyThePeriodsTheirFlagsNameWithOneWarning
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(fewer, curves - 2);
   paint(KPERIOD_DAY, &curves, &warnings);
+  EXPECT_GE(curves, 4 + 2 + 2);  // four averages, the volume averages, DIF and DEA
   EXPECT_EQ(warnings, 0);
   macd->SetPeriodFlags(0);
 }
