@@ -12,15 +12,15 @@
 void CBarStrokes::Candle(BOOL up, int x, int highY, int lowY, const RECT& body) {
   const int slot = up ? 0 : 1;
   const int left = body.left, right = body.right, top = body.top, bottom = body.bottom;
-  // The wick's rows, its end point left out as a line leaves it.
-  const int wickTop = highY < lowY ? highY : lowY + 1, wickBottom = highY < lowY ? lowY - 1 : highY;
+  const WickRows wick(highY, lowY);
+  const int wickTop = wick.top, wickBottom = wick.bottom;
   auto column = [&](int at, int from, int to) {  // rows from..to, both drawn
     if (from <= to) Line(slot, POINT{at, from}, POINT{at, to + 1});
   };
   auto row = [&](int at) { Line(slot, POINT{left, at}, POINT{right + 1, at}); };
   if (right - left == 1) {
     // No inside: the wick and the body's first column are one run where they meet.
-    if (wickTop <= wickBottom && wickTop <= bottom + 1 && top <= wickBottom + 1)
+    if (wick.Meets(top, bottom))
       column(x, std::min(wickTop, top), std::max(wickBottom, bottom));
     else
       column(x, wickTop, wickBottom), column(x, top, bottom);

@@ -8,6 +8,15 @@
 
 #include "win32/Windows.h"
 
+// The rows a candle's wick from highY to lowY covers, its end point left out as a line leaves it
+// (none, top > bottom, where the two are equal).
+struct WickRows {
+  int top, bottom;
+  WickRows(int highY, int lowY) : top(highY < lowY ? highY : lowY + 1), bottom(highY < lowY ? lowY - 1 : highY) {}
+  // Whether it has rows and they meet or touch rows [from, to].
+  bool Meets(int from, int to) const { return top <= bottom && top <= to + 1 && from <= bottom + 1; }
+};
+
 class CDC;
 class CPen;
 class CBrush;

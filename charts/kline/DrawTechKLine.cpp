@@ -539,13 +539,22 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
   if (!page || !dc || !m_pKLineData || m_nVisibleCount <= 0) return;
   CStockInfo* stock = page->GetStock();
   CExRightsList* exRights = stock ? GetExRightsList(&stock->m_code) : nullptr;
-  // The stock's ex-rights days, sorted once: thousands of bars each look theirs up.
+  // The stock's ex-rights days, sorted.
   std::vector<UINT>& days = m_exRightsDays;
   days.clear();
   for (INT_PTR k = 0; exRights && k < exRights->GetSize(); ++k)
     if (const ExRightsItem* e = exRights->GetAt(k)) days.push_back((UINT)e->nDay);
   std::sort(days.begin(), days.end());
-  auto hasExRights = [&](UINT date) { return !days.empty() && std::binary_search(days.begin(), days.end(), date); };
+  // Bars come in time order: the days are walked beside them, not searched for each of thousands
+  // of bars (from the start again where a bar comes before the last one).
+  size_t day = 0;
+  UINT last = 0;
+  auto hasExRights = [&](UINT date) {
+    if (date < last) day = 0;
+    last = date;
+    while (day < days.size() && days[day] < date) ++day;
+    return day < days.size() && days[day] == date;
+  };
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
   CBrush mine(ColourOf(kMarkInfo, RGB(255, 255, 0))), memo(ColourOf(kMarkMemo, RGB(0, 255, 255))),
       exright(ColourOf(kMarkExRights, RGB(255, 0, 255))), hint(ColourOf(kMarkHint, RGB(255, 255, 0)));
@@ -554,8 +563,10 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
   CBrush* oldBrush = dc->SelectObject(&mine);
   // Marks sit in the zones their tips answer: information at the top, memos, selection hints and
   // ex-rights at the bottom.
-  for (int i = m_nFirstBar; i < end; ++i) {
-    const int x = GetBarX(i);
+  int from = m_nFirstBar, to = end;
+  const float* const barX = ShownBarX(from, to);
+  for (int i = from; i < to; ++i) {
+    const int x = (int)barX[i];
     if (x < 0) continue;
     const DWORD marks = (DWORD)m_pKLineData[i].nReserved1;
     if (marks & 0x0001) {
@@ -656,6 +667,12 @@ bool CDrawTechKLine::SharesColumns(int first, int end) const {
   return end - first > 1 && GetBarX(end - 1) - GetBarX(first) < end - first - 1;
 }
 
+const float* CDrawTechKLine::ShownBarX(int& first, int& end) const {
+  first = std::max({first, m_nFirstBar, 0});
+  end = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
+  return m_barX.data() - m_nFirstBar;
+}
+
 bool CDrawTechKLine::KeepsApart(int first, int end, int width) const {
   int previous = -1;
   for (int i = first; i < end; ++i) {
@@ -697,9 +714,11 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
-    for (int i = first; i < end; ++i) {
+    int from = first, to = end;
+    const float* const barX = ShownBarX(from, to);
+    for (int i = from; i < to; ++i) {
       const double v = line->values[i].value * m_dValueScale;
-      const int x = GetBarX(i);
+      const int x = (int)barX[i];
       if (!IsValid(line->values[i].value) || x < 0) continue;
       const int y = ValueToY(v);
       if (byColumn) {
@@ -824,14 +843,14 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
   auto ValueToY = [&rows](double v) { return std::clamp(rows(v), rows.top, rows.bottom); };
   const bool ownBars = p.GetOwner() == this;
-  struct PendingBody {
-    int top, bottom, pen;
-  };
-  std::vector<PendingBody> pending;
+  std::vector<PendingBody>& pending = m_pending;
+  pending.clear();
   int column = INT_MIN;
-  for (int i = first; i < end; ++i) {
+  int from = first, to = end;
+  const float* const barX = ShownBarX(from, to);
+  for (int i = from; i < to; ++i) {
     const KLineRecord& b = m_pKLineData[i];
-    const int x = GetBarX(i);
+    const int x = (int)barX[i];
     if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
     const BOOL up = ownBars ? ClosesUp(m_pKLineData, i) : p.IsUpBar(i);
     const int highY = ValueToY(b.nHigh), lowY = ValueToY(b.nLow);
@@ -848,9 +867,9 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
       }
       // The wick and the body's first column are one stroke where they meet (as they do unless a
       // price lies outside the bar's range).
-      const int wickTop = highY < lowY ? highY : lowY + 1, wickBottom = highY < lowY ? lowY - 1 : highY;
-      if (wickTop <= wickBottom && wickTop <= body.bottom + 1 && body.top <= wickBottom + 1) {
-        columns.Add(x, std::min<int>(wickTop, body.top), std::max<int>(wickBottom, body.bottom), up ? 0 : 1);
+      const WickRows wick(highY, lowY);
+      if (wick.Meets(body.top, body.bottom)) {
+        columns.Add(x, std::min<int>(wick.top, body.top), std::max<int>(wick.bottom, body.bottom), up ? 0 : 1);
       } else {
         columns.AddLine(x, highY, lowY, up ? 0 : 1);
         columns.Add(x, body.top, body.bottom, up ? 0 : 1);

@@ -198,6 +198,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int PlotY(double value, double low, double high) const;
   void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
   bool SharesColumns(int first, int end) const;
+  // Cuts [first, end) to the bars that have an x; their x's, indexed by bar.
+  const float* ShownBarX(int& first, int& end) const;
   // Each shown bar of [first, end) keeps `width` columns from its x clear of the next bar's x.
   bool KeepsApart(int first, int end, int width) const;
 
@@ -242,6 +244,10 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // Kept between paints: a chart of thousands of bars fills them again at every repaint.
   CColumnStrokes m_columns;
   CBarStrokes m_bars;
+  struct PendingBody {
+    int top, bottom, pen;
+  };
+  std::vector<PendingBody> m_pending;  // DrawBars' bodies waiting for their second column
   std::vector<UINT> m_exRightsDays;  // DrawBarMarks' buffer
   std::vector<POINT> m_curve;
   void RecalcFixedAxis();
