@@ -121,32 +121,38 @@ void CColumnStrokes::ShowByRuns(size_t first, size_t end) {
 void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
   // Columns in order, each column's strokes kept in drawing order.
   SortByColumn();
-  for (size_t first = 0; first < m_strokes.size();) {
+  const Stroke* const strokes = m_strokes.data();
+  const size_t count = m_strokes.size();
+  int maxPen = 0;
+  for (size_t k = 0; k < count; ++k) maxPen = std::max(maxPen, strokes[k].pen);
+  if ((size_t)maxPen >= m_points.size()) m_points.resize((size_t)maxPen + 1);
+  for (size_t first = 0; first < count;) {
+    const int x = strokes[first].x;
     size_t end = first + 1;
-    int low = m_strokes[first].top, high = m_strokes[first].bottom, maxPen = m_strokes[first].pen;
-    while (end < m_strokes.size() && m_strokes[end].x == m_strokes[first].x) {
-      low = std::min(low, m_strokes[end].top), high = std::max(high, m_strokes[end].bottom);
-      maxPen = std::max(maxPen, m_strokes[end].pen);
-      ++end;
-    }
-    if ((size_t)maxPen >= m_points.size()) m_points.resize((size_t)maxPen + 1);
+    while (end < count && strokes[end].x == x) ++end;
     if (end == first + 1) {
       // A column of one stroke shows it whole.
-      const Stroke& s = m_strokes[first];
+      const Stroke& s = strokes[first];
       m_points[(size_t)s.pen].push_back({s.x, s.top});
       m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
       first = end;
       continue;
     }
-    if (ShowAsOneRun(first, end)) {
-      // Sticks from one base line, a candle's wick and body: settled stroke by stroke.
-    } else if ((long long)high - low < kOwnerRows && maxPen < 255) {
-      ShowByOwner(first, end, low, high);
-    } else {
-      ShowByRuns(first, end);
-      for (const Stroke& s : m_shown) {
-        m_points[(size_t)s.pen].push_back({s.x, s.top});
-        m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
+    // Sticks from one base line, a candle's wick and body: settled stroke by stroke; other
+    // columns by the rows' owners or, too tall for those, by runs.
+    if (!ShowAsOneRun(first, end)) {
+      int low = strokes[first].top, high = strokes[first].bottom, columnPen = 0;
+      for (size_t k = first; k < end; ++k)
+        low = std::min(low, strokes[k].top), high = std::max(high, strokes[k].bottom),
+        columnPen = std::max(columnPen, strokes[k].pen);
+      if ((long long)high - low < kOwnerRows && columnPen < 255) {
+        ShowByOwner(first, end, low, high);
+      } else {
+        ShowByRuns(first, end);
+        for (const Stroke& s : m_shown) {
+          m_points[(size_t)s.pen].push_back({s.x, s.top});
+          m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
+        }
       }
     }
     first = end;

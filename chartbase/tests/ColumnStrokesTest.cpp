@@ -7,13 +7,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
-#include "win32/RecordingDC.h"
+#include "chartbase/tests/PictureTarget.h"
 
 namespace {
 
@@ -30,60 +29,11 @@ struct StrokeRandom {
   }
 };
 
-// A picture to draw on: a recording DC walks every segment of a line one by one (the reference);
-// a plain memory DC takes the fast paths of solid copy pens.
 constexpr int kCurveWidth = 60, kCurveHeight = 50;
-
-class ColumnsTarget {
- public:
-  ColumnsTarget(int width, int height, bool walked, bool clipped) : m_width(width), m_height(height) {
-    if (walked) {
-      m_recording = std::make_unique<platform::RecordingDC>(width, height, RGB(1, 2, 3));
-      m_dc = *m_recording;
-    } else {
-      HDC screen = ::GetDC(nullptr);
-      m_dc = ::CreateCompatibleDC(screen);
-      m_bitmap = ::CreateCompatibleBitmap(screen, width, height);
-      ::ReleaseDC(nullptr, screen);
-      m_old = ::SelectObject(m_dc, m_bitmap);
-      CDC::FromHandle(m_dc)->FillSolidRect(0, 0, width, height, RGB(1, 2, 3));
-    }
-    if (clipped) {
-      // Two rectangles: the top rows whole, a middle part of the lower rows.
-      HRGN clip = CreateRectRgn(0, 0, width, height * 2 / 5), second = CreateRectRgn(width / 4, height / 2, width * 3 / 4, height);
-      CombineRgn(clip, clip, second, RGN_OR);
-      SelectClipRgn(m_dc, clip);
-      DeleteObject(clip), DeleteObject(second);
-    }
-  }
-  ~ColumnsTarget() {
-    if (m_recording) return;
-    ::SelectObject(m_dc, m_old);
-    ::DeleteObject(m_bitmap);
-    ::DeleteDC(m_dc);
-  }
-  CDC* Dc() const { return CDC::FromHandle(m_dc); }
-  std::vector<COLORREF> Pixels() {
-    // Pixels are read inside the clip only: every pixel is compared.
-    SelectClipRgn(m_dc, nullptr);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < m_height; ++y)
-      for (int x = 0; x < m_width; ++x)
-        pixels.push_back(m_recording ? m_recording->Pixel(x, y) : ::GetPixel(m_dc, x, y) & 0xFFFFFF);
-    return pixels;
-  }
-
- private:
-  int m_width, m_height;
-  std::unique_ptr<platform::RecordingDC> m_recording;
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-};
 
 // Lines of three pens falling several to a column, with the picture's pixels read back.
 std::vector<COLORREF> Picture(const std::vector<Line>& lines, bool gathered, bool clipped, bool walked = true) {
-  ColumnsTarget target(220, 60, walked, clipped);
+  PictureTarget target(220, 60, walked, clipped);
   CDC* dc = target.Dc();
   CPen red(PS_SOLID, 1, RGB(255, 0, 0)), green(PS_SOLID, 1, RGB(0, 200, 0)), blue(PS_SOLID, 1, RGB(0, 0, 255));
   CPen* pens[] = {&red, &green, &blue};
@@ -152,7 +102,7 @@ namespace {
 
 // A break in a curve's points (a missing value).
 constexpr LONG kGap = INT_MIN;
-// No clip, a chart's plot inside the picture, or the two rectangles of ColumnsTarget.
+// No clip, a chart's plot inside the picture, or the two rectangles of PictureTarget.
 enum class CurveClip { None, Plot, TwoRectangles };
 const RECT kCurvePlot{3, 4, kCurveWidth - 5, kCurveHeight - 6};
 
@@ -160,7 +110,7 @@ const RECT kCurvePlot{3, 4, kCurveWidth - 5, kCurveHeight - 6};
 // CColumnCurve, or as a polyline a piece.
 std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool byColumn, CurveClip clip, bool walked,
                                    POINT origin) {
-  ColumnsTarget target(kCurveWidth, kCurveHeight, walked, clip == CurveClip::TwoRectangles);
+  PictureTarget target(kCurveWidth, kCurveHeight, walked, clip == CurveClip::TwoRectangles);
   CDC* dc = target.Dc();
   if (clip == CurveClip::Plot) dc->IntersectClipRect(&kCurvePlot);
   dc->SetViewportOrg(origin);
@@ -190,7 +140,7 @@ std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool byColu
 }
 
 // The textbook picture of the same curve: every segment walked from its start with Bresenham's
-// steps, its end point left out, moved by the origin and kept inside the clip of ColumnsTarget.
+// steps, its end point left out, moved by the origin and kept inside the clip of PictureTarget.
 std::vector<COLORREF> WalkedPicture(const std::vector<POINT>& points, CurveClip clip, POINT origin) {
   const int w = kCurveWidth, h = kCurveHeight;
   auto inside = [&](long long x, long long y) {

@@ -11,11 +11,11 @@
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+LRESULT CALLBACK HostPlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 TEST(HostBackgroundTest, SolidThenGradientAndNothingWhilePrinting) {
   WNDCLASS wc{};
-  wc.lpfnWndProc = PlainProc;
+  wc.lpfnWndProc = HostPlainProc;
   wc.lpszClassName = "ChartBackgroundHost";
   RegisterClass(&wc);
   HWND window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 240, 160, nullptr, nullptr, nullptr, nullptr);

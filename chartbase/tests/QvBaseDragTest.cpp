@@ -8,13 +8,13 @@
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+LRESULT CALLBACK DragPlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 class WindowHost : public CQvViewObj {
  public:
   WindowHost() {
     WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
+    wc.lpfnWndProc = DragPlainProc;
     wc.lpszClassName = "ChartDragHost";
     RegisterClass(&wc);
     window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);

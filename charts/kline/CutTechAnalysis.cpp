@@ -1051,13 +1051,13 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
   const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180;
   int refYear = 1980, refMonth = 1, refTimeOfDay = 65;
   if (m_nPeriod == KPERIOD_DAY) {
-    // A plain date's year and month are its digits; a day the calendar might move (29th on) and
+    // A date of the calendar has its year and month in its digits; a day past its month's end and
     // dates out of the clock's range go through the clock as before. The axis asks this for
     // every bar shown.
     auto yearMonth = [&](int i, int& year, int& month) {
       const UINT packed = (UINT)bars[i].nTime % 100000000u;
       const UINT y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
-      if (y > 1970 && y <= 2037 && m >= 1 && m <= 12 && d >= 1 && d <= 28) {
+      if (y > 1970 && y <= 2037 && m >= 1 && m <= 12 && d >= 1 && (d <= 28 || (int)d <= DaysInMonth((int)y, (int)m))) {
         year = (int)y, month = (int)m;
         return true;
       }

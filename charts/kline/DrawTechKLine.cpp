@@ -551,10 +551,21 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
   if (!page || !dc || !m_pKLineData || m_nVisibleCount <= 0) return;
   CStockInfo* stock = page->GetStock();
   CExRightsList* exRights = stock ? GetExRightsList(&stock->m_code) : nullptr;
+  // The stock's ex-rights days, sorted.
+  std::vector<UINT>& days = m_exRightsDays;
+  days.clear();
+  for (INT_PTR k = 0; exRights && k < exRights->GetSize(); ++k)
+    if (const ExRightsItem* e = exRights->GetAt(k)) days.push_back((UINT)e->nDay);
+  std::sort(days.begin(), days.end());
+  // Bars come in time order: the days are walked beside them, not searched for each of thousands
+  // of bars (from the start again where a bar comes before the last one).
+  size_t day = 0;
+  UINT last = 0;
   auto hasExRights = [&](UINT date) {
-    for (INT_PTR k = 0; exRights && k < exRights->GetSize(); ++k)
-      if (const ExRightsItem* e = exRights->GetAt(k); e && (UINT)e->nDay == date) return true;
-    return false;
+    if (date < last) day = 0;
+    last = date;
+    while (day < days.size() && days[day] < date) ++day;
+    return day < days.size() && days[day] == date;
   };
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
   CBrush mine(ColourOf(kMarkInfo, RGB(255, 255, 0))), memo(ColourOf(kMarkMemo, RGB(0, 255, 255))),
@@ -564,8 +575,10 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
   CBrush* oldBrush = dc->SelectObject(&mine);
   // Marks sit in the zones their tips answer: information at the top, memos, selection hints and
   // ex-rights at the bottom.
-  for (int i = m_nFirstBar; i < end; ++i) {
-    const int x = GetBarX(i);
+  int from = m_nFirstBar, to = end;
+  const float* const barX = ShownBarX(from, to);
+  for (int i = from; i < to; ++i) {
+    const int x = (int)barX[i];
     if (x < 0) continue;
     const DWORD marks = (DWORD)m_pKLineData[i].nReserved1;
     if (marks & 0x0001) {
@@ -666,6 +679,23 @@ bool CDrawTechKLine::SharesColumns(int first, int end) const {
   return end - first > 1 && GetBarX(end - 1) - GetBarX(first) < end - first - 1;
 }
 
+const float* CDrawTechKLine::ShownBarX(int& first, int& end) const {
+  first = std::max({first, m_nFirstBar, 0});
+  end = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
+  return m_barX.data() - m_nFirstBar;
+}
+
+bool CDrawTechKLine::KeepsApart(int first, int end, int width) const {
+  int previous = -1;
+  for (int i = first; i < end; ++i) {
+    const int x = GetBarX(i);
+    if (x < 0) continue;
+    if (previous >= 0 && x - previous < width) return false;
+    previous = x;
+  }
+  return true;
+}
+
 void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double, double, int) {
   if (!dc || !line || !line->values || !HasRange()) return;
   // A value beyond the scale runs off the plot; it is not laid along its edge.
@@ -689,17 +719,40 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     // Sticks narrower than a pixel apart are gathered by pixel column.
     const bool byColumn = ((style & 4) == 0 || half == 0) && SharesColumns(first, end) && !dc->IsPrinting() &&
                           dc->GetROP2() == R2_COPYPEN;
+    // Sticks each in columns of their own: gathered by pen.
+    const bool wide = (style & 4) && half > 0;
+    const bool apart = !byColumn && !dc->IsPrinting() && KeepsApart(first, end, wide ? 2 * half + 1 : 1);
     CColumnStrokes& columns = m_columns;
+    CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
-    for (int i = first; i < end; ++i) {
+    int from = first, to = end;
+    const float* const barX = ShownBarX(from, to);
+    for (int i = from; i < to; ++i) {
       const double v = line->values[i].value * m_dValueScale;
-      const int x = GetBarX(i);
+      const int x = (int)barX[i];
       if (!IsValid(line->values[i].value) || x < 0) continue;
       const int y = ValueToY(v);
       if (byColumn) {
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
         columns.AddLine(x, (style & 4) ? m_rcPlot.bottom : zeroY, y, pen);
+        continue;
+      }
+      if (apart) {
+        if (wide) {
+          const BOOL rising = risingAt(i);
+          const RECT body{x - half, y, x + half + 1, m_rcPlot.bottom};
+          if (rising) {
+            bars.Line(1, POINT{body.left, body.bottom - 1}, POINT{body.left, body.top});
+            bars.Line(1, POINT{body.left, body.top}, POINT{body.right - 1, body.top});
+            bars.Line(1, POINT{body.right - 1, body.top}, POINT{body.right - 1, body.bottom});
+          } else {
+            bars.Fill(0, body);
+          }
+          continue;
+        }
+        const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
+        bars.Line(pen, POINT{x, (style & 4) ? m_rcPlot.bottom : zeroY}, POINT{x, y});
         continue;
       }
       if (style & 4) {
@@ -729,6 +782,11 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     if (!columns.IsEmpty()) {
       CPen* pens[] = {&plain, &up, &down};
       columns.Flush(dc, pens);
+    }
+    if (!bars.IsEmpty()) {
+      CPen* pens[] = {&plain, &up, &down};
+      CBrush* brushes[] = {&downFill, nullptr, nullptr};
+      bars.Flush(dc, pens, brushes);
     }
     dc->SelectObject(old);
     if (!(style & 8)) return;
@@ -795,18 +853,23 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const bool byColumn = half == 0 && SharesColumns(first, end) && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC &&
                         kind != CHART_KIND_TOWER && painted && !painted->IsPrinting() &&
                         painted->GetROP2() == R2_COPYPEN;
+  // Candles each in columns of their own (a wick and a body 2 * half + 2 columns wide): gathered by pen.
+  const bool apart = !byColumn && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC && kind != CHART_KIND_TOWER &&
+                     painted && !painted->IsPrinting() && painted->GetROP2() == R2_COPYPEN &&
+                     KeepsApart(first, end, 2 * half + 2);
   CColumnStrokes& columns = m_columns;
+  CBarStrokes& bars = m_bars;
   const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
   auto ValueToY = [&rows](double v) { return std::clamp(rows(v), rows.top, rows.bottom); };
   const bool ownBars = p.GetOwner() == this;
-  struct PendingBody {
-    int top, bottom, pen;
-  };
-  std::vector<PendingBody> pending;
+  std::vector<PendingBody>& pending = m_pending;
+  pending.clear();
   int column = INT_MIN;
-  for (int i = first; i < end; ++i) {
+  int from = first, to = end;
+  const float* const barX = ShownBarX(from, to);
+  for (int i = from; i < to; ++i) {
     const KLineRecord& b = m_pKLineData[i];
-    const int x = GetBarX(i);
+    const int x = (int)barX[i];
     if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
     const BOOL up = ownBars ? ClosesUp(m_pKLineData, i) : p.IsUpBar(i);
     const int highY = ValueToY(b.nHigh), lowY = ValueToY(b.nLow);
@@ -821,9 +884,20 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         pending.clear();
         column = x;
       }
-      columns.AddLine(x, highY, lowY, up ? 0 : 1);
-      columns.Add(x, body.top, body.bottom, up ? 0 : 1);
+      // The wick and the body's first column are one stroke where they meet (as they do unless a
+      // price lies outside the bar's range).
+      const WickRows wick(highY, lowY);
+      if (wick.Meets(body.top, body.bottom)) {
+        columns.Add(x, std::min<int>(wick.top, body.top), std::max<int>(wick.bottom, body.bottom), up ? 0 : 1);
+      } else {
+        columns.AddLine(x, highY, lowY, up ? 0 : 1);
+        columns.Add(x, body.top, body.bottom, up ? 0 : 1);
+      }
       pending.push_back(PendingBody{(int)body.top, (int)body.bottom, up ? 0 : 1});
+      continue;
+    }
+    if (apart) {
+      bars.Candle(up, x, highY, lowY, body);
       continue;
     }
     switch (kind) {
@@ -845,6 +919,11 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   if (!columns.IsEmpty()) {
     CPen* pens[] = {&upPen, &downPen};
     columns.Flush(painted, pens);
+  }
+  if (!bars.IsEmpty()) {
+    CPen* pens[] = {&upPen, &downPen, nullptr};
+    CBrush* brushes[] = {&upBrush, &downBrush, nullptr};
+    bars.Flush(painted, pens, brushes);
   }
   if (closes.size() > 1) {
     CPen pen(PS_SOLID, 1, ColourOf(30, RGB(255, 255, 255)));

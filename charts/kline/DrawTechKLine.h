@@ -5,6 +5,7 @@
 // of a paint pass.
 #include <vector>
 
+#include "chartbase/BarStrokes.h"
 #include "chartbase/ColumnCurve.h"
 #include "chartbase/ColumnStrokes.h"
 #include "chartbase/MinuteFigure.h"
@@ -198,6 +199,10 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int PlotY(double value, double low, double high) const;
   void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
   bool SharesColumns(int first, int end) const;
+  // Cuts [first, end) to the bars that have an x; their x's, indexed by bar.
+  const float* ShownBarX(int& first, int& end) const;
+  // Each shown bar of [first, end) keeps `width` columns from its x clear of the next bar's x.
+  bool KeepsApart(int first, int end, int width) const;
 
   struct KLineReplay {
     BOOL active = FALSE;
@@ -240,6 +245,12 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // Kept between paints: a chart of thousands of bars fills them again at every repaint.
   CColumnStrokes m_columns;
   CColumnCurve m_columnCurve;
+  CBarStrokes m_bars;
+  struct PendingBody {
+    int top, bottom, pen;
+  };
+  std::vector<PendingBody> m_pending;  // DrawBars' bodies waiting for their second column
+  std::vector<UINT> m_exRightsDays;  // DrawBarMarks' buffer
   std::vector<POINT> m_curve;
   void RecalcFixedAxis();
 };

@@ -700,21 +700,31 @@ TEST_F(KLinePartsTest, MarksAreDrawnOverTheBarsOfTheirDates) {
   page.SetInfoMarks({KLineInfoMark{bars[first + 3].v[0], {"年报"}}, KLineInfoMark{bars[last - 1].v[0], {"分红"}},
                      KLineInfoMark{bars[first - 1].v[0], {"看不见"}}, KLineInfoMark{19900101, {"无此日"}}});
   page.SetIndexFileDates({bars[last - 6].v[0]});
+  // Ex-rights days in no order, one before the shown bars and one of no bar.
+  const std::vector<int> exRighted{first + 2, first + 9, last};
+  CExRightsList* list = GetExRightsList(&page.GetStock()->m_code);
+  ASSERT_NE(list, nullptr);
+  for (int date : {bars[last].v[0], bars[first - 1].v[0], bars[first + 9].v[0], 19900101, bars[first + 2].v[0]})
+    list->Add(NewExRightsItem(date, 0, 0, 0, 0.1f));
   platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
   main->Draw(CDC::FromHandle(surface.Handle()), nullptr);
   const RECT plot = main->GetPlotRect();
-  std::vector<int> mineX, memoX;
+  std::vector<int> mineX, memoX, exRightsX;
   for (const platform::DrawCall& call : surface.Calls()) {
     if (call.kind == platform::DrawKind::Polygon && call.points.size() == 3 && call.points[0].y == plot.top + 2)
       mineX.push_back(call.points[2].x);
     if (call.kind == platform::DrawKind::Rectangle && call.rect.top == plot.bottom - 28)
       memoX.push_back(call.rect.left + 3);
+    if (call.kind == platform::DrawKind::Polygon && call.points.size() == 3 && call.points[0].y == plot.bottom - 12)
+      exRightsX.push_back(call.points[0].x);
   }
-  std::vector<int> expectedMines, expectedMemos;
+  std::vector<int> expectedMines, expectedMemos, expectedExRights;
   for (int bar : mined) expectedMines.push_back(main->GetBarX(bar));
   for (int bar : memo) expectedMemos.push_back(main->GetBarX(bar));
+  for (int bar : exRighted) expectedExRights.push_back(main->GetBarX(bar));
   EXPECT_EQ(mineX, expectedMines);
   EXPECT_EQ(memoX, expectedMemos);
+  EXPECT_EQ(exRightsX, expectedExRights);
 }
 
 TEST_F(KLinePartsTest, ExRightsMarksTipTheirTerms) {

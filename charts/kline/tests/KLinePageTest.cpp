@@ -177,6 +177,20 @@ TEST_F(KLinePageTest, TimeLabelsStartNewMonthsAndYears) {
   EXPECT_EQ(page.GetBars()[at].v[0] / 100, 202202);
   EXPECT_EQ(page.GetNextTimeLabel(-1, text), -1);
   EXPECT_EQ(page.GetNextTimeLabel(page.GetShownCount(), text), -1);
+  // From every bar: the first bar of a month other than the previous bar's, read from the dates'
+  // digits (month ends among them).
+  const BarWords* bars = page.GetBars();
+  auto month = [&](int i) { return bars[i].v[0] / 100; };
+  for (int index = 1; index < page.GetShownCount(); ++index) {
+    int want = -1;
+    for (int i = index; i < page.GetShownCount() && want < 0; ++i)
+      if (month(i) != month(index - 1)) want = i;
+    ASSERT_EQ(page.GetNextTimeLabel(index, text), want) << index;
+    if (want < 0) continue;
+    CString label;
+    label.Format("%04d/%02d", month(want) / 100, month(want) % 100);
+    ASSERT_EQ(text, label) << index;
+  }
   page.ChangePeriod(KPERIOD_MONTH);
   EXPECT_EQ(page.GetNextTimeLabel(1, text), 12);
   EXPECT_EQ(text, "2023");
@@ -228,7 +242,8 @@ TEST_F(KLinePageTest, IndicatorsRefuseOnlyThePeriodsTheirFlagsNameWithOneWarning
   };
   int curves = 0, warnings = 0;
   paint(KPERIOD_MIN30, &curves, &warnings);
-  EXPECT_GE(curves, 4 + 2 + 2);  // four averages, the volume averages, DIF and DEA
+  // The sample's few half-hour bars give the two shorter averages values, and DIF and DEA.
+  EXPECT_GE(curves, 2 + 2);
   EXPECT_EQ(warnings, 0);
   CExpression* macd = FindIndicatorFormula("MACD", 1);
   ASSERT_NE(macd, nullptr);
@@ -238,6 +253,7 @@ TEST_F(KLinePageTest, IndicatorsRefuseOnlyThePeriodsTheirFlagsNameWithOneWarning
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(fewer, curves - 2);
   paint(KPERIOD_DAY, &curves, &warnings);
+  EXPECT_GE(curves, 4 + 2 + 2);  // four averages, the volume averages, DIF and DEA
   EXPECT_EQ(warnings, 0);
   macd->SetPeriodFlags(0);
 }
