@@ -528,6 +528,34 @@ using namespace platform::gdi;
 
 namespace {
 
+// The upright two-point paths from `logical` on, each cut to the clip straight from its logical
+// rows, its end point left out; how many paths it took (at least one: the first is upright). Each
+// path costs its bounds and its stores: nothing the stores could overwrite is read back.
+size_t UprightRuns(const Canvas& cv, const StrokeSetup& s, const TextModeShift& shift, const POINT* logical,
+                   const DWORD* counts, size_t paths) {
+  const long long left = s.clip.left, top = s.clip.top, right = s.clip.right, bottom = s.clip.bottom;
+  if (left >= right || top >= bottom) {
+    size_t k = 0;
+    while (k < paths && counts[k] == 2 && logical[2 * k].x == logical[2 * k + 1].x) ++k;
+    return k;
+  }
+  const long long dx = shift.dx, dy = shift.dy;
+  const ptrdiff_t stride = cv.View().stride;
+  uint32_t* const corner = cv.Pixel((int)left, (int)top);
+  const uint32_t color = s.color;
+  size_t k = 0;
+  for (; k < paths && counts[k] == 2; ++k, logical += 2) {
+    const POINT a = logical[0], b = logical[1];
+    if (a.x != b.x) break;
+    const long long x = a.x + dx;
+    if (x < left || x >= right) continue;
+    const long long ya = a.y + dy, yb = b.y + dy;
+    const long long from = std::max(ya < yb ? ya : yb + 1, top), to = std::min(ya < yb ? yb : ya + 1, bottom);
+    if (from < to) StoreColumn(corner + (from - top) * stride + (x - left), stride, (int)(to - from), color);
+  }
+  return k;
+}
+
 // Polylines of `counts` points each (one call of PolyPolyline, or a single line), under one
 // drawing scope and one pen setup; each is recorded as a line of its own.
 BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) {
@@ -543,13 +571,12 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
     if (!setup->ok) return TRUE;
     if (setup->plain) {
       const TextModeShift shift(dc->st);
-      const RECT& clip = setup->clip;
       for (size_t k = 0; k < paths; logical += counts[k], ++k) {
         if (counts[k] == 0) continue;
         if (counts[k] == 2 && logical[0].x == logical[1].x) {
-          // An upright stroke (a chart's sticks, wicks and dense curves come as thousands of these)
-          // is cut to the clip straight from its logical rows, its end point left out.
-          UprightRun(cv, clip, setup->color, logical[0].x + shift.dx, logical[0].y + shift.dy, logical[1].y + shift.dy);
+          // Upright strokes (a chart's sticks, wicks and dense curves come as thousands of these).
+          const size_t taken = UprightRuns(cv, *setup, shift, logical, counts + k, paths - k);
+          logical += 2 * (taken - 1), k += taken - 1;
           continue;
         }
         if (counts[k] == 2) {
