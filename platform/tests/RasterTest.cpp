@@ -1267,3 +1267,85 @@ TEST(Lines, StyledRowsAndColumnsKeepThePatternFromTheirStartPoint) {
                 << "," << y;
       }
 }
+
+// Thousands of upright strokes in one call (a dense chart's sticks, wicks and curve columns), with
+// the origin moved, against plain stores of every pixel of each stroke that lies in the clip:
+// strokes up and down, of no length, beyond the clip and the picture, far off, and broken by row
+// strokes between them; under no clip, one rectangle and several.
+TEST(Lines, ManyUprightStrokesInOneCallLandOnTheirRowsInsideTheClip) {
+  constexpr int W = 96, H = 64;
+  const POINT shift{7, -5};  // device = logical + shift
+  const std::vector<RECT> noClip{{0, 0, W, H}}, oneRect{{9, 6, 80, 50}},
+      severalRects{{0, 0, 30, 20}, {40, 0, 70, 64}, {0, 30, 25, 64}, {75, 10, 96, 12}};
+  SeededNumbers next{4242};
+  std::vector<POINT> points;
+  std::vector<DWORD> counts;
+  for (int i = 0; i < 3000; ++i) {
+    const int x = next(W + 40) - 27;
+    POINT a{x, next(H + 60) - 25}, b{x, next(H + 60) - 25};
+    if (i % 97 == 0) b.y = a.y;                        // no length
+    if (i % 211 == 0) a.y = -900000, b.y = 900000;     // far off both ways
+    if (i % 389 == 0) b = POINT{x + next(30) - 15, a.y};  // a row between the columns
+    points.push_back(a), points.push_back(b), counts.push_back(2);
+  }
+  const COLORREF ink = RGB(10, 200, 30), paper = RGB(40, 40, 90);
+  for (const std::vector<RECT>* clip : {&noClip, &oneRect, &severalRects}) {
+    HDC screen = GetDC(nullptr);
+    HDC drawn = CreateCompatibleDC(screen), stored = CreateCompatibleDC(screen);
+    HBITMAP drawnBits = CreateCompatibleBitmap(screen, W, H), storedBits = CreateCompatibleBitmap(screen, W, H);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldDrawn = SelectObject(drawn, drawnBits), oldStored = SelectObject(stored, storedBits);
+    for (HDC dc : {drawn, stored}) {
+      HBRUSH brush = CreateSolidBrush(paper);
+      const RECT all{0, 0, W, H};
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+    }
+    if (clip != &noClip) {
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      for (const RECT& r : *clip) {
+        HRGN part = CreateRectRgnIndirect(&r);
+        CombineRgn(region, region, part, RGN_OR);
+        DeleteObject(part);
+      }
+      SelectClipRgn(drawn, region);
+      DeleteObject(region);
+    }
+    SetViewportOrgEx(drawn, shift.x + 3, shift.y, nullptr);
+    SetWindowOrgEx(drawn, 3, 0, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ oldPen = SelectObject(drawn, pen);
+    ASSERT_TRUE(PolyPolyline(drawn, points.data(), counts.data(), (DWORD)counts.size()));
+    SelectObject(drawn, oldPen);
+    DeleteObject(pen);
+    // Each stroke's pixels from its first point up to its second, the second left out.
+    auto inClip = [&](long long x, long long y) {
+      for (const RECT& r : *clip)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+      return false;
+    };
+    auto store = [&](long long x, long long y) {
+      if (x >= 0 && x < W && y >= 0 && y < H && inClip(x, y)) SetPixel(stored, (int)x, (int)y, ink);
+    };
+    for (size_t k = 0; k < counts.size(); ++k) {
+      const POINT a = points[2 * k], b = points[2 * k + 1];
+      const bool upright = a.x == b.x;
+      const long long from = upright ? a.y : a.x, to = upright ? b.y : b.x;
+      if (from == to) continue;
+      long long low = from < to ? from : to + 1, high = from < to ? to - 1 : from;
+      // Only the rows or columns that can land on the picture.
+      low = std::max(low, -100LL), high = std::min(high, 200LL);
+      for (long long v = low; v <= high; ++v) upright ? store(a.x + shift.x, v + shift.y) : store(v + shift.x, a.y + shift.y);
+    }
+    std::vector<uint32_t> mine(W * H), theirs(W * H);
+    GetBitmapBits(drawnBits, W * H * 4, mine.data());
+    GetBitmapBits(storedBits, W * H * 4, theirs.data());
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(mine[(size_t)y * W + x], theirs[(size_t)y * W + x])
+            << "at " << x << "," << y << " with " << clip->size() << " clip rectangle(s)";
+    SelectObject(drawn, oldDrawn), SelectObject(stored, oldStored);
+    DeleteObject(drawnBits), DeleteObject(storedBits);
+    DeleteDC(drawn), DeleteDC(stored);
+  }
+}
