@@ -539,20 +539,25 @@ size_t UprightRuns(const Canvas& cv, const StrokeSetup& s, const TextModeShift& 
     while (k < paths && counts[k] == 2 && logical[2 * k].x == logical[2 * k + 1].x) ++k;
     return k;
   }
-  const long long dx = shift.dx, dy = shift.dy;
+  // Columns and rows counted from the clip's corner, so one unsigned compare keeps a column.
+  const long long dx = shift.dx - left, dy = shift.dy - top;
+  const unsigned long long width = (unsigned long long)(right - left);
+  const long long height = bottom - top;
   const ptrdiff_t stride = cv.View().stride;
   uint32_t* const corner = cv.Pixel((int)left, (int)top);
   const uint32_t color = s.color;
-  size_t k = 0;
-  for (; k < paths && counts[k] == 2; ++k, logical += 2) {
+  const DWORD* count = counts;
+  const DWORD* const end = counts + paths;
+  for (; count != end && *count == 2; ++count, logical += 2) {
     const POINT a = logical[0], b = logical[1];
     if (a.x != b.x) break;
     const long long x = a.x + dx;
-    if (x < left || x >= right) continue;
+    if ((unsigned long long)x >= width) continue;
     const long long ya = a.y + dy, yb = b.y + dy;
-    const long long from = std::max(ya < yb ? ya : yb + 1, top), to = std::min(ya < yb ? yb : ya + 1, bottom);
-    if (from < to) StoreColumn(corner + (from - top) * stride + (x - left), stride, (int)(to - from), color);
+    const long long from = std::max(ya < yb ? ya : yb + 1, 0LL), to = std::min(ya < yb ? yb : ya + 1, height);
+    if (from < to) StoreColumn(corner + from * stride + x, stride, (int)(to - from), color);
   }
+  const size_t k = (size_t)(count - counts);
   return k;
 }
 
