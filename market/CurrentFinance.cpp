@@ -23,15 +23,6 @@ void FreeBlock(void* block) {
     ::operator delete(block);
 }
 
-// The first prime from n on: the bucket count string hashes spread over best.
-UINT PrimeAtLeast(UINT n) {
-  for (;; ++n) {
-    bool prime = n >= 2;
-    for (UINT d = 2; prime && d * d <= n; ++d) prime = n % d != 0;
-    if (prime) return n;
-  }
-}
-
 CString CodeField(const char* field) { return CString(field, (int)strnlen(field, 6)); }
 
 int WriteCurrentFinance(const CString& path) {
@@ -120,8 +111,7 @@ BOOL AddCurrentFinance(LPCSTR code, CurrentFinance* value) {
   g_finance->SetAt(code, value);
   // Every row of a pushed answer looks its stock up: the chains stay a few codes long however the
   // map was started (a map made before the stock lists were read has the 17 buckets of none).
-  const UINT buckets = g_finance->GetHashTableSize();
-  if ((UINT_PTR)g_finance->GetCount() > 2 * (UINT_PTR)buckets) g_finance->InitHashTable(PrimeAtLeast(4 * buckets));
+  g_finance->GrowAsItFills();
   return TRUE;
 }
 

@@ -222,8 +222,7 @@ void CQvGridTable::FillRowByMarket(int row, CStockInfo* stock, int unit, int dec
   if (bodyBytes < LayoutBytes(layout)) return;
   m_lastPrices[stock] = At(body, 12);  // every layout keeps the last price there
   // Every row of every answer writes it: its chains stay short as the stocks shown add up.
-  if (m_lastPrices.GetCount() > 2 * (INT_PTR)m_lastPrices.GetHashTableSize())
-    m_lastPrices.InitHashTable(4 * m_lastPrices.GetHashTableSize() + 1);
+  m_lastPrices.GrowAsItFills();
   switch (layout) {
     case RowLayout::Futures: return FillFuturesRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
     case RowLayout::Index: return FillIndexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);

@@ -35,6 +35,19 @@ class CMap : public CObject {
 
   // Sets the bucket count; keys already in the map are spread over the new buckets.
   void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE);
+  // For a map of many keys looked up all the time (a row of every answer): when it holds more than
+  // twice its buckets the table grows to the first prime from four times their number, so chains
+  // stay a few keys long. Iteration follows the new size: for maps no file or screen lists in order.
+  void GrowAsItFills() {
+    if ((UINT_PTR)m_nCount <= 2 * (UINT_PTR)m_nHashTableSize) return;
+    UINT size = 4 * m_nHashTableSize;
+    for (;; ++size) {
+      bool prime = true;
+      for (UINT d = 2; prime && d * d <= size; ++d) prime = size % d != 0;
+      if (prime) break;
+    }
+    InitHashTable(size);
+  }
 
   BOOL Lookup(ARG_KEY key, VALUE& rValue) const;
   const CPair* PLookup(ARG_KEY key) const { return FindAssoc(key); }

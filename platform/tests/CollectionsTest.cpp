@@ -344,6 +344,28 @@ TEST(Map, LargerTableKeepsKeysAlreadyInTheMap) {
   EXPECT_TRUE(ThrowsInvalidArg([&] { map.InitHashTable(0); }));
 }
 
+// A map grown as it fills keeps every key with its value, and its table stays over half its keys.
+TEST(Map, AMapGrownAsItFillsKeepsEveryKeyAndShortChains) {
+  CMapStringToPtr map;
+  std::vector<int> values(3000);
+  for (int i = 0; i < (int)values.size(); ++i) {
+    CString key;
+    key.Format("%06d", 600000 + 7 * i);
+    map.SetAt(key, &values[i]);
+    map.GrowAsItFills();
+    EXPECT_LE((UINT_PTR)map.GetCount(), 2 * (UINT_PTR)map.GetHashTableSize()) << i;
+  }
+  EXPECT_EQ(map.GetCount(), 3000);
+  for (int i = 0; i < (int)values.size(); ++i) {
+    CString key;
+    key.Format("%06d", 600000 + 7 * i);
+    void* value = nullptr;
+    ASSERT_TRUE(map.Lookup(key, value)) << i;
+    EXPECT_EQ(value, &values[i]);
+  }
+  for (UINT d = 2; d * d <= map.GetHashTableSize(); ++d) EXPECT_NE(map.GetHashTableSize() % d, 0u) << d;
+}
+
 TEST(Map, EmptiedMapKeepsItsTableSize) {
   CMapStringToPtr map;
   map.InitHashTable(101);
