@@ -6,6 +6,7 @@
 
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/KLineBars.h"
+#include "charts/kline/PlotRows.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
@@ -37,11 +38,8 @@ COLORREF ColourOf(int id, COLORREF fallback) {
   return e ? e->color : fallback;
 }
 
-// A value between the two markers of a missing one is settled by two compares (a curve of thousands
-// of bars asks at every point).
-bool IsValid(double v) {
-  return (v > -2147483648.0 && v < 2147483647.0) || (v == v && v != 2147483647.0 && v != -2147483648.0);
-}
+// A value, not one of the two markers of a missing one.
+constexpr auto IsValid = PlotRows::IsValue;
 
 // Painter style bits of the value axis: left labels and margin, or right ones.
 constexpr DWORD kLeftAxis = 0x10010, kRightAxis = 0x40040;
@@ -90,6 +88,7 @@ float CDrawTechKLine::GetFixedPointX(int index) const {
 void CDrawTechKLine::RecalcFixedAxis() {
   // N points spread over the plot: x(i) = left + 1 + i·step + 0.5, step = (width − 2) / (N − 1).
   m_barX.clear();
+  m_barColumn.clear();
   m_gridX.clear();
   const int n = m_nBarCount;
   if (n < 1) {
@@ -107,6 +106,7 @@ void CDrawTechKLine::RecalcFixedAxis() {
     if (x >= right) x = (float)(right - 1);
     m_barX[i] = x;
   }
+  KeepBarColumns();
   SetPointXs(m_barX);
   m_nPointCount = n;
   // Grid columns of the stock's points per column; a remainder of more than one point is a column too.
@@ -264,6 +264,7 @@ void CDrawTechKLine::RecalAxisScalePos() {
     m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   }
   m_barX.clear();
+  m_barColumn.clear();
   m_nPointCount = 0;
   if (m_nVisibleCount < 1) return;
   if (m_fBodyWidth > 1 && ((int)m_fBodyWidth) % 2 == 0) m_fBodyWidth -= 1;
@@ -271,6 +272,7 @@ void CDrawTechKLine::RecalAxisScalePos() {
   xs[0] = left + 2 + (int)m_fBodyWidth / 2;
   for (int i = 1; i < m_nVisibleCount; ++i) xs[i] = xs[i - 1] + m_fBarWidth;
   m_barX = xs;
+  KeepBarColumns();
   SetPointXs(xs);
   m_nPointCount = m_nVisibleCount;
   // Rows of the grid.
@@ -290,12 +292,17 @@ void CDrawTechKLine::RecalAxisScalePos() {
   RecalcRange();
 }
 
+void CDrawTechKLine::KeepBarColumns() {
+  m_barColumn.resize(m_barX.size());
+  for (size_t i = 0; i < m_barX.size(); ++i) m_barColumn[i] = (int)m_barX[i];
+}
+
 int CDrawTechKLine::GetBarX(int index) const {
   // An absolute point outside the points has no x on a fixed axis either.
   if (m_bFixedAxis && (index < 0 || index >= m_nBarCount)) return -1;
   const int rel = index - m_nFirstBar;
-  if (rel < 0 || rel >= (int)m_barX.size() || rel >= m_nVisibleCount) return -1;
-  return (int)m_barX[rel];
+  if (rel < 0 || rel >= (int)m_barColumn.size() || rel >= m_nVisibleCount) return -1;
+  return m_barColumn[rel];
 }
 
 int CDrawTechKLine::HitTestBar(int x) const {
@@ -329,37 +336,6 @@ int CDrawTechKLine::ValueToYIn(double value, double low, double high) const {
 }
 
 namespace {
-
-// Rows of values between `low` at the plot's bottom and `high` at its top, the scale's checks made
-// once for a curve of thousands of points.
-struct PlotRows {
-  double low, span, rows;
-  int top, bottom;
-  bool flat;
-  // Rows above the bottom beyond which a value lands on the same row, 30000 rows off the plot: a
-  // value far outside the scale still lands well off it, never wrapped around. A flat scale puts
-  // every value beyond them (it lands on the bottom).
-  double below, above;
-  PlotRows(double low, double high, int top, int bottom)
-      : low(low), span(high - low), rows(bottom - top), top(top), bottom(bottom), flat(std::fabs(high - low) < 1e-12),
-        below(flat ? 1.0 : -30000.0), above(flat ? -1.0 : (double)bottom - top + 30000.0) {
-    if (flat) span = 1;
-  }
-  // A value within reach of the plot takes two compares.
-  [[gnu::always_inline]] int operator()(double value) const {
-    const double u = (value - low) * rows / span + 0.5;
-    return u > below && u < above ? bottom - Floor(u) : Beyond(u);
-  }
-  int Beyond(double u) const {
-    if (flat || u != u) return bottom;
-    return bottom - Floor(std::min(std::max(u, -30000.0), (double)bottom - top + 30000.0));
-  }
-  // The floor through an integer: without SSE4.1 std::floor is a long sequence.
-  static int Floor(double u) {
-    const int row = (int)u;
-    return row - ((double)row > u);
-  }
-};
 
 // Bar i closes up: above its open, or at it and not below the previous close (the painter's rule,
 // read straight from the bars: a dense chart asks it of every bar twice a paint).
@@ -576,9 +552,9 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
   // Marks sit in the zones their tips answer: information at the top, memos, selection hints and
   // ex-rights at the bottom.
   int from = m_nFirstBar, to = end;
-  const float* const barX = ShownBarX(from, to);
+  const int* const column = ShownBarColumns(from, to);
   for (int i = from; i < to; ++i) {
-    const int x = (int)barX[i];
+    const int x = column[i];
     if (x < 0) continue;
     const DWORD marks = (DWORD)m_pKLineData[i].nReserved1;
     if (marks & 0x0001) {
@@ -679,10 +655,10 @@ bool CDrawTechKLine::SharesColumns(int first, int end) const {
   return end - first > 1 && GetBarX(end - 1) - GetBarX(first) < end - first - 1;
 }
 
-const float* CDrawTechKLine::ShownBarX(int& first, int& end) const {
+const int* CDrawTechKLine::ShownBarColumns(int& first, int& end) const {
   first = std::max({first, m_nFirstBar, 0});
-  end = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
-  return m_barX.data() - m_nFirstBar;
+  end = std::min(end, m_nFirstBar + std::min((int)m_barColumn.size(), m_nVisibleCount));
+  return m_barColumn.data() - m_nFirstBar;
 }
 
 bool CDrawTechKLine::KeepsApart(int first, int end, int width) const {
@@ -703,6 +679,14 @@ void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int 
   dc->IntersectClipRect(m_rcPlot.left, m_rcPlot.top, m_rcPlot.right, m_rcPlot.bottom + 1);
   DrawFormulaLineClipped(dc, line, first, count);
   dc->RestoreDC(saved);
+}
+
+const int* CDrawTechKLine::RowsOf(const FormulaLine* line, int from, int to, const int* column) {
+  if (to <= from) return nullptr;
+  if (m_rows.size() < (size_t)(to - from)) m_rows.resize((size_t)(to - from));
+  const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
+  rows.Fill(line->values + from, column + from, to - from, m_dValueScale, m_rows.data());
+  return m_rows.data() - from;
 }
 
 void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count) {
@@ -727,12 +711,13 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
     int from = first, to = end;
-    const float* const barX = ShownBarX(from, to);
+    const int* const column = ShownBarColumns(from, to);
+    const int* const rowOf = RowsOf(line, from, to, column);
     for (int i = from; i < to; ++i) {
+      const int y = rowOf[i];
+      if (y == PlotRows::kNoRow) continue;
+      const int x = column[i];
       const double v = line->values[i].value * m_dValueScale;
-      const int x = (int)barX[i];
-      if (!IsValid(line->values[i].value) || x < 0) continue;
-      const int y = ValueToY(v);
       if (byColumn) {
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
         columns.AddLine(x, (style & 4) ? m_rcPlot.bottom : zeroY, y, pen);
@@ -796,22 +781,16 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   CPen* old = dc->SelectObject(&pen);
   // Only shown bars have an x: the curve runs over those, the scale read once (a curve of thousands
   // of bars is redrawn at every paint).
-  const int from = std::max({first, m_nFirstBar, 0});
-  const int to = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
-  const float* const barX = m_barX.data() - m_nFirstBar;
-  const FormulaValue* const values = line->values;
-  const double scale = m_dValueScale;
-  const PlotRows row(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
+  int from = first, to = end;
+  const int* const column = ShownBarColumns(from, to);
+  const int* const rowOf = RowsOf(line, from, to, column);
   // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
   // its column's run of rows, one line a column.
   if (line->pen.penStyle <= 0 && line->pen.penWidth <= 1 && SharesColumns(from, to) && !dc->IsPrinting() &&
       dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT) {
     m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-      const double value = values[i].value;
-      x = (int)barX[i];
-      if (x < 0 || !IsValid(value)) return false;
-      y = row(value * scale);
-      return true;
+      x = column[i], y = rowOf[i];
+      return y != PlotRows::kNoRow;
     });
     dc->SelectObject(old);
     return;
@@ -825,13 +804,11 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     held = 0;
   };
   for (int i = from; i < to; ++i) {
-    const int x = (int)barX[i];
-    const double value = values[i].value;
-    if (!IsValid(value) || x < 0) {
+    if (rowOf[i] == PlotRows::kNoRow) {
       flush();
       continue;
     }
-    points[held++] = POINT{x, row(value * scale)};
+    points[held++] = POINT{column[i], rowOf[i]};
   }
   flush();
   dc->SelectObject(old);
@@ -859,30 +836,33 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
                      KeepsApart(first, end, 2 * half + 2);
   CColumnStrokes& columns = m_columns;
   CBarStrokes& bars = m_bars;
-  const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
-  auto ValueToY = [&rows](double v) { return std::clamp(rows(v), rows.top, rows.bottom); };
   const bool ownBars = p.GetOwner() == this;
   std::vector<PendingBody>& pending = m_pending;
   pending.clear();
-  int column = INT_MIN;
+  int waiting = INT_MIN;  // the column whose bodies' second columns wait
   int from = first, to = end;
-  const float* const barX = ShownBarX(from, to);
+  const int* const column = ShownBarColumns(from, to);
+  // The four prices' rows of every shown bar, in one pass.
+  if (to > from) {
+    if (m_rows.size() < 4 * (size_t)(to - from)) m_rows.resize(4 * (size_t)(to - from));
+    PlotRows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom).FillBars(m_pKLineData + from, to - from, m_rows.data());
+  }
   for (int i = from; i < to; ++i) {
     const KLineRecord& b = m_pKLineData[i];
-    const int x = (int)barX[i];
+    const int x = column[i];
     if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
     const BOOL up = ownBars ? ClosesUp(m_pKLineData, i) : p.IsUpBar(i);
-    const int highY = ValueToY(b.nHigh), lowY = ValueToY(b.nLow);
-    const int openY = ValueToY(b.nOpen), closeY = ValueToY(b.nClose);
+    const int* const r = &m_rows[4 * (size_t)(i - from)];
+    const int openY = r[0], highY = r[1], lowY = r[2], closeY = r[3];
     const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
     if (byColumn) {
       // The candle's lines: the wick, then the body's outline down both of its columns. They go in
       // column by column, each column's in the order they are drawn (no sort): the bodies' second
       // columns wait for the bars of the next column and go in before them.
-      if (x != column) {
-        for (const PendingBody& q : pending) columns.Add(column + 1, q.top, q.bottom, q.pen);
+      if (x != waiting) {
+        for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
         pending.clear();
-        column = x;
+        waiting = x;
       }
       // The wick and the body's first column are one stroke where they meet (as they do unless a
       // price lies outside the bar's range).
@@ -915,7 +895,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         break;
     }
   }
-  for (const PendingBody& q : pending) columns.Add(column + 1, q.top, q.bottom, q.pen);
+  for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
   if (!columns.IsEmpty()) {
     CPen* pens[] = {&upPen, &downPen};
     columns.Flush(painted, pens);

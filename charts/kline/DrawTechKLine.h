@@ -198,9 +198,14 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // y of a value on the plot's scale, not kept within the plot (drawing clips instead).
   int PlotY(double value, double low, double high) const;
   void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
+  // The rows of the line's values over shown bars [from, to) (PlotRows::kNoRow where missing),
+  // indexed by bar: in a buffer kept between paints.
+  const int* RowsOf(const FormulaLine* line, int from, int to, const int* column);
   bool SharesColumns(int first, int end) const;
-  // Cuts [first, end) to the bars that have an x; their x's, indexed by bar.
-  const float* ShownBarX(int& first, int& end) const;
+  // Cuts [first, end) to the bars that have an x; their pixel columns, indexed by bar.
+  const int* ShownBarColumns(int& first, int& end) const;
+  // The pixel column of each shown bar, from its x.
+  void KeepBarColumns();
   // Each shown bar of [first, end) keeps `width` columns from its x clear of the next bar's x.
   bool KeepsApart(int first, int end, int width) const;
 
@@ -230,6 +235,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   double m_dLow = 2147483647.0;
   double m_dRowValue = 0;
   std::vector<float> m_barX;  // x of each shown bar
+  std::vector<int> m_barColumn;  // and its pixel column
   CQvDataSource* m_pSource = nullptr;
   CDrawTechKLine* m_pScaleLead = nullptr;
   CDrawTechKLine* m_pTitleAfter = nullptr;
@@ -252,5 +258,6 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   std::vector<PendingBody> m_pending;  // DrawBars' bodies waiting for their second column
   std::vector<UINT> m_exRightsDays;  // DrawBarMarks' buffer
   std::vector<POINT> m_curve;
+  std::vector<int> m_rows;  // a curve's or the candles' rows, worked out before they are drawn
   void RecalcFixedAxis();
 };
