@@ -294,7 +294,11 @@ void CDrawTechKLine::RecalAxisScalePos() {
 
 void CDrawTechKLine::KeepBarColumns() {
   m_barColumn.resize(m_barX.size());
-  for (size_t i = 0; i < m_barX.size(); ++i) m_barColumn[i] = (int)m_barX[i];
+  m_bColumnLeftOfZero = false;
+  for (size_t i = 0; i < m_barX.size(); ++i) {
+    m_barColumn[i] = (int)m_barX[i];
+    m_bColumnLeftOfZero |= m_barColumn[i] < 0;
+  }
 }
 
 int CDrawTechKLine::GetBarX(int index) const {
@@ -685,7 +689,8 @@ const int* CDrawTechKLine::RowsOf(const FormulaLine* line, int from, int to, con
   if (to <= from) return nullptr;
   if (m_rows.size() < (size_t)(to - from)) m_rows.resize((size_t)(to - from));
   const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
-  rows.Fill(line->values + from, column + from, to - from, m_dValueScale, m_rows.data());
+  // A bar left of the picture breaks the curve as a missing value does.
+  rows.Fill(line->values + from, m_bColumnLeftOfZero ? column + from : nullptr, to - from, m_dValueScale, m_rows.data());
   return m_rows.data() - from;
 }
 

@@ -236,6 +236,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   double m_dRowValue = 0;
   std::vector<float> m_barX;  // x of each shown bar
   std::vector<int> m_barColumn;  // and its pixel column
+  bool m_bColumnLeftOfZero = false;  // a shown bar's column lies left of the picture
   CQvDataSource* m_pSource = nullptr;
   CDrawTechKLine* m_pScaleLead = nullptr;
   CDrawTechKLine* m_pTitleAfter = nullptr;

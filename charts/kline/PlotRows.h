@@ -46,7 +46,7 @@ struct PlotRows {
   }
 
   // The rows of values[i].value * scale for i in [0, n), kNoRow where the value is missing or
-  // columns[i] is negative.
+  // columns[i] is negative (columns may be null: none is).
   void Fill(const FormulaValue* values, const int* columns, int n, double scale, int* out) const;
   // Four rows a bar for bars [0, n): open, high, low and close, each kept within the plot.
   void FillBars(const KLineRecord* bars, int n, int* out) const;

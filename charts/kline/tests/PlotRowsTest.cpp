@@ -62,22 +62,26 @@ TEST(PlotRowsTest, ACurvesRowsAreTheTextbookRowsAndMissingValuesHaveNone) {
       values.emplace_back(2147483647.0), values.emplace_back(-2147483648.0), values.emplace_back(nan);
       values.emplace_back(s.low), values.emplace_back(s.high);
       for (size_t i = 0; i < values.size(); ++i) columns.push_back(i + 2 >= values.size() ? -1 - (int)i % 2 : (int)i);
-      // Every length from a lone value up: pairs and an odd one at the end.
-      for (int n : {1, 2, 3, (int)values.size()}) {
-        std::vector<int> out((size_t)n + 1, 12345);
-        rows.Fill(values.data(), columns.data(), n, scale, out.data());
-        for (int i = 0; i < n; ++i) {
-          const double v = values[(size_t)i].value;
-          int want = PlotRows::kNoRow;
-          if (columns[(size_t)i] >= 0 && v == v && v != 2147483647.0 && v != -2147483648.0) {
-            const double u = std::clamp(TextbookU(s, v * scale), -30000.0, s.bottom - s.top + 30000.0);
-            want = s.bottom - (int)u;
+      // Every length from a lone value up: whole steps and a few values at the end; with the bars'
+      // columns, and without (no column left of the picture).
+      const int* const withColumns[] = {columns.data(), nullptr};
+      for (int n : {1, 2, 3, 4, 5, (int)values.size() - 1, (int)values.size()}) {
+        for (const int* column : withColumns) {
+          std::vector<int> out((size_t)n + 1, 12345);
+          rows.Fill(values.data(), column, n, scale, out.data());
+          for (int i = 0; i < n; ++i) {
+            const double v = values[(size_t)i].value;
+            int want = PlotRows::kNoRow;
+            if ((!column || column[i] >= 0) && v == v && v != 2147483647.0 && v != -2147483648.0) {
+              const double u = std::clamp(TextbookU(s, v * scale), -30000.0, s.bottom - s.top + 30000.0);
+              want = s.bottom - (int)u;
+            }
+            ASSERT_EQ(out[(size_t)i], want) << s.name << " scale " << scale << " value " << v << " at " << i;
+            // The single-value rule agrees wherever there is a row.
+            if (want != PlotRows::kNoRow) ASSERT_EQ(rows(v * scale), want) << s.name << " value " << v;
           }
-          ASSERT_EQ(out[(size_t)i], want) << s.name << " scale " << scale << " value " << v << " at " << i;
-          // The single-value rule agrees wherever there is a row.
-          if (want != PlotRows::kNoRow) ASSERT_EQ(rows(v * scale), want) << s.name << " value " << v;
+          EXPECT_EQ(out[(size_t)n], 12345) << "nothing written past the values";
         }
-        EXPECT_EQ(out[(size_t)n], 12345) << "nothing written past the values";
       }
     }
   }
