@@ -19,16 +19,17 @@ inline __m128i Narrow(__m128d a, __m128d b) {
 }
 
 // floor(u) of four values (two pairs) as the scalar Floor: a truncation, one less where it went up.
-// Values between `least` and `most` (whole numbers) stay, others are cut to them, a NaN gives 0.
+// Values between `least` and `most` (whole numbers, well within an int) stay, others are cut to
+// them, a NaN gives 0.
 inline __m128i FloorWithin(__m128d u0, __m128d u1, __m128d least, __m128d most) {
-  // max and min pass a NaN in their second operand through; the mask then makes it 0.
+  // max and min pass a NaN in their second operand through, and it truncates to INT_MIN, which no
+  // other value comes near; it never counts as gone up.
   u0 = _mm_min_pd(most, _mm_max_pd(least, u0));
   u1 = _mm_min_pd(most, _mm_max_pd(least, u1));
-  u0 = _mm_and_pd(u0, _mm_cmpeq_pd(u0, u0));
-  u1 = _mm_and_pd(u1, _mm_cmpeq_pd(u1, u1));
   const __m128i t0 = _mm_cvttpd_epi32(u0), t1 = _mm_cvttpd_epi32(u1);
   const __m128i up = Narrow(_mm_cmpgt_pd(_mm_cvtepi32_pd(t0), u0), _mm_cmpgt_pd(_mm_cvtepi32_pd(t1), u1));
-  return _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), up);
+  const __m128i t = _mm_unpacklo_epi64(t0, t1);
+  return _mm_andnot_si128(_mm_cmpeq_epi32(t, _mm_set1_epi32(INT_MIN)), _mm_add_epi32(t, up));
 }
 #endif
 

@@ -27,6 +27,8 @@ const Scale kScales[] = {
     {"around zero", -3.25, 4.75, 300, 500},
     {"flat", 12.0, 12.0, 20, 220},
     {"two rows", 0.0, 1.0, 5, 7},
+    // A bound without end: every row is worked out of a NaN and lands on the bottom.
+    {"endless", -std::numeric_limits<double>::infinity(), 5.0, 10, 60},
 };
 
 double TextbookU(const Scale& s, double value) {
