@@ -528,58 +528,6 @@ using namespace platform::gdi;
 
 namespace {
 
-// Tall upright runs of one colour stored a band of columns at a time. The rows of a column lie a
-// stride apart that maps them onto a few cache sets only, so a run taller than those sets hold
-// evicts its own lines before the next column (the same lines: sixteen pixels each) comes to
-// them. The runs of one line's columns are stored a few rows at a time across the band instead;
-// the pixels are the same, as every run has the one colour.
-class TallRuns {
- public:
-  // Runs shorter than this are stored straight away: they keep their lines anyway.
-  static constexpr long long kRows = 32;
-
-  TallRuns(uint32_t* corner, ptrdiff_t stride, uint32_t color) : m_corner(corner), m_stride(stride), m_color(color) {}
-  ~TallRuns() { Flush(); }
-
-  // Rows [from, to) of column x, counted from the corner.
-  [[gnu::always_inline]] void Add(long long x, long long from, long long to) {
-    const uintptr_t line = (uintptr_t)(m_corner + x) / 64;
-    if (m_count && (line != m_line || m_count == kMost)) Flush();
-    m_line = line;
-    m_runs[m_count++] = Run{(int)x, (int)from, (int)to};
-  }
-
-  void Flush() {
-    if (m_count == 1) {
-      const Run& r = m_runs[0];
-      StoreColumn(m_corner + r.from * m_stride + r.x, m_stride, r.to - r.from, m_color);
-    } else if (m_count > 1) {
-      int low = m_runs[0].from, high = m_runs[0].to;
-      for (size_t k = 1; k < m_count; ++k) low = std::min(low, m_runs[k].from), high = std::max(high, m_runs[k].to);
-      for (int band = low; band < high; band += kBand)
-        for (size_t k = 0; k < m_count; ++k) {
-          const Run& r = m_runs[k];
-          const int from = std::max(r.from, band), to = std::min(r.to, band + kBand);
-          if (from < to) StoreColumn(m_corner + from * m_stride + r.x, m_stride, to - from, m_color);
-        }
-    }
-    m_count = 0;
-  }
-
- private:
-  static constexpr int kBand = 32;
-  static constexpr size_t kMost = 64;
-  struct Run {
-    int x, from, to;
-  };
-  uint32_t* const m_corner;
-  const ptrdiff_t m_stride;
-  const uint32_t m_color;
-  uintptr_t m_line = 0;
-  size_t m_count = 0;
-  Run m_runs[kMost];
-};
-
 // The upright two-point paths from `logical` on, each cut to the clip straight from its logical
 // rows, its end point left out; how many paths it took (at least one: the first is upright). Each
 // path costs its bounds and its stores: nothing the stores could overwrite is read back.
@@ -598,7 +546,6 @@ size_t UprightRuns(const Canvas& cv, const StrokeSetup& s, const TextModeShift& 
   const ptrdiff_t stride = cv.View().stride;
   uint32_t* const corner = cv.Pixel((int)left, (int)top);
   const uint32_t color = s.color;
-  TallRuns tall(corner, stride, color);
   const DWORD* count = counts;
   const DWORD* const end = counts + paths;
   for (; count != end && *count == 2; ++count, logical += 2) {
@@ -608,8 +555,7 @@ size_t UprightRuns(const Canvas& cv, const StrokeSetup& s, const TextModeShift& 
     if ((unsigned long long)x >= width) continue;
     const long long ya = a.y + dy, yb = b.y + dy;
     const long long from = std::max(ya < yb ? ya : yb + 1, 0LL), to = std::min(ya < yb ? yb : ya + 1, height);
-    if (to - from >= TallRuns::kRows) tall.Add(x, from, to);
-    else if (from < to) StoreColumn(corner + from * stride + x, stride, (int)(to - from), color);
+    if (from < to) StoreColumn(corner + from * stride + x, stride, (int)(to - from), color);
   }
   const size_t k = (size_t)(count - counts);
   return k;
