@@ -11,7 +11,7 @@
 // span a chart's width (bars come left to right, a body's second column a step behind).
 void CColumnStrokes::SortByColumn() {
   const auto byX = [](const Stroke& a, const Stroke& b) { return a.x < b.x; };
-  if (std::is_sorted(m_strokes.begin(), m_strokes.end(), byX)) return;
+  if (!m_outOfOrder) return;
   int low = m_strokes[0].x, high = low;
   for (const Stroke& s : m_strokes) low = std::min(low, s.x), high = std::max(high, s.x);
   if ((long long)high - low > 4 * (long long)m_strokes.size() + 4096) {
@@ -46,11 +46,7 @@ void CColumnStrokes::ShowByOwner(size_t first, size_t end, int low, int high) {
       if (word != eight) break;
     }
     while (to < rows && m_owner[to] == owner) ++to;
-    if (owner) {
-      std::vector<POINT>& points = m_points[owner - 1u];
-      points.push_back({x, low + (int)at});
-      points.push_back({x, low + (int)to});
-    }
+    if (owner) Show(owner - 1, x, low + (int)at, low + (int)to - 1);
     at = to;
   }
 }
@@ -79,11 +75,7 @@ bool CColumnStrokes::ShowAsOneRun(size_t first, size_t end) {
       bottom = s.bottom;
     }
   }
-  for (size_t k = 0; k < count; ++k) {
-    std::vector<POINT>& points = m_points[(size_t)shown[k].pen];
-    points.push_back({shown[k].x, shown[k].top});
-    points.push_back({shown[k].x, shown[k].bottom + 1});
-  }
+  for (size_t k = 0; k < count; ++k) Show(shown[k].pen, shown[k].x, shown[k].top, shown[k].bottom);
   return true;
 }
 
@@ -123,9 +115,15 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
   SortByColumn();
   const Stroke* const strokes = m_strokes.data();
   const size_t count = m_strokes.size();
-  int maxPen = 0;
-  for (size_t k = 0; k < count; ++k) maxPen = std::max(maxPen, strokes[k].pen);
-  if ((size_t)maxPen >= m_points.size()) m_points.resize((size_t)maxPen + 1);
+  const size_t penCount = (size_t)m_highestPen + 1;
+  if (m_points.size() < penCount) m_points.resize(penCount);
+  // A column of n strokes shows at most 2n - 1 parts, two points each: room for all of them in
+  // every pen, made once so a part costs its stores only.
+  m_out.resize(penCount);
+  for (size_t pen = 0; pen < penCount; ++pen) {
+    if (m_points[pen].size() < 4 * count) m_points[pen].resize(4 * count);
+    m_out[pen] = m_points[pen].data();
+  }
   for (size_t first = 0; first < count;) {
     const int x = strokes[first].x;
     size_t end = first + 1;
@@ -133,8 +131,7 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
     if (end == first + 1) {
       // A column of one stroke shows it whole.
       const Stroke& s = strokes[first];
-      m_points[(size_t)s.pen].push_back({s.x, s.top});
-      m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
+      Show(s.pen, s.x, s.top, s.bottom);
       first = end;
       continue;
     }
@@ -149,25 +146,24 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
         ShowByOwner(first, end, low, high);
       } else {
         ShowByRuns(first, end);
-        for (const Stroke& s : m_shown) {
-          m_points[(size_t)s.pen].push_back({s.x, s.top});
-          m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
-        }
+        for (const Stroke& s : m_shown) Show(s.pen, s.x, s.top, s.bottom);
       }
     }
     first = end;
   }
   // The visible parts never overlap, so each pen draws all of its parts in one call.
   CPen* old = nullptr;
-  for (size_t pen = 0; pen < m_points.size(); ++pen) {
-    std::vector<POINT>& points = m_points[pen];
-    if (points.empty()) continue;
+  for (size_t pen = 0; pen < penCount; ++pen) {
+    const size_t parts = (size_t)(m_out[pen] - m_points[pen].data()) / 2;
+    if (parts == 0) continue;
     CPen* previous = dc->SelectObject(pens[pen]);
     if (!old) old = previous;
-    m_counts.assign(points.size() / 2, 2);
-    dc->PolyPolyline(points.data(), m_counts.data(), (int)m_counts.size());
-    points.clear();
+    if (m_counts.size() < parts) m_counts.resize(parts, 2);
+    dc->PolyPolyline(m_points[pen].data(), m_counts.data(), (int)parts);
   }
   if (old) dc->SelectObject(old);
   m_strokes.clear();
+  m_outOfOrder = false;
+  m_lastX = INT_MIN;
+  m_highestPen = 0;
 }

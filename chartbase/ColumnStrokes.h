@@ -3,6 +3,7 @@
 // than a pixel (thousands of them across a chart) several fall on one column; each column's
 // strokes are drawn as the parts that the later ones leave showing, so a column costs one or two
 // lines instead of one a bar, and its pixels are those of drawing every stroke in turn.
+#include <climits>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ class CColumnStrokes {
   // (Inline: a dense chart adds thousands a paint.)
   void Add(int x, int top, int bottom, int pen) {
     if (top > bottom) std::swap(top, bottom);
+    // Kept as they come, so the flush needs no pass to find them.
+    m_outOfOrder |= x < m_lastX;
+    m_lastX = x;
+    m_highestPen = pen > m_highestPen ? pen : m_highestPen;
     m_strokes.push_back({x, top, bottom, pen});
   }
   // The line a pen draws from (x, from) to (x, to), end point left out, as a stroke.
@@ -34,6 +39,14 @@ class CColumnStrokes {
     int x, top, bottom, pen;
   };
   void SortByColumn();
+  // A visible part of pen `pen`: rows [top, bottom] of column x, as a line's two points, in the
+  // room Flush made.
+  void Show(int pen, int x, int top, int bottom) {
+    POINT* at = m_out[(size_t)pen];
+    at[0] = POINT{x, top};
+    at[1] = POINT{x, bottom + 1};
+    m_out[(size_t)pen] = at + 2;
+  }
   // The visible parts of the column of strokes [first, end), into m_points by pen.
   void ShowByOwner(size_t first, size_t end, int low, int high);
   // The same into m_points for a column whose strokes, taken from the last back, each reach the
@@ -52,5 +65,8 @@ class CColumnStrokes {
   std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
   std::vector<unsigned char> m_owner;  // or each row's pen + 1, 0 where no stroke lies
   std::vector<std::vector<POINT>> m_points;  // every visible part, by pen
+  std::vector<POINT*> m_out;                 // and where each pen's next part goes in them
   std::vector<DWORD> m_counts;
+  bool m_outOfOrder = false;
+  int m_lastX = INT_MIN, m_highestPen = 0;  // of the strokes added since the last flush
 };
