@@ -51,32 +51,54 @@ void CColumnStrokes::ShowByOwner(size_t first, size_t end, int low, int high) {
   }
 }
 
-// From the last stroke back while the rows covered stay one run: each stroke that reaches the run
-// shows its rows above and below it, and a part of the pen of the part next to it joins that part.
-// False (nothing shown) at the first stroke apart from the run.
-bool CColumnStrokes::ShowAsOneRun(size_t first, size_t end) {
+// The column whose last stroke is end - 1, from that stroke back while the rows covered stay one
+// run: each stroke that reaches the run shows its rows above and below it, and a part of the pen of
+// the part next to it joins that part. A column with a stroke apart from the run is shown by the
+// rows' owners or, too tall for those, by runs. Returns the column's first stroke.
+[[gnu::always_inline]] inline size_t CColumnStrokes::ShowColumnEndingAt(size_t end) {
+  const Stroke* const strokes = m_strokes.data();
   Stroke* const shown = m_run;
   // The last stroke shows whole; `above` and `below` are the parts reaching out furthest.
-  const Stroke& last = m_strokes[end - 1];
+  const Stroke last = strokes[end - 1];
+  const int x = last.x;
   int top = last.top, bottom = last.bottom;
   shown[0] = last;
-  size_t count = 1, above = 0, below = 0;
-  for (size_t k = end - 1; k-- > first;) {
-    const Stroke& s = m_strokes[k];
-    if (s.bottom + 1 < top || s.top > bottom + 1 || count + 2 > kRunParts) return false;
+  size_t count = 1, above = 0, below = 0, k = end - 1;
+  for (; k > 0 && strokes[k - 1].x == x; --k) {
+    const Stroke& s = strokes[k - 1];
+    if (s.bottom + 1 < top || s.top > bottom + 1 || count + 2 > kRunParts) return ShowApart(k, end);
     if (s.top < top) {
       if (shown[above].pen == s.pen) shown[above].top = s.top;
-      else shown[above = count++] = Stroke{s.x, s.top, top - 1, s.pen};
+      else shown[above = count++] = Stroke{x, s.top, top - 1, s.pen};
       top = s.top;
     }
     if (s.bottom > bottom) {
       if (shown[below].pen == s.pen) shown[below].bottom = s.bottom;
-      else shown[below = count++] = Stroke{s.x, bottom + 1, s.bottom, s.pen};
+      else shown[below = count++] = Stroke{x, bottom + 1, s.bottom, s.pen};
       bottom = s.bottom;
     }
   }
-  for (size_t k = 0; k < count; ++k) Show(shown[k].pen, shown[k].x, shown[k].top, shown[k].bottom);
-  return true;
+  for (size_t n = 0; n < count; ++n) Show(shown[n].pen, x, shown[n].top, shown[n].bottom);
+  return k;
+}
+
+// The column of the strokes before `from` down to `end` whose strokes do not keep to one run.
+size_t CColumnStrokes::ShowApart(size_t from, size_t end) {
+  const Stroke* const strokes = m_strokes.data();
+  const int x = strokes[end - 1].x;
+  size_t first = from;
+  while (first > 0 && strokes[first - 1].x == x) --first;
+  int low = strokes[first].top, high = strokes[first].bottom, columnPen = 0;
+  for (size_t k = first; k < end; ++k)
+    low = std::min(low, strokes[k].top), high = std::max(high, strokes[k].bottom),
+    columnPen = std::max(columnPen, strokes[k].pen);
+  if ((long long)high - low < kOwnerRows && columnPen < 255) {
+    ShowByOwner(first, end, low, high);
+  } else {
+    ShowByRuns(first, end);
+    for (const Stroke& s : m_shown) Show(s.pen, s.x, s.top, s.bottom);
+  }
+  return first;
 }
 
 // From the last stroke back: each shows only where no later one lies over it. The covered rows
@@ -113,7 +135,6 @@ void CColumnStrokes::ShowByRuns(size_t first, size_t end) {
 void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
   // Columns in order, each column's strokes kept in drawing order.
   SortByColumn();
-  const Stroke* const strokes = m_strokes.data();
   const size_t count = m_strokes.size();
   const size_t penCount = (size_t)m_highestPen + 1;
   if (m_points.size() < penCount) m_points.resize(penCount);
@@ -124,33 +145,8 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
     if (m_points[pen].size() < 4 * count) m_points[pen].resize(4 * count);
     m_out[pen] = m_points[pen].data();
   }
-  for (size_t first = 0; first < count;) {
-    const int x = strokes[first].x;
-    size_t end = first + 1;
-    while (end < count && strokes[end].x == x) ++end;
-    if (end == first + 1) {
-      // A column of one stroke shows it whole.
-      const Stroke& s = strokes[first];
-      Show(s.pen, s.x, s.top, s.bottom);
-      first = end;
-      continue;
-    }
-    // Sticks from one base line, a candle's wick and body: settled stroke by stroke; other
-    // columns by the rows' owners or, too tall for those, by runs.
-    if (!ShowAsOneRun(first, end)) {
-      int low = strokes[first].top, high = strokes[first].bottom, columnPen = 0;
-      for (size_t k = first; k < end; ++k)
-        low = std::min(low, strokes[k].top), high = std::max(high, strokes[k].bottom),
-        columnPen = std::max(columnPen, strokes[k].pen);
-      if ((long long)high - low < kOwnerRows && columnPen < 255) {
-        ShowByOwner(first, end, low, high);
-      } else {
-        ShowByRuns(first, end);
-        for (const Stroke& s : m_shown) Show(s.pen, s.x, s.top, s.bottom);
-      }
-    }
-    first = end;
-  }
+  // Columns from the last back: a column's strokes come from its last one, as they are settled.
+  for (size_t end = count; end > 0;) end = ShowColumnEndingAt(end);
   // The visible parts never overlap, so each pen draws all of its parts in one call.
   CPen* old = nullptr;
   for (size_t pen = 0; pen < penCount; ++pen) {

@@ -49,9 +49,12 @@ class CColumnStrokes {
   }
   // The visible parts of the column of strokes [first, end), into m_points by pen.
   void ShowByOwner(size_t first, size_t end, int low, int high);
-  // The same into m_points for a column whose strokes, taken from the last back, each reach the
-  // rows covered by the later ones (false, nothing shown, where one does not).
-  bool ShowAsOneRun(size_t first, size_t end);
+  // The same for the column whose last stroke is end - 1, settled stroke by stroke from there back
+  // where they keep to one run of rows (sticks from one base line, a candle's wick and body);
+  // returns the column's first stroke.
+  size_t ShowColumnEndingAt(size_t end);
+  // The same for a column of strokes apart, where strokes [from, end) are its last ones.
+  size_t ShowApart(size_t from, size_t end);
   // The same into m_shown, for any column.
   void ShowByRuns(size_t first, size_t end);
   static constexpr long long kOwnerRows = 4096;
