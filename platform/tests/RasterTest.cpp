@@ -1023,6 +1023,28 @@ TEST(Lines, PolyPolylineDrawsEachPolylineAsPolylineDoes) {
   EXPECT_FALSE(PolyPolyline(dc, points + 6, broken, 3));
   EXPECT_EQ(dc.Pixel(9, 9), kBlack);
   EXPECT_EQ(dc.Pixel(28, 1), kWhite);
+  // The same on a memory picture with a plain pen, where upright strokes go straight to memory:
+  // a short polyline after them, or first of all.
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, 30, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBits = SelectObject(memory, bits);
+  const RECT all{0, 0, 30, 30};
+  FillRect(memory, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  HGDIOBJ oldPen = SelectObject(memory, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  const POINT strokes[] = {{3, 2}, {3, 9}, {5, 2}, {5, 9}, {7, 2}, {9, 2}, {8, 2}, {8, 9}};
+  const DWORD upright[] = {2, 2, 1, 2}, shortFirst[] = {1, 2};
+  EXPECT_FALSE(PolyPolyline(memory, strokes, upright, 4));
+  EXPECT_FALSE(PolyPolyline(memory, strokes + 6, shortFirst, 2));
+  EXPECT_EQ(GetPixel(memory, 3, 8), kBlack);
+  EXPECT_EQ(GetPixel(memory, 5, 2), kBlack);
+  EXPECT_EQ(GetPixel(memory, 8, 5), kWhite) << "nothing after the short polyline";
+  EXPECT_EQ(GetPixel(memory, 7, 2), kWhite) << "nor the short polyline itself";
+  DeleteObject(SelectObject(memory, oldPen));
+  SelectObject(memory, oldBits);
+  DeleteObject(bits);
+  DeleteDC(memory);
 }
 
 // Solid one-pixel copy pens inside one clip rectangle are stored straight into memory; every
