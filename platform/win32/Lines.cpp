@@ -128,16 +128,36 @@ void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, in
   cv.PlotMask(m, color, rop2);
 }
 
-// `count` pixels down a column set to one value, four rows a step (volume sticks and candle wicks
-// are most of a dense chart's pixels).
+// `count` pixels down a column set to one value (volume sticks and candle wicks are most of a
+// dense chart's pixels). Runs of a chart's columns differ in length run by run, so a loop's last
+// rows would cost a mispredicted branch a run: the rows are stored four at a time and the last
+// four again where they overlap, and a run of fewer than four as its first, middle and last row.
 [[gnu::always_inline]] inline void StoreColumn(uint32_t* p, ptrdiff_t stride, int count, uint32_t color) {
-  for (; count >= 4; count -= 4, p += 4 * stride) {
+  if (count < 4) {
+    if (count <= 0) return;
     p[0] = color;
-    p[stride] = color;
-    p[2 * stride] = color;
-    p[3 * stride] = color;
+    p[(count >> 1) * stride] = color;
+    p[(count - 1) * stride] = color;
+    return;
   }
-  for (; count > 0; --count, p += stride) *p = color;
+  uint32_t* const last = p + (ptrdiff_t)(count - 4) * stride;
+  p[0] = color;
+  p[stride] = color;
+  p[2 * stride] = color;
+  p[3 * stride] = color;
+  if (count > 8) {
+    p += 4 * stride;
+    for (int k = (count - 5) >> 2; k > 0; --k, p += 4 * stride) {
+      p[0] = color;
+      p[stride] = color;
+      p[2 * stride] = color;
+      p[3 * stride] = color;
+    }
+  }
+  last[0] = color;
+  last[stride] = color;
+  last[2 * stride] = color;
+  last[3 * stride] = color;
 }
 
 // A solid one-pixel line along a row or a column, its end point left out as Walk leaves it: a
