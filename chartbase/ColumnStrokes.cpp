@@ -9,9 +9,9 @@
 
 // Columns in order, each column's strokes in drawing order: counted by column when the columns
 // span a chart's width (bars come left to right, a body's second column a step behind).
-void CColumnStrokes::SortByColumn() {
+void CColumnStrokes::SortByColumn(bool inOrder) {
   const auto byX = [](const Stroke& a, const Stroke& b) { return a.x < b.x; };
-  if (!m_outOfOrder) return;
+  if (inOrder) return;
   int low = m_strokes[0].x, high = low;
   for (const Stroke& s : m_strokes) low = std::min(low, s.x), high = std::max(high, s.x);
   if ((long long)high - low > 4 * (long long)m_strokes.size() + 4096) {
@@ -133,10 +133,17 @@ void CColumnStrokes::ShowByRuns(size_t first, size_t end) {
 }
 
 void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
-  // Columns in order, each column's strokes kept in drawing order.
-  SortByColumn();
+  // Whether the columns come in order, and the pens used, in one pass; then columns in order, each
+  // column's strokes kept in drawing order.
   const size_t count = m_strokes.size();
-  const size_t penCount = (size_t)m_highestPen + 1;
+  const Stroke* const strokes = m_strokes.data();
+  int inOrder = 1, highestPen = count ? strokes[0].pen : 0;
+  for (size_t k = 1; k < count; ++k) {
+    inOrder &= strokes[k - 1].x <= strokes[k].x;
+    highestPen = std::max(highestPen, strokes[k].pen);
+  }
+  SortByColumn(inOrder != 0);
+  const size_t penCount = (size_t)highestPen + 1;
   if (m_points.size() < penCount) m_points.resize(penCount);
   // A column of n strokes shows at most 2n - 1 parts, two points each: room for all of them in
   // every pen, made once so a part costs its stores only.
@@ -159,7 +166,4 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
   }
   if (old) dc->SelectObject(old);
   m_strokes.clear();
-  m_outOfOrder = false;
-  m_lastX = INT_MIN;
-  m_highestPen = 0;
 }

@@ -3,7 +3,6 @@
 // than a pixel (thousands of them across a chart) several fall on one column; each column's
 // strokes are drawn as the parts that the later ones leave showing, so a column costs one or two
 // lines instead of one a bar, and its pixels are those of drawing every stroke in turn.
-#include <climits>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -19,10 +18,6 @@ class CColumnStrokes {
   // (Inline: a dense chart adds thousands a paint.)
   void Add(int x, int top, int bottom, int pen) {
     if (top > bottom) std::swap(top, bottom);
-    // Kept as they come, so the flush needs no pass to find them.
-    m_outOfOrder |= x < m_lastX;
-    m_lastX = x;
-    m_highestPen = pen > m_highestPen ? pen : m_highestPen;
     m_strokes.push_back({x, top, bottom, pen});
   }
   // The line a pen draws from (x, from) to (x, to), end point left out, as a stroke.
@@ -38,7 +33,8 @@ class CColumnStrokes {
   struct Stroke {
     int x, top, bottom, pen;
   };
-  void SortByColumn();
+  // In columns' order if they are not yet (`inOrder` false).
+  void SortByColumn(bool inOrder);
   // A visible part of pen `pen`: rows [top, bottom] of column x, as a line's two points, in the
   // room Flush made.
   void Show(int pen, int x, int top, int bottom) {
@@ -70,6 +66,4 @@ class CColumnStrokes {
   std::vector<std::vector<POINT>> m_points;  // every visible part, by pen
   std::vector<POINT*> m_out;                 // and where each pen's next part goes in them
   std::vector<DWORD> m_counts;
-  bool m_outOfOrder = false;
-  int m_lastX = INT_MIN, m_highestPen = 0;  // of the strokes added since the last flush
 };
