@@ -47,6 +47,17 @@ struct SeededNumbers {
   }
 };
 
+// The union of `rects` as a region (the caller deletes it).
+HRGN RegionOf(const std::vector<RECT>& rects) {
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    HRGN piece = CreateRectRgnIndirect(&r);
+    CombineRgn(region, region, piece, RGN_OR);
+    DeleteObject(piece);
+  }
+  return region;
+}
+
 }  // namespace
 
 TEST(Lines, EndPointIsNotDrawn) {
@@ -493,12 +504,7 @@ TEST(Clipping, RowsInAnyOrderFindTheirBandsOfAManyBandClip) {
       for (int x = next(5); x < kW; x += 4 + next(6)) rects.push_back({x, top, std::min(kW, x + 1 + next(3 + clip * 4)), bottom});
       top = bottom + (clip ? 1 : 0);
     }
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    for (const RECT& r : rects) {
-      HRGN piece = CreateRectRgnIndirect(&r);
-      CombineRgn(region, region, piece, RGN_OR);
-      DeleteObject(piece);
-    }
+    HRGN region = RegionOf(rects);
     SelectClipRgn(dc, nullptr);
     RECT all{0, 0, kW, kH};
     HBRUSH white = CreateSolidBrush(kWhite);
@@ -1309,12 +1315,7 @@ static void ExpectStrokesLikePlainStores(int W, int H, POINT shift, const std::v
   }
   const bool whole = clip.size() == 1 && clip[0].left == 0 && clip[0].top == 0 && clip[0].right == W && clip[0].bottom == H;
   if (!whole) {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    for (const RECT& r : clip) {
-      HRGN part = CreateRectRgnIndirect(&r);
-      CombineRgn(region, region, part, RGN_OR);
-      DeleteObject(part);
-    }
+    HRGN region = RegionOf(clip);
     SelectClipRgn(drawn, region);
     DeleteObject(region);
   }
