@@ -9,9 +9,9 @@
 
 // Columns in order, each column's strokes in drawing order: counted by column when the columns
 // span a chart's width (bars come left to right, a body's second column a step behind).
-void CColumnStrokes::SortByColumn() {
+void CColumnStrokes::SortByColumn(bool inOrder) {
   const auto byX = [](const Stroke& a, const Stroke& b) { return a.x < b.x; };
-  if (std::is_sorted(m_strokes.begin(), m_strokes.end(), byX)) return;
+  if (inOrder) return;
   int low = m_strokes[0].x, high = low;
   for (const Stroke& s : m_strokes) low = std::min(low, s.x), high = std::max(high, s.x);
   if ((long long)high - low > 4 * (long long)m_strokes.size() + 4096) {
@@ -46,45 +46,59 @@ void CColumnStrokes::ShowByOwner(size_t first, size_t end, int low, int high) {
       if (word != eight) break;
     }
     while (to < rows && m_owner[to] == owner) ++to;
-    if (owner) {
-      std::vector<POINT>& points = m_points[owner - 1u];
-      points.push_back({x, low + (int)at});
-      points.push_back({x, low + (int)to});
-    }
+    if (owner) Show(owner - 1, x, low + (int)at, low + (int)to - 1);
     at = to;
   }
 }
 
-// From the last stroke back while the rows covered stay one run: each stroke that reaches the run
-// shows its rows above and below it, and a part of the pen of the part next to it joins that part.
-// False (nothing shown) at the first stroke apart from the run.
-bool CColumnStrokes::ShowAsOneRun(size_t first, size_t end) {
+// The column whose last stroke is end - 1, from that stroke back while the rows covered stay one
+// run: each stroke that reaches the run shows its rows above and below it, and a part of the pen of
+// the part next to it joins that part. A column with a stroke apart from the run is shown by the
+// rows' owners or, too tall for those, by runs. Returns the column's first stroke.
+[[gnu::always_inline]] inline size_t CColumnStrokes::ShowColumnEndingAt(size_t end) {
+  const Stroke* const strokes = m_strokes.data();
   Stroke* const shown = m_run;
   // The last stroke shows whole; `above` and `below` are the parts reaching out furthest.
-  const Stroke& last = m_strokes[end - 1];
+  const Stroke last = strokes[end - 1];
+  const int x = last.x;
   int top = last.top, bottom = last.bottom;
   shown[0] = last;
-  size_t count = 1, above = 0, below = 0;
-  for (size_t k = end - 1; k-- > first;) {
-    const Stroke& s = m_strokes[k];
-    if (s.bottom + 1 < top || s.top > bottom + 1 || count + 2 > kRunParts) return false;
+  size_t count = 1, above = 0, below = 0, k = end - 1;
+  for (; k > 0 && strokes[k - 1].x == x; --k) {
+    const Stroke& s = strokes[k - 1];
+    if (s.bottom + 1 < top || s.top > bottom + 1 || count + 2 > kRunParts) return ShowApart(k, end);
     if (s.top < top) {
       if (shown[above].pen == s.pen) shown[above].top = s.top;
-      else shown[above = count++] = Stroke{s.x, s.top, top - 1, s.pen};
+      else shown[above = count++] = Stroke{x, s.top, top - 1, s.pen};
       top = s.top;
     }
     if (s.bottom > bottom) {
       if (shown[below].pen == s.pen) shown[below].bottom = s.bottom;
-      else shown[below = count++] = Stroke{s.x, bottom + 1, s.bottom, s.pen};
+      else shown[below = count++] = Stroke{x, bottom + 1, s.bottom, s.pen};
       bottom = s.bottom;
     }
   }
-  for (size_t k = 0; k < count; ++k) {
-    std::vector<POINT>& points = m_points[(size_t)shown[k].pen];
-    points.push_back({shown[k].x, shown[k].top});
-    points.push_back({shown[k].x, shown[k].bottom + 1});
+  for (size_t n = 0; n < count; ++n) Show(shown[n].pen, x, shown[n].top, shown[n].bottom);
+  return k;
+}
+
+// The column of the strokes before `from` down to `end` whose strokes do not keep to one run.
+size_t CColumnStrokes::ShowApart(size_t from, size_t end) {
+  const Stroke* const strokes = m_strokes.data();
+  const int x = strokes[end - 1].x;
+  size_t first = from;
+  while (first > 0 && strokes[first - 1].x == x) --first;
+  int low = strokes[first].top, high = strokes[first].bottom, columnPen = 0;
+  for (size_t k = first; k < end; ++k)
+    low = std::min(low, strokes[k].top), high = std::max(high, strokes[k].bottom),
+    columnPen = std::max(columnPen, strokes[k].pen);
+  if ((long long)high - low < kOwnerRows && columnPen < 255) {
+    ShowByOwner(first, end, low, high);
+  } else {
+    ShowByRuns(first, end);
+    for (const Stroke& s : m_shown) Show(s.pen, s.x, s.top, s.bottom);
   }
-  return true;
+  return first;
 }
 
 // From the last stroke back: each shows only where no later one lies over it. The covered rows
@@ -119,54 +133,36 @@ void CColumnStrokes::ShowByRuns(size_t first, size_t end) {
 }
 
 void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
-  // Columns in order, each column's strokes kept in drawing order.
-  SortByColumn();
-  const Stroke* const strokes = m_strokes.data();
+  // Whether the columns come in order, and the pens used, in one pass; then columns in order, each
+  // column's strokes kept in drawing order.
   const size_t count = m_strokes.size();
-  int maxPen = 0;
-  for (size_t k = 0; k < count; ++k) maxPen = std::max(maxPen, strokes[k].pen);
-  if ((size_t)maxPen >= m_points.size()) m_points.resize((size_t)maxPen + 1);
-  for (size_t first = 0; first < count;) {
-    const int x = strokes[first].x;
-    size_t end = first + 1;
-    while (end < count && strokes[end].x == x) ++end;
-    if (end == first + 1) {
-      // A column of one stroke shows it whole.
-      const Stroke& s = strokes[first];
-      m_points[(size_t)s.pen].push_back({s.x, s.top});
-      m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
-      first = end;
-      continue;
-    }
-    // Sticks from one base line, a candle's wick and body: settled stroke by stroke; other
-    // columns by the rows' owners or, too tall for those, by runs.
-    if (!ShowAsOneRun(first, end)) {
-      int low = strokes[first].top, high = strokes[first].bottom, columnPen = 0;
-      for (size_t k = first; k < end; ++k)
-        low = std::min(low, strokes[k].top), high = std::max(high, strokes[k].bottom),
-        columnPen = std::max(columnPen, strokes[k].pen);
-      if ((long long)high - low < kOwnerRows && columnPen < 255) {
-        ShowByOwner(first, end, low, high);
-      } else {
-        ShowByRuns(first, end);
-        for (const Stroke& s : m_shown) {
-          m_points[(size_t)s.pen].push_back({s.x, s.top});
-          m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
-        }
-      }
-    }
-    first = end;
+  const Stroke* const strokes = m_strokes.data();
+  int inOrder = 1, highestPen = count ? strokes[0].pen : 0;
+  for (size_t k = 1; k < count; ++k) {
+    inOrder &= strokes[k - 1].x <= strokes[k].x;
+    highestPen = std::max(highestPen, strokes[k].pen);
   }
+  SortByColumn(inOrder != 0);
+  const size_t penCount = (size_t)highestPen + 1;
+  if (m_points.size() < penCount) m_points.resize(penCount);
+  // A column of n strokes shows at most 2n - 1 parts, two points each: room for all of them in
+  // every pen, made once so a part costs its stores only.
+  m_out.resize(penCount);
+  for (size_t pen = 0; pen < penCount; ++pen) {
+    if (m_points[pen].size() < 4 * count) m_points[pen].resize(4 * count);
+    m_out[pen] = m_points[pen].data();
+  }
+  // Columns from the last back: a column's strokes come from its last one, as they are settled.
+  for (size_t end = count; end > 0;) end = ShowColumnEndingAt(end);
   // The visible parts never overlap, so each pen draws all of its parts in one call.
   CPen* old = nullptr;
-  for (size_t pen = 0; pen < m_points.size(); ++pen) {
-    std::vector<POINT>& points = m_points[pen];
-    if (points.empty()) continue;
+  for (size_t pen = 0; pen < penCount; ++pen) {
+    const size_t parts = (size_t)(m_out[pen] - m_points[pen].data()) / 2;
+    if (parts == 0) continue;
     CPen* previous = dc->SelectObject(pens[pen]);
     if (!old) old = previous;
-    m_counts.assign(points.size() / 2, 2);
-    dc->PolyPolyline(points.data(), m_counts.data(), (int)m_counts.size());
-    points.clear();
+    if (m_counts.size() < parts) m_counts.resize(parts, 2);
+    dc->PolyPolyline(m_points[pen].data(), m_counts.data(), (int)parts);
   }
   if (old) dc->SelectObject(old);
   m_strokes.clear();

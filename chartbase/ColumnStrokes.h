@@ -33,12 +33,24 @@ class CColumnStrokes {
   struct Stroke {
     int x, top, bottom, pen;
   };
-  void SortByColumn();
+  // In columns' order if they are not yet (`inOrder` false).
+  void SortByColumn(bool inOrder);
+  // A visible part of pen `pen`: rows [top, bottom] of column x, as a line's two points, in the
+  // room Flush made.
+  void Show(int pen, int x, int top, int bottom) {
+    POINT* at = m_out[(size_t)pen];
+    at[0] = POINT{x, top};
+    at[1] = POINT{x, bottom + 1};
+    m_out[(size_t)pen] = at + 2;
+  }
   // The visible parts of the column of strokes [first, end), into m_points by pen.
   void ShowByOwner(size_t first, size_t end, int low, int high);
-  // The same into m_points for a column whose strokes, taken from the last back, each reach the
-  // rows covered by the later ones (false, nothing shown, where one does not).
-  bool ShowAsOneRun(size_t first, size_t end);
+  // The same for the column whose last stroke is end - 1, settled stroke by stroke from there back
+  // where they keep to one run of rows (sticks from one base line, a candle's wick and body);
+  // returns the column's first stroke.
+  size_t ShowColumnEndingAt(size_t end);
+  // The same for a column of strokes apart, where strokes [from, end) are its last ones.
+  size_t ShowApart(size_t from, size_t end);
   // The same into m_shown, for any column.
   void ShowByRuns(size_t first, size_t end);
   static constexpr long long kOwnerRows = 4096;
@@ -52,5 +64,6 @@ class CColumnStrokes {
   std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
   std::vector<unsigned char> m_owner;  // or each row's pen + 1, 0 where no stroke lies
   std::vector<std::vector<POINT>> m_points;  // every visible part, by pen
+  std::vector<POINT*> m_out;                 // and where each pen's next part goes in them
   std::vector<DWORD> m_counts;
 };

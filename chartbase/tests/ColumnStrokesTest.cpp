@@ -32,13 +32,16 @@ struct StrokeRandom {
 constexpr int kCurveWidth = 60, kCurveHeight = 50;
 
 // Lines of three pens falling several to a column, with the picture's pixels read back.
-std::vector<COLORREF> Picture(const std::vector<Line>& lines, bool gathered, bool clipped, bool walked = true) {
+// `kept` gathers them instead of a new one (what one flush leaves must not reach the next).
+std::vector<COLORREF> Picture(const std::vector<Line>& lines, bool gathered, bool clipped, bool walked = true,
+                              CColumnStrokes* kept = nullptr) {
   PictureTarget target(220, 60, walked, clipped);
   CDC* dc = target.Dc();
   CPen red(PS_SOLID, 1, RGB(255, 0, 0)), green(PS_SOLID, 1, RGB(0, 200, 0)), blue(PS_SOLID, 1, RGB(0, 0, 255));
   CPen* pens[] = {&red, &green, &blue};
   CPen* before = dc->SelectObject(&blue);
-  CColumnStrokes columns;
+  CColumnStrokes own;
+  CColumnStrokes& columns = kept ? *kept : own;
   for (const Line& l : lines) {
     if (gathered) {
       columns.AddLine(l.x, l.from, l.to, l.pen);
@@ -96,6 +99,26 @@ TEST(ColumnStrokes, AColumnAtATimeGivesThePixelsOfEveryLineInTurn) {
     // The same on a memory picture, where the gathered parts go straight into memory.
     EXPECT_EQ(Picture(lines, true, clipped, false), reference) << (clipped ? "clipped, in memory" : "in memory");
   }
+}
+
+// One gatherer flushed again and again, as a chart's pane keeps its own: strokes out of column
+// order in three pens, then fewer in column order in one pen, then in two pens and out of order
+// again, each flush giving the pixels of its own lines drawn in turn.
+TEST(ColumnStrokes, AGathererFlushedAgainKeepsNothingOfTheLastFlush) {
+  StrokeRandom next{4711};
+  auto random = [&](int count, int pens, bool inOrder) {
+    std::vector<Line> lines;
+    for (int i = 0; i < count; ++i) {
+      const int x = inOrder ? i * 200 / count : next(200);
+      lines.push_back({x, next(60), next(60), next(pens)});
+    }
+    return lines;
+  };
+  const std::vector<std::vector<Line>> flushes = {random(900, 3, false), random(120, 1, true), random(60, 1, false),
+                                                  random(700, 2, true), random(400, 2, false)};
+  CColumnStrokes kept;
+  for (size_t k = 0; k < flushes.size(); ++k)
+    EXPECT_EQ(Picture(flushes[k], true, false, false, &kept), Picture(flushes[k], false, false)) << "flush " << k;
 }
 
 namespace {

@@ -47,6 +47,17 @@ struct SeededNumbers {
   }
 };
 
+// The union of `rects` as a region (the caller deletes it).
+HRGN RegionOf(const std::vector<RECT>& rects) {
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    HRGN piece = CreateRectRgnIndirect(&r);
+    CombineRgn(region, region, piece, RGN_OR);
+    DeleteObject(piece);
+  }
+  return region;
+}
+
 }  // namespace
 
 TEST(Lines, EndPointIsNotDrawn) {
@@ -493,12 +504,7 @@ TEST(Clipping, RowsInAnyOrderFindTheirBandsOfAManyBandClip) {
       for (int x = next(5); x < kW; x += 4 + next(6)) rects.push_back({x, top, std::min(kW, x + 1 + next(3 + clip * 4)), bottom});
       top = bottom + (clip ? 1 : 0);
     }
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    for (const RECT& r : rects) {
-      HRGN piece = CreateRectRgnIndirect(&r);
-      CombineRgn(region, region, piece, RGN_OR);
-      DeleteObject(piece);
-    }
+    HRGN region = RegionOf(rects);
     SelectClipRgn(dc, nullptr);
     RECT all{0, 0, kW, kH};
     HBRUSH white = CreateSolidBrush(kWhite);
@@ -1023,6 +1029,28 @@ TEST(Lines, PolyPolylineDrawsEachPolylineAsPolylineDoes) {
   EXPECT_FALSE(PolyPolyline(dc, points + 6, broken, 3));
   EXPECT_EQ(dc.Pixel(9, 9), kBlack);
   EXPECT_EQ(dc.Pixel(28, 1), kWhite);
+  // The same on a memory picture with a plain pen, where upright strokes go straight to memory:
+  // a short polyline after them, or first of all.
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, 30, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBits = SelectObject(memory, bits);
+  const RECT all{0, 0, 30, 30};
+  FillRect(memory, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  HGDIOBJ oldPen = SelectObject(memory, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  const POINT strokes[] = {{3, 2}, {3, 9}, {5, 2}, {5, 9}, {7, 2}, {9, 2}, {8, 2}, {8, 9}};
+  const DWORD upright[] = {2, 2, 1, 2}, shortFirst[] = {1, 2};
+  EXPECT_FALSE(PolyPolyline(memory, strokes, upright, 4));
+  EXPECT_FALSE(PolyPolyline(memory, strokes + 6, shortFirst, 2));
+  EXPECT_EQ(GetPixel(memory, 3, 8), kBlack);
+  EXPECT_EQ(GetPixel(memory, 5, 2), kBlack);
+  EXPECT_EQ(GetPixel(memory, 8, 5), kWhite) << "nothing after the short polyline";
+  EXPECT_EQ(GetPixel(memory, 7, 2), kWhite) << "nor the short polyline itself";
+  DeleteObject(SelectObject(memory, oldPen));
+  SelectObject(memory, oldBits);
+  DeleteObject(bits);
+  DeleteDC(memory);
 }
 
 // Solid one-pixel copy pens inside one clip rectangle are stored straight into memory; every
@@ -1268,6 +1296,65 @@ TEST(Lines, StyledRowsAndColumnsKeepThePatternFromTheirStartPoint) {
       }
 }
 
+// The picture PolyPolyline draws of two-point strokes with a one-pixel pen, the origin moved by
+// `shift` and clipped to `clip` (none when it is the whole picture), against plain stores of every
+// pixel of each stroke that lies in the clip, its second point left out.
+static void ExpectStrokesLikePlainStores(int W, int H, POINT shift, const std::vector<RECT>& clip,
+                                  const std::vector<POINT>& points, const std::vector<DWORD>& counts) {
+  const COLORREF ink = RGB(10, 200, 30), paper = RGB(40, 40, 90);
+  HDC screen = GetDC(nullptr);
+  HDC drawn = CreateCompatibleDC(screen), stored = CreateCompatibleDC(screen);
+  HBITMAP drawnBits = CreateCompatibleBitmap(screen, W, H), storedBits = CreateCompatibleBitmap(screen, W, H);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldDrawn = SelectObject(drawn, drawnBits), oldStored = SelectObject(stored, storedBits);
+  for (HDC dc : {drawn, stored}) {
+    HBRUSH brush = CreateSolidBrush(paper);
+    const RECT all{0, 0, W, H};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  }
+  const bool whole = clip.size() == 1 && clip[0].left == 0 && clip[0].top == 0 && clip[0].right == W && clip[0].bottom == H;
+  if (!whole) {
+    HRGN region = RegionOf(clip);
+    SelectClipRgn(drawn, region);
+    DeleteObject(region);
+  }
+  SetViewportOrgEx(drawn, shift.x + 3, shift.y, nullptr);
+  SetWindowOrgEx(drawn, 3, 0, nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 1, ink);
+  HGDIOBJ oldPen = SelectObject(drawn, pen);
+  ASSERT_TRUE(PolyPolyline(drawn, points.data(), counts.data(), (DWORD)counts.size()));
+  SelectObject(drawn, oldPen);
+  DeleteObject(pen);
+  auto inClip = [&](long long x, long long y) {
+    for (const RECT& r : clip)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  };
+  auto store = [&](long long x, long long y) {
+    if (x >= 0 && x < W && y >= 0 && y < H && inClip(x, y)) SetPixel(stored, (int)x, (int)y, ink);
+  };
+  for (size_t k = 0; k < counts.size(); ++k) {
+    const POINT a = points[2 * k], b = points[2 * k + 1];
+    const bool upright = a.x == b.x;
+    const long long from = upright ? a.y : a.x, to = upright ? b.y : b.x;
+    if (from == to) continue;
+    long long low = from < to ? from : to + 1, high = from < to ? to - 1 : from;
+    // Only the rows or columns that can land on the picture.
+    low = std::max(low, -100LL - std::max(W, H)), high = std::min(high, 200LL + std::max(W, H));
+    for (long long v = low; v <= high; ++v) upright ? store(a.x + shift.x, v + shift.y) : store(v + shift.x, a.y + shift.y);
+  }
+  std::vector<uint32_t> mine((size_t)W * H), theirs((size_t)W * H);
+  GetBitmapBits(drawnBits, W * H * 4, mine.data());
+  GetBitmapBits(storedBits, W * H * 4, theirs.data());
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      ASSERT_EQ(mine[(size_t)y * W + x], theirs[(size_t)y * W + x]) << "at " << x << "," << y << " with " << clip.size() << " clip rectangle(s)";
+  SelectObject(drawn, oldDrawn), SelectObject(stored, oldStored);
+  DeleteObject(drawnBits), DeleteObject(storedBits);
+  DeleteDC(drawn), DeleteDC(stored);
+}
+
 // Thousands of upright strokes in one call (a dense chart's sticks, wicks and curve columns), with
 // the origin moved, against plain stores of every pixel of each stroke that lies in the clip:
 // strokes up and down, of no length, beyond the clip and the picture, far off, and broken by row
@@ -1288,64 +1375,36 @@ TEST(Lines, ManyUprightStrokesInOneCallLandOnTheirRowsInsideTheClip) {
     if (i % 389 == 0) b = POINT{x + next(30) - 15, a.y};  // a row between the columns
     points.push_back(a), points.push_back(b), counts.push_back(2);
   }
-  const COLORREF ink = RGB(10, 200, 30), paper = RGB(40, 40, 90);
-  for (const std::vector<RECT>* clip : {&noClip, &oneRect, &severalRects}) {
-    HDC screen = GetDC(nullptr);
-    HDC drawn = CreateCompatibleDC(screen), stored = CreateCompatibleDC(screen);
-    HBITMAP drawnBits = CreateCompatibleBitmap(screen, W, H), storedBits = CreateCompatibleBitmap(screen, W, H);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ oldDrawn = SelectObject(drawn, drawnBits), oldStored = SelectObject(stored, storedBits);
-    for (HDC dc : {drawn, stored}) {
-      HBRUSH brush = CreateSolidBrush(paper);
-      const RECT all{0, 0, W, H};
-      FillRect(dc, &all, brush);
-      DeleteObject(brush);
+  for (const std::vector<RECT>* clip : {&noClip, &oneRect, &severalRects})
+    ExpectStrokesLikePlainStores(W, H, shift, *clip, points, counts);
+}
+
+// Tall and short upright strokes of one call over a picture of many cache lines a row: strokes
+// column by column as a chart sends them (several to a column, crossing each other), then the
+// same strokes shuffled, so neighbouring columns come both together and apart; under a clip that
+// cuts the picture's columns and rows mid-way, with the origin moved.
+TEST(Lines, TallAndShortUprightStrokesLandOnTheirRowsInAnyColumnOrder) {
+  constexpr int W = 300, H = 420;
+  const POINT shift{-4, 9};
+  const std::vector<RECT> whole{{0, 0, W, H}}, cut{{13, 27, 263, 391}};
+  SeededNumbers next{977};
+  std::vector<POINT> points;
+  std::vector<DWORD> counts;
+  for (int x = -20; x < W + 20; ++x)
+    for (int k = next(4); k > 0; --k) {
+      // Heights from none to taller than the picture, most of them the sticks' 10 to 150 rows.
+      const int height = k == 1 ? next(H + 100) : next(4) == 0 ? next(40) : 10 + next(140);
+      const int top = next(H + 60) - 40;
+      POINT a{x, top}, b{x, top + height};
+      if (next(2)) std::swap(a, b);
+      points.push_back(a), points.push_back(b), counts.push_back(2);
     }
-    if (clip != &noClip) {
-      HRGN region = CreateRectRgn(0, 0, 0, 0);
-      for (const RECT& r : *clip) {
-        HRGN part = CreateRectRgnIndirect(&r);
-        CombineRgn(region, region, part, RGN_OR);
-        DeleteObject(part);
-      }
-      SelectClipRgn(drawn, region);
-      DeleteObject(region);
-    }
-    SetViewportOrgEx(drawn, shift.x + 3, shift.y, nullptr);
-    SetWindowOrgEx(drawn, 3, 0, nullptr);
-    HPEN pen = CreatePen(PS_SOLID, 1, ink);
-    HGDIOBJ oldPen = SelectObject(drawn, pen);
-    ASSERT_TRUE(PolyPolyline(drawn, points.data(), counts.data(), (DWORD)counts.size()));
-    SelectObject(drawn, oldPen);
-    DeleteObject(pen);
-    // Each stroke's pixels from its first point up to its second, the second left out.
-    auto inClip = [&](long long x, long long y) {
-      for (const RECT& r : *clip)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-      return false;
-    };
-    auto store = [&](long long x, long long y) {
-      if (x >= 0 && x < W && y >= 0 && y < H && inClip(x, y)) SetPixel(stored, (int)x, (int)y, ink);
-    };
-    for (size_t k = 0; k < counts.size(); ++k) {
-      const POINT a = points[2 * k], b = points[2 * k + 1];
-      const bool upright = a.x == b.x;
-      const long long from = upright ? a.y : a.x, to = upright ? b.y : b.x;
-      if (from == to) continue;
-      long long low = from < to ? from : to + 1, high = from < to ? to - 1 : from;
-      // Only the rows or columns that can land on the picture.
-      low = std::max(low, -100LL), high = std::min(high, 200LL);
-      for (long long v = low; v <= high; ++v) upright ? store(a.x + shift.x, v + shift.y) : store(v + shift.x, a.y + shift.y);
-    }
-    std::vector<uint32_t> mine(W * H), theirs(W * H);
-    GetBitmapBits(drawnBits, W * H * 4, mine.data());
-    GetBitmapBits(storedBits, W * H * 4, theirs.data());
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        ASSERT_EQ(mine[(size_t)y * W + x], theirs[(size_t)y * W + x])
-            << "at " << x << "," << y << " with " << clip->size() << " clip rectangle(s)";
-    SelectObject(drawn, oldDrawn), SelectObject(stored, oldStored);
-    DeleteObject(drawnBits), DeleteObject(storedBits);
-    DeleteDC(drawn), DeleteDC(stored);
-  }
+  std::vector<POINT> shuffled(points.size());
+  std::vector<size_t> order(counts.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  for (size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[(size_t)next((int)k)]);
+  for (size_t k = 0; k < order.size(); ++k)
+    shuffled[2 * k] = points[2 * order[k]], shuffled[2 * k + 1] = points[2 * order[k] + 1];
+  for (const std::vector<POINT>* strokes : {&points, &shuffled})
+    for (const std::vector<RECT>* clip : {&whole, &cut}) ExpectStrokesLikePlainStores(W, H, shift, *clip, *strokes, counts);
 }

@@ -128,16 +128,36 @@ void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, in
   cv.PlotMask(m, color, rop2);
 }
 
-// `count` pixels down a column set to one value, four rows a step (volume sticks and candle wicks
-// are most of a dense chart's pixels).
+// `count` pixels down a column set to one value (volume sticks and candle wicks are most of a
+// dense chart's pixels). Runs of a chart's columns differ in length run by run, so a loop's last
+// rows would cost a mispredicted branch a run: the rows are stored four at a time and the last
+// four again where they overlap, and a run of fewer than four as its first, middle and last row.
 [[gnu::always_inline]] inline void StoreColumn(uint32_t* p, ptrdiff_t stride, int count, uint32_t color) {
-  for (; count >= 4; count -= 4, p += 4 * stride) {
+  if (count < 4) {
+    if (count <= 0) return;
     p[0] = color;
-    p[stride] = color;
-    p[2 * stride] = color;
-    p[3 * stride] = color;
+    p[(count >> 1) * stride] = color;
+    p[(count - 1) * stride] = color;
+    return;
   }
-  for (; count > 0; --count, p += stride) *p = color;
+  uint32_t* const last = p + (ptrdiff_t)(count - 4) * stride;
+  p[0] = color;
+  p[stride] = color;
+  p[2 * stride] = color;
+  p[3 * stride] = color;
+  if (count > 8) {
+    p += 4 * stride;
+    for (int k = (count - 5) >> 2; k > 0; --k, p += 4 * stride) {
+      p[0] = color;
+      p[stride] = color;
+      p[2 * stride] = color;
+      p[3 * stride] = color;
+    }
+  }
+  last[0] = color;
+  last[stride] = color;
+  last[2 * stride] = color;
+  last[3 * stride] = color;
 }
 
 // A solid one-pixel line along a row or a column, its end point left out as Walk leaves it: a
@@ -562,8 +582,11 @@ size_t UprightRuns(const Canvas& cv, const StrokeSetup& s, const TextModeShift& 
 }
 
 // Polylines of `counts` points each (one call of PolyPolyline, or a single line), under one
-// drawing scope and one pen setup; each is recorded as a line of its own.
-BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) {
+// drawing scope and one pen setup; each is recorded as a line of its own. Those before the first
+// of fewer than two points are drawn: how many.
+size_t DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) {
+  // A chart's sticks are thousands of paths a call: the first short one is found as they are drawn.
+  if (paths == 0 || counts[0] < 2) return 0;
   DrawScope scope(dc);
   Canvas cv(dc);
   // One buffer a thread for the device points: a chart draws thousands of short lines a frame.
@@ -573,11 +596,15 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
   if (!recording && dc->st.mapMode == MM_TEXT) {
     // Screen coordinates and a plain pen: each segment goes from its logical points to memory.
     setup = SetupOf(cv, dc);
-    if (!setup->ok) return TRUE;
+    if (!setup->ok) {
+      size_t k = 0;
+      while (k < paths && counts[k] >= 2) ++k;
+      return k;
+    }
     if (setup->plain) {
       const TextModeShift shift(dc->st);
       for (size_t k = 0; k < paths; logical += counts[k], ++k) {
-        if (counts[k] == 0) continue;
+        if (counts[k] < 2) return k;
         if (counts[k] == 2 && logical[0].x == logical[1].x) {
           // Upright strokes (a chart's sticks, wicks and dense curves come as thousands of these).
           const size_t taken = UprightRuns(cv, *setup, shift, logical, counts + k, paths - k);
@@ -591,11 +618,12 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
         }
         GatherPath(cv, *setup, shift, logical, counts[k]);
       }
-      return TRUE;
+      return paths;
     }
   }
   for (size_t k = 0; k < paths; logical += counts[k], ++k) {
     const size_t count = counts[k];
+    if (count < 2) return k;
     dev.resize(count);
     if (dc->st.mapMode == MM_TEXT) {
       const TextModeShift shift(dc->st);
@@ -611,7 +639,6 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
         box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
       platform::RecordShape(dc, platform::DrawKind::Line, box, dev);
     }
-    if (count < 2) continue;
     if (!setup) setup = SetupOf(cv, dc);
     if (!setup->ok) continue;
     const POINT a = dev[0], b = dev[1];
@@ -628,12 +655,13 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
     }
     StrokeOne(cv, *setup, dev.data(), dev.size(), false);
   }
-  return TRUE;
+  return paths;
 }
 
 BOOL DrawPath(DC* dc, const POINT* logical, size_t count) {
   const DWORD counts[1] = {(DWORD)count};
-  return DrawPaths(dc, logical, counts, 1);
+  DrawPaths(dc, logical, counts, 1);
+  return TRUE;
 }
 
 }  // namespace
@@ -682,8 +710,5 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
   DC* dc = AsDC(hdc);
   if (!dc || !pts || !counts) return FALSE;
   // The polylines before a short one are drawn, as each was drawn on its own before.
-  DWORD whole = 0;
-  while (whole < c && counts[whole] >= 2) ++whole;
-  if (whole > 0) DrawPaths(dc, pts, counts, whole);
-  return whole == c;
+  return DrawPaths(dc, pts, counts, c) == c;
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <vector>
 
@@ -31,9 +32,10 @@
 namespace {
 
 void MakeTreeOnce() {
-  static platform::TempFolder* folder = nullptr;
+  // Kept to the end of the run and removed then: a run leaves no tree behind.
+  static std::unique_ptr<platform::TempFolder> folder;
   if (folder) return;
-  folder = new platform::TempFolder;
+  folder = std::make_unique<platform::TempFolder>();
   ResetProgramDirCaches();
   ResetLocalDataRoots();
   InitLocalDataRoots();
