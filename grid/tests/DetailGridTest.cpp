@@ -303,6 +303,31 @@ TEST_F(DetailTest, TheSpreadDrawsItsSidesAsBarsInTheirColours) {
   EXPECT_TRUE(whiteVolume);  // 分手 of the first price: 300 shares in hands of 100
 }
 
+// The first quote pushed after the tick answer splits only what traded since the last tick: the
+// day's volume the ticks already split is not put on one side a second time (the bars of every
+// other price would shrink under that side's sudden maximum).
+TEST_F(DetailTest, TheFirstPushedQuoteSplitsOnlyWhatTradedAfterTheTicks) {
+  auto* grid = Make<SpreadProbe>();
+  const TickRecord ticks[] = {Tick(1, 1010, 300, 1000, 1010), Tick(2, 1000, 800, 1000, 1010)};
+  grid->AddTicks(ticks, 2);
+  std::vector<BYTE> quote(144, 0);
+  auto put = [&](int at, int v) { memcpy(quote.data() + at, &v, 4); };
+  auto sides = [&] {
+    long long inner = 0, outer = 0, volume = 0;
+    for (int i = 0; i < grid->GetEntryCount(); ++i)
+      inner += grid->GetEntry(i)->nInner, outer += grid->GetEntry(i)->nOuter, volume += grid->GetEntry(i)->nVolume;
+    return std::vector<long long>{inner, outer, volume};
+  };
+  // Nothing traded since: a push with the day's volume so far changes no side.
+  put(44, 1010), put(48, 800), put(56, 1000), put(96, 1010);
+  grid->AddPushedQuote(quote.data(), 1);
+  EXPECT_EQ(sides(), (std::vector<long long>{500, 300, 800}));
+  // 200 more at the ask: the buyers' side.
+  put(48, 1000);
+  grid->AddPushedQuote(quote.data(), 1);
+  EXPECT_EQ(sides(), (std::vector<long long>{500, 500, 1000}));
+}
+
 TEST_F(DetailTest, IndexQuotesAddVolumeWithoutSides) {
   SpreadProbe grid;
   grid.UseStock(0x1100, "000001");
