@@ -145,9 +145,7 @@ int CQuoteStation::PrepareWalk() {
       Walk w{};
       w.prevClose = stock->m_nPrevClose;
       w.unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
-      int shown = w.unit;
-      for (int d = GetPriceDecimals(&stock->m_code); d > 0 && shown >= 10; --d) shown /= 10;
-      w.step = std::max({1, w.unit / 100, shown});
+      w.step = std::max(w.unit / 100, GetShownPriceStep(&stock->m_code));
       CMassDataFile* file = ReadyMassFile(stock->m_code);
       CodeIndexRecord record{};
       if (file && file->ReadRecord(&stock->m_code, &record, sizeof record)) {

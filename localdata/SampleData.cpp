@@ -289,26 +289,31 @@ struct ExEvent {
   float cash;   // per share
 };
 
-// Day bars of a random walk; prices fall on the stock's ex-rights days as the events say.
+// A price on the code's step (GetShownPriceStep): a trade is never between two shown prices.
+int OnStep(int price, int step) { return step > 1 ? std::max(step, (price + step / 2) / step * step) : price; }
+
+// Day bars of a random walk, every price on the step; prices fall on the stock's ex-rights days as
+// the events say.
 std::vector<KLineRecord> DayBars(SampleRandom& rnd, const std::vector<int>& days, int start, bool index,
-                                 const std::vector<ExEvent>& events) {
+                                 const std::vector<ExEvent>& events, int step) {
   std::vector<KLineRecord> bars;
   bars.reserve(days.size());
-  int close = start;
+  int close = OnStep(start, step);
   size_t next = 0;
   for (int day : days) {
     if (next < events.size() && day >= events[next].date) {
-      close = (int)((close - events[next].cash * kUnit) / (1.0f + events[next].bonus));
+      close = OnStep((int)((close - events[next].cash * kUnit) / (1.0f + events[next].bonus)), step);
       ++next;
     }
     KLineRecord r{};
     r.nTime = day;
-    r.nOpen = close + close * rnd.Step(10) / 1000;
+    r.nOpen = OnStep(close + close * rnd.Step(10) / 1000, step);
     close = close + close * rnd.Step(25) / 1000;
     if (close < kUnit) close = kUnit + rnd.Between(0, 500);
+    close = OnStep(close, step);
     r.nClose = close;
-    r.nHigh = std::max(r.nOpen, r.nClose) + close * rnd.Between(0, 15) / 1000;
-    r.nLow = std::min(r.nOpen, r.nClose) - close * rnd.Between(0, 15) / 1000;
+    r.nHigh = OnStep(std::max(r.nOpen, r.nClose) + close * rnd.Between(0, 15) / 1000, step);
+    r.nLow = std::min(std::min(r.nOpen, r.nClose), OnStep(std::min(r.nOpen, r.nClose) - close * rnd.Between(0, 15) / 1000, step));
     r.nVolume = index ? rnd.Between(50000000, 200000000) : rnd.Between(20000, 900000);
     r.nAmount = (int)((double)r.nVolume * (index ? 1.0 : 100.0) * close / kUnit / 1000.0);
     bars.push_back(r);
@@ -362,7 +367,8 @@ void PlaceTrade(TickItem& t, int bar, int second) {
 // Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100),
 // and the trades so far, as the quote's trade count does. The minutes' amounts are in thousands of
 // yuan as the day bar's: an index's volume is not in hands.
-DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100, bool index = false) {
+// Prices keep to the day bar's step; the best bid and ask stand a cent, or a step when coarser, off.
+DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, int step, DWORD share = 100, bool index = false) {
   DayMinutes out;
   int price = day.nOpen;
   const int perMinute = std::max(1, (int)(day.nVolume / 240));
@@ -372,7 +378,7 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD sh
     const int target = day.nOpen + (day.nClose - day.nOpen) * i / 240;
     price = (price + target) / 2 + price * rnd.Step(3) / 1000;
     if (i == 240) price = day.nClose;
-    price = std::min(std::max(price, day.nLow), day.nHigh);
+    price = std::min(std::max(OnStep(price, step), day.nLow), day.nHigh);
     KLineRecord r{};
     r.nTime = MinuteStamp(date, MinuteOfIndex(i));
     r.nOpen = r.nHigh = r.nLow = r.nClose = price;
@@ -403,8 +409,8 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD sh
     t.dwVolume = cumulative * share;
     trades += 1 + r.nVolume / 50;
     t.nExtra = trades;
-    t.nBuyPrice = r.nClose - 10;
-    t.nSellPrice = r.nClose + 10;
+    t.nBuyPrice = r.nClose - std::max(step, 10);
+    t.nSellPrice = r.nClose + std::max(step, 10);
     out.ticks.push_back(t);
   }
   out.fives = FiveMinuteBars(out.ones);
@@ -670,7 +676,7 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
   const size_t last = bars.size() - 1;
   for (size_t k = last - std::min<size_t>((size_t)count, last); k < last; ++k) {
     SampleRandom rnd(seed + (unsigned)k);
-    const DayMinutes minutes = LastDay(rnd, days[k], bars[k]);
+    const DayMinutes minutes = LastDay(rnd, days[k], bars[k], GetShownPriceStep(&code));
     std::vector<BYTE> points(20 * TREND_DAY_POINTS, 0);
     DWORD cumulative = 0;
     auto put = [&](int i, int price, DWORD volume) {
@@ -1028,7 +1034,8 @@ BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
       const CodeInfo code = stock->m_code;
       SampleRandom rnd((unsigned)(m.market * 7919 + i));
       const int start = m.codes[i].price;
-      std::vector<KLineRecord> bars = DayBars(rnd, days, start, false, {});
+      const int step = GetShownPriceStep(&code);
+      std::vector<KLineRecord> bars = DayBars(rnd, days, start, false, {}, step);
       // The walk's floor is for shares; a warrant of a few cents keeps its own scale.
       for (KLineRecord& bar : bars)
         if (start < 1000) {
@@ -1037,7 +1044,7 @@ BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
         }
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
-      DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), hk ? 1u : 1u);
+      DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), step, 1u);
       if (hk) {
         // Hong Kong ticks carry their own shares, in whole lots, and a trade kind.
         for (size_t k = minutes.ticks.size(); k-- > 1;) minutes.ticks[k].dwVolume -= minutes.ticks[k - 1].dwVolume;
@@ -1106,8 +1113,10 @@ namespace {
 // An index's day as the index minute answer carries it (16 bytes a minute: value, volume and amount
 // so far, the rising and falling stocks), in the index's tick file. The amount is in hundreds of
 // yuan, as the index's quote carries it: the pushed quotes carry the day on from the last minute.
-BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& ones, SHORT rising, SHORT falling,
-                       int date) {
+// Record i is trading minute i, as the trend's points: the opening value at 0 (nothing traded
+// yet), the minute that ends at 09:31 at 1, and so on to the close at 15:00.
+BOOL WriteIndexMinutes(const CodeInfo& code, int open, const std::vector<KLineRecord>& ones, SHORT rising,
+                       SHORT falling, int date) {
 #pragma pack(push, 1)
   struct IndexMinute {
     int value;
@@ -1118,6 +1127,7 @@ BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& one
 #pragma pack(pop)
   static_assert(sizeof(IndexMinute) == 16);
   std::vector<IndexMinute> records;
+  records.push_back({open, 0, 0.0f, 0, 0});
   DWORD volume = 0;
   double amount = 0;
   // The breadth follows the index: the stocks that moved by the close, more of them up in a minute
@@ -1255,7 +1265,7 @@ BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vec
     const SHORT counts[2] = {rising, falling};
     ok &= cache && cache->WritePayload(&index, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts);
     ok &= cache && cache->WritePayload(&index, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total);
-    ok &= WriteIndexMinutes(index, minutes.ones, rising, falling, lastDay);
+    ok &= WriteIndexMinutes(index, dayBars.back().nOpen, minutes.ones, rising, falling, lastDay);
     stock->m_nPrevClose = dayBars[dayBars.size() - 2].nClose;
     stock->m_nAvgVolume = FiveDayAverageVolume(dayBars);
   }
@@ -1292,7 +1302,12 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     DeleteFile(GetMarketFileName(list, "fen", TRUE));
     CMassDataFile* cache = GetMassDataFile(list);
     SHORT rising = 0, falling = 0, total = 0;  // the market's stocks on the last day
-    std::vector<std::pair<CodeInfo, std::vector<KLineRecord>>> indexDays;
+    struct IndexDay {
+      CodeInfo code;
+      int open;
+      std::vector<KLineRecord> ones;
+    };
+    std::vector<IndexDay> indexDays;
     int historyStocks = 0;
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
@@ -1315,11 +1330,12 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       const int start = index ? rnd.Between(2000, 3500) * kUnit
                         : kind == 3 ? rnd.Between(95000, 110000)
                         : kind == 1 ? rnd.Between(4000, 40000) : rnd.Between(1000, 3000);
-      const std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events);
+      const int step = GetShownPriceStep(&code);
+      const std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events, step);
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
 
-      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u, index);
+      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), step, index ? 1u : 100u, index);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
       // The first A shares of each market have news of the day on their intraday page.
@@ -1329,7 +1345,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       if (index) {
         // An index's day is kept minute by minute (written below, once the breadth is known).
-        indexDays.push_back({code, minutes.ones});
+        indexDays.push_back({code, bars.back().nOpen, minutes.ones});
       } else {
         CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
         ok &= ticks.LoadIndex();
@@ -1394,7 +1410,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       ok &= cache->WritePayload(&code, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts) != 0;
       ok &= cache->WritePayload(&code, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total) != 0;
     }
-    for (const auto& [code, ones] : indexDays) ok &= WriteIndexMinutes(code, ones, rising, falling, lastDay);
+    for (const IndexDay& day : indexDays) ok &= WriteIndexMinutes(day.code, day.open, day.ones, rising, falling, lastDay);
     ok &= WriteSampleLargeOrders(list);
     ok &= WriteCodeListFile(list);  // again, with the previous closes
     ReleaseMassDataFile(list, TRUE);

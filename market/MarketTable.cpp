@@ -3,6 +3,7 @@
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 
+#include <algorithm>
 #include <cstring>
 
 CMarketMap& GetMarketTable() {
@@ -221,6 +222,12 @@ int GetPriceDecimals(const CodeInfo* code) {
     if (const CStockInfo* stock = FindStockByCode(code, TRUE)) return GetStockPriceDecimals(stock);
   }
   return DecimalsByCodeRules(code);
+}
+
+int GetShownPriceStep(const CodeInfo* code) {
+  int step = GetPriceUnitOfCode(code);
+  for (int d = GetPriceDecimals(code); d > 0 && step >= 10; --d) step /= 10;
+  return std::max(step, 1);
 }
 
 BOOL IsFuturesMarketPresent() {

@@ -51,6 +51,8 @@ const TradingSession* GetTradingSessions(WORD type, int* count);
 int GetPriceDecimalsOfType(WORD type);
 int GetStockPriceDecimals(const CStockInfo* stock);
 int GetPriceDecimals(const CodeInfo* code);
+// The smallest move a code's price shows, in its price units: one of its last shown decimal.
+int GetShownPriceStep(const CodeInfo* code);
 BOOL IsFuturesMarketPresent();
 
 // Trading-minute index of a clock time HHMM; 0 outside the sessions.

@@ -53,8 +53,6 @@ T Read(const BYTE* p) {
 
 CGridMajorIndexDetail::CGridMajorIndexDetail(CWnd* owner) : CGridTableDetailBase(owner) {
   SetColumnGroups(IsSmallScreen() ? 1 : 2);
-  // The day's newest minutes fill the page it opens on.
-  SetLastPageFull(TRUE);
 }
 
 CGridMajorIndexDetail::~CGridMajorIndexDetail() = default;

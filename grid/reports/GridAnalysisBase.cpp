@@ -401,8 +401,10 @@ void CGridReportAnalysisBase::AddStockResult(const CalcStockResult* record) {
         if (kind == 1 || kind == 2) {
           long long reference = kind == 1 ? reference0 : 0;
           ScaleByMagnitude(v, unitText, kind == 1 ? &reference : nullptr);
-          // Bounded before the conversion: a value beyond 32 bits shows as missing.
-          const double scaled = std::trunc(v * 100.0);
+          // Bounded before the conversion: a value beyond 32 bits shows as missing. The cents are
+          // cut, but a value a rounding error short of a whole cent (a mean of whole cents computed
+          // in floating point) is that cent.
+          const double scaled = std::trunc(v * 100.0 + std::copysign(1e-3, v));
           const int whole = std::fabs(scaled) < 2147483647.0 ? (int)scaled : 0;
           FormatLongText(whole, kind == 1 ? (int)reference : 0, 100, 2, text);
           cell->first = text;

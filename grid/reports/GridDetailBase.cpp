@@ -41,6 +41,8 @@ CGridTechDetail::LocalAnswerTest CGridTechDetail::s_localTest = nullptr;
 CGridTableDetailBase::CGridTableDetailBase(CWnd* owner) : m_owner(owner) {
   SetPagedLayout(TRUE);
   m_nGroups = 2;
+  // Opened on the newest records, the page shown is full: the remainder goes to the first page.
+  SetLastPageFull(TRUE);
 }
 
 CGridTableDetailBase::~CGridTableDetailBase() { delete m_stock; }

@@ -203,7 +203,10 @@ void CGridSpread::AddPushedQuote(const BYTE* record, int count) {
   if (!IsIndexCode(type)) {
     DWORD lastVolume;
     memcpy(&lastVolume, m_lastQuote + 16, 4);
-    SplitSides(entry, price, bid, ask, (int)(volume - lastVolume));
+    // Until a quote came, the ticks split the day so far: only what traded after them is new.
+    if (lastVolume == 0) lastVolume = m_nLastVolume;
+    const long long traded = (long long)volume - lastVolume;
+    SplitSides(entry, price, bid, ask, traded > 0 ? (int)std::min<long long>(traded, INT_MAX) : 0);
     memcpy(m_lastQuote, record + 32, sizeof m_lastQuote);
   }
   UpdateExtremes(entry);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
@@ -73,6 +74,8 @@ struct DetailTest : ::testing::Test {
   }
   void TearDown() override {
     if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+    // A batch still waiting names stocks of this test's markets, which the next one's sample frees.
+    DestroyRequestTimerWindow();
     platform::desktop::Pump();
   }
   template <class Grid>
@@ -155,6 +158,34 @@ TEST_F(DetailTest, ATickAnswerIsReadOnlyAsFarAsItsBytesGoAndFillsRows) {
   auto stale = TickAnswer(grid, grid->GetStock()->m_code, 8, {Tick(1, 1000, 900)}, 1);
   Send(grid, stale);
   EXPECT_EQ(grid->GetTickCount(), 2);
+}
+
+// The tick detail opens on the day's newest ticks with every column group full: the day's
+// remainder that fills no whole page is the first page, not the last.
+TEST_F(DetailTest, TheTickDetailOpensOnAFullPageEndingWithTheNewestTick) {
+  for (int groups : {1, 2}) {
+    SCOPED_TRACE(groups);
+    auto* grid = Make<TrendProbe>();
+    grid->SetHand(100);
+    grid->SetColumnGroups(groups);
+    std::vector<TickRecord> ticks;
+    for (int i = 0; i < 100; ++i) ticks.push_back(Tick((short)(i / 2), 1000 + i % 7 * 10, 100u * (i + 1)));
+    ticks.back().dwVolume += 600;  // the newest trade: 7 hands
+    grid->TakeTickAnswer(ticks.data(), (int)ticks.size());
+    grid->ApplyRowList();
+    const int rows = grid->GetRowsPerGroup();
+    ASSERT_GT(rows, 0);
+    ASSERT_GT(100, groups * rows);  // more than one page
+    const GridPage* page = grid->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(grid->GetCurrentPageIndex(), grid->GetPageCount() - 1);
+    EXPECT_EQ(page->last - page->first + 1, groups * rows);
+    EXPECT_EQ(page->last, grid->GetFixedRowCount() + 99);  // the newest tick
+    // The last row of the last group shows the newest trade.
+    const int lastRow = grid->GetFixedRowCount() + groups * rows - 1;
+    EXPECT_EQ(grid->GetItemText(lastRow, grid->FindColumnById(11005)).Mid(1), "7");
+    EXPECT_EQ(grid->GetPage(0)->first, grid->GetFixedRowCount());
+  }
 }
 
 TEST_F(DetailTest, PushesAppendInTimeOrderAndQuotesOnANewStamp) {
@@ -270,6 +301,31 @@ TEST_F(DetailTest, TheSpreadDrawsItsSidesAsBarsInTheirColours) {
   EXPECT_TRUE(outerBar);
   EXPECT_TRUE(innerBar);
   EXPECT_TRUE(whiteVolume);  // 分手 of the first price: 300 shares in hands of 100
+}
+
+// The first quote pushed after the tick answer splits only what traded since the last tick: the
+// day's volume the ticks already split is not put on one side a second time (the bars of every
+// other price would shrink under that side's sudden maximum).
+TEST_F(DetailTest, TheFirstPushedQuoteSplitsOnlyWhatTradedAfterTheTicks) {
+  auto* grid = Make<SpreadProbe>();
+  const TickRecord ticks[] = {Tick(1, 1010, 300, 1000, 1010), Tick(2, 1000, 800, 1000, 1010)};
+  grid->AddTicks(ticks, 2);
+  std::vector<BYTE> quote(144, 0);
+  auto put = [&](int at, int v) { memcpy(quote.data() + at, &v, 4); };
+  auto sides = [&] {
+    long long inner = 0, outer = 0, volume = 0;
+    for (int i = 0; i < grid->GetEntryCount(); ++i)
+      inner += grid->GetEntry(i)->nInner, outer += grid->GetEntry(i)->nOuter, volume += grid->GetEntry(i)->nVolume;
+    return std::vector<long long>{inner, outer, volume};
+  };
+  // Nothing traded since: a push with the day's volume so far changes no side.
+  put(44, 1010), put(48, 800), put(56, 1000), put(96, 1010);
+  grid->AddPushedQuote(quote.data(), 1);
+  EXPECT_EQ(sides(), (std::vector<long long>{500, 300, 800}));
+  // 200 more at the ask: the buyers' side.
+  put(48, 1000);
+  grid->AddPushedQuote(quote.data(), 1);
+  EXPECT_EQ(sides(), (std::vector<long long>{500, 500, 1000}));
 }
 
 TEST_F(DetailTest, IndexQuotesAddVolumeWithoutSides) {

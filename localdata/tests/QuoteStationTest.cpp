@@ -336,6 +336,8 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
         const CStockInfo* stock = FindStockByCode(&codes[k], FALSE);
         ASSERT_NE(stock, nullptr);
         EXPECT_LE(std::abs(rows[k].last - stock->m_nPrevClose), stock->m_nPrevClose / 10);
+        // Every price walked to is one the quote shows: whole cents of a price unit of 1000.
+        for (int price : {rows[k].last, rows[k].high, rows[k].low}) EXPECT_EQ(price % 10, 0) << price;
       }
       if (ofA && tick == 1) firstVolume = rows[0].volume;
       // The sample's day has closed: the walk moves the price and makes no trade.

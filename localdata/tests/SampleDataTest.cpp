@@ -5,6 +5,7 @@
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/SectorIndex.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/StockFind.h"
@@ -242,32 +243,91 @@ TEST_F(SampleDataTest, TheIndexMinutesBreadthFollowsTheIndexAndEndsAtTheDaysCoun
   ASSERT_GT(rising + falling, 0);
   const auto minutes = request(0x0605);
   ASSERT_EQ(minutes.size(), 1u);
+  // Record i is trading minute i: the opening value at 0, nothing traded, then the minutes to the
+  // close at 240 (15:00), as the day's points run.
+  constexpr int kClose = 240;
   SHORT count;
   memcpy(&count, minutes[0].data() + 16, 2);
-  ASSERT_EQ(count, 240);
-  ASSERT_EQ(minutes[0].size(), 20u + 16 * 240);
+  ASSERT_EQ(count, kClose + 1);
+  ASSERT_EQ(minutes[0].size(), 20u + 16 * (kClose + 1));
   auto at = [&](int minute, int offset) {
     SHORT v = 0;
     memcpy(&v, minutes[0].data() + 20 + 16 * minute + offset, 2);
     return (int)v;
   };
-  auto value = [&](int minute) {
+  auto value = [&](int minute, int offset = 0) {
     int v;
-    memcpy(&v, minutes[0].data() + 20 + 16 * minute, 4);
+    memcpy(&v, minutes[0].data() + 20 + 16 * minute + offset, 4);
     return v;
   };
-  EXPECT_EQ(at(239, 12), rising);
-  EXPECT_EQ(at(239, 14), falling);
+  std::vector<KLineRecord> days;
+  ASSERT_TRUE(LoadLocalDayBars(index, days));
+  int now;
+  memcpy(&now, quotes[0].data() + 20 + 8, 4);
+  EXPECT_EQ(value(0), days.back().nOpen);
+  EXPECT_EQ(value(0, 4), 0);
+  EXPECT_EQ(at(0, 12) + at(0, 14), 0);
+  EXPECT_GT(value(1, 4), 0);
+  EXPECT_EQ(value(kClose), now);
+  EXPECT_EQ(at(kClose, 12), rising);
+  EXPECT_EQ(at(kClose, 14), falling);
   int moves = 0;
-  for (int m = 0; m < 240; ++m) {
+  for (int m = 1; m <= kClose; ++m) {
     SCOPED_TRACE(m);
     EXPECT_EQ(at(m, 12) + at(m, 14), rising + falling);
-    if (value(m) > value(239)) EXPECT_GE(at(m, 12), rising);
-    if (value(m) < value(239)) EXPECT_LE(at(m, 12), rising);
+    if (value(m) > value(kClose)) EXPECT_GE(at(m, 12), rising);
+    if (value(m) < value(kClose)) EXPECT_LE(at(m, 12), rising);
     moves += at(m, 12) != rising;
   }
   EXPECT_GT(moves, 100) << "the breadth stands still";
   ReleaseMassDataFile(GetMarketList(0x1100), TRUE);
+}
+
+// Every price the sample trades at is one its quotes can show: A shares and indices at two
+// decimals of a price unit of 1000 move by 10, B shares at three by 1. Prices that differ only in a
+// digit the terminal does not show would list one price twice (the price table, the ticks).
+TEST_F(SampleDataTest, PricesOfBarsMinutesAndTicksLieOnTheShownStep) {
+  const struct {
+    CodeInfo code;
+    int step;
+  } cases[] = {{SampleStockCode(0x1100, 0), 10}, {SampleStockCode(0x1100, 4), 10},  // one with ex-rights
+               {SampleStockCode(0x1200, 7), 10}, {SampleIndexCode(0x1200), 10},
+               {SampleOtherCode(0x1102, "900901"), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((LPCSTR)GetCodeText(&c.code));
+    EXPECT_EQ(GetShownPriceStep(&c.code), c.step);
+    const SHORT one = 1;
+    std::vector<KLineRecord> days, minutes;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&c.code, PERIOD_DAY, 0, "", &one), days));
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&c.code, PERIOD_MIN1, 0, "", &one), minutes));
+    std::vector<int> prices;
+    for (const auto* bars : {&days, &minutes})
+      for (const KLineRecord& r : *bars) prices.insert(prices.end(), {r.nOpen, r.nHigh, r.nLow, r.nClose});
+    std::vector<BYTE> request(28, 0);
+    const WORD type = PACKET_TICKS;
+    memcpy(request.data(), &type, 2);
+    memcpy(request.data() + 8, &c.code, 8);
+    const SHORT count = 1;
+    memcpy(request.data() + 16, &count, 2);
+    memcpy(request.data() + 20, &c.code, 8);
+    const auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+    const bool index = (c.code.wMarketType & 0xF) == 0;
+    if (!index) {
+      ASSERT_EQ(answers.size(), 1u);
+      int ticks;
+      memcpy(&ticks, answers[0].data() + 16, 4);
+      ASSERT_EQ(answers[0].size(), 20 + sizeof(TickItem) * (size_t)ticks);
+      ASSERT_GT(ticks, 0);
+      for (int t = 0; t < ticks; ++t) {
+        TickItem tick;
+        memcpy(&tick, answers[0].data() + 20 + sizeof tick * (size_t)t, sizeof tick);
+        prices.insert(prices.end(), {tick.nPrice, tick.nBuyPrice, tick.nSellPrice});
+      }
+    }
+    int off = 0;
+    for (int price : prices) off += price <= 0 || price % c.step != 0;
+    EXPECT_EQ(off, 0) << "of " << prices.size() << " prices";
+  }
 }
 
 TEST_F(SampleDataTest, FinanceAndExRightsLoad) {

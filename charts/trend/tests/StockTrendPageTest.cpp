@@ -60,7 +60,8 @@ TEST_F(StockTrendPageTest, TheDayComesFromTheStoreWithItsAverageAndVolumes) {
   memcpy(&low, view.quote + 8, 4);
   EXPECT_GE(page.GetPriceFigure()->GetTop(), high);
   EXPECT_LE(page.GetPriceFigure()->GetBottom(), low);
-  EXPECT_EQ(page.GetPriceFigure()->GetTop() + page.GetPriceFigure()->GetBottom(), 2.0 * page.GetPrevClose());
+  // Symmetric about the previous close, each end cut to a whole price unit.
+  EXPECT_NEAR(page.GetPriceFigure()->GetTop() + page.GetPriceFigure()->GetBottom(), 2.0 * page.GetPrevClose(), 1.0);
 }
 
 TEST_F(StockTrendPageTest, APushedQuoteMovesTheLastMinute) {
