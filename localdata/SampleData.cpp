@@ -1261,10 +1261,16 @@ BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vec
     ok &= WriteKLineFile(GetLocalDataFileName(&index, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
     ok &= WriteKLineFile(GetLocalDataFileName(&index, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(),
                          (int)minutes.fives.size());
-    ok &= WriteIntradayCache(cache, index, true, dayBars.back(), minutes);
-    const SHORT counts[2] = {rising, falling};
-    ok &= cache && cache->WritePayload(&index, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts);
-    ok &= cache && cache->WritePayload(&index, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total);
+    // The cache's directory holds a market's first codes only: in a market of many thousands of
+    // stocks the sector indices, listed last, have no record there (nor do the stocks past it).
+    if (cache == nullptr) {
+      ok = FALSE;
+    } else if (cache->FindLocator(&index)) {
+      ok &= WriteIntradayCache(cache, index, true, dayBars.back(), minutes);
+      const SHORT counts[2] = {rising, falling};
+      ok &= cache->WritePayload(&index, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts) != 0;
+      ok &= cache->WritePayload(&index, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total) != 0;
+    }
     ok &= WriteIndexMinutes(index, dayBars.back().nOpen, minutes.ones, rising, falling, lastDay);
     stock->m_nPrevClose = dayBars[dayBars.size() - 2].nClose;
     stock->m_nAvgVolume = FiveDayAverageVolume(dayBars);
