@@ -700,6 +700,11 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   const int end = std::min({first + count, line->count, m_nBarCount});
   const int half = std::max(0, (int)m_fBodyWidth / 2);
   const int zeroY = ValueToY(std::clamp(0.0, std::min(m_dLow, m_dHigh), std::max(m_dLow, m_dHigh)));
+  // Only shown bars have an x: sticks and curve run over those, their rows worked out once (a line
+  // of thousands of bars is redrawn at every paint).
+  int from = first, to = end;
+  const int* const column = ShownBarColumns(from, to);
+  const int* const rowOf = RowsOf(line, from, to, column);
   if (style & (1 | 2 | 4 | 8)) {
     CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))),
         down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
@@ -715,9 +720,6 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
-    int from = first, to = end;
-    const int* const column = ShownBarColumns(from, to);
-    const int* const rowOf = RowsOf(line, from, to, column);
     for (int i = from; i < to; ++i) {
       const int y = rowOf[i];
       if (y == PlotRows::kNoRow) continue;
@@ -784,11 +786,6 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   // A curve through the valid values; a missing value breaks it.
   CPen pen(line->pen.penStyle >= 0 ? line->pen.penStyle : PS_SOLID, std::max(1, line->pen.penWidth), line->pen.color);
   CPen* old = dc->SelectObject(&pen);
-  // Only shown bars have an x: the curve runs over those, the scale read once (a curve of thousands
-  // of bars is redrawn at every paint).
-  int from = first, to = end;
-  const int* const column = ShownBarColumns(from, to);
-  const int* const rowOf = RowsOf(line, from, to, column);
   // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
   // its column's run of rows, one line a column.
   if (line->pen.penStyle <= 0 && line->pen.penWidth <= 1 && SharesColumns(from, to) && !dc->IsPrinting() &&

@@ -3,6 +3,7 @@
 // objects, fixed header rows and fixed columns, scrolling, a focus cell used as a row cursor,
 // selections, sorting, clipboard, keys, text export and a paged layout with column groups.
 // Subclasses change behaviour through the virtual hooks, not through message handlers.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -581,6 +582,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   CWnd* m_pHostWnd = nullptr;
   short m_nGroups = 1;
   int m_bPaged = 0;
+  // The list row a page layout in progress was asked to show (kNotLayingOut outside one).
+  static constexpr int kNotLayingOut = INT_MIN;
+  int m_nLayoutFocus = kNotLayingOut;
   int m_bLastPageFull = 0;
   CPtrArray m_pages;  // GridPage*
   int m_nRowsPerGroup = 0;

@@ -209,26 +209,15 @@ void CQvGridCtrl::SetColumnGroups(int count) {
   m_dwStyle = (m_dwStyle & ~0xEu) | 0x4001;
 }
 
-namespace {
-
-// The grid laying out its pages and the list row it was asked to show. Setting the scroll bars
-// in the layout may show or hide one, and the size change lays the pages out again before the
-// row is shown: that inner layout keeps the row asked for, not the focus of the old pages.
-struct PageLayout {
-  const CQvGridCtrl* grid = nullptr;
-  int focus = -1;
-};
-thread_local PageLayout t_layout;
-
-}  // namespace
-
 BOOL CQvGridCtrl::SetRowCountGrouped(int L, int f, int flags) {
-  const PageLayout outer = t_layout;
-  t_layout = {this, f};
+  // Setting the scroll bars below may show or hide one, and the size change lays the pages out
+  // again before the row is shown: that inner layout keeps the row asked for here.
   struct Restore {
-    PageLayout kept;
-    ~Restore() { t_layout = kept; }
-  } restore{outer};
+    int& focus;
+    int kept;
+    ~Restore() { focus = kept; }
+  } restore{m_nLayoutFocus, m_nLayoutFocus};
+  m_nLayoutFocus = f;
   const bool empty = L <= 0 || (UpdateDataRect(), m_dataRect.Height() <= 0 || m_dataRect.Width() <= 0);
   const int G = m_nGroups;
   int R = 0, B = 0;
@@ -408,7 +397,7 @@ BOOL CQvGridCtrl::AppendToPages(int n) {
 
 void CQvGridCtrl::AfterLayoutChange(BOOL refresh) {
   if (m_bPaged && UpdateDataRect()) {
-    SetRowCountGrouped(m_nListLength, t_layout.grid == this ? t_layout.focus : GetFocusListRow(), 0);
+    SetRowCountGrouped(m_nListLength, m_nLayoutFocus != kNotLayingOut ? m_nLayoutFocus : GetFocusListRow(), 0);
     if (refresh) OnScrolled(0, 0);
   } else if (m_bPaged) {
     // A change of width alone moves no row, but the columns may fit now or no longer: the
