@@ -321,9 +321,17 @@ void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t leng
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
-  const uint32_t requester = Field<uint32_t>(packet, 4);
-  if (mine.find(requester) == mine.end() && (int)mine.size() >= kMaxSubscriptions) mine.erase(mine.begin());
-  mine[requester].assign(packet, packet + length);
+  const SubscriptionKey key = (SubscriptionKey)Field<uint32_t>(packet, 4) << 16 | type;
+  if (mine.find(key) == mine.end() && (int)mine.size() >= kMaxSubscriptions) {
+    // The request renewed longest ago makes room, whatever its requester's number.
+    auto oldest = mine.begin();
+    for (auto it = mine.begin(); it != mine.end(); ++it)
+      if (it->second.renewed < oldest->second.renewed) oldest = it;
+    mine.erase(oldest);
+  }
+  Subscription& subscription = mine[key];
+  subscription.renewed = ++m_nRenewals;
+  subscription.request.assign(packet, packet + length);
 }
 
 // The walk's values become the day's last quote of the code in the tree's intraday cache, so
@@ -517,9 +525,10 @@ int CQuoteStation::PushTick() {
 // own or an overlaid stock's), or asked for the quotes of its stocks by list (the int16 at 18 is
 // 0; a report's rows say 6), gets their real-time records pushed: trading minute, price and day
 // volume move the page's last minute or last bar.
-void CQuoteStation::PushSubscriptions(int connection, const std::map<uint32_t, Packet>& requests,
+void CQuoteStation::PushSubscriptions(int connection, const std::map<SubscriptionKey, Subscription>& requests,
                                       std::vector<std::pair<int, Packet>>& out) {
-  for (const auto& [requester, request] : requests) {
+  for (const auto& [key, subscription] : requests) {
+    const Packet& request = subscription.request;
     const uint16_t type = Field<uint16_t>(request.data(), 0);
     if (ShowsMinutes(type) || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
       Packet quotes = request;

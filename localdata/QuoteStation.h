@@ -26,7 +26,7 @@ class CQuoteStation {
   using Packet = companions::QuoteServer::Packet;
 
   // Bounds on what a connection may leave with the station.
-  static constexpr int kMaxSubscriptions = 16;   // requesters per connection
+  static constexpr int kMaxSubscriptions = 16;   // requests (requester and type) per connection
   static constexpr int kMaxSubscribedCodes = 2048;
 
   explicit CQuoteStation(uint32_t seed = 1);
@@ -106,11 +106,20 @@ class CQuoteStation {
   void StepSectors();
   // The answers of a connection's recorded requests, and the push of a quote request's stocks,
   // appended to `out`.
-  void PushSubscriptions(int connection, const std::map<uint32_t, Packet>& requests,
+  // A recorded request: the last of its requester and type, and when it was last renewed.
+  struct Subscription {
+    uint64_t renewed = 0;
+    Packet request;
+  };
+  // Requester and request type: one requester (the frame's, 0, asks for the status strip's indices
+  // and for the alarm list's stocks alike) keeps a request of each type.
+  using SubscriptionKey = uint64_t;
+  void PushSubscriptions(int connection, const std::map<SubscriptionKey, Subscription>& requests,
                          std::vector<std::pair<int, Packet>>& out);
   void PushQuotes(int connection, const Packet& quotes, std::vector<std::pair<int, Packet>>& out);
-  // connection -> requester -> the last quote request of that requester
-  std::map<int, std::map<uint32_t, Packet>> m_subscriptions;
+  // connection -> requester and type -> the last such request
+  std::map<int, std::map<SubscriptionKey, Subscription>> m_subscriptions;
+  uint64_t m_nRenewals = 0;
   // connection -> the codes of its latest code list (0x0A01 requests that name stocks): the
   // stocks whose real-time records it keeps. A list without codes leaves the last one.
   std::map<int, std::vector<CodeInfo>> m_pushLists;

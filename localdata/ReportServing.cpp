@@ -134,6 +134,17 @@ int Clamp(long long value) {
   return (int)std::clamp<long long>(value, (long long)INT_MIN + 1, (long long)INT_MAX - 1);
 }
 
+// part x 10000 / whole, rounded half away from zero as the reports round their percentages (a
+// truncated 2.536 % would rank and show as 2.53).
+int TenThousandths(long long part, long long whole) {
+  if (whole == 0) return 0;
+  const long long scaled = part * 10000;
+  const long long half = (whole < 0 ? -whole : whole) / 2;
+  const bool negative = (scaled < 0) != (whole < 0);
+  const long long magnitude = ((scaled < 0 ? -scaled : scaled) + half) / (whole < 0 ? -whole : whole);
+  return Clamp(negative ? -magnitude : magnitude);
+}
+
 const CurrentFinance* FinanceOf(const CodeInfo& code) { return FindFinanceRecord(&code); }
 
 double FinanceValue(double value) { return value == INVALID_FIELD_VALUE ? 0 : value; }
@@ -156,7 +167,7 @@ bool RankValue(int column, const LocalQuoteRecord& r, int invalid, int& value) {
       value = r.nRef;
       return true;
     case 10057:
-      if (r.nRef != 0 && latest != 0) value = Clamp(((long long)latest - r.nRef) * 10000 / r.nRef);
+      if (r.nRef != 0 && latest != 0) value = TenThousandths((long long)latest - r.nRef, r.nRef);
       return true;
     case 10060: {
       const StockTypeInfo* entry = GetStockTypeEntry(0x1100);
@@ -175,7 +186,7 @@ bool RankValue(int column, const LocalQuoteRecord& r, int invalid, int& value) {
       return true;
     }
     case 10070:
-      if (r.nRef > 0 && latest > 0) value = Clamp(((long long)r.Q[1] - r.Q[2]) * 10000 / r.nRef);
+      if (r.nRef > 0 && latest > 0) value = TenThousandths((long long)r.Q[1] - r.Q[2], r.nRef);
       return true;
     case 10071: case 10072: {
       const long long bids = (long long)r.Q[7] + r.Q[9] + r.Q[11] + r.Q[13] + r.Q[15];
@@ -394,7 +405,7 @@ int QuickChange(const CodeInfo& code) {
   while (last >= 0 && points[last].nValue <= 0) --last;
   const int before = last - kQuickMinutes;
   if (before < 0 || points[before].nValue <= 0) return RANK_INVALID_DESCENDING;
-  return Clamp(((long long)points[last].nValue - points[before].nValue) * 10000 / points[before].nValue);
+  return TenThousandths((long long)points[last].nValue - points[before].nValue, points[before].nValue);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "mfc/File.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -757,37 +758,165 @@ bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::v
   return WriteInfoItems(code, name, "%s盘后资讯路径", "after", items);
 }
 
-FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
+// A listed company's figures, consistent with its trading: shares in 万, amounts in thousands of
+// yuan, per-share values in yuan, ratios in percent. Built from the stock's place, its volume and
+// its close, so that the sample's prices stay as they were; draws of the random walk only vary it.
+struct SampleCompany {
+  double total = 0, tradable = 0;  // 万 shares
+  double earnings = 0;             // per share, the latest year
+  double equityPerShare = 0;
+  double equityRatio = 0.5;        // equity over assets
+  double reserveShare = 0.3;       // capital reserve over equity
+  double retainedShare = 0.2;      // undistributed profit over equity
+  double netMargin = 0.1;          // net profit over revenue
+  double grossMargin = 0.3;        // main-business profit over revenue
+  double growth = 1.05;            // a year's growth of the flows and the balance
+};
+
+// A draw of the walk (1..50000) as a fraction in (0, 1].
+double Fraction(int draw) { return std::clamp(draw, 1, 50000) / 50000.0; }
+
+// Shares: a day's volume turns over 0.5 % to 5 % of the tradable A shares, the total capital is a
+// fifth to twice as large again, no B or H shares. Earnings per share give a price-earnings ratio
+// of 8 to 60; the return on equity lies between 4 % and 22 % with a price-to-book ratio of 0.8
+// to 8, as listed companies' statements show.
+SampleCompany CompanyOf(int place, int averageHands, int close, const std::vector<int>& draws) {
+  auto u = [&](size_t k) { return Fraction(draws.empty() ? 25000 : draws[k % draws.size()]); };
+  SampleCompany c;
+  const double turnoverPercent = 0.5 + (place * 37 % 451) / 100.0;
+  c.tradable = std::max(averageHands, 1) / turnoverPercent;
+  c.total = c.tradable * (1.2 + (place * 13 % 81) / 100.0);
+  const double price = (double)close / kUnit, earningsRatio = 8 + place * 29 % 53;
+  c.earnings = price / earningsRatio;
+  const double roe = std::clamp(4 + 18 * u(0), 80 / earningsRatio, 800 / earningsRatio);
+  c.equityPerShare = c.earnings * 100 / std::min(roe, 22.0);
+  c.equityRatio = 0.35 + 0.35 * u(1);
+  c.reserveShare = 0.1 + 0.3 * u(2);
+  c.retainedShare = 0.1 + 0.25 * u(3);
+  c.netMargin = 0.04 + 0.16 * u(4);
+  c.grossMargin = std::max(c.netMargin * 1.8, 0.15 + 0.25 * u(5));
+  c.growth = 1.0 + 0.15 * u(6);
+  return c;
+}
+
+// The figures of one report: `years` back from the latest year (flows and the balance shrink by
+// the growth), flows summed over `quarters` of the year (4: the whole year).
+struct CompanyReport {
+  double total, tradable, state, founders, legal;     // 万 shares
+  double assets, current, fixed, intangible, investments, receivables, inventory, cash;
+  double currentDebt, longDebt, equity, reserve, retained, surplus;
+  double revenue, mainProfit, operating, investIncome, subsidy, nonOperating, beforeTax, net;
+  double salesCost, adminCost, financeCost;
+  double perShareEarnings, perShareEquity, perShareReserve, perShareRetained, roe;
+};
+
+CompanyReport ReportOf(const SampleCompany& c, int years, int quarters) {
+  CompanyReport r{};
+  const double scale = std::pow(c.growth, -years), part = quarters / 4.0;
+  r.total = c.total, r.tradable = c.tradable;
+  const double held = std::max(0.0, c.total - c.tradable);
+  r.state = held * 0.6, r.founders = held * 0.3, r.legal = held - r.state - r.founders;
+  const double shares = c.total * 10;  // in thousands, as the amounts
+  r.equity = c.equityPerShare * shares * scale;
+  r.assets = r.equity / c.equityRatio;
+  const double debt = r.assets - r.equity;
+  r.currentDebt = debt * 0.65, r.longDebt = debt - r.currentDebt;
+  r.current = r.assets * 0.45, r.fixed = r.assets * 0.35, r.intangible = r.assets * 0.04, r.investments = r.assets * 0.08;
+  r.receivables = r.assets * 0.1, r.inventory = r.assets * 0.12, r.cash = r.assets * 0.15;
+  r.reserve = r.equity * c.reserveShare, r.retained = r.equity * c.retainedShare, r.surplus = r.equity * 0.08;
+  r.net = c.earnings * shares * scale * part;
+  r.revenue = r.net / c.netMargin;
+  r.mainProfit = r.revenue * c.grossMargin;
+  r.beforeTax = r.net / 0.75;
+  r.investIncome = r.beforeTax * 0.05, r.subsidy = r.beforeTax * 0.01, r.nonOperating = r.beforeTax * 0.004;
+  r.operating = r.beforeTax - r.investIncome - r.subsidy - r.nonOperating;
+  r.financeCost = r.revenue * 0.01;
+  r.salesCost = std::max(0.0, (r.mainProfit - r.operating - r.financeCost) * 0.55);
+  r.adminCost = std::max(0.0, r.mainProfit - r.operating - r.financeCost - r.salesCost);
+  r.perShareEarnings = r.net / shares;
+  r.perShareEquity = r.equity / shares;
+  r.perShareReserve = r.reserve / shares;
+  r.perShareRetained = r.retained / shares;
+  r.roe = r.net * 100 / r.equity;
+  return r;
+}
+
+// The 39 values of a current-finance block or a finance item (fields 1..39 of the finance chart).
+void FillFinanceValues(float f[39], const CompanyReport& r) {
+  const double values[39] = {r.receivables, 0, r.total, r.state, r.founders, r.legal, 0, 0, r.tradable, 0, 0,
+                             r.assets, r.current, r.fixed, r.intangible, r.investments, r.currentDebt, r.longDebt,
+                             r.reserve, r.perShareReserve, r.equity, r.revenue, r.mainProfit,
+                             r.operating * 0.02, r.operating, r.investIncome, r.subsidy, r.nonOperating, 0,
+                             r.beforeTax, r.net, r.net, r.retained, r.perShareRetained, r.perShareEarnings,
+                             r.perShareEquity, r.perShareEquity * 0.98, r.equity * 100 / r.assets, r.roe};
+  for (int i = 0; i < 39; ++i) f[i] = (float)values[i];
+}
+
+FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp, const SampleCompany& company,
+                          int years) {
   FinanceRecord r{};
   memcpy(r.szCode, code.szCode, 6);
   r.nDate = date;
   memcpy(r.unused, &stamp, 4);
-  BYTE* values = reinterpret_cast<BYTE*>(&r) + offsetof(FinanceRecord, fields);
-  for (int i = 0; i < 118; ++i) {
-    const float v = (float)rnd.Between(1, 100000) / 10.0f;
-    memcpy(values + 4 * i, &v, 4);
+  // The walk's draws are taken as before, so that the stocks after this one keep their data.
+  for (int i = 0; i < 118; ++i) rnd.Between(1, 100000);
+  const int quarters = std::max(1, (date % 10000) / 300);
+  const CompanyReport c = ReportOf(company, years, quarters);
+  const double shares = c.total * 10, debt = c.currentDebt + c.longDebt;
+  const double operatingIn = c.revenue * 1.05, operatingOut = c.revenue * 0.95;
+  const double investIn = c.assets * 0.02 * quarters / 4, investOut = c.assets * 0.05 * quarters / 4;
+  const double financeIn = c.assets * 0.05 * quarters / 4, financeOut = c.assets * 0.04 * quarters / 4;
+  const double cashChange = operatingIn - operatingOut + investIn - investOut + financeIn - financeOut;
+  const double growthPercent = (company.growth - 1) * 100;
+  const struct {
+    const char* keyword;
+    double value;
+  } fields[] = {
+      {"ZGB", c.total}, {"GJG", c.state}, {"FQRG", c.founders}, {"FRG", c.legal}, {"LTAG", c.tradable},
+      {"HBZJ", c.cash}, {"DQTZJE", c.assets * 0.02}, {"YSZKJE", c.receivables}, {"YSZK", c.receivables * 1.03},
+      {"YSPJ", c.assets * 0.02}, {"CHJE", c.inventory}, {"LDZC", c.current}, {"CQTZJE", c.investments},
+      {"GDZCHJ", c.fixed * 1.15}, {"GDZCJZ", c.fixed}, {"WXZC", c.intangible}, {"WXJQTZC", c.intangible * 1.2},
+      {"ZZC", c.assets}, {"DQJK", debt * 0.2}, {"YFZK", debt * 0.25}, {"LDFZ", c.currentDebt}, {"CQFZ", c.longDebt},
+      {"FZHJ", debt}, {"GDQYHJ", c.equity}, {"GB", shares}, {"ZBGJ", c.reserve}, {"YYGJ", c.surplus},
+      {"WFPLR", c.retained}, {"FZHGDQYZJ", c.assets}, {"ZYYWSR", c.revenue}, {"ZYYWSRJE", c.revenue},
+      {"ZYYWCB", c.revenue - c.mainProfit}, {"ZYYWLR", c.mainProfit}, {"QTYWLR", c.operating * 0.02},
+      {"BTSR", c.subsidy}, {"YYWSR", c.nonOperating * 2}, {"YYWZC", c.nonOperating}, {"YYFY", c.salesCost},
+      {"GLFY", c.adminCost}, {"CWFY", c.financeCost}, {"YYLR", c.operating}, {"TZSY", c.investIncome},
+      {"LRZE", c.beforeTax}, {"SDS", c.beforeTax - c.net}, {"JLR", c.net}, {"KGFPLR", c.net + c.retained},
+      {"KCFJCXSYHDJLR", c.net * 0.97}, {"JYHDXJLR", operatingIn}, {"JYHDXJLC", operatingOut},
+      {"JYHDXJJE", operatingIn - operatingOut}, {"TZXJLR", investIn}, {"TZXJLC", investOut},
+      {"TZXJJE", investIn - investOut}, {"CCXJLR", financeIn}, {"CCXJLC", financeOut},
+      {"CCXJJE", financeIn - financeOut}, {"XJJDJWJZJE", cashChange}, {"XSSPSDDXJ", operatingIn},
+      {"YSZKZE", c.receivables * 1.03}, {"HZZB", c.receivables * 0.03}, {"YSZKJEZZCZEBL", c.receivables * 100 / c.assets},
+      {"YSZK1", c.receivables * 0.7}, {"YSZK2", c.receivables * 0.2}, {"YSZK3", c.receivables * 0.07},
+      {"YSZK4", c.receivables * 0.06}, {"QTYSZKZE", c.assets * 0.02}, {"QTYSK1", c.assets * 0.014},
+      {"QTYSK2", c.assets * 0.004}, {"QTYSK3", c.assets * 0.001}, {"QTYSK4", c.assets * 0.001},
+      {"MGSYKC", c.net * 0.97 / shares}, {"MGTBSY", c.perShareEarnings}, {"MGJQSY", c.perShareEarnings},
+      {"MGSY", c.perShareEarnings}, {"MGJZC", c.perShareEquity}, {"TZHMGJZC", c.perShareEquity * 0.98},
+      {"MGZBGJJ", c.perShareReserve}, {"MGWFPLR", c.perShareRetained}, {"MGXJJLL", cashChange / shares},
+      {"MGJYHDXJLL", (operatingIn - operatingOut) / shares}, {"XSMLL", company.grossMargin * 100},
+      {"ZYYWLRL", company.grossMargin * 100}, {"XSJLL", company.netMargin * 100}, {"ZZCSYL", c.net * 100 / c.assets},
+      {"JZCSYL", c.roe}, {"JQJZCSYL", c.roe * 0.97}, {"YSZKZZL", c.revenue / c.receivables},
+      {"CHZZL", (c.revenue - c.mainProfit) / c.inventory}, {"GDZCZZL", c.revenue / c.fixed},
+      {"GDQYZZL", c.revenue / c.equity}, {"ZZCZZL", c.revenue / c.assets}, {"LDBL", c.current / c.currentDebt},
+      {"SDBL", (c.current - c.inventory) / c.currentDebt}, {"LXBZBS", c.beforeTax / c.financeCost},
+      {"GDQYYGDZCBL", c.equity * 100 / c.fixed}, {"CQFZYYYZJBL", c.longDebt * 100 / (c.longDebt + c.equity)},
+      {"ZCFZBL", debt * 100 / c.assets}, {"GDQYBL", c.equity * 100 / c.assets}, {"GDZCBL", c.fixed * 100 / c.assets},
+      {"ZYYWSRZZL", growthPercent}, {"YYLRZZL", growthPercent}, {"SHLRZZL", growthPercent},
+      {"JZCZZL", growthPercent}, {"LRZEZZL", growthPercent}, {"ZZCZZHANGL", growthPercent},
+      {"ZGDS", 20000 + c.tradable * 2},
+  };
+  GetFinanceFieldMap();  // the keywords are looked up in it
+  for (const auto& field : fields) {
+    const int id = GetFinanceFieldId(field.keyword);
+    if (id >= 50000 && id < 50118) r.fields[id - 50000] = (float)field.value;
   }
   return r;
 }
 
-// Share capital and earnings that fit the stock's trading: a day's volume turns over 0.5 % to 5 %
-// of the tradable A shares (in 万 shares, as the reports read them), the total capital is a fifth
-// to twice as large again, no B or H shares, and earnings per share give a price-earnings ratio
-// of 8 to 60. Derived from the stock's place, so the sample's other values stay as they were.
-void ShapeShareFields(CurrentFinance& current, int place, int averageHands, int close) {
-  const double turnoverPercent = 0.5 + (place * 37 % 451) / 100.0;
-  const double tradable = std::max(averageHands, 1) / turnoverPercent;
-  current.f[11157 - 11149] = (float)tradable;
-  current.f[11151 - 11149] = (float)(tradable * (1.2 + (place * 13 % 81) / 100.0));
-  current.f[11155 - 11149] = 0.0f;
-  current.f[11156 - 11149] = 0.0f;
-  const double earningsRatio = 8 + place * 29 % 53;
-  current.f[11195 - 11161] = (float)((double)close / kUnit / earningsRatio);
-}
-
 // The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them:
 // a report a year, the oldest first, as a station sends them (the finance chart shows a bar each).
-bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
+bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date, const SampleCompany& company) {
   constexpr int kItems = 4, kItemSize = 160;
   std::vector<BYTE> answer(20 + kItems * kItemSize, 0);
   RequestHead head{};
@@ -801,10 +930,10 @@ bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
     BYTE* item = answer.data() + 20 + i * kItemSize;
     const int itemDate = date - (kItems - 1 - i) * 10000;
     memcpy(item, &itemDate, 4);
-    for (int f = 4; f + 4 <= kItemSize; f += 4) {
-      const float v = (float)rnd.Between(1, 100000) / 100.0f;
-      memcpy(item + f, &v, 4);
-    }
+    for (int f = 4; f + 4 <= kItemSize; f += 4) rnd.Between(1, 100000);  // the walk's draws, as before
+    float values[39];
+    FillFinanceValues(values, ReportOf(company, kItems - 1 - i, 4));
+    memcpy(item + 4, values, sizeof values);
   }
   return SaveAnswerToDisk(answer.data(), (int)answer.size()) == 1;
 }
@@ -1337,11 +1466,16 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
                         : kind == 3 ? rnd.Between(95000, 110000)
                         : kind == 1 ? rnd.Between(4000, 40000) : rnd.Between(1000, 3000);
       const int step = GetShownPriceStep(&code);
-      const std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events, step);
+      std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events, step);
+      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), step, index ? 1u : 100u, index);
+      // The last day traded at its minutes' prices: its amount is theirs, so that its average
+      // price (amount over volume) is the one the intraday average line ends at.
+      long long dayAmount = 0;
+      for (const KLineRecord& minute : minutes.ones) dayAmount += minute.nAmount;
+      bars.back().nAmount = (int)std::min<long long>(dayAmount, INT_MAX);
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
 
-      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), step, index ? 1u : 100u, index);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
       // The first A shares of each market have news of the day on their intraday page.
@@ -1393,18 +1527,22 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       auto* current = new CurrentFinance{};
       current->nTag = 1;
-      for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
-      ShapeShareFields(*current, place, FiveDayAverageVolume(bars), bars.back().nClose);
+      std::vector<int> draws(39);
+      for (int& draw : draws) draw = rnd.Between(1, 50000);
+      const SampleCompany company = CompanyOf(place, FiveDayAverageVolume(bars), bars.back().nClose, draws);
+      FillFinanceValues(current->f, ReportOf(company, 0, 4));
       if (kind == 1) {
         const char* name = list->GetStock(i)->m_szName;
         ok &= WriteCompanyInfo(code, CString(name, (int)strnlen(name, 16)), *current, bars.back().nClose, lastDay);
       }
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
-      ok &= WriteFinanceItems(rnd, code, lastDay);
+      ok &= WriteFinanceItems(rnd, code, lastDay, company);
       for (int q = 0; q < 8; ++q) {
         const int year = lastDay / 10000 - 2 + q / 4;
         static const int kQuarterEnds[] = {331, 630, 930, 1231};
-        const FinanceRecord statement = StatementOf(rnd, code, year * 10000 + kQuarterEnds[q % 4], year * 100 + q);
+        // The latest year's report is the current finance's.
+        const FinanceRecord statement =
+            StatementOf(rnd, code, year * 10000 + kQuarterEnds[q % 4], year * 100 + q, company, 1 - q / 4);
         ok &= statements.WriteRecords(&statement, 1, TRUE);
       }
     }

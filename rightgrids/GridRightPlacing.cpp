@@ -12,6 +12,7 @@ IMPLEMENT_DYNCREATE(CDefRightPlacing, CDefRightBase)
 namespace {
 
 constexpr int kPlacingColumn = 11090;  // 日期
+constexpr const char* kNoEvents = "无除权配股记录";
 
 }  // namespace
 
@@ -51,6 +52,8 @@ INT_PTR CDefRightPlacing::EnsureGrid(CStockInfo* stock) {
   grid->SetFocusCell(-1, -1);
   CStringArray lines;
   ListExRightsLines(&stock->m_code, lines);
+  // A stock that never paid or issued says so rather than leaving the pane blank.
+  if (lines.IsEmpty()) lines.Add(kNoEvents);
   int row = grid->GetFixedRowCount();
   for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
     const CString& line = lines[i];

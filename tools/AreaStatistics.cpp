@@ -54,7 +54,7 @@ int RangeMinuteCount(int start, int end, int minutesPerDay) {
 }
 
 TickStatistics ComputeTickStatistics(const TickItem* ticks, int count, int start, int end, int lotSize,
-                                     BOOL ownVolumes, int threshold, BOOL collect) {
+                                     BOOL ownVolumes, BOOL dealCounts, int threshold, BOOL collect) {
   TickStatistics s;
   if (!ticks || count <= 0) return s;
   const int lot = lotSize > 0 ? lotSize : 100;
@@ -64,21 +64,31 @@ TickStatistics ComputeTickStatistics(const TickItem* ticks, int count, int start
     const TickItem& t = ticks[i];
     const int clock = MinuteIndexToClock(t.nMinute);
     if (ranged && (clock < from || clock > to)) continue;
-    ++s.trades;
+    ++s.records;
     if (s.first == 0) s.first = t.nPrice;
     s.last = t.nPrice;
     s.high = std::max(s.high, t.nPrice);
     if (s.low == 0 || t.nPrice < s.low) s.low = t.nPrice;
     // Cumulative volumes give each trade the difference to the trade before it in the answer,
     // also for the first trade of a range that starts in the middle of the day.
-    const long long shares = ownVolumes || i == 0 ? (long long)t.dwVolume : (long long)t.dwVolume - ticks[i - 1].dwVolume;
-    const int lots = (int)(shares / lot);
+    const TickItem* before = i > 0 ? &ticks[i - 1] : nullptr;
+    const long long shares = ownVolumes || !before ? (long long)t.dwVolume : (long long)t.dwVolume - before->dwVolume;
+    const int lots = (int)std::max(0LL, shares / lot);
+    const long long dealsSoFar = dealCounts ? (long long)t.nExtra - (before ? before->nExtra : 0) : 1;
+    const int deals = (int)std::clamp<long long>(dealsSoFar, 1, std::max(1, lots));
+    s.trades += deals;
     s.lotsTimesPrice += (double)lots * t.nPrice;
     s.totalLots += lots;
-    const BOOL buy = t.nPrice == t.nBuyPrice;
-    if (lots >= threshold) {
+    // The quotes the trade met are those standing before it; the first trade has only its own.
+    const TickItem& quote = before ? *before : t;
+    const int bid = quote.nBuyPrice > 0 ? quote.nBuyPrice : t.nBuyPrice;
+    const int ask = quote.nSellPrice > 0 ? quote.nSellPrice : t.nSellPrice;
+    const BOOL buy = ask > 0 && t.nPrice >= ask;
+    const BOOL sell = !buy && bid > 0 && t.nPrice <= bid;
+    if (!buy && !sell) continue;
+    if (lots / deals >= threshold) {
       (buy ? s.largeBuy : s.largeSell) += lots;
-      ++(buy ? s.largeBuyCount : s.largeSellCount);
+      (buy ? s.largeBuyCount : s.largeSellCount) += deals;
       if (collect) s.large.push_back(LargeTradeItem{buy, t.nPrice, lots, clock});
     } else {
       (buy ? s.smallBuy : s.smallSell) += lots;

@@ -21,28 +21,33 @@ int RangeMinuteCount(int start, int end, int minutesPerDay);
 
 // One row of the large-trade list.
 struct LargeTradeItem {
-  BOOL buy = FALSE;  // 主买 (at the quote price) or 主卖
+  BOOL buy = FALSE;  // 主买 (at the ask or above) or 主卖 (at the bid or below)
   int price = 0;     // price units
   int lots = 0;
   int clock = 0;     // minutes after midnight
 };
 
 struct TickStatistics {
-  int trades = 0;
+  int trades = 0;    // deals
+  int records = 0;   // tick records in the range
   int first = 0, last = 0, high = 0, low = 0;  // price units
   double lotsTimesPrice = 0;
   int totalLots = 0;
+  // Active buys (外盘) and active sells (内盘), large and small; trades between the quotes
+  // belong to neither side.
   int largeBuy = 0, largeSell = 0, smallBuy = 0, smallSell = 0;  // lots
   int largeBuyCount = 0, largeSellCount = 0;
   std::vector<LargeTradeItem> large;
 };
 
 // Sums the trades whose minute lies in the HHMM range (start or end 0 or less: the whole day).
-// Volumes are cumulative except for Hong Kong codes, where each trade carries its own; a trade at
-// its quote price is an active buy. Trades of `threshold` lots or more are large, and listed when
-// `collect` is set.
+// Volumes are cumulative except for Hong Kong codes, where each trade carries its own. A trade at
+// or above the ask that stood before it is an active buy, one at or below the bid an active sell.
+// With `dealCounts` a record's extra field is the day's cumulative number of deals, so a record
+// that sums several deals counts them all (and is large when its lots per deal reach `threshold`);
+// otherwise each record is one deal. Large trades are listed when `collect` is set.
 TickStatistics ComputeTickStatistics(const TickItem* ticks, int count, int start, int end, int lotSize,
-                                     BOOL ownVolumes, int threshold, BOOL collect);
+                                     BOOL ownVolumes, BOOL dealCounts, int threshold, BOOL collect);
 
 // The five shares of the pie in percent: large buys, small buys, large sells, small sells, the rest.
 void VolumeClassShares(const TickStatistics& s, int shares[5]);

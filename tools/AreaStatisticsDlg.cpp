@@ -339,19 +339,21 @@ std::vector<CString> CAreaStatisticsDlg::BuildTickTexts() {
   if (!m_bHasStock || m_ticks.empty()) return texts;
   const CodeInfo& code = m_stock.m_code;
   const BOOL ownVolumes = IsSameMarketClass(code.wMarketType, 0x2000);
+  // A share's tick carries the day's deals so far; futures keep their open interest there.
+  const BOOL dealCounts = (code.wMarketType & 0xF000) == 0x1000;
   const int lot = GetHandSize(&code) > 0 ? GetHandSize(&code) : 100;
   m_stats = ComputeTickStatistics(m_ticks.data(), (int)m_ticks.size(), m_nTickStart, m_nTickEnd, lot, ownVolumes,
-                                  m_nThreshold, m_bRefillList);
+                                  dealCounts, m_nThreshold, m_bRefillList);
   const TickStatistics& s = m_stats;
   if (s.trades == 0) return texts;
   const float u = (float)std::max(1, GetPriceUnitOfCode(&code));
   CString format;
   format.Format("%%.%df", (int)GetDisplayPriceDecimals(&code));
-  const CTime now = CTime::GetCurrentTime();
+  const int day = TradingDayOfTicks();
   const BOOL ranged = m_nTickStart > 0 && m_nTickEnd > 0;
   auto stamp = [&](int hhmm) {
     CString text;
-    text.Format("%02d/%02d %02d:%02d", now.GetMonth(), now.GetDay(), hhmm / 100, hhmm % 100);
+    text.Format("%02d/%02d %02d:%02d", day / 100 % 100, day % 100, hhmm / 100, hhmm % 100);
     return text;
   };
   auto change = [&](int a, int b) {
@@ -372,17 +374,17 @@ std::vector<CString> CAreaStatisticsDlg::BuildTickTexts() {
   texts.push_back(perTrade);
   texts.push_back(change(s.last, s.first));
   texts.push_back(change(s.high, s.low));
+  // 内盘 is what was sold into the bids, 外盘 what was bought at the asks.
   CString inner, outer, total;
-  const double b = FormatBigValue(inner, s.largeBuy + s.smallBuy, 1, 0);
-  const double a = FormatBigValue(outer, s.largeSell + s.smallSell, 1, 0);
+  FormatBigValue(inner, s.largeSell + s.smallSell, 1, 0);
+  FormatBigValue(outer, s.largeBuy + s.smallBuy, 1, 0);
   texts.push_back(inner);
   texts.push_back(outer);
   CString trades;
   trades.Format("%d", s.trades);
   texts.push_back(trades);
-  const double shown = a + b;
-  if (shown > 100000000) FormatBigValue(total, (int)(shown * 0.001), 1000, 0);
-  else FormatBigValue(total, (int)shown, 1, 0);
+  if (s.totalLots > 100000000) FormatBigValue(total, s.totalLots / 1000, 1000, 0);
+  else FormatBigValue(total, s.totalLots, 1, 0);
   texts.push_back(total);
   auto large = [&](int volume, int count) {
     CString text, counted;
@@ -394,6 +396,15 @@ std::vector<CString> CAreaStatisticsDlg::BuildTickTexts() {
   texts.push_back(large(s.largeBuy, s.largeBuyCount));
   texts.push_back(large(s.largeSell, s.largeSellCount));
   return texts;
+}
+
+int CAreaStatisticsDlg::TradingDayOfTicks() const {
+  // The ticks are of the market's trading day, which is not the machine's date after a close or
+  // on a holiday.
+  if (const MarketInfo* info = GetMarketInfoOfMarket((WORD)(m_stock.m_code.wMarketType & 0xFFF0)))
+    if (info->nDate > 19000101) return info->nDate;
+  const CTime now = CTime::GetCurrentTime();
+  return now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
 }
 
 void CAreaStatisticsDlg::Refresh() {
@@ -409,14 +420,14 @@ void CAreaStatisticsDlg::FillLargeList() {
   CListCtrl* list = &m_list;
   if (!list->m_hWnd) return;
   list->DeleteAllItems();
-  const CTime now = CTime::GetCurrentTime();
+  const int day = TradingDayOfTicks();
   const float u = (float)std::max(1, GetPriceUnitOfCode(&m_stock.m_code));
   int row = 0;
   for (const LargeTradeItem& item : m_stats.large) {
     CString price, lots, date, time;
     price.Format("%.2f", (double)((float)item.price / u));
     FormatBigValue(lots, item.lots, 1, 0);
-    date.Format("%02d/%02d", now.GetMonth(), now.GetDay());
+    date.Format("%02d/%02d", day / 100 % 100, day % 100);
     time.Format(" %02d:%02d", item.clock / 60, item.clock % 60);
     list->InsertItem(row, item.buy ? "主买" : "主卖");
     list->SetItemText(row, 1, price);
@@ -465,7 +476,7 @@ void CAreaStatisticsDlg::DrawPie(CDC* dc) {
   VolumeClassShares(m_stats, shares);
   static const COLORREF colours[6] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0),
                                       RGB(0, 255, 255), RGB(255, 0, 255)};
-  static const char* const names[5] = {"大单主买", "小单主买", "大单主卖", "小单主卖", "其他"};
+  static const char* const names[5] = {"主买大单", "主买小单", "主卖大单", "主卖小单", "不明成交"};
   const int side = std::min(area.Height(), area.Width() / 2);
   const CRect pie(area.left, area.top, area.left + side, area.top + side);
   const CPoint centre = pie.CenterPoint();

@@ -84,6 +84,8 @@ class CAreaStatisticsDlg : public CTevBaseDialog {
   // Fills the value fields and, when asked for, the large-trade list.
   void Refresh();
   void FillLargeList();
+  // YYYYMMDD of the day the trades belong to: the market's trading date.
+  int TradingDayOfTicks() const;
   void DrawPie(CDC* dc);
 
   int m_nTemplate = IDD_AREA_STATISTICS_TICKS;

@@ -132,6 +132,7 @@ void CDrawRStockDetail::SetStocks(const CStockInfo* records, int count, CQvViewO
   m_dwLastVolume = 0;
   m_nLastPrice = m_nLastExtra = m_nLastBuyPrice = m_nLastSellPrice = 0;
   m_nLastMinute = -1;
+  m_bDayTaken = FALSE;
   if (CStockInfo* stock = GetStock()) {
     m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
     m_nDecimals = GetDisplayDecimals(&stock->m_code);
@@ -292,6 +293,7 @@ void CDrawRStockDetail::TakeTicks(const BYTE* ticks, int count, int lot, BOOL hi
   m_nLotSize = lot > 0 ? lot : 1;
   m_nLastExtra = m_nLastPrice = 0;
   m_nUsedRows = 0;
+  m_bDayTaken = TRUE;
   m_nLastMinute = -1;
   m_dwLastVolume = 0;
   if (count <= 0) return;
@@ -378,6 +380,13 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
         memcpy(&quote, body, sizeof quote);
         t.nPrice = quote.nNew, t.dwVolume = quote.dwVolume, t.nBuyPrice = quote.bids[0].nPrice;
         t.nSellPrice = quote.asks[0].nPrice, t.nExtra = trade.nFourth;
+      }
+      if (!m_bDayTaken && category == 0x1000 && m_dwLastVolume == 0) {
+        // No tick of the day yet to count from: a row would show the whole day's volume as one
+        // trade. The record is the base of the next one.
+        m_dwLastVolume = t.dwVolume, m_nLastExtra = t.nExtra, m_nLastPrice = t.nPrice;
+        m_nLastBuyPrice = t.nBuyPrice, m_nLastSellPrice = t.nSellPrice;
+        return 0;
       }
       const BOOL added = MarketWithoutKind(market) == 0x5900 ? (t.dwVolume > m_dwLastVolume && AddTick(t, 0, TRUE))
                                                              : AddTick(t, 0, TRUE);

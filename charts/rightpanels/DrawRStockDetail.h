@@ -77,6 +77,9 @@ class CDrawRStockDetail : public CDrawRTable {
   int m_nLastSellPrice = 0;
   SHORT m_nLastMinute = -1;
   int m_nLayoutKind = -1;
+  // A tick answer of the stock's day was taken: before it, a pushed record only sets the base its
+  // next trade counts from (its volume is the day's so far, not a trade's).
+  BOOL m_bDayTaken = FALSE;
 };
 
 class CDrawRFuturesDetail : public CDrawRStockDetail {

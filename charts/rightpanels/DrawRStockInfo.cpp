@@ -188,7 +188,8 @@ void CDrawRStockInfo::SetupRows(CQvViewObj* host) {
     lightSep(row("外盘", PanelColour(9)));
   }
   if (m_nVariant == QUOTE_FUND) row("累计净值", PanelColour(13));
-  row(" 委差", nullptr).Separated();
+  // The difference of the sides keeps its minus: more asked than bid reads "-30".
+  row(" 委差", nullptr, 0x8A00).Separated();
   for (int i = 0; i < 10; ++i) {
     TableItemDef& volume = row("", PanelColour(13));
     if (i == 4) lightSep(volume);

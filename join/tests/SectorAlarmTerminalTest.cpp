@@ -17,6 +17,7 @@
 #include "app/CorvanexApp.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
@@ -337,6 +338,58 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   Settle();
   EXPECT_EQ(terminal::GetAlarmListDialog(), alarms);
   EXPECT_EQ(GetAlarmRunning(), 1);
+  EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{});
+}
+
+// With the report in front, the alarm's stock is kept up to date by the station only through the
+// quote request the frame made for the alarm list: the pages' own requests, which carry the
+// status strip's index request of the same requester, must not replace it. Every push's price of
+// the stock is met by the alarm, for as long as the station walks it.
+TEST_F(SectorAlarmTerminalTest, AlarmsKeepFiringOnEveryPushWithTheReportInFront) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  Start();
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000));
+  ASSERT_NE(terminal_testing::ReportGrid(terminal_testing::ActivePage()), nullptr) << "the start page is no report";
+  CodeInfo code{};
+  code.wMarketType = 0x1101;
+  memcpy(code.szCode, "600009", 6);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+
+  // 预警开关 makes the list; its stock breaks an upper price far below any it trades at; the
+  // switch turned off and on again asks for the stock.
+  Command(ID_ALARM_SWITCH);
+  auto* alarms = static_cast<CDlgHQAlarmList*>(terminal::GetAlarmListDialog());
+  ASSERT_NE(alarms, nullptr);
+  CArray<AlarmRecord, const AlarmRecord&> records;
+  AlarmRecord record = CQvAlarmManager::CreateAlarmRecord(stock, stock->m_code);
+  record.upper = 0.001;
+  records.Add(record);
+  alarms->m_alarm.SetRecords(records);
+  SetAlarmShowOnHit(0);
+  Command(ID_ALARM_SWITCH);
+  Command(ID_ALARM_SWITCH);
+  ASSERT_EQ(GetAlarmRunning(), 1);
+
+  const int unit = GetPriceUnitOfCode(&stock->m_code);
+  // A hit of the stock at the station's price now (a price met before is listed once).
+  auto metStationPrice = [&] {
+    const double price = (double)qs::StationPrice(terminal_testing::StationTree(), stock->m_code) / unit;
+    for (INT_PTR i = 0; i < alarms->m_alarm.m_hits.GetSize(); ++i)
+      if (alarms->m_alarm.m_hits[i].price == price && IsSameCode(&alarms->m_alarm.m_hits[i].code, &stock->m_code))
+        return true;
+    return false;
+  };
+  int met = 0, pushes = 0;
+  for (; pushes < 16; ++pushes) {
+    ASSERT_TRUE(station.Push());
+    if (!WaitFor(metStationPrice, 4000)) break;
+    ++met;
+  }
+  EXPECT_EQ(met, pushes) << "the alarm stopped after " << met << " pushes (" << alarms->m_alarm.m_hits.GetSize()
+                         << " hits)";
+  EXPECT_GE(met, 16);
+  EXPECT_NE(terminal_testing::ReportGrid(terminal_testing::ActivePage()), nullptr) << "the report left the front";
   EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{});
 }
 

@@ -1092,6 +1092,73 @@ TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow
   Shot("ticks-after-the-close");
 }
 
+// The K-line page's panel once connected, against the station's own files read with plain
+// loops: its tick list holds the day's last trades, each with its own volume (never one row of
+// the day's volume), ending at the close; its 均价 is the day's amount over its volume, which the
+// minutes traded, as the intraday average line ends.
+TEST_F(TerminalConnectionTest, TheKLinePagesPanelShowsTheDaysTicksAndAverageOnceConnected) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CodeInfo code{};
+  code.wMarketType = 0x1101;
+  memcpy(code.szCode, "600009", 6);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  auto bottom = [] { return dynamic_cast<CCutRBottom*>(RightPanel()); };
+  CDrawRStockDetail* list = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    list = bottom() ? bottom()->GetDetailTable() : nullptr;
+    return list && list->IsShown() && list->HoldsCode(&code) && list->GetUsedRows() > 0;
+  }, 5000)) << "no ticks in the panel";
+  for (int push = 0; push < 3; ++push) {
+    ASSERT_TRUE(station.Push());
+    Settle();
+  }
+
+  // The station's files lie where the terminal's own do, below its own folder.
+  CString root = GetProgramDir();
+  if (root.Right(1) != "\\") root += "\\";
+  CString stationRoot = ("Z:" + StationTree() + "/").c_str();
+  stationRoot.Replace('/', '\\');
+  auto stationPath = [&](const CString& path) { return stationRoot + path.Mid(root.GetLength()); };
+  CHisDataBaseFile file(stationPath(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr)), HISDB_TICK);
+  CDataBuffer day;
+  ASSERT_TRUE(file.LoadIndex(TRUE) && file.ReadDay(&day, nullptr, -1, -1, 0, 99991231));
+  std::vector<TickItem> ticks((size_t)day.Length / sizeof(TickItem));
+  memcpy(ticks.data(), day.Data, ticks.size() * sizeof(TickItem));
+  ASSERT_GE(ticks.size(), 19u);
+  const int hand = std::max(1, GetHandSize(&code));
+  const int rows = list->GetUsedRows();
+  ASSERT_GE(rows, 2) << "the list holds " << rows << " row: " << (LPCSTR)list->GetCellText(0, 0) << " "
+                     << (LPCSTR)list->GetCellText(1, 0) << " " << (LPCSTR)list->GetCellText(2, 0);
+  ASSERT_LT((size_t)rows, ticks.size());
+  EXPECT_EQ(list->GetCellText(0, rows - 1), CString("15:00:00"));
+  for (int row = 0; row < rows; ++row) {
+    SCOPED_TRACE(row);
+    const TickItem& t = ticks[ticks.size() - (size_t)rows + (size_t)row];
+    const TickItem& before = ticks[ticks.size() - (size_t)rows + (size_t)row - 1];
+    EXPECT_EQ(atoi((LPCSTR)list->GetCellText(2, row) + 1), (int)((t.dwVolume - before.dwVolume) / hand));
+    EXPECT_NEAR(atof((LPCSTR)list->GetCellText(1, row) + 1), t.nPrice / 1000.0, 0.0005);
+  }
+
+  // 均价: the minutes' amounts (thousands of yuan) over their hands.
+  SHORT one = 1;
+  std::vector<KLineRecord> minutes;
+  ASSERT_TRUE(ReadKLineFile(stationPath(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one)), minutes));
+  ASSERT_EQ(minutes.size(), 240u);
+  double amount = 0, volume = 0;
+  for (const KLineRecord& m : minutes) amount += m.nAmount, volume += m.nVolume;
+  ASSERT_GT(volume, 0);
+  CString average;
+  average.Format("%.2f", amount * 1000 / (volume * hand));
+  CDrawRTable* quote = RightQuoteTable();
+  ASSERT_NE(quote, nullptr);
+  EXPECT_EQ(quote->GetCellText(0, 29).Mid(1), average);
+  Settle();
+  Shot("kline-panel");
+}
+
 // The right bar's panel after a restart, logged in at the station: a chart page that came back
 // behind the quote board or behind the finance chart and is brought to the front shows its stock's
 // quote (the login's re-request went to the page in front only); beside the finance chart, which

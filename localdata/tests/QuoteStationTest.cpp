@@ -588,6 +588,53 @@ TEST_F(QuoteStationTest, AListQuoteRequestIsAnsweredThenPushedWithEveryStep) {
   }
 }
 
+// The frame asks with one requester (0) for the alarm list's stocks (a quote request) and, with
+// every page's data, for the status strip's indices: each request is answered again at every
+// step, the later index request replacing neither the quote request nor an older subscription
+// of another requester when the connection's room is full.
+TEST_F(QuoteStationTest, OneRequestersQuoteAndIndexRequestsAreBothPushedAgain) {
+  auto client = LoggedIn();
+  const CodeInfo watched = SampleStockCode(0x1100, 9), index = SampleIndexCode(0x1100);
+  CPtrArray stocks;
+  stocks.Add(FindStockByCode(&watched, FALSE));
+  ASSERT_NE(stocks[0], nullptr);
+  SHORT length = 0;
+  std::unique_ptr<BYTE[]> quotes(BuildRealtimeRequest(&stocks, 0x21, &length, 0, nullptr));
+  ASSERT_NE(quotes, nullptr);
+  ASSERT_TRUE(client->SendData(Packet(quotes.get(), quotes.get() + length)));
+  ASSERT_TRUE(client->NextData());
+  auto indexRequest = [&](uint32_t requester) {
+    Packet request(36, 0);
+    const uint16_t type = PACKET_INDEX_QUOTES;
+    const int16_t one = 1;
+    memcpy(request.data(), &type, 2);
+    memcpy(&request[4], &requester, 4);
+    memcpy(&request[16], &one, 2);
+    memcpy(&request[20], &index, 8);
+    return request;
+  };
+  // The frame's index request, then more requesters than the connection keeps, each renewing.
+  for (uint32_t requester = 0; requester <= (uint32_t)CQuoteStation::kMaxSubscriptions + 2; ++requester) {
+    ASSERT_TRUE(client->SendData(indexRequest(requester == 0 ? 0 : 0x100 + requester)));
+    ASSERT_TRUE(client->NextData());
+    if (requester % 4 == 0) {  // the frame renews its requests as pages ask again
+      ASSERT_TRUE(client->SendData(Packet(quotes.get(), quotes.get() + length)));
+      ASSERT_TRUE(client->NextData());
+    }
+  }
+  const int sent = station.PushTick();
+  ASSERT_GT(sent, 1);
+  bool watchedPushed = false;
+  for (int i = 0; i < sent; ++i) {
+    auto pushed = client->NextData();
+    ASSERT_TRUE(pushed);
+    if (At<uint16_t>(*pushed, 0) != 0x0A01 || At<uint32_t>(*pushed, 4) != 0) continue;
+    for (const auto& row : Rows(*pushed))
+      if (SameCode(row.code, watched)) watchedPushed = row.last == station.LatestPrice(watched);
+  }
+  EXPECT_TRUE(watchedPushed) << "the quote request of requester 0 was dropped";
+}
+
 // The code list a request batch carries (0x0A01, five copies in a bundle: count at 16, codes from
 // 20) names the stocks whose records the page keeps: the station pushes them at every step, all
 // but those another answer of that step already carries (a report's rows); a list without codes,

@@ -24,6 +24,15 @@ namespace {
 
 std::string CodeKey(const CodeInfo& code) { return std::string((const char*)&code, sizeof code); }
 
+// part / whole in hundredths of a percent, rounded to the nearest (halves away from zero), as the
+// report's "%.2f" of the percentage shows it.
+long long RoundedTenThousandths(long long part, long long whole) {
+  const long long n = part * 10000, q = n / whole, r = n % whole;
+  const long long w = whole < 0 ? -whole : whole;
+  if (2 * (r < 0 ? -r : r) >= w) return q + ((n < 0) != (whole < 0) ? -1 : 1);
+  return q;
+}
+
 // A sorted page request; at least 3 units of 8 bytes cover its fixed fields.
 std::vector<BYTE> SortedRequest(WORD selector, SHORT start, SHORT count, bool descending, SHORT column,
                                 const std::vector<CodeInfo>& codes = {}) {
@@ -313,9 +322,19 @@ TEST_F(ReportServingTest, WithoutASavedRankingTheNineListsAreRankedFromTheMarket
     const CStockInfo* stock = FindStockByCode(&code, FALSE);
     ASSERT_NE(stock, nullptr);
     if (code.wMarketType != 0x1101 || stock->m_nPrevClose == 0) continue;
-    changes.emplace_back(((long long)close - stock->m_nPrevClose) * 10000 / stock->m_nPrevClose, key);
+    changes.emplace_back(RoundedTenThousandths((long long)close - stock->m_nPrevClose, stock->m_nPrevClose), key);
   }
   ASSERT_GE(changes.size(), 6u);
+  // Some change of the sample lies nearer the hundredth above than the one below (2.536 % shows
+  // 2.54 in the report): the lists round as the report does.
+  EXPECT_TRUE(std::any_of(closes.begin(), closes.end(), [](const auto& entry) {
+    CodeInfo code;
+    memcpy(&code, entry.first.data(), sizeof code);
+    const CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || stock->m_nPrevClose <= 0) return false;
+    const long long part = (long long)entry.second - stock->m_nPrevClose;
+    return RoundedTenThousandths(part, stock->m_nPrevClose) != part * 10000 / stock->m_nPrevClose;
+  }));
   std::vector<long long> rises, falls;
   for (const auto& c : changes) rises.push_back(c.first);
   std::sort(rises.rbegin(), rises.rend());

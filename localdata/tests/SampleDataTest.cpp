@@ -12,6 +12,7 @@
 
 #include "market/MarketFiles.h"
 
+#include <cmath>
 #include <cstring>
 #include "companions/RecvSend/PacketTypes.h"
 
@@ -400,6 +401,107 @@ TEST_F(SampleDataTest, ShareCapitalAndEarningsGiveOrdinaryTurnoverAndRatios) {
     ++checked;
   }
   EXPECT_EQ(checked, 40);
+}
+
+// The finance figures are a listed company's: per-share values times the shares give the totals
+// (earnings and net profit, net assets and equity, the reserve), the return on equity and the
+// equity ratio are what the totals say and lie where statements put them, and the price-to-book
+// ratio is a market's; the latest statement and the yearly items agree with them. Amounts are in
+// thousands of yuan, shares in 万.
+TEST_F(SampleDataTest, FinanceFiguresAreConsistentAndInTheRangesOfRealStatements) {
+  ASSERT_GT(LoadCurrentFinance(""), 0);
+  GetFinanceFieldMap();
+  auto near = [](double a, double b) { return std::fabs(a - b) <= 0.01 * std::max(std::fabs(a), std::fabs(b)) + 1e-6; };
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    const CodeInfo code = SampleStockCode(0x1100, i);
+    const CStockInfo* stock = FindStockByCode(&code, FALSE);
+    const CurrentFinance* f = FindFinanceRecord(&code);
+    ASSERT_TRUE(stock && f);
+    auto v = [&](int id) { return GetExtraFieldValue(f, id); };
+    const double shares = v(11151) * 10;  // thousands
+    const double eps = v(11195), bvps = v(11196), net = v(11192), equity = v(11181), assets = v(11172);
+    ASSERT_GT(shares, 0);
+    EXPECT_TRUE(near(eps * shares, net)) << eps << " x " << shares << " vs " << net;
+    EXPECT_TRUE(near(bvps * shares, equity)) << bvps << " x " << shares << " vs " << equity;
+    EXPECT_TRUE(near(v(11180) * shares, v(11179)));  // 每股公积金 x shares = 资本公积金
+    EXPECT_TRUE(near(v(11194) * shares, v(11193)));  // 每股未分配
+    EXPECT_TRUE(near(v(11199), net * 100 / equity));  // 净资收益率%
+    EXPECT_TRUE(near(v(11198), equity * 100 / assets));
+    EXPECT_GE(v(11199), 3);
+    EXPECT_LE(v(11199), 30);
+    EXPECT_GT(v(11198), 20);
+    EXPECT_LT(v(11198), 80);
+    EXPECT_GT(v(11180), 0);
+    EXPECT_LT(v(11180), bvps);
+    const double price = stock->m_nPrevClose / 1000.0;
+    EXPECT_GE(price / bvps, 0.5);
+    EXPECT_LE(price / bvps, 12);
+    EXPECT_GT(v(11182), net);        // revenue
+    EXPECT_GT(v(11190), net);        // profit before tax
+    EXPECT_LE(v(11157), v(11151));   // tradable within the total
+    EXPECT_GE(v(11172), v(11173) + v(11174));
+
+    // The latest statement: the same company.
+    char name[7] = {};
+    memcpy(name, code.szCode, 6);
+    CDataBuffer statements;
+    ASSERT_EQ(CFinanceStatmentFile::LoadFinanceStatements(name, &statements), 1);
+    const int count = statements.Length / (int)sizeof(FinanceRecord);
+    ASSERT_GE(count, 1);
+    for (int k = 0; k < count; ++k) {
+      const auto* record = reinterpret_cast<const FinanceRecord*>(statements.Data + (size_t)k * sizeof(FinanceRecord));
+      for (float field : record->fields) EXPECT_TRUE(std::isfinite(field) && std::fabs(field) < 1e11) << k;
+    }
+    const auto* latest = reinterpret_cast<const FinanceRecord*>(statements.Data + (size_t)(count - 1) * sizeof(FinanceRecord));
+    auto s = [&](const char* keyword) { return GetFinanceFieldValueByKeyword(latest, keyword); };
+    EXPECT_EQ(latest->nDate % 10000, 1231);
+    EXPECT_TRUE(near(s("MGSY") * s("ZGB") * 10, s("JLR")));
+    EXPECT_TRUE(near(s("MGJZC") * s("ZGB") * 10, s("GDQYHJ")));
+    EXPECT_TRUE(near(s("JZCSYL"), s("JLR") * 100 / s("GDQYHJ")));
+    EXPECT_TRUE(near(s("ZZC"), s("FZHJ") + s("GDQYHJ")));
+    EXPECT_TRUE(near(s("ZCFZBL"), s("FZHJ") * 100 / s("ZZC")));
+    EXPECT_TRUE(near(s("JLR"), net));
+    EXPECT_LT(s("MGZBGJJ"), s("MGJZC"));
+    EXPECT_GE(s("JZCSYL"), 3);
+    EXPECT_LE(s("JZCSYL"), 30);
+
+    // The yearly items: the same figures a year at a time, the latest the current one's.
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr), bytes));
+    ASSERT_GE(bytes.size(), 160u);
+    float item[39];
+    for (size_t at = 0; at + 160 <= bytes.size(); at += 160) {
+      memcpy(item, bytes.data() + at + 4, sizeof item);
+      EXPECT_TRUE(near((double)item[34] * item[2] * 10, item[31])) << at;  // EPS x shares = net profit
+      EXPECT_GE(item[38], 3.0f);
+      EXPECT_LE(item[38], 30.0f);
+    }
+    EXPECT_TRUE(near(item[31], net));
+  }
+}
+
+// The last day's amount is what its minutes traded: its average price (amount over volume) is
+// the minutes' volume-weighted price, as the intraday average line ends, not the close.
+TEST_F(SampleDataTest, TheLastDaysAmountIsItsMinutesAmount) {
+  for (int place : {0, 9, 17}) {
+    SCOPED_TRACE(place);
+    const CodeInfo code = SampleStockCode(0x1100, place);
+    SHORT one = 1;
+    std::vector<KLineRecord> days, minutes;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), days));
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes));
+    ASSERT_FALSE(days.empty());
+    ASSERT_EQ(minutes.size(), 240u);
+    long long amount = 0, volume = 0;
+    double priced = 0;
+    for (const KLineRecord& m : minutes) amount += m.nAmount, volume += m.nVolume, priced += (double)m.nClose * m.nVolume;
+    EXPECT_EQ(days.back().nAmount, amount);
+    EXPECT_EQ(days.back().nVolume, volume);
+    // 千元 over hands: yuan per share times 100 / 1000.
+    const double average = (double)days.back().nAmount * 1000 / ((double)days.back().nVolume * 100);
+    EXPECT_NEAR(average, priced / volume / 1000, 0.01);
+  }
 }
 
 TEST_F(SampleDataTest, TheSameSpecWritesTheSameBytes) {

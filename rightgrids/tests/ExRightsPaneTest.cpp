@@ -55,11 +55,14 @@ TEST_F(ExRightsPaneTest, RowsFollowTheStockAndLeftoversGo) {
   ASSERT_EQ(grid->GetRowCount() - grid->GetFixedRowCount(), 2);
   EXPECT_STREQ(grid->GetItemText(grid->GetFixedRowCount(), 0), "20/01/01 10送1");
   EXPECT_STREQ(grid->GetItemText(grid->GetFixedRowCount() + 1, 0), "21/01/01 10送2");
-  // A null stock changes nothing; a stock without events leaves no rows.
+  // A null stock changes nothing; a stock without events says so in its one row.
   pane->OnPaneCommand(40032, nullptr);
   EXPECT_EQ(grid->GetRowCount() - grid->GetFixedRowCount(), 2);
   pane->OnPaneCommand(40032, none);
-  EXPECT_EQ(grid->GetRowCount(), grid->GetFixedRowCount());
+  ASSERT_EQ(grid->GetRowCount() - grid->GetFixedRowCount(), 1);
+  EXPECT_STREQ(grid->GetItemText(grid->GetFixedRowCount(), 0), "无除权配股记录");
+  pane->OnPaneCommand(40032, few);
+  EXPECT_EQ(grid->GetRowCount() - grid->GetFixedRowCount(), 2);
 }
 
 }  // namespace

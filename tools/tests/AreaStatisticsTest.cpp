@@ -10,18 +10,22 @@
 #include "localdata/Records.h"
 #include "localdata/SampleData.h"
 #include "localdata/tests/SampleTreeFixture.h"
+#include "localdata/LocalDiskLink.h"
+#include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "tools/AreaStatistics.h"
 #include "tools/AreaStatisticsDlg.h"
 
 namespace {
 
-TickItem Tick(int minute, int price, unsigned volume, int quote) {
+TickItem Tick(int minute, int price, unsigned volume, int bid, int ask, int deals = 0) {
   TickItem t{};
   t.nMinute = (SHORT)minute;
   t.nPrice = price;
   t.dwVolume = volume;
-  t.nBuyPrice = quote;
+  t.nBuyPrice = bid;
+  t.nSellPrice = ask;
+  t.nExtra = deals;
   return t;
 }
 
@@ -54,16 +58,20 @@ TEST(AreaStatisticsTest, RangesCountTheirMinutesAcrossTheMiddayBreak) {
   EXPECT_EQ(MinuteIndexToClock(122), 13 * 60 + 1);
 }
 
-// A day of trades with cumulative volumes, some at the quote price, a few large.
+// A day of trades with cumulative volumes and deals: some at the ask that stood before them, some
+// at the bid, some between; a few large.
 std::vector<TickItem> Day() {
   std::vector<TickItem> ticks;
   unsigned volume = 0;
+  int deals = 0, bid = 9990, ask = 10010;
   for (int i = 0; i < 60; ++i) {
     const int minute = i * 4;                 // across the whole day, both sessions
-    const int price = 10000 + (i * 37) % 90 - 45;
     const unsigned lots = (i % 11 == 0) ? 800 + i : 20 + (i * 13) % 150;
     volume += lots * 100 + (i % 3) * 30;      // odd shares: the lots truncate
-    ticks.push_back(Tick(minute, price, volume, i % 3 == 0 ? price : price + 10));
+    const int price = i % 3 == 0 ? ask : i % 3 == 1 ? bid : (bid + ask) / 2;
+    deals += 1 + (i % 4 == 0 ? 2 : 0);
+    ticks.push_back(Tick(minute, price, volume, price - 10 - i % 2, price + 10 + i % 5, deals));
+    bid = ticks.back().nBuyPrice, ask = ticks.back().nSellPrice;
   }
   return ticks;
 }
@@ -73,23 +81,31 @@ struct Sums {
       smallSell = 0, largeCount = 0;
 };
 
-// The textbook sums: the trades whose clock minute is in the range, each trade's own volume.
-Sums Expected(const std::vector<TickItem>& ticks, int from, int to, bool own, int threshold) {
+// The textbook sums: the trades whose clock minute is in the range, each trade's own volume; a
+// trade at or above the ask standing before it was bought, at or below the bid sold; a record's
+// deals are the growth of the day's deal count (or one).
+Sums Expected(const std::vector<TickItem>& ticks, int from, int to, bool own, int threshold, bool dealCounts = false) {
   Sums s;
+  bool any = false;
   for (size_t i = 0; i < ticks.size(); ++i) {
     const int m = ticks[i].nMinute;
     const int clock = m <= 121 ? m + 570 : m + 659;
     if (from > 0 && (clock < from || clock > to)) continue;
     const long long shares = own || i == 0 ? ticks[i].dwVolume : (long long)ticks[i].dwVolume - ticks[i - 1].dwVolume;
     const int lots = (int)(shares / 100);
+    int deals = 1;
+    if (dealCounts) deals = std::max(1, ticks[i].nExtra - (i == 0 ? 0 : ticks[i - 1].nExtra));
     const int p = ticks[i].nPrice;
-    if (s.trades++ == 0) s.first = p, s.low = p;
+    if (!any) s.first = p, s.low = p, any = true;
+    s.trades += deals;
     s.last = p;
     s.high = std::max(s.high, p);
     s.low = std::min(s.low, p);
     s.lots += lots;
-    const bool buy = p == ticks[i].nBuyPrice;
-    if (lots >= threshold) (buy ? s.largeBuy : s.largeSell) += lots, ++s.largeCount;
+    const TickItem& quote = i == 0 ? ticks[i] : ticks[i - 1];
+    const bool buy = p >= quote.nSellPrice, sell = p <= quote.nBuyPrice;
+    if (!buy && !sell) continue;
+    if (lots / deals >= threshold) (buy ? s.largeBuy : s.largeSell) += lots, s.largeCount += deals;
     else (buy ? s.smallBuy : s.smallSell) += lots;
   }
   return s;
@@ -99,15 +115,16 @@ TEST(AreaStatisticsTest, TradesOfARangeSumAsTheirDefinitionsSay) {
   const std::vector<TickItem> ticks = Day();
   struct Case {
     int start, end;
-    bool own;
+    bool own, deals;
     int threshold;
-  } const cases[] = {{0, 0, false, 500}, {1000, 1400, false, 500}, {1301, 1500, false, 100}, {930, 1130, true, 500}};
+  } const cases[] = {{0, 0, false, false, 500},    {1000, 1400, false, true, 500}, {1301, 1500, false, false, 100},
+                     {930, 1130, true, false, 500}, {0, 0, false, true, 200}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << "-" << c.end << (c.own ? " own" : " cumulative"));
+    SCOPED_TRACE(testing::Message() << c.start << "-" << c.end << (c.own ? " own" : " cumulative") << (c.deals ? " deals" : ""));
     const int from = c.start > 0 ? c.start / 100 * 60 + c.start % 100 : 0, to = c.end / 100 * 60 + c.end % 100;
-    const Sums e = Expected(ticks, from, to, c.own, c.threshold);
+    const Sums e = Expected(ticks, from, to, c.own, c.threshold, c.deals);
     const TickStatistics s =
-        ComputeTickStatistics(ticks.data(), (int)ticks.size(), c.start, c.end, 100, c.own, c.threshold, TRUE);
+        ComputeTickStatistics(ticks.data(), (int)ticks.size(), c.start, c.end, 100, c.own, c.deals, c.threshold, TRUE);
     ASSERT_GT(e.trades, 0);
     EXPECT_EQ(s.trades, e.trades);
     EXPECT_EQ(s.first, e.first);
@@ -120,15 +137,19 @@ TEST(AreaStatisticsTest, TradesOfARangeSumAsTheirDefinitionsSay) {
     EXPECT_EQ(s.smallBuy, e.smallBuy);
     EXPECT_EQ(s.smallSell, e.smallSell);
     EXPECT_EQ(s.largeBuyCount + s.largeSellCount, e.largeCount);
-    EXPECT_EQ((int)s.large.size(), e.largeCount);
+    // Both sides and the trades between the quotes occur.
+    EXPECT_GT(e.largeBuy + e.smallBuy, 0);
+    EXPECT_GT(e.largeSell + e.smallSell, 0);
+    EXPECT_LT(e.largeBuy + e.smallBuy + e.largeSell + e.smallSell, e.lots);
     int shares[5];
     VolumeClassShares(s, shares);
     EXPECT_EQ(shares[0], (int)((long long)e.largeBuy * 100 / e.lots));
+    EXPECT_EQ(shares[2], (int)((long long)e.largeSell * 100 / e.lots));
     EXPECT_EQ(shares[0] + shares[1] + shares[2] + shares[3] + shares[4], 100);
   }
   // A lower threshold only adds large trades.
-  const TickStatistics high = ComputeTickStatistics(ticks.data(), (int)ticks.size(), 0, 0, 100, FALSE, 500, FALSE);
-  const TickStatistics low = ComputeTickStatistics(ticks.data(), (int)ticks.size(), 0, 0, 100, FALSE, 100, FALSE);
+  const TickStatistics high = ComputeTickStatistics(ticks.data(), (int)ticks.size(), 0, 0, 100, FALSE, FALSE, 500, FALSE);
+  const TickStatistics low = ComputeTickStatistics(ticks.data(), (int)ticks.size(), 0, 0, 100, FALSE, FALSE, 100, FALSE);
   EXPECT_GT(low.largeBuyCount + low.largeSellCount, high.largeBuyCount + high.largeSellCount);
   EXPECT_TRUE(low.large.empty());  // listed only when asked for
 }
@@ -172,7 +193,9 @@ TEST_F(AreaStatisticsDlgTest, TheTradeAnswerIsBoundedByItsLengthAndAnEmptyOneKee
   const std::vector<CString> texts = dlg.BuildTickTexts();
   ASSERT_EQ(texts.size(), (size_t)kAreaTickValueCount);
   EXPECT_STREQ(texts[2], "241个");
-  EXPECT_STREQ(texts[13], "60");
+  CString dealsText;
+  dealsText.Format("%d", day.back().nExtra);  // a share's ticks count the day's deals
+  EXPECT_STREQ(texts[13], dealsText);
   // Empty or foreign answers leave the trades as they were.
   std::vector<BYTE> empty = Answer(dlg, {}, 0);
   EXPECT_EQ(dlg.TakeAnswer(empty.data(), (int)empty.size()), 0);
@@ -190,8 +213,62 @@ TEST_F(AreaStatisticsDlgTest, TheTradeAnswerIsBoundedByItsLengthAndAnEmptyOneKee
   ASSERT_EQ(afternoon.size(), (size_t)kAreaTickValueCount);
   EXPECT_STREQ(afternoon[2], "60个");
   CString trades;
-  trades.Format("%d", Expected(day, 13 * 60 + 1, 14 * 60, false, 500).trades);
+  trades.Format("%d", Expected(day, 13 * 60 + 1, 14 * 60, false, 500, true).trades);
   EXPECT_STREQ(afternoon[13], trades);
+}
+
+// The sample's own day as the local store answers the dialog's request: the day is the market's
+// (not the machine's), the deals are the day's deals (not its minutes), and 内盘 (sold into the
+// bids), 外盘 (bought at the asks) and the large orders of each side agree, against plain loops.
+TEST_F(AreaStatisticsDlgTest, TheSamplesDayShowsItsDateItsDealsAndBothSidesAsTheTicksSay) {
+  const CodeInfo code = SampleStockCode(0x1100, 9);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  CAreaStatisticsDlg dlg(stock, nullptr);
+  const std::vector<BYTE> request = dlg.BuildTickRequest(3);
+  const std::vector<std::vector<BYTE>> answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(dlg.TakeAnswer(answers[0].data(), (int)answers[0].size()), 1);
+  const std::vector<TickItem>& ticks = dlg.Ticks();
+  ASSERT_GT(ticks.size(), 100u);
+  const std::vector<CString> texts = dlg.BuildTickTexts();
+  ASSERT_EQ(texts.size(), (size_t)kAreaTickValueCount);
+
+  const MarketInfo* market = GetMarketInfoOfMarket((WORD)(code.wMarketType & 0xFFF0));
+  ASSERT_NE(market, nullptr);
+  CString day;
+  day.Format("%02d/%02d ", market->nDate / 100 % 100, market->nDate % 100);
+  EXPECT_EQ(texts[0].Left(6), day);
+  EXPECT_EQ(texts[1], day + "15:00");
+
+  long long deals = 0, lots = 0, bought = 0, sold = 0;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    const long long shares = (long long)ticks[i].dwVolume - (i ? ticks[i - 1].dwVolume : 0);
+    const TickItem& quote = i ? ticks[i - 1] : ticks[i];
+    deals += std::max(1, ticks[i].nExtra - (i ? ticks[i - 1].nExtra : 0));
+    lots += shares / 100;
+    if (ticks[i].nPrice >= quote.nSellPrice) bought += shares / 100;
+    else if (ticks[i].nPrice <= quote.nBuyPrice) sold += shares / 100;
+  }
+  EXPECT_GT(deals, (long long)ticks.size()) << "a minute's record sums several deals";
+  EXPECT_GT(bought, 0);
+  EXPECT_GT(sold, 0);
+  auto volume = [](long long v) {
+    CString text;
+    FormatBigValue(text, (int)v, 1, 0);
+    return text;
+  };
+  CString dealsText;
+  dealsText.Format("%lld", deals);
+  EXPECT_EQ(texts[13], dealsText);
+  EXPECT_EQ(texts[11], volume(sold));    // 区间内盘
+  EXPECT_EQ(texts[12], volume(bought));  // 区间外盘
+  EXPECT_EQ(texts[14], volume(lots));    // 总成交量
+  const TickStatistics& s = dlg.Statistics();
+  EXPECT_EQ(s.largeBuy + s.smallBuy, bought);
+  EXPECT_EQ(s.largeSell + s.smallSell, sold);
+  // The lots per deal stay far below the threshold of 500: a minute is not one large order.
+  EXPECT_LT(s.largeBuy + s.largeSell, lots / 2);
 }
 
 }  // namespace

@@ -58,6 +58,41 @@ TEST_F(DetailListTest, TradesOfTheirOwnMakeRows) {
   EXPECT_TRUE(list.AddTick(Tick(12, 0, 900), 0, TRUE) == FALSE);  // no price, no row
 }
 
+// A pushed record reaching a list that holds none of the day's ticks yet (its stock just set, the
+// tick answer still to come) carries the day's volume so far, not a trade's: it makes no row of
+// 319522 hands but the base the next trade counts from. Once the day's ticks are in, pushes add
+// their trades.
+TEST_F(DetailListTest, APushBeforeTheDaysTicksIsTheBaseNotARowOfTheWholeDay) {
+  CStockInfo* stock = Stock();
+  CDrawRStockDetail list;
+  Make(list, stock);
+  Answer first(QuotePush(stock->m_code));
+  ASSERT_GT(first.bytes.size(), 20u + 32 + 20);
+  EXPECT_EQ(list.OnCommData(&first, nullptr), 0);
+  EXPECT_EQ(list.GetUsedRows(), 0);
+  // The same record a few hands later: one row of those hands.
+  Answer next(QuotePush(stock->m_code));
+  DWORD volume;
+  memcpy(&volume, next.bytes.data() + 20 + 32 + 16, 4);
+  volume += 700;
+  memcpy(next.bytes.data() + 20 + 32 + 16, &volume, 4);
+  EXPECT_EQ(list.OnCommData(&next, nullptr), 1);
+  ASSERT_EQ(list.GetUsedRows(), 1);
+  EXPECT_EQ(list.GetCellText(2, 0).Mid(1), "7");
+
+  // A tick answer restarts the list; a push after it adds its trade.
+  std::vector<TickItem> ticks;
+  for (int i = 0; i < 3; ++i) ticks.push_back(Tick(230 + i, 10000 + i, volume + 1000u * (i + 1)));
+  Answer day(TickAnswer(stock->m_code, 3, ticks));
+  EXPECT_EQ(list.OnCommData(&day, nullptr), 1);
+  ASSERT_EQ(list.GetUsedRows(), 3);
+  volume += 5000;
+  memcpy(next.bytes.data() + 20 + 32 + 16, &volume, 4);
+  EXPECT_EQ(list.OnCommData(&next, nullptr), 1);
+  ASSERT_EQ(list.GetUsedRows(), 4);
+  EXPECT_EQ(list.GetCellText(2, 3).Mid(1), "20");
+}
+
 TEST_F(DetailListTest, ALongDayOfPushesKeepsTheNewestRowsWithinTheBound) {
   CStockInfo* stock = Stock();
   CDrawRStockDetail list;

@@ -81,6 +81,37 @@ TEST_F(QuoteTablesTest, TheStockRowsFollowTheirLabels) {
   EXPECT_EQ(Shown(table, 35), "+5345");  // 内盘 in hands
 }
 
+// More asked than bid: 委差 is drawn with its minus (in the fall colour), as 委比 is; the other
+// rows of the book keep their unsigned volumes.
+TEST_F(QuoteTablesTest, AHeavierAskSideDrawsTheDifferenceWithItsMinus) {
+  const RECT area{0, 0, 200, 640};
+  CDrawRStockInfo table(&area, QUOTE_STOCK);
+  table.SetupRows(nullptr);
+  CStockInfo stock = MakeStock(0x1101);
+  table.SetStocks(&stock, 1, nullptr);
+  table.MoveTo(&area, nullptr);
+  PanelStockQuote q = Quote();
+  long long bids = 0, asks = 0;
+  for (int i = 0; i < 5; ++i) {
+    q.bids[i].dwVolume = 100u * (i + 1);   // 15 hands in all
+    q.asks[i].dwVolume = 100u * (i + 10);  // 60 hands in all
+    bids += q.bids[i].dwVolume, asks += q.asks[i].dwVolume;
+  }
+  PanelTradeBlock t{};
+  t.wMinutes = 119;
+  table.FillQuote(q, t, 0);
+  CString difference;
+  difference.Format("%lld", (bids - asks) / 100);
+  ASSERT_EQ(difference, "-45");
+  PanelCanvas canvas(200, 640);
+  platform::DrawRecorder recorder;
+  table.Draw(&canvas.dc, nullptr);
+  bool drawn = false;
+  for (const auto& [text, colour] : DrawnTexts(recorder))
+    if (text == (LPCSTR)difference) drawn = colour == *PanelColour(10);
+  EXPECT_TRUE(drawn) << "委差 not drawn as " << (LPCSTR)difference;
+}
+
 TEST_F(QuoteTablesTest, NumbersThatMustNeverShowAsZero) {
   const RECT none{};
   CDrawRStockInfo table(&none, QUOTE_STOCK);
