@@ -301,7 +301,13 @@ TEST_F(KLineTerminalTest, TheNewestBarStandsAtTheRightEdgeHoweverTheDayChartOpen
   expectNewestAtRightEdge(terminal_testing::KLine(tech), "Enter on the report");
   Shot("kline-from-report");
 
-  // The panel closes and opens again (显示/隐藏右边信息栏).
+  // Bars zoomed wider than the width holds all of (the sample's bars fit it at first), then the
+  // panel closes and opens again (显示/隐藏右边信息栏).
+  terminal_testing::PageView(tech)->SetFocus();
+  for (int i = 0; i < 4; ++i) platform::desktop::PressKey(VK_UP);
+  Settle();
+  ASSERT_GT(terminal_testing::KLine(tech)->GetMainFigure()->GetFirstBar(), 20);
+  expectNewestAtRightEdge(terminal_testing::KLine(tech), "zoomed");
   for (const bool shown : {false, true}) {
     tech->SendMessage(WM_COMMAND, ID_RIGHT_BAR, 0);
     Settle();
