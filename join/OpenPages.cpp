@@ -12,6 +12,8 @@
 #include "localdata/StoreFile.h"
 #include "market/StockFind.h"
 #include "pages/QvDocManager.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PageSettings.h"
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
 #include "resources/Resource.h"
@@ -154,6 +156,29 @@ void RestoreReportOrder(CFrameWnd* frame, const OpenPageEntry& page) {
   if (page.listRow >= 0 && page.listRow < report->GetRowStocks().GetSize()) report->GoToRowPage(page.listRow, TRUE);
   report->SetPendingFocusStock(page.focus.wMarketType ? FindStockByCode(&page.focus, FALSE) : nullptr);
   report->RequestOwnData(column, -1, 1);
+}
+
+// Built-in pages whose contents are the user's own layout (the split page's units and what each
+// shows, the multi-stock page's panes) come back from the page file their close wrote; their
+// template alone would bring them back empty.
+constexpr int kMultiTemplate = 29856;
+bool ReopensFromPageFile(int id) { return id == PAGEID_SPLIT || id == kMultiTemplate; }
+
+CFrameWnd* OpenFromPageFile(const OpenPageEntry& entry) {
+  PageSetting page;
+  if (!ReopensFromPageFile(entry.templateId) || GetPageSettings()->ReadPage(entry.name, &page) == 0 ||
+      page.m_nPageId != entry.templateId)
+    return nullptr;
+  CFileStatus status;
+  if (!CFile::GetStatus(page.GetFilePath(".qte"), status) || status.m_size == 0) return nullptr;
+  CQvMultiDocTemplate* pageTemplate = LookupPageTemplate((SHORT)page.m_nPageId);
+  CFrameWnd* frame = pageTemplate ? pageTemplate->OpenPage(&page) : nullptr;
+  if (!frame) return nullptr;
+  if (CPageFrameLink* link = GetPageFrameLink(frame)) {
+    link->SetPageDescriptor(&page, 1);
+    link->RecalcLayoutOnce();
+  }
+  return frame;
 }
 
 }  // namespace
@@ -306,7 +331,7 @@ int RestoreOpenPages() {
         frame = terminal::OpenStockKLinePage(stock, page.period);
     } else if (page.templateId == 26201 && page.name == "动态显示牌") {
       frame = terminal::OpenQuoteBoard();
-    } else if (!OpenPageOrDefault(page.name, &frame)) {
+    } else if (!(frame = OpenFromPageFile(page)) && !OpenPageOrDefault(page.name, &frame)) {
       frame = nullptr;
     }
     if (!frame) continue;

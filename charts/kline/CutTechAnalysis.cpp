@@ -963,8 +963,12 @@ int CCutTechAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd*) {
   int bar = -1;
   CDrawTechKLine* figure = HitTestFigure(x, y, &bar);
   if (!figure || bar < 0) return 0;
+  const int barBefore = m_nCursorBar, yBefore = m_nCursorY;
   MoveCursor(bar, y);
   FillTip(figure, bar, y);
+  // The cross-hair runs through every pane and its tags sit on the axes: the whole page repaints,
+  // as for the keys, or the panes the mouse is not over keep the old line.
+  if ((m_nCursorBar != barBefore || m_nCursorY != yBefore) && m_pHost) m_pHost->OnChildMoved(this);
   return 1;
 }
 

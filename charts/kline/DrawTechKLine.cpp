@@ -234,6 +234,7 @@ int CDrawTechKLine::GetTimeAxisHeight() const { return m_bTimeAxis && m_pPainter
 
 void CDrawTechKLine::RecalAxisScalePos() {
   if (!m_pPainter || ::IsRectEmpty(&m_rcArea)) return;
+  const BOOL endedAtNewest = EndsAtNewestBar();
   CChartPainter& p = *m_pPainter;
   p.style &= ~(kLeftAxis | kRightAxis | 0x80000u);
   p.style |= kBaseStyle & ~(kLeftAxis | kRightAxis);
@@ -284,12 +285,23 @@ void CDrawTechKLine::RecalAxisScalePos() {
   if (ColorSetting* v = PainterColor(kGridVert)) (void)v;
   // The cursor stays in view.
   if (!m_bCentredView) {
-    int first = m_nFirstBar;
+    int first = endedAtNewest ? KeepNewestBarShown() : m_nFirstBar;
     if (m_nCursorBar >= 0 && m_nCursorBar >= first + m_nVisibleCount) first = m_nCursorBar - m_nVisibleCount + 1;
     if (first + m_nVisibleCount > m_nBarCount) first = std::max(0, m_nBarCount - m_nVisibleCount);
     m_nFirstBar = std::max(0, first);
   }
   RecalcRange();
+}
+
+// A view that ended at the newest bar keeps it at the right edge when the width changes (a right
+// panel opening or closing beside the chart), unless that would push the cursor out on the left.
+BOOL CDrawTechKLine::EndsAtNewestBar() const {
+  return m_nVisibleCount > 0 && m_nBarCount > 0 && m_nFirstBar + m_nVisibleCount >= m_nBarCount;
+}
+
+int CDrawTechKLine::KeepNewestBarShown() const {
+  const int first = std::max(0, m_nBarCount - m_nVisibleCount);
+  return m_nCursorBar >= 0 && m_nCursorBar < first ? m_nCursorBar : first;
 }
 
 void CDrawTechKLine::KeepBarColumns() {

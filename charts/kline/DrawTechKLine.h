@@ -206,6 +206,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   const int* ShownBarColumns(int& first, int& end) const;
   // The pixel column of each shown bar, from its x.
   void KeepBarColumns();
+  // Whether the shown bars reach the newest one; the first bar that keeps it shown at the new width.
+  BOOL EndsAtNewestBar() const;
+  int KeepNewestBarShown() const;
   // Each shown bar of [first, end) keeps `width` columns from its x clear of the next bar's x.
   bool KeepsApart(int first, int end, int width) const;
 

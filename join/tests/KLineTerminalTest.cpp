@@ -37,6 +37,7 @@
 #include "grid/table/QvGridTable.h"
 #include "pages/CutPageBox.h"
 #include "pages/ViewInfo.h"
+#include "tabs/QvSplitViewBase.h"
 #include "localdata/DataBuffer.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
@@ -188,6 +189,178 @@ TEST_F(KLineTerminalTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleReads) {
     return false;
   });
   EXPECT_TRUE(tagged) << (LPCSTR)main->GetValueText(y);
+}
+
+// The cross-hair is one vertical line through every pane: after the keys put it on a bar, the
+// mouse moving over the page takes it along in every pane at once, as the page paints itself.
+TEST_F(KLineTerminalTest, TheMouseTakesTheCrossHairsOneLineThroughEveryPane) {
+  CTerminalPageFrame* tech = StartOnKLine();
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(tech);
+  CCutTechAnalysis* page = terminal_testing::KLine(tech);
+  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page->GetPaneCount(), 3);
+  view->SetFocus();
+  for (int i = 0; i < 4; ++i) platform::desktop::PressKey(VK_LEFT);
+  Settle();
+  const int keyed = page->GetCursorBar();
+  ASSERT_GE(keyed, 30);
+  CDrawTechKLine* main = page->GetMainFigure();
+  RECT macd, mainArea;
+  page->GetPane(page->GetPaneCount() - 1)[0]->GetArea(&macd);
+  main->GetArea(&mainArea);
+  // The view's pixels as the page painted them, and as a whole repaint paints them.
+  CRect shown;
+  view->GetWindowRect(&shown);
+  auto pixels = [&] {
+    const platform::Surface& screen = platform::desktop::Screen();
+    std::vector<uint32_t> out;
+    for (int y = std::max<int>(shown.top, 0); y < std::min<int>(shown.bottom, screen.height); ++y)
+      for (int x = std::max<int>(shown.left, 0); x < std::min<int>(shown.right, screen.width); ++x)
+        out.push_back(screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF);
+    return out;
+  };
+  // Over the bars of the main pane, then of the lowest pane, twenty and thirty bars back.
+  const struct {
+    int bar, y;
+    const char* where;
+  } moves[] = {{keyed - 20, (mainArea.top + 2 * mainArea.bottom) / 3, "main pane"},
+               {keyed - 30, (macd.top + macd.bottom) / 2, "lowest pane"}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.where);
+    const POINT at = OnScreen(view, main->GetBarX(move.bar), move.y);
+    platform::desktop::MouseMove(at.x, at.y);
+    Settle();
+    ASSERT_EQ(page->GetCursorBar(), move.bar);
+    const std::string name = move.bar == keyed - 20 ? "main" : "lowest";
+    Shot("cross-hair-over-" + name);
+    const std::vector<uint32_t> painted = pixels();
+    // A whole repaint draws one vertical cross-hair line, from the main pane down into the lowest.
+    platform::DrawRecorder recorder;
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    std::vector<platform::DrawCall> lines;
+    for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Line))
+      if (call.rop2 == R2_XORPEN && call.points.size() == 2 && call.points[0].x == call.points[1].x) lines.push_back(call);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GT(std::abs(lines[0].points[1].y - lines[0].points[0].y), macd.top + KLINE_TITLE_HEIGHT - mainArea.top);
+    // What the page painted by itself is what the whole repaint shows: no line left behind.
+    const std::vector<uint32_t> whole = pixels();
+    ASSERT_EQ(painted.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += painted[i] != whole[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// The day chart ends at the data's last day, its newest bar at the right edge of the plot beside
+// the right panel, however it opens: Enter on a report row, a code typed into the keyboard wizard,
+// F10 then Esc, a split page's unit; and still after the panel closes and opens again.
+TEST_F(KLineTerminalTest, TheNewestBarStandsAtTheRightEdgeHoweverTheDayChartOpens) {
+  ASSERT_TRUE(Start());
+  // The chart's last shown bar is the day file's last bar (read plainly), in every pane, with only
+  // the plot's right margin (a twenty-fifth of its width) and a bar's step right of it.
+  auto expectNewestAtRightEdge = [&](CCutTechAnalysis* page, const char* how) {
+    SCOPED_TRACE(how);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetStock(), nullptr);
+    ASSERT_EQ(page->GetPeriod(), KPERIOD_DAY);
+    const CodeInfo code = page->GetStock()->m_code;
+    std::vector<KLineRecord> bars;
+    SHORT one = 1;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+    ASSERT_FALSE(bars.empty());
+    CDrawTechKLine* main = page->GetMainFigure();
+    ASSERT_NE(main, nullptr);
+    const int count = page->GetShownCount();
+    ASSERT_GT(count, 0);
+    const int last = std::min(main->GetBarCount(), main->GetFirstBar() + main->GetVisibleCount()) - 1;
+    ASSERT_EQ(last, count - 1) << "first " << main->GetFirstBar() << ", " << main->GetVisibleCount() << " shown of "
+                               << main->GetBarCount();
+    EXPECT_EQ((UINT)page->GetBars()[last].v[0], bars.back().nTime);
+    const RECT plot = main->GetPlotRect();
+    const int x = main->GetBarX(last);
+    ASSERT_GE(x, plot.left);
+    EXPECT_LE(x, plot.right);
+    EXPECT_GE(x, plot.right - (plot.right - plot.left) / 25 - (int)std::ceil(main->GetBarWidth()) - 3);
+    for (int p = 0; p < page->GetPaneCount(); ++p)
+      for (CDrawTechKLine* figure : page->GetPane(p)) EXPECT_EQ(figure->GetFirstBar(), main->GetFirstBar()) << "pane " << p;
+  };
+
+  // Enter on a row of the start page's report.
+  CTerminalPageFrame* board = terminal_testing::ActivePage();
+  CQvGridTable* grid = terminal_testing::ReportGrid(board);
+  ASSERT_NE(grid, nullptr);
+  grid->SetFocus();
+  platform::desktop::PressKey(VK_DOWN);
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  CTerminalPageFrame* tech = terminal_testing::ActivePage();
+  ASSERT_NE(tech, board);
+  EXPECT_TRUE(terminal_testing::RightBarShown());
+  expectNewestAtRightEdge(terminal_testing::KLine(tech), "Enter on the report");
+  Shot("kline-from-report");
+
+  // Bars zoomed wider than the width holds all of (the sample's bars fit it at first), then the
+  // panel closes and opens again (显示/隐藏右边信息栏).
+  terminal_testing::PageView(tech)->SetFocus();
+  for (int i = 0; i < 4; ++i) platform::desktop::PressKey(VK_UP);
+  Settle();
+  ASSERT_GT(terminal_testing::KLine(tech)->GetMainFigure()->GetFirstBar(), 20);
+  expectNewestAtRightEdge(terminal_testing::KLine(tech), "zoomed");
+  for (const bool shown : {false, true}) {
+    tech->SendMessage(WM_COMMAND, ID_RIGHT_BAR, 0);
+    Settle();
+    ASSERT_EQ(terminal_testing::RightBarShown(), shown);
+    expectNewestAtRightEdge(terminal_testing::KLine(tech), shown ? "panel opened" : "panel closed");
+  }
+
+  // F10, then Esc back to the chart.
+  platform::desktop::PressKey(VK_F10);
+  Settle();
+  for (int press = 0; press < 3 && terminal_testing::ActivePage() != tech; ++press) {
+    platform::desktop::PressKey(VK_ESCAPE);
+    Settle();
+  }
+  ASSERT_EQ(terminal_testing::ActivePage(), tech);
+  expectNewestAtRightEdge(terminal_testing::KLine(tech), "F10 then Esc");
+
+  // Back on the report, a code typed into the keyboard wizard.
+  platform::desktop::PressKey(VK_ESCAPE);
+  Settle();
+  ASSERT_EQ(terminal_testing::ActivePage(), board);
+  grid->SetFocus();
+  platform::desktop::TypeText("600009");
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  CTerminalPageFrame* typed = terminal_testing::ActivePage();
+  ASSERT_NE(typed, board);
+  if (!terminal_testing::KLine(typed)) {
+    // The wizard opened the stock's intraday chart: F5 turns it to the day chart.
+    platform::desktop::PressKey(VK_F5);
+    Settle();
+    typed = terminal_testing::ActivePage();
+  }
+  ASSERT_NE(terminal_testing::KLine(typed), nullptr);
+  ASSERT_NE(terminal_testing::KLine(typed)->GetStock(), nullptr);
+  EXPECT_EQ(std::string(terminal_testing::KLine(typed)->GetStock()->m_code.szCode, 6), "600009");
+  expectNewestAtRightEdge(terminal_testing::KLine(typed), "the keyboard wizard");
+  Shot("kline-from-wizard");
+
+  // 日线图 in a unit of the split page.
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* split = terminal_testing::ActivePage();
+  auto* unit = split ? dynamic_cast<CQvSplitViewBase*>(split->GetCutPageView()) : nullptr;
+  ASSERT_NE(unit, nullptr);
+  unit->SetFocus();
+  split->SendMessage(WM_COMMAND, 40536, 0);
+  Settle();
+  CViewCutPage* chart = unit->GetSourceView();
+  ASSERT_NE(chart, nullptr);
+  expectNewestAtRightEdge(dynamic_cast<CCutTechAnalysis*>(chart->GetCurrentPane()), "a split unit");
+  Shot("kline-in-split-unit");
 }
 
 // The chart page's hot keys: F7 and F8 step the period back and on, F1 opens the stock's day

@@ -27,6 +27,7 @@
 #include "pages/ViewRight.h"
 #include "pages/TitleStrip.h"
 #include "pages/ViewInfo.h"
+#include "pages/ViewMulti.h"
 #include "resources/Resource.h"
 #include "docking/UiPopupMenuWnd.h"
 #include "tabs/BlockWizard.h"
@@ -482,6 +483,92 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   ASSERT_NE(browser->GetBrowserPage(), nullptr);
   EXPECT_EQ(browser->GetTitleText(), CString("本地页"));
   Shot("split-browser");
+}
+
+// A split page whose unit shows a day chart, and the multi-stock page (多图组合), come back after a
+// restart showing their stocks' bars.
+TEST_F(TabsTerminalTest, ASplitPagesDayChartAndTheMultiChartPageShowTheirStocksAfterARestart) {
+  Start();
+  const CodeInfo looked = SampleStockCode(0x1100, 3);
+  CTerminalPageFrame* tech = nullptr;
+  CViewCutPage* chart = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenKLineOf(looked, tech, chart));
+  tech->SendMessage(WM_COMMAND, ID_MULTI_STOCK, 0);
+  Settle();
+  // Every pane of the multi-stock page shows a stock's bars, the first pane the stock looked at.
+  auto expectMultiShowsBars = [](CTerminalPageFrame* page, const CodeInfo& first) {
+    auto* view = page ? DYNAMIC_DOWNCAST(CViewMulti, page->GetPageView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->GetPanes().GetSize(), 1);
+    for (INT_PTR k = 0; k < view->GetPanes().GetSize(); ++k) {
+      SCOPED_TRACE(k);
+      auto* pane = static_cast<CViewCutPage*>(view->GetPanes()[k]);
+      auto* kline = dynamic_cast<CCutTechAnalysis*>(pane->GetCurrentPane());
+      ASSERT_NE(kline, nullptr);
+      ASSERT_NE(pane->GetStock(), nullptr);
+      EXPECT_TRUE(FindStockByCode(&pane->GetStock()->m_code, FALSE) != nullptr);
+      EXPECT_GT(kline->GetShownCount(), 0);
+      if (k == 0) EXPECT_EQ(Key(pane->GetStock()->m_code), Key(first));
+      platform::DrawRecorder recorder;
+      pane->Invalidate(FALSE);
+      pane->UpdateWindow();
+      EXPECT_EQ(recorder.FindText("无数据"), nullptr);
+    }
+  };
+  CTerminalPageFrame* multi = terminal_testing::ActivePage();
+  ASSERT_NE(multi, tech);
+  ASSERT_NO_FATAL_FAILURE(expectMultiShowsBars(multi, looked));
+  const CString multiName = multi->GetPageSetting()->m_strName;
+
+  // The unit's day chart shows the stock's bars: its own, in its place.
+  auto expectUnitShowsBars = [](CQvSplitViewBase* unit, const CodeInfo& code) {
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->GetPageCount(), 1);
+    CViewCutPage* page = unit->GetSourceView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsWindowVisible());
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(page->GetCurrentPane());
+    ASSERT_NE(kline, nullptr);
+    ASSERT_NE(kline->GetStock(), nullptr);
+    EXPECT_EQ(Key(kline->GetStock()->m_code), Key(code));
+    EXPECT_GT(kline->GetShownCount(), 0);
+    RECT area;
+    kline->GetArea(&area);
+    CRect client;
+    page->GetClientRect(&client);
+    EXPECT_GT(area.right - area.left, client.Width() / 2);
+    EXPECT_GT(area.bottom - area.top, client.Height() / 2);
+  };
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* split = terminal_testing::ActivePage();
+  ASSERT_NE(split, nullptr);
+  auto* unit = dynamic_cast<CQvSplitViewBase*>(split->GetCutPageView());
+  ASSERT_NE(unit, nullptr);
+  // 插入内容 > 日线图 from the unit's menu.
+  unit->OnSplitCommand(40536, 0, 0);
+  Settle();
+  ASSERT_NO_FATAL_FAILURE(expectUnitShowsBars(unit, looked));
+  const CString splitName = split->GetPageSetting()->m_strName;
+
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  Start();
+  split = terminal_testing::ActivePage();
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->GetPageSetting()->m_strName, splitName);
+  // The unit, or the page it hosts, is the frame's view.
+  unit = nullptr;
+  for (CWnd* w = split->GetCutPageView(); w && !unit; w = w->GetParent()) unit = dynamic_cast<CQvSplitViewBase*>(w);
+  ASSERT_NO_FATAL_FAILURE(expectUnitShowsBars(unit, looked));
+  Shot("split-page-restored");
+
+  auto* restored = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage(multiName));
+  ASSERT_NE(restored, nullptr) << (LPCSTR)multiName;
+  restored->ActivateFrame(-1);
+  Settle();
+  ASSERT_NO_FATAL_FAILURE(expectMultiShowsBars(restored, looked));
+  Shot("multi-page-restored");
 }
 
 // 走势图 in a unit before the user chose any stock: the content's own code names no stock of the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -166,6 +167,48 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoom) {
   EXPECT_EQ(page.GetCursorBar(), -1);
   page.HandleKey(VK_F8, 0, 0);
   EXPECT_EQ(page.GetPeriod(), KPERIOD_WEEK);
+}
+
+// A right panel opening or closing beside the chart changes its width: a view that showed the
+// newest bar still shows it at the right edge; a view the user moved back keeps its first bar; the
+// cursor stays in view.
+TEST_F(KLinePageTest, AWidthChangeKeepsTheNewestBarAtTheRightEdge) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int n = page.GetShownCount();
+  auto lastShown = [&] { return std::min(n, main->GetFirstBar() + main->GetVisibleCount()) - 1; };
+  ASSERT_EQ(lastShown(), n - 1);
+  const int wide = main->GetVisibleCount();
+  struct Step {
+    int right;
+    const char* why;
+  } narrower[] = {{700, "the panel opens"}, {kArea.right, "the panel closes"}, {500, "a narrower window"}};
+  for (const Step& step : narrower) {
+    const RECT area{kArea.left, kArea.top, step.right, kArea.bottom};
+    page.RecalcLayout(&area, nullptr, 1);
+    EXPECT_EQ(lastShown(), n - 1) << step.why;
+    for (int p = 0; p < page.GetPaneCount(); ++p)
+      EXPECT_EQ(page.GetPane(p)[0]->GetFirstBar(), main->GetFirstBar()) << step.why << ", pane " << p;
+  }
+  page.RecalcLayout(&kArea, nullptr, 1);
+  ASSERT_EQ(main->GetVisibleCount(), wide);
+  // The cursor on the oldest shown bar: narrowing keeps it in view rather than the newest bar.
+  ASSERT_EQ(page.OnKeyDown(VK_LEFT, 0, 0, nullptr), 1);
+  page.OnKeyDown(VK_HOME, 0, 0, nullptr);
+  const int cursor = page.GetCursorBar();
+  ASSERT_EQ(cursor, n - wide);
+  const RECT half{kArea.left, kArea.top, kArea.right / 2, kArea.bottom};
+  page.RecalcLayout(&half, nullptr, 1);
+  EXPECT_EQ(main->GetFirstBar(), cursor);
+  page.OnKeyDown(VK_ESCAPE, 0, 0, nullptr);
+  // Moved back from the newest bars, the view keeps its first bar through a width change.
+  page.RecalcLayout(&kArea, nullptr, 1);
+  main->SetFirstBar(n - wide - 40);
+  const int first = main->GetFirstBar();
+  page.RecalcLayout(&half, nullptr, 1);
+  EXPECT_EQ(main->GetFirstBar(), first);
+  EXPECT_LT(lastShown(), n - 1);
 }
 
 TEST_F(KLinePageTest, TimeLabelsStartNewMonthsAndYears) {
