@@ -71,7 +71,8 @@ CIndexSmallPaneTrend::CIndexSmallPaneTrend(const RECT* area, const CStockInfo* s
   m_pQuote->SetHostOnly(host);
   m_pQuote->Setup(host);
   m_pQuote->SetStocks(m_pStock, 1, host);
-  m_pTrendPage = new CCutStockTrend(host, m_pStock, 0x4000);
+  // Embedded and compact, as the small trends of the stock panels.
+  m_pTrendPage = new CCutStockTrend(host, m_pStock, 0x4004000);
   m_pTrendPage->SetDisplayName("[大盘-右小图势]");
   AddFigure(m_pTrendPage);
   SetState(24);
@@ -143,6 +144,9 @@ int CIndexSmallPaneTrend::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int
     const int height = both.bottom - both.top;
     if (height > 0) q = (int)((long long)(quote.bottom - quote.top) * (r.bottom - t) / height);
   }
+  // No taller than its rows: rows of an equal share spread over half the pane lose their values.
+  const RECT rows = m_pQuote->GetClientRect();
+  if (rows.bottom > rows.top) q = std::min(q, (int)(rows.bottom - rows.top));
   q = std::clamp(q, 0, std::max(0, (int)r.bottom - t));
   RECT table{r.left, t, r.right, t + q};
   m_pQuote->MoveTo(&table, m_pHost);
