@@ -52,11 +52,42 @@ BOOL OpenMultiStockFromTitle(CQvBase* title, CQvViewObj* host, int x, int y) {
   return TRUE;
 }
 
+CIndexSmallPane::CIndexSmallPane(const RECT* area, CQvViewObj* host) : CCutBase(area, host) {
+  SetDisplayName("[大盘-右小图基本信息]");
+}
+
+int CIndexSmallPane::OnStockChange(CStockInfo* stock) {
+  SetStock(stock);
+  RefreshRequests();
+  return 1;
+}
+
+int CIndexSmallPane::AttachToHost(CQvViewObj* host, int addSelf) {
+  const int attached = CCutBase::AttachToHost(host, addSelf);
+  if (attached) RefreshRequests();
+  return attached;
+}
+
+void CIndexSmallPane::RefreshRequests() {
+  if (!m_pHost || m_pHost->TestStyle(kFrozenHost)) return;
+  SendPaneRequests(this, 0);
+}
+
+void CIndexSmallPane::AddQuoteRequest(int serial, INT_PTR extra, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
+  SHORT own = 0;
+  BYTE* quote = m_pQuote ? m_pQuote->MakeRequests(nullptr, serial, &own, 0, extra, packets, lengths) : nullptr;
+  if (quote && own > 0 && packets && lengths) {
+    packets->Add(quote);
+    lengths->Add(own);
+  } else {
+    delete[] quote;
+  }
+}
+
 // ---- the index's small intraday chart
 
 CIndexSmallPaneTrend::CIndexSmallPaneTrend(const RECT* area, const CStockInfo* stock, CQvViewObj* host)
-    : CCutBase(area, host) {
-  SetDisplayName("[大盘-右小图基本信息]");
+    : CIndexSmallPane(area, host) {
   if (!stock) return;
   CStockInfo copy = *stock;
   CQvDrawObj::SetStock(&copy);
@@ -91,23 +122,6 @@ void CIndexSmallPaneTrend::SetStock(CStockInfo* stock) {
   if (m_pTitle) m_pTitle->SetStocks(m_pStock, 1, m_pHost);
   if (m_pQuote) m_pQuote->SetStocks(m_pStock, 1, m_pHost);
   if (m_pTrendPage) m_pTrendPage->SetStockRecord(m_pStock);
-}
-
-int CIndexSmallPaneTrend::OnStockChange(CStockInfo* stock) {
-  SetStock(stock);
-  RefreshRequests();
-  return 1;
-}
-
-int CIndexSmallPaneTrend::AttachToHost(CQvViewObj* host, int addSelf) {
-  const int attached = CCutBase::AttachToHost(host, addSelf);
-  if (attached) RefreshRequests();
-  return attached;
-}
-
-void CIndexSmallPaneTrend::RefreshRequests() {
-  if (!m_pHost || m_pHost->TestStyle(kFrozenHost)) return;
-  SendPaneRequests(this, 0);
 }
 
 int CIndexSmallPaneTrend::MoveTo(const RECT* rect, CMoveNotifyTarget* notify) {
@@ -163,15 +177,7 @@ BYTE* CIndexSmallPaneTrend::MakeRequests(const CodeInfo* code, int serial, SHORT
   if (length) *length = 0;
   if (!m_pTrendPage) return nullptr;
   // The index's quote goes with the trend's requests.
-  SHORT own = 0;
-  if (BYTE* quote = m_pQuote->MakeRequests(nullptr, serial, &own, 0, extra, packets, lengths)) {
-    if (own > 0 && packets && lengths) {
-      packets->Add(quote);
-      lengths->Add(own);
-    } else {
-      delete[] quote;
-    }
-  }
+  AddQuoteRequest(serial, extra, packets, lengths);
   // The trend page puts its requests into the lists itself.
   if (packets && lengths) m_pTrendPage->MakeRequests(code, serial, nullptr, kind, extra, packets, lengths);
   return nullptr;
@@ -196,8 +202,7 @@ int CIndexSmallPaneTrend::OnSetCursor(UINT, int x, int y) { return SetTitleCurso
 // ---- the list of related indices
 
 CIndexSmallPaneDetail::CIndexSmallPaneDetail(const RECT* area, const CStockInfo* stock, CQvViewObj* host)
-    : CCutBase(area, host) {
-  SetDisplayName("[大盘-右小图基本信息]");
+    : CIndexSmallPane(area, host) {
   if (!stock) return;
   CStockInfo copy = *stock;
   CQvDrawObj::SetStock(&copy);
@@ -230,23 +235,6 @@ void CIndexSmallPaneDetail::SetStock(CStockInfo* stock) {
   RecalcLayout(&area, m_pHost, 1);
 }
 
-int CIndexSmallPaneDetail::OnStockChange(CStockInfo* stock) {
-  SetStock(stock);
-  RefreshRequests();
-  return 1;
-}
-
-int CIndexSmallPaneDetail::AttachToHost(CQvViewObj* host, int addSelf) {
-  const int attached = CCutBase::AttachToHost(host, addSelf);
-  if (attached) RefreshRequests();
-  return attached;
-}
-
-void CIndexSmallPaneDetail::RefreshRequests() {
-  if (!m_pHost || m_pHost->TestStyle(kFrozenHost)) return;
-  SendPaneRequests(this, 0);
-}
-
 int CIndexSmallPaneDetail::MoveTo(const RECT* rect, CMoveNotifyTarget* notify) {
   if (!CQvDrawObj::MoveTo(rect, notify)) return 0;
   return RecalcLayout(rect, m_pHost, 1);
@@ -277,15 +265,7 @@ BYTE* CIndexSmallPaneDetail::MakeRequests(const CodeInfo*, int serial, SHORT* le
   if (length) *length = 0;
   if (!m_pDetailList) return nullptr;
   // The index's own quote goes with the list, which may not name it.
-  SHORT own = 0;
-  if (BYTE* quote = m_pQuote->MakeRequests(nullptr, serial, &own, 0, extra, packets, lengths)) {
-    if (own > 0 && packets && lengths) {
-      packets->Add(quote);
-      lengths->Add(own);
-    } else {
-      delete[] quote;
-    }
-  }
+  AddQuoteRequest(serial, extra, packets, lengths);
   return m_pDetailList->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths);
 }
 
@@ -318,7 +298,7 @@ int CIndexSmallPaneDetail::OnLButtonDblClk(UINT flags, int x, int y, CWnd* windo
   return CCutBase::OnLButtonDblClk(flags, x, y, window);
 }
 
-int CIndexSmallPaneDetail::OnSetCursor(UINT, int, int) { return 0; }
+int CIndexSmallPaneDetail::OnSetCursor(UINT, int x, int y) { return SetTitleCursor(m_pTitle, x, y); }
 
 int CIndexSmallPaneDetail2::OnLButtonDown(UINT, int x, int y, CWnd*) {
   return OpenMultiStockFromTitle(m_pTitle, m_pHost, x, y) ? 1 : 0;

@@ -10,13 +10,33 @@ class CDrawRIndexInfo;
 class CDrawRStockDetail;
 class CCutStockTrend;
 
-class CIndexSmallPaneTrend : public CCutBase {
+// What the three panes share: the index's title strip and quote table, the requests sent again on
+// a new stock or host, the index quote's request beside the part's.
+class CIndexSmallPane : public CCutBase {
+ public:
+  CIndexSmallPane(const RECT* area, CQvViewObj* host);
+  int OnStockChange(CStockInfo* stock) override;
+  int AttachToHost(CQvViewObj* host, int addSelf) override;
+  // Asks for the index's quote and its part's data at once (nothing while the host is frozen).
+  void RefreshRequests();
+  void Serialize(CArchive&) override {}
+  void OnDelayTimer() override {}
+  CDrawRIndexInfo* GetQuoteTable() const { return m_pQuote; }
+
+ protected:
+  // The quote table's request into the lists (freed when there are none).
+  void AddQuoteRequest(int serial, INT_PTR extra, CPtrArray* packets, CArray<SHORT, SHORT>* lengths);
+
+  CDrawRStockTitle* m_pTitle = nullptr;
+  CDrawRIndexInfo* m_pQuote = nullptr;
+};
+
+class CIndexSmallPaneTrend : public CIndexSmallPane {
  public:
   CIndexSmallPaneTrend(const RECT* area, const CStockInfo* stock, CQvViewObj* host);
   ~CIndexSmallPaneTrend() override;
 
   void SetStock(CStockInfo* stock) override;
-  int OnStockChange(CStockInfo* stock) override;
   int MoveTo(const RECT* rect, CMoveNotifyTarget* notify) override;
   int RecalcLayout(const RECT* area, CQvViewObj* host, int keep) override;
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR kind, INT_PTR extra,
@@ -25,32 +45,24 @@ class CIndexSmallPaneTrend : public CCutBase {
   int OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) override;
   int OnSetCursor(UINT flags, int x, int y) override;
   int OnKeyInput(UINT, UINT, UINT) override { return 0; }
-  int AttachToHost(CQvViewObj* host, int addSelf) override;
   void DeleteContents() override;
-  void Serialize(CArchive&) override {}
-  void OnDelayTimer() override {}
-  void RefreshRequests();
 
   CDrawRStockTitle* GetTitleStrip() const { return m_pTitle; }
-  CDrawRIndexInfo* GetQuoteTable() const { return m_pQuote; }
   CCutStockTrend* GetTrendPage() const { return m_pTrendPage; }
   // The trend page takes the quote table's place (a double click switches).
   BOOL IsTrendAlone() const { return m_bTrendAlone; }
 
  private:
-  CDrawRStockTitle* m_pTitle = nullptr;
-  CDrawRIndexInfo* m_pQuote = nullptr;
   CCutStockTrend* m_pTrendPage = nullptr;
   BOOL m_bTrendAlone = FALSE;
 };
 
-class CIndexSmallPaneDetail : public CCutBase {
+class CIndexSmallPaneDetail : public CIndexSmallPane {
  public:
   CIndexSmallPaneDetail(const RECT* area, const CStockInfo* stock, CQvViewObj* host);
   ~CIndexSmallPaneDetail() override;
 
   void SetStock(CStockInfo* stock) override;
-  int OnStockChange(CStockInfo* stock) override;
   int MoveTo(const RECT* rect, CMoveNotifyTarget* notify) override;
   int RecalcLayout(const RECT* area, CQvViewObj* host, int flag) override;
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR kind, INT_PTR extra,
@@ -60,19 +72,11 @@ class CIndexSmallPaneDetail : public CCutBase {
   // A related code double clicked opens it (the main window takes it as a dropped stock).
   int OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) override;
   int OnSetCursor(UINT flags, int x, int y) override;
-  int AttachToHost(CQvViewObj* host, int addSelf) override;
-  // Asks for the index's quote and its list at once (the page asked before the pane was shown).
-  void RefreshRequests();
-  void Serialize(CArchive&) override {}
-  void OnDelayTimer() override {}
 
   CDrawRStockTitle* GetTitle() const { return m_pTitle; }
-  CDrawRIndexInfo* GetQuoteTable() const { return m_pQuote; }
   CDrawRStockDetail* GetDetailList() const { return m_pDetailList; }
 
  protected:
-  CDrawRStockTitle* m_pTitle = nullptr;
-  CDrawRIndexInfo* m_pQuote = nullptr;
   CDrawRStockDetail* m_pDetailList = nullptr;
 };
 
