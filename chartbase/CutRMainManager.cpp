@@ -51,7 +51,7 @@ void CCutRMainManager::SelectPanelForStock(CStockInfo* stock) {
       m_pCurrent = m_pIndexDetail;
       break;
     case 7: case 9:
-      if (!m_pIndexDetail2) m_pIndexDetail2 = MakePanel(PANE_INDEX_SMALL_DETAIL, stock);
+      if (!m_pIndexDetail2) m_pIndexDetail2 = MakePanel(PANE_INDEX_SMALL_DETAIL2, stock);
       m_pCurrent = m_pIndexDetail2;
       break;
     default: m_pCurrent = nullptr; break;
@@ -88,7 +88,7 @@ int CCutRMainManager::SetPanelMode(int mode) {
       m_pCurrent = m_pIndexDetail;
       break;
     case 7: case 9:
-      if (!m_pIndexDetail2) m_pIndexDetail2 = MakePanel(PANE_INDEX_SMALL_DETAIL, m_pStock);
+      if (!m_pIndexDetail2) m_pIndexDetail2 = MakePanel(PANE_INDEX_SMALL_DETAIL2, m_pStock);
       m_pCurrent = m_pIndexDetail2;
       break;
     default:
@@ -109,7 +109,7 @@ int CCutRMainManager::SwitchPanelByCommand(int command) {
     RECT empty{};
     if (m_pHost) m_pHost->OnRightPanelChanging(0, empty);
     BOOL clears = command == 40009 || command == 40011 || (command >= 40035 && command <= 40038);
-    if (command >= 40000 && command <= 40040 && !clears)
+    if (command >= 40000 && command <= 40041 && !clears)
       m_pCurrent = m_pBottom;
     else
       m_pCurrent = nullptr;
@@ -170,6 +170,10 @@ CStockInfo* CCutRMainManager::GetStock() { return m_pCurrent ? m_pCurrent->GetSt
 int CCutRMainManager::GetPageValue() { return m_pCurrent ? m_pCurrent->GetPageValue() : 0; }
 int CCutRMainManager::GetDrawValue(INT_PTR v) { return m_pCurrent ? m_pCurrent->GetDrawValue(v) : 0; }
 int CCutRMainManager::GetCursorIdAt(UINT f, int x, int y) { return m_pCurrent ? m_pCurrent->GetCursorIdAt(f, x, y) : -1; }
+int CCutRMainManager::OnSetCursor(UINT f, int x, int y) { return m_pCurrent ? m_pCurrent->OnSetCursor(f, x, y) : 0; }
+int CCutRMainManager::ForwardToChildren(WPARAM command, LPARAM arg) {
+  return m_pCurrent ? m_pCurrent->ForwardToChildren(command, arg) : 0;
+}
 int CCutRMainManager::OnMouseHover(UINT f, int x, int y) {
   if (m_pCurrent) m_pCurrent->OnMouseHover(f, x, y);
   return 0;

@@ -43,6 +43,9 @@ class CCutRMainManager : public CCutBase {
   int GetPageValue() override;
   int GetDrawValue(INT_PTR value) override;
   int GetCursorIdAt(UINT flags, int x, int y) override;
+  int OnSetCursor(UINT flags, int x, int y) override;
+  // Page commands of the shown panel (the Hong Kong broker names).
+  int ForwardToChildren(WPARAM command, LPARAM arg) override;
   int OnMouseHover(UINT flags, int x, int y) override;
   void OnUpdateData(void* data, void* view, INT_PTR more) override;
   void SetEnabled(int on) override;

@@ -22,8 +22,9 @@ enum PaneClass {
   PANE_RIGHT_MANAGER,     // kind 10
   PANE_BASIC_INFO,        // basic-information table
   PANE_RIGHT_BOTTOM,      // right-side panels the manager switches between
-  PANE_INDEX_SMALL_TREND,
-  PANE_INDEX_SMALL_DETAIL,
+  PANE_INDEX_SMALL_TREND,   // index small panes: mode 5
+  PANE_INDEX_SMALL_DETAIL,  // mode 6
+  PANE_INDEX_SMALL_DETAIL2, // modes 7 and 9
   PANE_CLASS_COUNT
 };
 

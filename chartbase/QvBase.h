@@ -158,6 +158,8 @@ class CQvBase : public CObject, public CChartReceiver, public CReportTitle, publ
   virtual int SetOverlayFormula(INT_PTR, INT_PTR) { return 0; }
   virtual LPCSTR GetUnzoomMenuText(INT_PTR) { return nullptr; }
   virtual int GetCursorIdAt(UINT flags, int x, int y) { return -1; }
+  // Sets the cursor for the point and answers 1, or answers 0 (the view's cursor stays).
+  virtual int OnSetCursor(UINT flags, int x, int y) { return 0; }
   virtual void SetPageValue(INT_PTR) {}
   virtual int GetPageValue() { return 0; }
   virtual int ResetScaleRange() { return 0; }

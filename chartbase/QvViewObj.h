@@ -64,6 +64,20 @@ enum : int {
 // Category 0x1000 with a market part and kind 0 or 0xE: a domestic index.
 int IsDomesticIndexType(WORD marketType);
 
+// The request record of a right-panel grid pane (pane commands 40030-40035), nine words: the view
+// hands it to the pane window of the command with "TEV_PARENT_MSG" (wParam the command).
+struct PaneRequestRecord {
+  INT_PTR command = 0;                   // 0: the pane command
+  INT_PTR unused1 = 0;                   // 1
+  int* serial = nullptr;                 // 2: the collection pass's serial
+  SHORT* length = nullptr;               // 3: the length of the packet returned
+  CStockInfo* stock = nullptr;           // 4: set to the stock asked for
+  CPtrArray* packets = nullptr;          // 5: further packets
+  CArray<SHORT, SHORT>* lengths = nullptr;  // 6: their lengths
+  INT_PTR extra = 0;                     // 7
+  INT_PTR unused8 = 0;                   // 8
+};
+
 class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
  public:
   CQvViewObj();
@@ -117,6 +131,9 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   virtual void OnBeforeChange(StockItemInfo* item, int lookUp, int notify, INT_PTR extra) {}
   virtual void OnRightPanelChanging(int, RECT) {}
   virtual void OnRightPanelChanged(int bottom) {}
+  // A right-panel grid pane's requests (the packet, its length through the record); null when the
+  // view has no pane window of the command.
+  virtual BYTE* BuildPaneRequests(PaneRequestRecord*) { return nullptr; }
   // Non-zero stops the page switch before a pane opens.
   virtual int VetoPageSwitch() { return 0; }
   virtual int IsRightManagerShown() { return TestStyleAlias1(2) || TestStyleAlias2(0x1000000) ? 1 : 0; }
@@ -147,6 +164,8 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   virtual CCutRMainManager* GetRightManager() { return m_pRightManager; }
   virtual CCutBase* GetCurrentPane() { return m_pCurrentPane; }
   virtual CCutBase* GetKLinePane(int kind);
+  // The host of the view this one stands beside (the chart beside a right panel); null without one.
+  virtual CQvViewObj* GetLinkedHost() { return nullptr; }
   virtual void LayoutView(RECT rect, int value) {}
   virtual void RepaintView() {}
   // Only the current pane of a host asks for data.

@@ -16,7 +16,8 @@ float GetPriceStep(float price, WORD stockType) {
 }
 
 CString GetPositionChangeText(int v, int d, BOOL buyerInitiated) {
-  if (v + d == 0) return "双平仓";
+  // Any two ints of a station: the sum in 64 bits.
+  if ((long long)v + d == 0) return "双平仓";
   if (v == d) return "双开仓";
   if (d == 0) return "换手";
   if (d < 0) return buyerInitiated ? "空平仓" : "多平仓";

@@ -95,8 +95,9 @@ int CHisFrameWnd::OpenHistoryDay(UINT, const OpenWindowParam* record) {
   target.code = record->pStock->m_code;
   if (CHistoryPaneLink* quote = PaneLink(m_pQuotePane)) quote->ShowHistoryTarget(target, record->nDate, record->pStock, first);
   if (CHistoryPaneLink* right = PaneLink(m_pRightPane)) {
-    right->ShowHistoryTarget(target, record->nDate, record->pStock, first);
+    // Linked first: the day's tick details ask for the date of the quote pane's intraday page.
     right->LinkPeer(m_pQuotePane);
+    right->ShowHistoryTarget(target, record->nDate, record->pStock, first);
   }
   if (CHistoryPaneLink* quote = PaneLink(m_pQuotePane)) quote->LinkPeer(m_pRightPane);
   RecalcPanes();

@@ -61,8 +61,8 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_COMMAND(30038, OnTickPageCommand)
   ON_COMMAND_RANGE(30074, 30079, OnStockPageCommand)
   ON_COMMAND_RANGE(ID_TREND_VIEW_PRICE, ID_TREND_VIEW_OPEN_INTEREST, OnTrendViewCommand)
-  ON_COMMAND_RANGE(40000, 40040, OnPeerPanelCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdatePeerPanelCommand)
+  ON_COMMAND_RANGE(40000, 40041, OnPeerPanelCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(40000, 40041, OnUpdatePeerPanelCommand)
 END_MESSAGE_MAP()
 
 // 信息地雷 (Shift+Enter on a chart tells its view): the page frame opens or closes its
@@ -243,6 +243,8 @@ void CViewCutPage::LinkPeerView(CViewCutPage* peer) {
   m_pPeerView = peer;
   if (peer) peer->m_pPeerView = this;
 }
+
+CQvViewObj* CViewCutPage::GetLinkedHost() { return m_pPeerView; }
 
 void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock) {
   SetMode(2);

@@ -143,6 +143,7 @@ class CViewCutPage : public CQvBaseView,
   // The history window's day: the target shown in history mode (mode 2).
   void ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock);
   CViewCutPage* GetPeerView() const { return m_pPeerView; }
+  CQvViewObj* GetLinkedHost() override;
   // The linked main view when there is one, else the page frame's page view.
   CViewCutPage* GetMainView();
   int* GetSplitInfo() { return m_aSplitInfo; }

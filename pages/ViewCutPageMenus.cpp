@@ -211,6 +211,14 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, 
     if (analysis >= 16 && analysis <= 34) popup->CheckMenuItem(28449 + analysis, MF_BYCOMMAND | MF_CHECKED);
   }
   if (kind == 4 || kind == 5) AdjustKLineMenu(popup);
+  const CStockInfo* shown = GetStock();
+  if (id == (int)IDR_RIGHT_PANEL_MENU && shown && MarketCategory(shown->m_code.wMarketType) == 0x2000) {
+    // A Hong Kong stock's broker queues: by Chinese or English name, or by seat number.
+    popup->AppendMenu(MF_SEPARATOR);
+    popup->AppendMenu(MF_STRING, 29988, "中文经纪名");
+    popup->AppendMenu(MF_STRING, 29989, "English Broker Name");
+    popup->AppendMenu(MF_STRING, 29990, "经纪代码");
+  }
   if (ops) ops->UpdateMenuChecks(popup);
   FillAddToSector(popup, &popups);
   // No company information for an index or without a stock.

@@ -46,8 +46,9 @@ BEGIN_MESSAGE_MAP(CViewRight, CViewCutPage)
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_WM_MOUSEWHEEL()
-  ON_COMMAND_RANGE(40000, 40040, OnPanelMenuCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdatePanelMenuCommand)
+  ON_WM_SETCURSOR()
+  ON_COMMAND_RANGE(40000, 40041, OnPanelMenuCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(40000, 40041, OnUpdatePanelMenuCommand)
   ON_REGISTERED_MESSAGE(g_nMsgChangeActiveTab, OnPanelTabChosen)
 END_MESSAGE_MAP()
 
@@ -314,7 +315,7 @@ SHORT CViewRight::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_P
     if (::IsWindow(pane->m_hWnd)) Host<CRightPaneHost>().SetRightPaneStock(pane, GetStock());
   if (item && notify) {
     const int kind = (int)(item->flags & 0xFFFF);
-    if (kind >= 40000 && kind <= 40040) OnPanelCommand(kind);
+    if (kind >= 40000 && kind <= 40041) OnPanelCommand(kind);
   }
   // The strip stays while it has tabs: it is how the user picks the panel.
   if (m_nTabHeight <= 0) ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
@@ -371,6 +372,24 @@ BOOL CViewRight::OnMouseWheel(UINT flags, short delta, CPoint point) {
   if (CCutRMainManager* manager = GetRightManager())
     if (manager->OnMouseWheel(flags, delta, client.x, client.y)) return TRUE;
   return RouteMouseWheel(flags, delta, point);
+}
+
+BYTE* CViewRight::BuildPaneRequests(PaneRequestRecord* record) {
+  if (!record) return nullptr;
+  CWnd* pane = FindPane((int)record->command);
+  if (!pane || !::IsWindow(pane->m_hWnd)) return nullptr;
+  return reinterpret_cast<BYTE*>(pane->SendMessage(g_nMsgParent, (WPARAM)record->command, (LPARAM)record));
+}
+
+BOOL CViewRight::OnSetCursor(CWnd* window, UINT hit, UINT message) {
+  if (hit == HTCLIENT)
+    if (CCutRMainManager* manager = GetRightManager()) {
+      CPoint point;
+      ::GetCursorPos(&point);
+      ScreenToClient(&point);
+      if (manager->OnSetCursor(0, point.x, point.y)) return TRUE;
+    }
+  return CViewCutPage::OnSetCursor(window, hit, message);
 }
 
 void CViewRight::SerializeFigures(CArchive& ar) {

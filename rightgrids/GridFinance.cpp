@@ -102,6 +102,8 @@ void CGridFinance::ClearValues() {
 BYTE* CGridFinance::BuildRequests(int*, BYTE serial, SHORT* length, int, CPtrArray* stocksOut, CPtrArray* packets,
                                   CShortArray* lengths) {
   if (length) *length = 0;
+  // The answers taken are those of the latest request built, whoever sends it.
+  m_nLastSerial = serial;
   CStockInfo* stock = GetFocusStock();
   if (stocksOut && stock) stocksOut->Add(stock);
   if (!stock) return nullptr;

@@ -187,8 +187,9 @@ void CGridHisBuySellOrder::OnAnswer(const CommNotice* notice) {
     return;
   }
   if (type != kBookAnswer && type != kBookAnswerOther) return;
-  WORD current = 0;
-  if (CurrentAnswer(notice, &current) == nullptr && !IsStockAnswer(packet)) return;
+  // Only the answer to its own latest request: the 盘 pane of the same stock asks for today's
+  // list, which would replace the past day's shown here.
+  if (!AcceptAnswer(packet) || (BYTE)packet[2] != m_nLastSerial) return;
   if (!IsStockAnswer(packet) || total < 28) return;
   const int count = BookField<int>(packet + 24);
   if (count < 1) return;

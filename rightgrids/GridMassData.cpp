@@ -388,13 +388,26 @@ void CGridMassData::OnLButtonDblClk(UINT flags, CPoint point) {
   if (!IsValid(cell)) return CGridReportAnalysisBase::OnLButtonDblClk(flags, point);
   if (cell.row < m_nFixedRows) return;
   CStockInfo* row = GetRowStock(m_focus.row);
+  if (row == nullptr) return;
+  // The host window (the large-order dialog) may open the row itself, as on Enter.
+  if (CWnd* host = GetHostWindow()) {
+    int record[7] = {0, WM_KEYDOWN, VK_RETURN, 0, 0, 0, 0};
+    if (host->SendMessage(g_nMsgParent, (WPARAM)this, (LPARAM)record)) return;
+  }
   CFrameWnd* frame = GetActiveChildFrame();
-  if (row == nullptr || frame == nullptr) return;
+  if (frame == nullptr) return;
   // The row holds a copy: the market tables' own record is the one pages show.
   CStockInfo* stock = FindStockByCode(&row->m_code, FALSE);
   if (stock == nullptr) return;
   StockScope scope;
-  scope.code = stock->m_code;
+  scope.Clear();
+  scope.SetCode(&stock->m_code);
+  if ((stock->m_code.wMarketType & 0xFFF0) == MARKET_SECTOR) {
+    // A sector index opens its sector's report (by the sector's name) rather than a chart.
+    scope.SetName(CString(stock->m_szName, (int)strnlen(stock->m_szName, sizeof stock->m_szName)));
+    frame->SendMessage(g_nMsgCompileDragData, 0x1005, (LPARAM)&scope);
+    return;
+  }
   frame->SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
 }
 

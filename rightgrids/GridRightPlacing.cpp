@@ -57,11 +57,14 @@ INT_PTR CDefRightPlacing::EnsureGrid(CStockInfo* stock) {
   int row = grid->GetFixedRowCount();
   for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
     const CString& line = lines[i];
-    if (row < grid->GetRowCount())
+    if (row < grid->GetRowCount()) {
       grid->SetCellText(row, kPlacingColumn, line, 0x15, nullptr);
-    else
-      row = grid->InsertRow(line, -1);
-    if (row < 0) break;
+    } else {
+      // A row that cannot be added ends the list; the rows written stay.
+      const int added = grid->InsertRow(line, -1);
+      if (added < 0) break;
+      row = added;
+    }
     ++row;
   }
   for (int r = std::max(before, grid->GetRowCount()) - 1; r >= row && r >= grid->GetFixedRowCount(); --r) grid->DeleteRow(r);

@@ -12,6 +12,9 @@
 #include "foundation/RequesterIds.h"
 #include "market/StockFind.h"
 #include "pages/PageFrameLink.h"
+#include "pages/QvDocManager.h"
+#include "pageframe/QvChildFrame.h"
+#include "chartbase/PublicData.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -60,6 +63,7 @@ BEGIN_MESSAGE_MAP(CQvGraphicFinanceView, CViewCutPage)
   ON_WM_VSCROLL()
   ON_WM_MOUSEMOVE()
   ON_WM_MOUSEWHEEL()
+  ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 int CQvGraphicFinanceView::DisplayItem(int r) { return r >= 0 && r < 19 ? kDisplayOrder[r] : 0; }
@@ -356,8 +360,34 @@ int CQvGraphicFinanceView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     case VK_END: ScrollItems(SB_BOTTOM, 0); return 1;
     case VK_UP: ScrollItems(SB_LINEUP, 0); return 1;
     case VK_DOWN: ScrollItems(SB_LINEDOWN, 0); return 1;
+    case VK_F2: case VK_F3: case VK_F4: case VK_F5: OpenChartPage(key); return 1;
     default: return CViewCutPage::OnKeyDown(key, repeat, flags);
   }
+}
+
+void CQvGraphicFinanceView::OpenChartPage(UINT key) {
+  // The technical page (template -1) takes the stock and the key, as if pressed there.
+  CQvDocManager* manager = GetPageDocManager();
+  auto* frame = dynamic_cast<CQvChildFrame*>(manager ? manager->ActivatePageOfTemplate(-1, 1, 0, nullptr, 0) : nullptr);
+  auto* view = frame ? dynamic_cast<CViewCutPage*>(frame->GetDataView()) : nullptr;
+  if (!view || !m_stock || !::IsWindow(view->m_hWnd)) return;
+  StockItemInfo item;
+  item.Clear();
+  item.code = m_stock->m_code;
+  view->ChangeStock(&item, 1, 1, 0, 0);
+  view->SendMessage(WM_KEYDOWN, key, 0);
+}
+
+void CQvGraphicFinanceView::OnLButtonUp(UINT flags, CPoint point) {
+  CPublicData* settings = GetPublicData();
+  if (!InContextHelp() || m_figures.empty() || !settings) return CViewCutPage::OnLButtonUp(flags, point);
+  // The help of the finance charts: the text kept for the first chart's name.
+  CString name = m_figures.front()->GetDisplayName();
+  if (name.IsEmpty()) m_figures.front()->GetTitle(name);
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  ShowDataTip(screen.x, screen.y, name, settings->GetHelpID(name));
+  settings->RemoveSwitches(kContextHelpSwitch, 0);
 }
 
 void CQvGraphicFinanceView::OnMouseMove(UINT flags, CPoint point) {

@@ -68,6 +68,10 @@ class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   void OnVScroll(UINT code, UINT position, CScrollBar* bar);
   void OnMouseMove(UINT flags, CPoint point);
+  // In the context-help mode a click shows the help of the finance charts and ends the mode.
+  void OnLButtonUp(UINT flags, CPoint point);
+  // F2-F5: the technical page opened with the stock, the key passed on to it.
+  void OpenChartPage(UINT key);
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   void Draw(CDC* dc, int flag);
   void DrawTitleStrip(CDC* dc);

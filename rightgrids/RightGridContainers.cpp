@@ -40,6 +40,19 @@ CStockInfo* CGridRightBase::GetContainerStock() {
 
 CStockInfo* CGridRightBase::GetFocusStock() { return GetContainerStock(); }
 
+void CGridRightBase::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (CWnd* parent = GetParent()) parent->SendMessage(WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
+  Default();
+}
+
+void CGridRightBase::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ADD || key == VK_SUBTRACT) {
+    if (CWnd* parent = GetParent()) parent->SendMessage(WM_KEYDOWN, key, 0);
+    return;
+  }
+  CQvGridTable::OnKeyDown(key, repeat, flags);
+}
+
 int CGridRightBase::PutCaptionRow(int row, LPCSTR caption, LPCSTR value) {
   if (row < 0) return -1;
   const int at = row + GetFixedRowCount();
@@ -348,6 +361,16 @@ INT_PTR CDefRightChartValue::EnsureGrid(CStockInfo* stock) {
     if (m_stock) finance->RequestNow(0, 0, 0, 0);
   }
   return grid;
+}
+
+LRESULT CDefRightChartValue::OnGridKey(WPARAM wParam, LPARAM lParam) {
+  auto* record = reinterpret_cast<PaneRequestRecord*>(lParam);
+  if (!m_grid || !record || wParam != PANE_CHART_VALUES || record->command != PANE_CHART_VALUES)
+    return CDefRightBase::OnGridKey(wParam, lParam);
+  record->stock = m_grid->GetFocusStock();
+  const int serial = record->serial ? *record->serial : 0;
+  return (LRESULT)m_grid->BuildRequests(nullptr, (BYTE)serial, record->length, 0, nullptr, record->packets,
+                                        record->lengths);
 }
 
 // ---- the view's panes

@@ -46,6 +46,10 @@ class CGridRightBase : public CQvGridTable {
   int PutCaptionRow(int row, LPCSTR caption, LPCSTR value);
   // The columns share the grid's width: the panel is narrow and shows no scroll bars.
   virtual void FitColumnsToWidth();
+  // A double click goes to the container (which hands it on to the view): it opens no chart page.
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // + and - go to the container (the view turns its panel tabs); other keys as in every table.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 };
 
 class CDefRightBase : public CWnd {
@@ -113,6 +117,9 @@ class CDefRightChartValue : public CDefRightBase {
  public:
   CQvGridTable* CreateGrid() override;
   INT_PTR EnsureGrid(CStockInfo* stock) override;
+  // The view's request record of its pane (wParam 40034, word 0 40034): the grid's requests.
+  // Anything else: the base's key handling.
+  LRESULT OnGridKey(WPARAM wParam, LPARAM lParam) override;
 };
 
 // The finance value's unit: the divisor it is shown with and the unit text after it.

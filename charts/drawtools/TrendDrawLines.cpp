@@ -1,5 +1,6 @@
 #include "charts/drawtools/TrendDrawLines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "chartbase/MinuteFigure.h"
@@ -50,13 +51,17 @@ CParallelDrawLine::CParallelDrawLine(const RECT* rect, CQvBase* figure) : CUserD
 
 POINT CParallelDrawLine::GetHandlePoint(int i) {
   if (i == 1 || i == 2) return CUserDrawLine::GetHandlePoint(i);
-  int distance = 0;
+  double wanted = 0;
   if (i == 3)
-    distance = m_nBaseDistance;
+    wanted = m_nBaseDistance;
   else if (i >= 4 && i <= 15 && m_dLevels[i - 4] > 0)
-    distance = (int)(m_nBaseDistance * m_dLevels[i - 4]);
+    wanted = m_nBaseDistance * m_dLevels[i - 4];
   else
     return POINT{-1, -1};
+  // The distance and the levels come from a file: a parallel far beyond any screen stays there
+  // (off the chart), with the point arithmetic inside the int range.
+  constexpr double kFarthest = 1000000.0;
+  const int distance = (int)std::clamp(wanted, -kFarthest, kFarthest);
   const POINT first{m_rcArea.left, m_rcArea.top};
   const CLineEquation base(m_rcArea.left, m_rcArea.top, m_rcArea.right, m_rcArea.bottom);
   const POINT p = base.Perpendicular(&first).PointAtDistance(distance);

@@ -55,6 +55,9 @@ BOOL IsCostKind(int kind) { return kind == PANEL_COST || kind == PANEL_COST_HOLD
 
 BOOL IsTickKind(int kind) { return kind == PANEL_TICKS || kind == PANEL_TICKS_ALONE || kind == PANEL_FUTURES_TICKS; }
 
+// The cursor slot of the display settings shown over the title strip.
+constexpr int kTitleCursorSlot = 13;
+
 
 }  // namespace
 
@@ -85,7 +88,7 @@ void CCutRBottom::DeleteContents() {
   m_owned.clear();
   m_figures.RemoveAll();
   m_children.RemoveAll();
-  m_pTitle = nullptr;
+  m_pTitleTable = nullptr;
   for (CDrawRStockInfo*& table : m_pStockQuote) table = nullptr;
   m_pIndexQuote = nullptr;
   m_pQuoteTable = nullptr;
@@ -93,6 +96,7 @@ void CCutRBottom::DeleteContents() {
   m_pFuturesTick = m_pTick8000 = m_pDetailTable = nullptr;
   m_pLadder = nullptr;
   m_pAverages = nullptr;
+  m_pQuote8000 = nullptr;
   m_pHKQuote = nullptr;
   m_pHKText[0] = m_pHKText[1] = nullptr;
   m_pHKStatic[0] = m_pHKStatic[1] = nullptr;
@@ -112,15 +116,16 @@ BOOL CCutRBottom::IsKindBuilt(int kind) {
     case PANEL_QUOTE_ONLY: case PANEL_TICKS: case PANEL_LADDER: case PANEL_TREND: case PANEL_INDEX:
     case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS:
     case PANEL_FUTURES_QUOTE: case PANEL_LONG_SHORT: case PANEL_AVERAGES: case PANEL_ETF: case PANEL_TITLE:
-    case PANEL_COST: case PANEL_COST_HOLDERS:
+    case PANEL_COST: case PANEL_COST_HOLDERS: case PANEL_NOTHING: case PANEL_HOST_QUOTE: case PANEL_QUOTE_8000:
       return TRUE;
     default:
+      // 40007 (网) waits for the web views: it stays grayed.
       return (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) || IsWindowKind(kind);
   }
 }
 
 BOOL CCutRBottom::IsWindowKind(int kind) {
-  return kind >= 40030 && kind <= 40034 && Host<CRightPaneHost>().HasRightPane(kind);
+  return kind >= 40030 && kind <= PANEL_HOST_GRID_LAST && Host<CRightPaneHost>().HasRightPane(kind);
 }
 
 BOOL CCutRBottom::GetWindowArea(RECT* area) {
@@ -132,6 +137,7 @@ BOOL CCutRBottom::GetWindowArea(RECT* area) {
 BOOL CCutRBottom::KindFitsStock(int kind, const CStockInfo* stock) {
   const WORD category = stock ? MarketCategory(stock->m_code.wMarketType) : 0;
   if (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) return category == 0x2000;
+  if (kind == PANEL_QUOTE_8000) return category == 0x8000;
   if (kind == PANEL_FUTURES_TICKS || kind == PANEL_FUTURES_QUOTE || kind == PANEL_LONG_SHORT)
     return category == 0x4000 || category == 0x5000;
   // Holding costs need day bars and circulating shares: the domestic stocks, not the indices.
@@ -162,13 +168,13 @@ void CCutRBottom::Adopt(CDrawRTable* table) {
 }
 
 CDrawRStockTitle* CCutRBottom::EnsureTitleTable() {
-  if (m_pTitle) return m_pTitle;
+  if (m_pTitleTable) return m_pTitleTable;
   const RECT none{};
-  m_pTitle = new CDrawRStockTitle(&none);
-  m_pTitle->SetHostOnly(m_pHost);
-  m_pTitle->Setup(m_pHost);
-  Adopt(m_pTitle);
-  return m_pTitle;
+  m_pTitleTable = new CDrawRStockTitle(&none);
+  m_pTitleTable->SetHostOnly(m_pHost);
+  m_pTitleTable->Setup(m_pHost);
+  Adopt(m_pTitleTable);
+  return m_pTitleTable;
 }
 
 CDrawRStockInfo* CCutRBottom::EnsureStockQuoteTable(int variant) {
@@ -271,6 +277,17 @@ CDrawRAverages* CCutRBottom::EnsureAveragesTable() {
   m_pAverages->Init(m_pHost);
   Adopt(m_pAverages);
   return m_pAverages;
+}
+
+CDrawRQuote8000* CCutRBottom::EnsureQuoteTable8000() {
+  if (m_pQuote8000) return m_pQuote8000;
+  if (IsCompactHost() && m_nPanelType != PANEL_QUOTE_8000 && m_nPanelType != PANEL_FUTURES_QUOTE) return nullptr;
+  const RECT none{};
+  m_pQuote8000 = new CDrawRQuote8000(&none);
+  m_pQuote8000->SetHostOnly(m_pHost);
+  m_pQuote8000->Init(m_pHost, 0);
+  Adopt(m_pQuote8000);
+  return m_pQuote8000;
 }
 
 CDrawRHKQuote* CCutRBottom::EnsureHKQuoteTable() {
@@ -411,7 +428,7 @@ CDrawRTable* CCutRBottom::KindTable(int kind, BOOL make) {
 
 BOOL CCutRBottom::IsQuoteTable(const CQvBase* object) const {
   if (!object) return FALSE;
-  const CQvBase* quotes[] = {m_pStockQuote[0], m_pStockQuote[1], m_pStockQuote[2], m_pStockQuote[3], m_pIndexQuote, m_pHKQuote,
+  const CQvBase* quotes[] = {m_pStockQuote[0], m_pStockQuote[1], m_pStockQuote[2], m_pStockQuote[3], m_pIndexQuote, m_pHKQuote, m_pQuote8000,
                              m_pHKText[0], m_pHKText[1], m_pFuturesQuote[0], m_pFuturesQuote[1], m_pFuturesQuote[2]};
   for (const CQvBase* quote : quotes)
     if (quote == object) return TRUE;
@@ -447,7 +464,7 @@ void CCutRBottom::ChooseTablesForStock() {
       m_pDetailTable = EnsureFuturesTickTable();
       break;
     case 0x8000:
-      m_pQuoteTable = nullptr;
+      m_pQuoteTable = EnsureQuoteTable8000();
       m_pDetailTable = EnsureTickTable8000();
       break;
     case 0x2000:
@@ -489,7 +506,7 @@ void CCutRBottom::HideOtherQuoteTables() {
 void CCutRBottom::ShowPanel(CQvBase* quote, CQvBase* figure, int) {
   for (CQvBase* object : m_owned) {
     const BOOL shown = object == figure || object == quote ||
-                       (m_pHost && !IsCompactHost() && object == static_cast<CQvBase*>(m_pTitle));
+                       (m_pHost && !IsCompactHost() && object == static_cast<CQvBase*>(m_pTitleTable));
     if (object == static_cast<CQvBase*>(m_pCommodityTrend) || object == static_cast<CQvBase*>(m_pIndexTrend)) {
       // A shown trend page was laid out just now, its figures with it.
       if (!shown) ShowTrendPage(static_cast<CCutStockTrend*>(object), FALSE);
@@ -518,6 +535,11 @@ int CCutRBottom::SetPanelType(int kind) {
       break;
     case PANEL_QUOTE_ONLY:
     case PANEL_FUTURES_QUOTE:
+    case PANEL_HOST_QUOTE:
+      RefreshRequests();
+      break;
+    case PANEL_QUOTE_8000:
+      EnsureQuoteTable8000();
       RefreshRequests();
       break;
     case PANEL_LADDER:
@@ -600,7 +622,7 @@ void CCutRBottom::SetStock(CStockInfo* record) {
   // Every table of the pane follows the stock (the market's own tables show nothing for others).
   for (CQvBase* object : m_owned)
     if (auto* table = dynamic_cast<CDrawRTable*>(object))
-      if (table != m_pQuoteTable && table != m_pDetailTable && table != static_cast<CDrawRTable*>(m_pTitle))
+      if (table != m_pQuoteTable && table != m_pDetailTable && table != static_cast<CDrawRTable*>(m_pTitleTable))
         table->SetStocks(stock, 1, m_pHost);
   if (m_pHost && !IsCompactHost()) EnsureTitleTable()->SetStocks(stock, 1, m_pHost);
   RecalcLayout(&area, m_pHost, 0);
@@ -640,7 +662,7 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
   ChooseTablesForStock();
   if (m_nPanelType == PANEL_TITLE) {
     EnsureTitleTable()->MoveTo(&area, m_pHost);
-    ShowPanel(nullptr, m_pTitle, PANEL_TITLE);
+    ShowPanel(nullptr, m_pTitleTable, PANEL_TITLE);
     return 1;
   }
   HideOtherQuoteTables();
@@ -676,6 +698,11 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
     case PANEL_HOST_QUOTE:
     case PANEL_ETF:
       ShowPanel(m_pQuoteTable, nullptr, PANEL_QUOTE_ONLY);
+      if (m_pHost) m_pHost->RedrawObject(this);
+      break;
+    case PANEL_NOTHING:
+      // Only the title strip: the kind shows nothing under it.
+      ShowPanel(nullptr, nullptr, PANEL_NOTHING);
       if (m_pHost) m_pHost->RedrawObject(this);
       break;
     case PANEL_TICKS_ALONE:
@@ -724,7 +751,7 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
     case PANEL_COST_HOLDERS: {
       CCutRCostPane* cost = EnsureCostPane(m_nPanelType == PANEL_COST ? 0 : 1);
       // Below the title strip, over the place of the quote table.
-      rest.top = IsCompactHost() || !m_pTitle ? area.top : title.bottom;
+      rest.top = IsCompactHost() || !m_pTitleTable ? area.top : title.bottom;
       rest.bottom -= 3;
       if (rest.bottom < rest.top) rest.bottom = rest.top;
       cost->MoveTo(&rest, m_pHost);
@@ -822,13 +849,27 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
     BYTE* packet = m_pQuoteTable->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths);
     return packet;
   }
+  if (m_nPanelType == PANEL_CHART_VALUES && m_pHost) {
+    // The view's grid pane of the kind builds the requests.
+    int own = serial;
+    PaneRequestRecord record;
+    record.command = m_nPanelType;
+    record.serial = &own;
+    record.length = length;
+    record.stock = m_pStock;
+    record.packets = packets;
+    record.lengths = lengths;
+    record.extra = extra;
+    return m_pHost->BuildPaneRequests(&record);
+  }
   if (!IsTickKind(m_nPanelType) || !m_pDetailTable) return nullptr;
   CStockInfo* stock = m_pDetailTable->GetStock();
   if (!stock) return nullptr;
   if (m_pDetailTable->ListsRelated())
     return m_pDetailTable->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths);
   const DWORD requester = GetRequesterId(m_pDetailTable);
-  if (m_pHost && m_pHost->IsMode(2)) return NewHistoryTickRequest(serial, m_pDetailTable, stock->m_code, 0, length);
+  if (m_pHost && m_pHost->IsMode(2))
+    return NewHistoryTickRequest(serial, m_pDetailTable, stock->m_code, ShownDayDate(), length);
   TickDetailRequest request{};
   request.head.wType = ANSWER_TICKS;
   request.head.bySerial = (BYTE)serial;
@@ -850,6 +891,15 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   return NewPacket(request);
 }
 
+int CCutRBottom::ShownDayDate() const {
+  if (!m_pHost) return 0;
+  // The host's own intraday page, or the one of the view it stands beside (the history window).
+  auto* page = dynamic_cast<CCutStockTrend*>(m_pHost->GetCurrentPane());
+  if (CQvViewObj* linked = page ? nullptr : m_pHost->GetLinkedHost())
+    page = dynamic_cast<CCutStockTrend*>(linked->GetCurrentPane());
+  return page ? page->GetCurrentDay().head.Date : 0;
+}
+
 int CCutRBottom::OnCommData(CommNotice* notice, CWnd* view) {
   for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it) (*it)->OnCommData(notice, view);
   return 0;
@@ -865,7 +915,7 @@ int CCutRBottom::OnMouseWheel(UINT flags, SHORT delta, int x, int y) {
 }
 
 int CCutRBottom::OnLButtonDown(UINT flags, int x, int y, CWnd* window) {
-  if (m_pTitle && m_pTitle->OnLButtonDown((UINT)m_nPanelType, x, y, window)) return 1;
+  if (m_pTitleTable && m_pTitleTable->OnLButtonDown((UINT)m_nPanelType, x, y, window)) return 1;
   if (m_nPanelType >= PANEL_HK_TEXT_QUOTE && m_nPanelType <= PANEL_HK_STATIC)
     if (CDrawRTable* table = KindTable(m_nPanelType, FALSE); table && table->OnLButtonDown((UINT)m_nPanelType, x, y, window) > 0)
       return 1;
@@ -908,11 +958,67 @@ int CCutRBottom::OnMouseMove(UINT flags, int x, int y, CWnd* window) {
 
 int CCutRBottom::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) {
   if (m_nPanelType == PANEL_LADDER) return EnsurePriceLadder()->OnKeyDown(key, repeat, flags, host);
+  if (m_nPanelType == PANEL_TREND) return EnsureCommodityTrend()->OnKeyDown(key, repeat, flags, host);
+  if (m_nPanelType == PANEL_INDEX) return GetDetailFigure()->OnKeyDown(key, repeat, flags, host);
   if (CDrawRTable* table = KindTable(m_nPanelType, FALSE)) return table->OnKeyDown(key, repeat, flags, host);
   return IsTickKind(m_nPanelType) && m_pDetailTable ? m_pDetailTable->OnKeyDown(key, repeat, flags, host) : 0;
 }
 
 int CCutRBottom::OnKeyInput(UINT key, UINT repeat, UINT flags) { return OnKeyDown(key, repeat, flags, m_pHost); }
+
+int CCutRBottom::OnSetCursor(UINT, int x, int y) {
+  if (!m_pTitleTable || !m_pTitleTable->IsShown()) return 0;
+  RECT title;
+  m_pTitleTable->GetAreaRect(&title);
+  title.left -= 10;
+  if (!PtInRect(&title, POINT{x, y})) return 0;
+  if (HCURSOR cursor = GetPublicData()->GetCursor(kTitleCursorSlot)) ::SetCursor(cursor);
+  return 1;
+}
+
+int CCutRBottom::OnPanelCommand(int command, INT_PTR) {
+  if (command < 29988 || command > 29990) return 0;
+  if (command == 29988 || command == 29989) {
+    const int language = command == 29988 ? 1 : 2;
+    int names;
+    if (m_nPanelType == PANEL_HK_BUY_CODES || m_nPanelType == PANEL_HK_BUY_NAMES) {
+      names = PANEL_HK_BUY_NAMES;
+    } else if (m_nPanelType == PANEL_HK_SELL_CODES || m_nPanelType == PANEL_HK_SELL_NAMES) {
+      names = PANEL_HK_SELL_NAMES;
+    } else {
+      // Not a broker panel: the name tables that exist take the language.
+      for (int kind : {PANEL_HK_BUY_NAMES, PANEL_HK_SELL_NAMES})
+        if (CDrawRHKBroker* table = m_pBroker[kind - PANEL_HK_BUY_CODES]) {
+          table->SetNameMode(language);
+          table->BuildPages();
+          if (m_pHost) m_pHost->RedrawObject(table);
+        }
+      return 0;
+    }
+    CDrawRHKBroker* table = EnsureBrokerTable(names);
+    table->SetNameMode(language);
+    if (m_nPanelType == names) {
+      // Already the names: only their language changes, no new requests.
+      table->BuildPages();
+      if (m_pHost) m_pHost->RedrawObject(table);
+      return 0;
+    }
+    table->CopyQueueFrom(EnsureBrokerTable(names - 2));
+    m_nPanelType = names;
+  } else {
+    int codes;
+    if (m_nPanelType == PANEL_HK_BUY_NAMES) codes = PANEL_HK_BUY_CODES;
+    else if (m_nPanelType == PANEL_HK_SELL_NAMES) codes = PANEL_HK_SELL_CODES;
+    else return 0;
+    EnsureBrokerTable(codes)->CopyQueueFrom(EnsureBrokerTable(codes + 2));
+    m_nPanelType = codes;
+  }
+  RefreshRequests();
+  RECT area = m_rcArea;
+  RecalcLayout(&area, m_pHost, 0);
+  if (m_pHost) m_pHost->RedrawObject(this);
+  return 0;
+}
 
 // ---- registration
 

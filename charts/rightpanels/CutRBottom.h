@@ -18,6 +18,7 @@ class CDrawRIndexInfo;
 class CDrawRStockDetail;
 class CDrawRPriceLadder;
 class CDrawRAverages;
+class CDrawRQuote8000;
 class CDrawRHKQuote;
 class CDrawRHKTextQuote;
 class CDrawRHKStatic;
@@ -37,6 +38,8 @@ enum : int {
   PANEL_LADDER = 40002,
   PANEL_TREND = 40003,
   PANEL_INDEX = 40004,
+  PANEL_NOTHING = 40005,
+  PANEL_WEB = 40007,
   PANEL_COST = 40008,
   PANEL_TICKS_ALONE = 40010,
   PANEL_HK_TEXT_QUOTE = 40012,
@@ -57,6 +60,8 @@ enum : int {
   PANEL_FUTURES_QUOTE = 40026,
   PANEL_QUOTE_8000 = 40027,
   PANEL_HOST_QUOTE = 40029,
+  PANEL_CHART_VALUES = 40034,
+  PANEL_HOST_GRID_LAST = 40035,
   PANEL_ETF = 40039,
   PANEL_COST_HOLDERS = 40041,
   PANEL_TITLE = 40040,
@@ -104,11 +109,18 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int OnMouseMove(UINT flags, int x, int y, CWnd* window) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+  int OnSetCursor(UINT flags, int x, int y) override;
+  // The broker-name commands of the Hong Kong panels (29988 Chinese names, 29989 English names,
+  // 29990 seat numbers); other commands answer 0.
+  int OnPanelCommand(int command, INT_PTR arg);
+  int ForwardToChildren(WPARAM command, LPARAM arg) override { return OnPanelCommand((int)command, arg); }
   void OnDelayTimer() override {}
 
   // Asks for the current kind's data again (nothing while the host is frozen).
   void RefreshRequests();
 
+  // The date of the day the host's intraday page shows (0 without one: the latest day).
+  int ShownDayDate() const;
   int GetPanelType() const { return m_nPanelType; }
   int GetPanelMode() const { return m_nPanelMode; }
   CDrawRTable* GetQuoteTable() const { return m_pQuoteTable; }
@@ -124,7 +136,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   // The cost-distribution pane of 40008 (variant 0) or 40041 (variant 1), made on first use.
   CCutRCostPane* EnsureCostPane(int variant);
   CCutRCostPane* GetCostPane(int variant) const { return variant == 0 || variant == 1 ? m_pCost[variant] : nullptr; }
-  CDrawRStockTitle* GetTitleTable() const { return m_pTitle; }
+  CDrawRStockTitle* GetTitleTable() const { return m_pTitleTable; }
   const std::vector<CQvBase*>& GetOwnedObjects() const { return m_owned; }
   PanelFlags& GetExpandFlags() { return m_expand; }
 
@@ -138,6 +150,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockDetail* EnsureFuturesTickTable();
   CDrawRPriceLadder* EnsurePriceLadder();
   CDrawRAverages* EnsureAveragesTable();
+  CDrawRQuote8000* EnsureQuoteTable8000();
   CDrawRHKQuote* EnsureHKQuoteTable();
   CDrawRFuturesQuote* ChooseFuturesQuoteTable();
   CDrawRHKBroker* EnsureBrokerTable(int kind);
@@ -166,7 +179,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int HostStyle(int mask) const;
   CStockInfo* TableStock() { return m_pStock && m_pStock->m_code.wMarketType ? m_pStock : nullptr; }
 
-  CDrawRStockTitle* m_pTitle = nullptr;
+  CDrawRStockTitle* m_pTitleTable = nullptr;
   CDrawRStockInfo* m_pStockQuote[4] = {nullptr, nullptr, nullptr, nullptr};  // by variant: stock, bond, fund, ETF
   CDrawRIndexInfo* m_pIndexQuote = nullptr;
   CDrawRTable* m_pQuoteTable = nullptr;
@@ -176,6 +189,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockDetail* m_pDetailTable = nullptr;
   CDrawRPriceLadder* m_pLadder = nullptr;
   CDrawRAverages* m_pAverages = nullptr;
+  CDrawRQuote8000* m_pQuote8000 = nullptr;
   CDrawRHKQuote* m_pHKQuote = nullptr;
   CDrawRHKTextQuote* m_pHKText[2] = {nullptr, nullptr};  // by variant
   CDrawRHKStatic* m_pHKStatic[2] = {nullptr, nullptr};

@@ -1,6 +1,7 @@
 #pragma once
 // The averages table of a stock: 10-, 20- and 50-day average prices, the month's and the 52
 // weeks' highs and lows, from one answer of their own. It scrolls with the wheel and the arrows.
+#include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/rightpanels/DrawRTable.h"
 
 class CDrawRAverages : public CDrawRTable {
@@ -17,4 +18,22 @@ class CDrawRAverages : public CDrawRTable {
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR a, INT_PTR b, CPtrArray* packets,
                      CArray<SHORT, SHORT>* lengths) override;
   int OnCommData(CommNotice* notice, CWnd* view) override;
+};
+
+// The quote table of the exchange-rate category (market category 0x8000): ten prices of a code in
+// two groups of five, from the price block of its real-time record (open, high, low, last, the
+// quoted buying and selling prices).
+class CDrawRQuote8000 : public CDrawRStockInfo {
+ public:
+  explicit CDrawRQuote8000(const RECT* area);
+
+  // Clears the values and sets the rows up; once, after construction.
+  virtual void Init(CQvViewObj* host, int kind);
+  void SetupRows(CQvViewObj* host) override { Init(host, m_nKind); }
+  // The price block of the record (its first 24 bytes: open, high, low, last, buy, sell).
+  void FillQuote8000(const BYTE* block, int reference);
+  void FillQuote(const PanelStockQuote& quote, const PanelTradeBlock& trade, int reference) override;
+
+ private:
+  SHORT m_nKind = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/NumberConvert.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
@@ -190,7 +191,7 @@ void CDrawRFuturesQuote::FillQuote(const PanelStockQuote& block, const PanelTrad
   PutLabelled("最新", price(last));
   PutLabelled("最低", price(At<int>(Q, 8)));
   PutLabelled("最高", price(At<int>(Q, 4)));
-  PutLabelled(" 涨幅", last > 0 && ref > 0 ? paneltext::Double((double)(last - settle) * 100.0, 0, ref, 2, NUMBER_PERCENT)
+  PutLabelled(" 涨幅", last > 0 && ref > 0 ? paneltext::Double(((double)last - settle) * 100.0, 0, ref, 2, NUMBER_PERCENT)
                                          : InvalidText());
   PutLabelled(" 开盘", price(At<int>(Q, 0)));
   PutLabelled(" 昨结", price(settle));
@@ -212,7 +213,7 @@ void CDrawRFuturesQuote::FillQuote(const PanelStockQuote& block, const PanelTrad
                              ? Long((int)std::lround((double)(bids - asks) * 10000.0 / (double)(bids + asks)), 0, 100, 2,
                                     NUMBER_PERCENT)
                              : InvalidText());
-    PutLabelled(" 委差", volume((int)(bids - asks)));
+    PutLabelled(" 委差", volume(TruncateToInt((double)(bids - asks))));
     PutLabelled(" 跌停", price(At<int>(Q, 64)));
     PutLabelled(" 内盘", unsignedVolume(At<DWORD>(T, 12)));
   } else {
@@ -277,9 +278,10 @@ void CDrawRFuturesLongShort::FillQuote(const PanelStockQuote& block, const Panel
   PutLabelled("空头开仓", volume(At<int>(Q, 84)));
   PutLabelled("外盘", unsignedVolume(At<DWORD>(T, 8)));
   PutLabelled(" 现手", unsignedVolume(At<DWORD>(T, 4)));
-  PutLabelled(" 增仓", volume(m_nPrevOpenInterest > 0 ? interest - m_nPrevOpenInterest : 0));
+  // Positions of a station are any int: the differences saturate.
+  PutLabelled(" 增仓", volume(m_nPrevOpenInterest > 0 ? TruncateToInt((double)interest - m_nPrevOpenInterest) : 0));
   m_nPrevOpenInterest = interest;
-  PutLabelled(" 日增", paneltext::Long(interest - At<int>(Q, 72), 0, 1, 0));
+  PutLabelled(" 日增", paneltext::Long(TruncateToInt((double)interest - At<int>(Q, 72)), 0, 1, 0));
   PutLabelled(" 今平仓", unsignedVolume(At<DWORD>(T, 20)));
   PutLabelled(" 多头平仓", volume(At<int>(Q, 80)));
   PutLabelled(" 空头平仓", volume(At<int>(Q, 88)));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/NumberConvert.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
@@ -96,14 +97,14 @@ void CDrawRHKQuote::FillQuote(const PanelStockQuote& quote, const PanelTradeBloc
   put(moved ? paneltext::Double((double)(last - ref) * 100.0, 0, ref, 2, NUMBER_PERCENT) : InvalidText());
   put(paneltext::Hands(volume));
   put(paneltext::Unsigned((DWORD)trade.nCurVolume, 1, 0));
-  const int average = volume ? (int)((double)At<float>(b, 20) * u / volume) : 0;
+  const int average = volume ? TruncateToInt((double)At<float>(b, 20) * u / volume) : 0;
   put(Long(average, ref, u, d));
   put(Long(At<int>(b, 0), ref, u, d));
   put(Long(At<int>(b, 4), ref, u, d));
   put(Long(At<int>(b, 8), ref, u, d));
   const DWORD base = (DWORD)stock->m_nAvgVolume;
   const int minutes = GetDayMinuteCount(code.wMarketType);
-  const int ratio = base ? (int)std::lround((double)volume * minutes * 100.0 / ((trade.wMinutes + 1.0) * base)) : 0;
+  const int ratio = base ? TruncateToInt(std::round((double)volume * minutes * 100.0 / ((trade.wMinutes + 1.0) * base))) : 0;
   put(Long(ratio, 0, 100, 2));
 }
 
@@ -244,7 +245,7 @@ BYTE* CDrawRHKStatic::MakeRequests(const CodeInfo*, int serial, SHORT* length, I
 
 void CDrawRHKStatic::FillLive(const BYTE* b, const BYTE* t, int) {
   const int high = At<int>(b, 4), low = At<int>(b, 8), deals = At<int>(t, 16);
-  PutLabelled("振幅（%）", Ratio((double)(high - low) * 100.0, low, 3));
+  PutLabelled("振幅（%）", Ratio(((double)high - low) * 100.0, low, 3));
   PutLabelled("股数/宗数", Ratio(At<DWORD>(b, 16), deals, 0));
   PutLabelled("  金额/宗数", Ratio(At<float>(b, 20), deals, 0));
 }
@@ -303,7 +304,7 @@ void CDrawRHKValue::FillLive(const BYTE* b, const BYTE* t, int) {
   const WORD minutes = At<WORD>(t, 0);
   const DWORD volume = At<DWORD>(b, 16);
   const float amount = At<float>(b, 20);
-  PutLabelled("振幅(%)", Ratio((double)(high - low) * 100.0, low, 2));
+  PutLabelled("振幅(%)", Ratio(((double)high - low) * 100.0, low, 2));
   // Amounts are in the currency: K and M units as the text quote shows them.
   PutLabelled("成交金额", HKUnitsText(amount));
   PutLabelled("交易宗数", paneltext::Unsigned((DWORD)deals, 1, 0));

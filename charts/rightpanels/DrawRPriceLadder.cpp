@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "foundation/NumberConvert.h"
 
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
@@ -80,8 +81,10 @@ void CDrawRPriceLadder::PlaceLevel(int price, int volume, int side) {
   auto at = std::lower_bound(m_levels.begin(), m_levels.end(), price,
                              [](const PriceLevel& level, int p) { return level.nPrice > p; });
   if (at == m_levels.end() || at->nPrice != price) at = m_levels.insert(at, PriceLevel{price, 0, 0});
-  if (side <= 0) at->nSellVolume += side == 0 ? volume / 2 : volume;
-  if (side >= 0) at->nBuyVolume += side == 0 ? volume / 2 : volume;
+  // The sums saturate: a station's volumes can add up beyond the int range.
+  const double share = side == 0 ? volume / 2 : volume;
+  if (side <= 0) at->nSellVolume = TruncateToInt(at->nSellVolume + share);
+  if (side >= 0) at->nBuyVolume = TruncateToInt(at->nBuyVolume + share);
 }
 
 void CDrawRPriceLadder::TakeTicks(const TickItem* ticks, int count, BOOL fullDay, int reference) {
@@ -122,7 +125,8 @@ int CDrawRPriceLadder::PriceStep() const {
   // One price tick per half row count at least, so a one-price day still has a scale.
   const int half = m_nRowCount / 2;
   if (m_nDecimals < 1) return half;
-  return (int)(m_nRefPrice + (double)m_nPriceUnit / Pow10(m_nDecimals) * half + 0.5) - m_nRefPrice;
+  const int top = TruncateToInt(m_nRefPrice + (double)m_nPriceUnit / Pow10(m_nDecimals) * half + 0.5);
+  return TruncateToInt((double)top - m_nRefPrice);
 }
 
 void CDrawRPriceLadder::AfterDataChange() {
@@ -251,8 +255,8 @@ void CDrawRPriceLadder::Draw(CDC* dc, const RECT* clip) {
   m_rcPrev = m_rcArea;
   const double minimum = (double)m_nPriceUnit / Pow10(m_nDecimals);
   m_dRowPriceStep = std::max(2.0 * m_nHalfRange / m_nRowCount, minimum);
-  m_nTopPrice = (int)(m_nRefPrice + (m_nRowCount / 2) * m_dRowPriceStep + 0.5);
-  m_nBottomPrice = (int)(m_nRefPrice - (m_nRowCount / 2) * m_dRowPriceStep + 0.5);
+  m_nTopPrice = TruncateToInt(m_nRefPrice + (m_nRowCount / 2) * m_dRowPriceStep + 0.5);
+  m_nBottomPrice = TruncateToInt(m_nRefPrice - (m_nRowCount / 2) * m_dRowPriceStep + 0.5);
   int bar = std::max(1, (int)(m_rcPlot.bottom - m_rcPlot.top) / 140);
   for (int step : {1, 2, 3, 5, 7})
     if (bar <= step) {
@@ -300,7 +304,7 @@ void CDrawRPriceLadder::DrawPriceLabels(CDC* dc) {
     return tm;
   }();
   for (int i = 0; i <= m_nRowCount; ++i, e += m_dRowPriceStep) {
-    const int value = (int)std::trunc(e + 0.5);
+    const int value = TruncateToInt(e + 0.5);
     m_rowPrices[i] = value;
     if (value / m_nPriceUnit < 0 || value < 0) continue;
     const int item = i < middle ? PANEL_DOWN : i == middle ? PANEL_LEVEL : PANEL_UP;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "foundation/NumberConvert.h"
 
 #include "companions/RecvSend/CommNotice.h"
 #include "chartbase/MainDataObject.h"
@@ -202,7 +203,8 @@ BOOL CDrawRStockDetail::AddTick(TickItem t, int prevClose, BOOL fromPush) {
   SetCellText(0, row, time);
   SetCellText(1, row, Long(t.nPrice, base, m_nPriceUnit, m_nDecimals));
   if (layout == TICKS_CHANGE) {
-    const int change = t.nPrice - base;
+    // Prices of a station are any int: the difference saturates.
+    const int change = TruncateToInt((double)t.nPrice - base);
     const BOOL shown = t.nPrice >= 1 && std::abs((double)change / m_nPriceUnit) >= 0.001;
     SetCellText(2, row, shown ? Long(change, 0, m_nPriceUnit, m_nDecimals) : InvalidText());
     return TRUE;
@@ -223,9 +225,9 @@ BOOL CDrawRStockDetail::AddTick(TickItem t, int prevClose, BOOL fromPush) {
   if (volume != InvalidText() && !volume.IsEmpty()) volume.SetAt(0, side);
   SetCellText(2, row, volume);
   if (layout == TICKS_COUNT) {
-    SetCellText(3, row, Long(std::max(0, t.nExtra - m_nLastExtra), 0, 1, 0, NUMBER_NO_PLUS | NUMBER_NO_MINUS));
+    SetCellText(3, row, Long(std::max(0, TruncateToInt((double)t.nExtra - m_nLastExtra)), 0, 1, 0, NUMBER_NO_PLUS | NUMBER_NO_MINUS));
   } else if (layout == TICKS_FUTURES) {
-    const int change = m_nLastExtra ? t.nExtra - m_nLastExtra : 0;
+    const int change = m_nLastExtra ? TruncateToInt((double)t.nExtra - m_nLastExtra) : 0;
     SetCellText(3, row, Long(change, 0, 1, 0));
     t.byFlag = t.nPrice == t.nBuyPrice ? 1 : 0;
     SetCellText(4, row,
@@ -263,7 +265,7 @@ void CDrawRStockDetail::AddRelatedQuote(int newPrice, const CStockInfo& stock) {
   }
   const int unit = GetPriceUnitOfCode(&stock.m_code);
   const int decimals = GetDisplayDecimals(&stock.m_code);
-  const int change = newPrice - stock.m_nPrevClose;
+  const int change = TruncateToInt((double)newPrice - stock.m_nPrevClose);
   SetCellText(0, row, name);
   SetCellText(1, row, paneltext::Long(newPrice, stock.m_nPrevClose, unit, decimals));
   const BOOL shown = newPrice > 0 && std::abs((double)change / unit) >= 0.001;

@@ -14,6 +14,7 @@
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "foundation/NumberConvert.h"
 
 IMPLEMENT_DYNCREATE(CDrawRStockInfo, CDrawRTable)
 
@@ -236,8 +237,10 @@ void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock&
   for (int i = 0; i < 5; ++i) put(price(q.bids[i].nPrice));
   put(price(q.nNew));
   const BOOL traded = q.nNew >= 1 && p >= 1;
-  put(traded ? Long(q.nNew - p, 0, u, d) : invalid);
-  put(traded ? Double((double)(q.nNew - p) * 100.0 / p, 0, 1, 2, NUMBER_PERCENT) : invalid);
+  // Prices of a station are any int: the change is taken in doubles and saturates.
+  const double change = (double)q.nNew - p;
+  put(traded ? Long(TruncateToInt(change), 0, u, d) : invalid);
+  put(traded ? Double(change * 100.0 / p, 0, 1, 2, NUMBER_PERCENT) : invalid);
   put(Hands(q.dwVolume / (DWORD)lot));
   if (m_nVariant == QUOTE_FUND) {
     put(Double(q.nExtra, 0, 10000, 2));
@@ -268,8 +271,9 @@ void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock&
   int average = 0;
   if (q.dwVolume != 0) {
     const double hundreds = (double)q.dwVolume * 100.0 / lot;
-    average = (int)((double)q.fAmount * u / hundreds);
-    if (MarketCategory(code.wMarketType) == 0x1000 && MarketKind(code.wMarketType) == 3) average *= 10;
+    double value = (double)q.fAmount * u / hundreds;
+    if (MarketCategory(code.wMarketType) == 0x1000 && MarketKind(code.wMarketType) == 3) value *= 10;
+    average = TruncateToInt(value);
   }
   put(average ? price(average) : invalid);
   put(price(q.nOpen));
@@ -278,12 +282,12 @@ void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock&
   const int minutes = GetDayMinuteCount(code.wMarketType);
   if (stock->m_nAvgVolume > 0) {
     const double ratio = (double)q.dwVolume * minutes / ((double)(t.wMinutes + 1) * stock->m_nAvgVolume);
-    put(Long((int)std::lround(ratio), 0, 100, 2));
+    put(Long(TruncateToInt(std::round(ratio)), 0, 100, 2));
   } else {
     put(invalid);
   }
   if (m_nVariant == QUOTE_BOND) {
-    if (q.nNew != 0) put(price(q.nNew + q.nExtra * 10));
+    if (q.nNew != 0) put(price(TruncateToInt(q.nNew + q.nExtra * 10.0)));
     return;
   }
   if (m_nVariant == QUOTE_STOCK) {

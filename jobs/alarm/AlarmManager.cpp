@@ -300,12 +300,13 @@ BOOL CQvAlarmManager::CheckItem(const AlarmQuote& q, AlarmHit& hit) {
     }
     const unsigned totalHands = q.totalVolume / hand;
     const double share = dealHands > 0 && totalHands > 0 ? (double)dealHands * 100 / totalHands : 0;
-    int bids = 0, asks = 0;
+    // Volumes and prices of a station are any int: sums and differences in 64 bits.
+    long long bids = 0, asks = 0;
     for (int i = 0; i < 5; ++i) bids += q.bids[i].volume, asks += q.asks[i].volume;
-    const int difference = (bids - asks) / (int)hand;
-    const double bidRatio = bids + asks <= 0 ? 0 : (double)(bids - asks) * 100 / (bids + asks);
+    const long long difference = (bids - asks) / (long long)hand;
+    const double bidRatio = bids + asks <= 0 ? 0 : (double)(bids - asks) * 100 / (double)(bids + asks);
     const int prev = stock ? stock->m_nPrevClose : -1;
-    const int diff = q.last - prev;
+    const long long diff = (long long)q.last - prev;
     // A previous close of 0 gives no percentage.
     const double pct = prev == 0 ? 0 : std::fabs((double)diff) * 100 / prev;
     const double* t = m_thresholds;

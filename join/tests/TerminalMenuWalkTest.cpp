@@ -509,8 +509,8 @@ TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryWritesThePageToTheNamedFile
 // The right panel's menu (the right bar's context menu beside a chart): each entry the panel can
 // show is enabled and shows its panel; the others are grayed and listed with what they wait for.
 TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFor) {
-  // Every panel of the menu is built now; a kind that waits for something goes here with why.
-  static const std::map<int, const char*> kWaiting = {};
+  // A kind that waits for something goes here with why: 网 (40007) is the web views' (subsystem 22).
+  static const std::map<int, const char*> kWaiting = {{40007, "the web views (right.htm)"}};
   Start();
   TypeAndEnter("600009");
   auto* main = GetMainFrame();
@@ -520,6 +520,7 @@ TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFo
   ASSERT_NE(view, nullptr);
   CCutRMainManager* manager = view->GetRightManager();
   ASSERT_NE(manager, nullptr);
+  for (const auto& waiting : kWaiting) EXPECT_FALSE(manager->CanShowPanel(waiting.first)) << waiting.first;
   for (INT_PTR tab = 0; tab < view->GetTabs().GetSize(); ++tab) {
     const UINT id = view->GetTabs()[tab];
     SCOPED_TRACE(id);
