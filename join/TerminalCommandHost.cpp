@@ -30,6 +30,7 @@
 #include "pages/ViewMulti.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridPhaseReport.h"
+#include "settings/ProgressDlg.h"
 #include "tools/HisBuySellDateDlg.h"
 #include "tools/MassSettingDlg.h"
 #include "globals/Messages.h"
@@ -462,6 +463,13 @@ int CTerminalCommandHost::EditLargeOrderClasses(CWnd* parent, SHORT* lower, SHOR
 }
 
 BOOL CTerminalCommandHost::ChooseBidAskDate(CWnd* parent, int& date) { return RunHisBuySellDateDialog(parent, date); }
+
+CProgressWindowLink* CTerminalCommandHost::CreateProgressWindow(CWnd* owner) {
+  auto* window = new CProgressWindow(owner);
+  if (window->IsAlive()) return window;
+  delete window;
+  return nullptr;
+}
 
 const CPtrArray* CTerminalCommandHost::FillStockRangeList(const void* list) {
   // The job module keeps the stocks; the frame gets them as the array it keeps per sector class.

@@ -13,6 +13,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "chartbase/SectorLists.h"
+#include "grid/reports/GridAnalysis.h"
 #include "localdata/KLineFile.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/FrameServices.h"
@@ -103,7 +104,8 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     case 13: {
       const int percent = (int)lParam;
-      if (!jobs.sectorProgress) {
+      // A window the user closed stops the run.
+      if (!IsAliveProgress(jobs.sectorProgress)) {
         Host<CJobHost>().StopFormulaCalc();
         SendCompile(jobs.sectorReportWindow, 3, 0);
         return 0;
@@ -132,11 +134,10 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case 17: {
-      const BYTE* record = reinterpret_cast<const BYTE*>(lParam);
-      if (!record || !jobs.selectionProgress) return 0;
-      int total, done;
-      memcpy(&total, record + 24, 4);
-      memcpy(&done, record + 28, 4);
+      // The workers' progress record: total and done lead it.
+      const auto* record = reinterpret_cast<const CalcProgress*>(lParam);
+      if (!record || !IsAliveProgress(jobs.selectionProgress)) return 0;
+      const int total = record->total, done = record->done;
       CString text;
       text.Format("进行中: %i / %i", done, total);
       jobs.selectionProgress->SetText(text);

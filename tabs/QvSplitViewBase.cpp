@@ -256,7 +256,7 @@ void FreeContentMenus() {
 int FlattenMenu(CArray<FlatMenuRecord, const FlatMenuRecord&>& out, int* count, CMenu* menu, SHORT parent,
                 BOOL skipDisabled) {
   if (!menu || !menu->m_hMenu) return 0;
-  int added = 0, submenus = 0;
+  int added = 0;
   for (int i = 0; i < (int)menu->GetMenuItemCount(); ++i) {
     FlatMenuRecord record{};
     const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
@@ -275,9 +275,9 @@ int FlattenMenu(CArray<FlatMenuRecord, const FlatMenuRecord&>& out, int* count, 
       record.parent = -1;
       out.Add(record);
       ++added;
-      ++submenus;
+      // Entries of a submenu name it by its 1-based place in this menu.
       int inner = 0;
-      FlattenMenu(out, &inner, sub, (SHORT)submenus, FALSE);
+      FlattenMenu(out, &inner, sub, (SHORT)(i + 1), FALSE);
       added += inner;
       continue;
     }

@@ -12,10 +12,15 @@
 #include "market/MarketTable.h"
 #include "pages/ViewCutPage.h"
 #include "tabs/SectorMenus.h"
+#include "tabs/TabManageSet.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CTableBaseWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
   ON_WM_SIZE()
   ON_WM_SETFOCUS()
   ON_WM_ERASEBKGND()
@@ -35,6 +40,15 @@ constexpr UINT kGridId = 100;
 constexpr int kReportType = 0x82;
 constexpr int kRankingType = 0x110;
 constexpr int kMaxChildren = 64;
+constexpr UINT kHorzScrollId = 257;
+constexpr UINT kVertScrollId = 258;
+constexpr int kVertScrollWidth = 16;
+constexpr int kSplitterWidth = 5;
+constexpr int kForeignIndexMarket = 0x5110;
+constexpr int kForeignMarketKinds = 0x8100;
+
+// The item types a report grid shows: quotes, rankings and the other report kinds.
+BOOL HasReportGrid(int type) { return type == 0x82 || type == 0x84 || type == 0x85 || type == kRankingType; }
 
 // What the grid shows for a tab's item: a market or kind, or the stocks of a sector by name.
 ReportScope ScopeOfItem(const StockItemInfo& item) {
@@ -130,8 +144,10 @@ BOOL CTableBaseWnd::CreateTable(const StockItemInfo* target, const RECT& rect, C
   return TRUE;
 }
 
-IReportTable* CTableBaseWnd::CreateOwnerGrid(const StockItemInfo&) {
+IReportTable* CTableBaseWnd::CreateOwnerGrid(const StockItemInfo& item) {
   if (LiveReport()) return m_pReport;
+  // Other types have no grid here: the bar keeps its placeholder.
+  if (!HasReportGrid(item.category)) return nullptr;
   return AdoptGrid(CreateReportTable("CGridTableReport")) ? m_pReport : nullptr;
 }
 
@@ -145,6 +161,9 @@ BOOL CTableBaseWnd::AdoptGrid(IReportTable* grid) {
   }
   m_pReport = grid;
   m_hReport = grid->GetTableWnd()->m_hWnd;
+  // The grid scrolls with the bar's scroll bars.
+  if (auto* ctrl = dynamic_cast<CQvGridCtrl*>(grid->GetTableWnd()))
+    ctrl->SetSheetScrollBars(GetSheetScrollBar(0, ctrl), GetSheetScrollBar(1, ctrl));
   // Analysis grids outlive their window (their job may still report): the bar deletes them.
   if (dynamic_cast<CGridReportAnalysisBase*>(grid)) m_pOwnedGrid = grid->GetTableWnd();
   // The page's report takes the pushed quotes of its page.
@@ -205,11 +224,25 @@ int CTableBaseWnd::ShowItem(const StockItemInfo* itemIn, int mode, BOOL reload) 
   ShowScope(item, FALSE);
   (void)mode;
   Relayout();
-  if (!m_bStartTabChosen && LiveReport()) {
+  if (!LiveReport()) return 0;
+  if (!m_bStartTabChosen) {
     m_bStartTabChosen = TRUE;
     ChooseStartTab(item);
   }
+  ChooseMarketTab(item);
   return 1;
+}
+
+void CTableBaseWnd::ChooseMarketTab(const StockItemInfo& item) {
+  const WORD market = item.code.wMarketType;
+  if (m_tabs.GetItemCount() == 0 || (market != kForeignMarketKinds && market != kForeignIndexMarket)) return;
+  int index = 0;
+  if (market == kForeignIndexMarket) index = ReadProfileIntDefault("5000", "默认外指板块索引", 0, GetReportTabIniPath());
+  m_tabs.SetCurSel(index, TRUE);
+  // Posted: the notice lives in the bar, not on this stack.
+  m_postedNotice = CoolTabNotify{COOLTAB_CHOSEN, &m_tabs};
+  PostMessage(g_nMsgChangeActiveTab, 0, (LPARAM)&m_postedNotice);
+  if (market == kForeignIndexMarket) RemoveTab(index + 1);
 }
 
 void CTableBaseWnd::ChooseStartTab(const StockItemInfo& item) {
@@ -289,6 +322,56 @@ ReportTabRecord* CTableBaseWnd::SelectOrAddTab(LPCSTR nameIn, const StockItemInf
   return &m_temporary;
 }
 
+ReportTabRecord* CTableBaseWnd::FindOrAddRecord(const StockItemInfo* item, int* index, LPCSTR name) {
+  if (!item) return nullptr;
+  if (index) *index = -1;
+  const DWORD kind = KindClass(*item);
+  for (int i = 0; i < m_tabs.GetItemCount(); ++i) {
+    ReportTabRecord* record = GetRecordOfTab(i);
+    if (!record) continue;
+    const StockItemInfo& own = record->item;
+    BOOL match;
+    if (own.category == 0x99)
+      match = (own.flags & 0xF) == (item->flags & 0xF);
+    else if (own.category == 0x83)
+      match = own.code.wMarketType == item->code.wMarketType;
+    else
+      match = own.category == item->category && KindClass(own) == kind &&
+              (kind == KIND_CLASS_SYSTEM_SECTOR || kind == KIND_CLASS_USER_SECTOR ||
+               (kind == 0x100 && own.code.wMarketType == item->code.wMarketType));
+    if (!match) continue;
+    m_tabs.SetCurSel(i, TRUE);
+    record->item = *item;
+    if (index) *index = i;
+    return record;
+  }
+  if (item->category == 0x83) return m_records.GetSize() ? static_cast<ReportTabRecord*>(m_records[0]) : nullptr;
+  auto* record = new ReportTabRecord;
+  record->owner = this;
+  record->item = *item;
+  record->SetName(name ? name : "");
+  m_records.Add(record);
+  return record;
+}
+
+int CTableBaseWnd::RemoveRecordAt(int index) {
+  if (index < 0 || index >= m_records.GetSize()) return 0;
+  delete static_cast<ReportTabRecord*>(m_records[index]);
+  m_records.RemoveAt(index);
+  return 1;
+}
+
+int CTableBaseWnd::GetTabItem(TCITEM* item, int index) {
+  if (index == -1) index = m_tabs.GetCurSel();
+  if (!item || index < 0 || index >= m_tabs.GetItemCount()) return 0;
+  return m_tabs.GetItem(index, item) ? 1 : 0;
+}
+
+BOOL CTableBaseWnd::HasOwner(CWnd* window) {
+  if (window) return ::IsWindow(window->m_hWnd);
+  return LiveReport() != nullptr;
+}
+
 ReportTabRecord* CTableBaseWnd::GetRecordOfTab(int index) {
   CoolTabItem* tab = m_tabs.GetItemPtr(index);
   if (!tab || !tab->data) return nullptr;
@@ -341,8 +424,7 @@ int CTableBaseWnd::RemoveTab(int index) {
   // The tab's own record goes with it (the record list's order is not the strip's).
   for (INT_PTR i = 0; record && record != &m_temporary && i < m_records.GetSize(); ++i)
     if (m_records[i] == record) {
-      m_records.RemoveAt(i);
-      delete record;
+      RemoveRecordAt((int)i);
       break;
     }
   m_tabs.SetCurSel(index > 0 ? index - 1 : 0, TRUE);
@@ -549,17 +631,57 @@ int CTableBaseWnd::ActivateOwnerView() {
 
 // ---- window
 
+BOOL CTableBaseWnd::TestPageStyle() {
+  CViewCutPage* view = GetParentCutPage();
+  return view && view->TestStyle(HOSTSTYLE_SPLIT_PAGE) != 0;
+}
+
+CSheetScrollBar* CTableBaseWnd::GetSheetScrollBar(int bar, CWnd* grid) {
+  CSheetScrollBar* scroll = bar == 0 ? &m_hScroll : bar == 1 ? &m_vScroll : nullptr;
+  if (scroll) scroll->SetOwner(grid ? grid->m_hWnd : nullptr);
+  return scroll;
+}
+
+int CTableBaseWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  m_hScroll.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 0, 0), this, kHorzScrollId);
+  m_vScroll.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), this, kVertScrollId);
+  return 0;
+}
+
+int CTableBaseWnd::TabRowHeight(BOOL groupsCount) {
+  if (!m_bShowTabs || !::IsWindow(m_tabs.m_hWnd)) return 0;
+  const BOOL any = m_tabs.GetItemCount() > 0 || (groupsCount && m_tabs.GetGroupTabCount() > 0);
+  if (!TestPageStyle() && !any) return 0;
+  CRect tabs(0, 0, 0, 0);
+  m_tabs.CalcTabsRect(0, &tabs);
+  return tabs.Height();
+}
+
 void CTableBaseWnd::Relayout() {
   if (!::IsWindow(m_hWnd)) return;
   CRect client;
   GetClientRect(&client);
-  CRect tabs(0, 0, 0, 0);
-  if (m_bShowTabs && ::IsWindow(m_tabs.m_hWnd)) m_tabs.CalcTabsRect(0, &tabs);
-  const int h = tabs.Height();
-  const int rowTop = client.bottom - h;
-  if (LiveReport()) m_pReport->GetTableWnd()->MoveWindow(client.left, client.top, client.Width(), max(rowTop - client.top, 0));
+  const BOOL pageStyle = TestPageStyle();
+  const int h = TabRowHeight(TRUE);
+  m_rcSplitter.SetRectEmpty();
+  const BOOL hVisible = ::IsWindow(m_hScroll.m_hWnd) && m_hScroll.IsWindowVisible();
+  const BOOL vVisible = ::IsWindow(m_vScroll.m_hWnd) && m_vScroll.IsWindowVisible();
+  const int hw = pageStyle || !hVisible ? 0 : min(m_nScrollWidth, (int)client.Width());
+  const int vw = pageStyle ? 0 : kVertScrollWidth;
+  int rowTop = client.bottom - h;
+  if (LiveReport()) {
+    const int gridBottom = client.bottom - h;
+    const int gridRight = vVisible ? client.right - vw : client.right;
+    m_pReport->GetTableWnd()->MoveWindow(client.left, client.top, gridRight - client.left, max(gridBottom - client.top, 0));
+    m_hScroll.MoveWindow(client.right - hw, gridBottom, hw, h);
+    if (hVisible) m_rcSplitter.SetRect(client.right - hw - kSplitterWidth, gridBottom - 1, client.right - hw, gridBottom + h);
+    m_vScroll.MoveWindow(gridRight, 0, vw, max(gridBottom - client.top, 0));
+    rowTop = gridBottom;
+  }
   if (::IsWindow(m_tabs.m_hWnd)) {
-    m_tabs.MoveWindow(client.left, rowTop, client.Width(), h);
+    const int right = hVisible ? client.right - hw - kSplitterWidth : client.right - hw;
+    m_tabs.MoveWindow(client.left, rowTop, max(right - client.left, 0), client.bottom - rowTop);
     m_tabs.ShowWindow(h > 0 ? SW_SHOW : SW_HIDE);
   }
   Invalidate(FALSE);
@@ -586,6 +708,13 @@ void CTableBaseWnd::OnSetFocus(CWnd*) {
 
 void CTableBaseWnd::OnPaint() {
   CPaintDC dc(this);
+  if (!m_rcSplitter.IsRectEmpty()) {
+    CRect splitter = m_rcSplitter;
+    dc.FillSolidRect(&splitter, ::GetSysColor(COLOR_BTNFACE));
+    dc.Draw3dRect(&splitter, ::GetSysColor(COLOR_3DDKSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    splitter.DeflateRect(1, 1);
+    dc.Draw3dRect(&splitter, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+  }
   if (LiveReport()) return;
   CRect client;
   GetClientRect(&client);
@@ -598,7 +727,108 @@ void CTableBaseWnd::OnPaint() {
   dc.DrawText("鼠标单击加载报价...", &client, DT_CENTER | DT_VCENTER);
 }
 
-void CTableBaseWnd::OnLButtonDown(UINT flags, CPoint point) { CWnd::OnLButtonDown(flags, point); }
+void CTableBaseWnd::OnLButtonDown(UINT flags, CPoint point) {
+  if (LiveReport() && !m_rcSplitter.IsRectEmpty() && m_rcSplitter.PtInRect(point)) {
+    m_bDragging = TRUE;
+    m_dragPoint = point;
+    SetCapture();
+    return;
+  }
+  // A bar still without a grid opens its tab definitions.
+  if (!LiveReport()) {
+    EditDefinitions();
+    return;
+  }
+  CWnd::OnLButtonDown(flags, point);
+}
+
+int CTableBaseWnd::EditDefinitions() {
+  CPakTabManageSet dialog(this);
+  dialog.m_mode = TABSET_LIST;
+  dialog.m_entries.Copy(m_definitions);
+  if (dialog.DoModal() != IDOK) return 0;
+  CViewCutPage* view = GetParentCutPage();
+  if (!view) return 0;
+  StockItemInfo item = *view->GetItem();
+  const int current = max(m_tabs.GetCurSel(), 0);
+  if (!LoadTabs(&item, 2, "", &dialog.m_entries, &current)) return 0;
+  Relayout();
+  return 1;
+}
+
+void CTableBaseWnd::OnLButtonUp(UINT flags, CPoint point) {
+  if (m_bDragging) {
+    m_bDragging = FALSE;
+    ReleaseCapture();
+  }
+  CWnd::OnLButtonUp(flags, point);
+}
+
+void CTableBaseWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (m_bDragging) {
+    const int dx = m_dragPoint.x - point.x;
+    m_dragPoint = point;
+    CRect client;
+    GetClientRect(&client);
+    const int h = TabRowHeight(FALSE);
+    // At least twice the row's height, at most all but 50 pixels of the bar (applied last).
+    m_nScrollWidth = min(max(m_nScrollWidth + dx, 2 * h), (int)client.Width() - 50);
+    Relayout();
+    UpdateWindow();
+  }
+  CWnd::OnMouseMove(flags, point);
+}
+
+BOOL CTableBaseWnd::OnSetCursor(CWnd* wnd, UINT hit, UINT message) {
+  CPoint point;
+  ::GetCursorPos(&point);
+  ScreenToClient(&point);
+  if (!m_rcSplitter.IsRectEmpty() && m_rcSplitter.PtInRect(point)) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+    return TRUE;
+  }
+  return CWnd::OnSetCursor(wnd, hit, message);
+}
+
+void CTableBaseWnd::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    const int count = m_tabs.GetItemCount();
+    ar << count;
+    for (int i = 0; i < count; ++i) {
+      ar << CString(m_tabs.GetItemPtr(i)->text);
+      ReportTabRecord* record = GetRecordOfTab(i);
+      StockItemInfo item = record ? record->item : StockItemInfo{};
+      item.Serialize(ar);
+    }
+    return;
+  }
+  try {
+    int count = 0;
+    ar >> count;
+    // A count no strip could hold is a damaged record.
+    if (count < 0 || count > 4096) return;
+    for (int i = 0; i < count; ++i) {
+      CString text;
+      ar >> text;
+      StockItemInfo item{};
+      item.Serialize(ar);
+      // Entries past the tabs there are are read and dropped.
+      if (i >= m_tabs.GetItemCount()) continue;
+      TCITEM tab{};
+      tab.mask = TCIF_TEXT;
+      tab.pszText = const_cast<LPSTR>((LPCSTR)text);
+      tab.cchTextMax = text.GetLength();
+      m_tabs.SetItem(i, &tab);
+      if (ReportTabRecord* record = GetRecordOfTab(i)) {
+        record->item = item;
+        if (LiveReport() && m_tabs.GetCurSel() == i) ShowScope(item, FALSE);
+      }
+    }
+  } catch (CException* e) {
+    // A damaged record ends the reading: what was read stays.
+    e->Delete();
+  }
+}
 
 void CTableBaseWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (LiveReport()) m_pReport->GetTableWnd()->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));

@@ -7,6 +7,7 @@
 #include "pages/PageTable.h"
 #include "tabs/CoolTab.h"
 #include "tabs/ReportTabs.h"
+#include "uikit/SheetScrollBar.h"
 #include "grid/table/ReportTableHost.h"
 
 class IReportTable;
@@ -37,6 +38,15 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   // The stock of the report's focus row, null when none.
   CStockInfo* GetFocusStock();
   CTevCoolTab& GetTabStrip() { return m_tabs; }
+  // The bars the grid scrolls with instead of its own: 0 horizontal (257), 1 vertical (258), each
+  // handing its scrolling to the grid's window; null for any other bar.
+  CSheetScrollBar* GetSheetScrollBar(int bar, CWnd* grid);
+  // The page keeps its tab row without tabs and gives the scroll bars no room (split pages).
+  BOOL TestPageStyle();
+  int GetScrollWidth() const { return m_nScrollWidth; }
+  const CRect& GetSplitterRect() const { return m_rcSplitter; }
+  // The tabs' texts and items: written whole, read back onto the tabs there are.
+  void Serialize(CArchive& ar) override;
 
   // ---- tabs
   // Replaces the tabs: from saved definition lines (with a saved active index), else from the
@@ -52,12 +62,27 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   void ClearTabs(BOOL destroyGrid);
   virtual CString GetItemTitle(const StockItemInfo& item);
   void RefreshTabText(const StockItemInfo* item, int index);
+  // The record of an item: the tab whose record matches it (selected and given the item), else for
+  // type 0x83 the first record, else a new record without a tab. Null for a null item.
+  virtual ReportTabRecord* FindOrAddRecord(const StockItemInfo* item, int* index, LPCSTR name);
+  // Frees the record at a place of the record list; 0 outside the list.
+  int RemoveRecordAt(int index);
+  // A tab's item (the caller sets the mask); -1 the current tab. 0 for null or outside the tabs.
+  int GetTabItem(TCITEM* item, int index);
+  // With a window: whether it is live; with null: whether the owner grid is.
+  BOOL HasOwner(CWnd* window);
+  CWnd* GetOwner() { return GetTableGrid(); }
+  // Lays the pieces out again whatever the size.
+  void OnSizeWrap() { Relayout(); }
   // The definition lines ("name=value") the tabs were made from.
   const CStringArray& GetDefinitions() const { return m_definitions; }
   int GetRecordCount() const { return (int)m_records.GetSize(); }
   ReportTabRecord* GetRecordOfTab(int index);
   // Reloads the tabs of a named set of the definition files (the classification menu).
   void LoadTabSet(LPCSTR section);
+  // The tab definitions in the definition dialog's list mode; on OK the page view's bar takes the
+  // edited list. 1 when the tabs were made again.
+  int EditDefinitions();
   // Makes the page view the active view of its page frame; 0 without either.
   int ActivateOwnerView();
   CViewCutPage* GetParentCutPage();
@@ -68,7 +93,11 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   void OnSize(UINT type, int cx, int cy);
   void OnSetFocus(CWnd* old);
   void OnPaint();
+  int OnCreate(LPCREATESTRUCT cs);
   void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   void OnDestroy();
@@ -113,6 +142,16 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   BOOL m_bStartTabChosen = FALSE;         // the named tab set chosen from the classification menu
   // The notice of a tab chosen at start; it outlives the posted message that points at it.
   CoolTabNotify m_postedNotice{COOLTAB_CHOSEN, nullptr};
+  // The grid's scroll bars, and the splitter left of the horizontal one that trades tab room for
+  // its width.
+  CSheetScrollBar m_hScroll, m_vScroll;
+  CRect m_rcSplitter{0, 0, 0, 0};
+  CPoint m_dragPoint{0, 0};
+  BOOL m_bDragging = FALSE;
+  int m_nScrollWidth = 120;
+  // Picks tab 0 (0x8100) or the ini's foreign-index tab (0x5110) once the market's tabs stand.
+  void ChooseMarketTab(const StockItemInfo& item);
+  int TabRowHeight(BOOL groupsCount);
 };
 
 // The report's default order on a market: 涨幅% from the highest.

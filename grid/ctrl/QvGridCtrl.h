@@ -274,6 +274,12 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // The vertical bar as it stands, also in the paged layout (where it counts pages).
   int GetScrollPos32Raw(BOOL tracking);
   void SetScrollPosRaw(int pos);
+  // Scroll bars of the window around the grid, used instead of the grid's own (null: its own).
+  void SetSheetScrollBars(CScrollBar* horz, CScrollBar* vert);
+  CScrollBar* GetScrollBarCtrl(int bar) const override;
+  // The scroll state of a bar, wherever the bar is.
+  BOOL SetBarInfo(int bar, SCROLLINFO* info, BOOL redraw);
+  BOOL GetBarInfo(int bar, SCROLLINFO* info);
   virtual void ResetScrollBars();
   virtual BOOL IsVScrollWanted() { return TRUE; }
   virtual BOOL IsHScrollWanted() { return TRUE; }
@@ -490,6 +496,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
 
   // Process-wide id counter of Create.
   static UINT& ControlIdCounter();
+
+ private:
+  CScrollBar* m_pSheetBars[2] = {nullptr, nullptr};
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);

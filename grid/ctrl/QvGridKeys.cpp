@@ -275,11 +275,11 @@ void CQvGridCtrl::ApplyPagedScrollBars() {
   m_nHScrollMax = std::max(GetVirtualWidth() - fixedWidth - 1, 0);
   info.nMax = m_nHScrollMax;
   info.nPage = (UINT)(grid.Width() - fixedWidth);
-  if (IsHScrollWanted()) ::SetScrollInfo(m_hWnd, SB_HORZ, &info, TRUE);
+  if (IsHScrollWanted()) SetBarInfo(SB_HORZ, &info, TRUE);
   info.nMax = m_nPageCount;
   info.nPage = 1;
   m_nVScrollMax = m_nPageCount;
-  ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+  SetBarInfo(SB_VERT, &info, TRUE);
 }
 
 void CQvGridCtrl::GoToRowPage(int r, BOOL find) {

@@ -18,13 +18,39 @@ bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 // ---- scroll positions ----
 
+void CQvGridCtrl::SetSheetScrollBars(CScrollBar* horz, CScrollBar* vert) {
+  m_pSheetBars[SB_HORZ] = horz;
+  m_pSheetBars[SB_VERT] = vert;
+  // The grid's own bars give way to those of the window around it.
+  if (::IsWindow(m_hWnd)) {
+    const DWORD own = (horz ? WS_HSCROLL : 0) | (vert ? WS_VSCROLL : 0);
+    if (own) ModifyStyle(own, 0, SWP_FRAMECHANGED);
+  }
+}
+
+CScrollBar* CQvGridCtrl::GetScrollBarCtrl(int bar) const {
+  if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
+  CScrollBar* sheet = m_pSheetBars[bar];
+  return sheet && ::IsWindow(sheet->m_hWnd) ? sheet : nullptr;
+}
+
+BOOL CQvGridCtrl::SetBarInfo(int bar, SCROLLINFO* info, BOOL redraw) {
+  if (CScrollBar* sheet = GetScrollBarCtrl(bar)) return ::SetScrollInfo(sheet->m_hWnd, SB_CTL, info, redraw);
+  return ::SetScrollInfo(m_hWnd, bar, info, redraw);
+}
+
+BOOL CQvGridCtrl::GetBarInfo(int bar, SCROLLINFO* info) {
+  if (CScrollBar* sheet = GetScrollBarCtrl(bar)) return ::GetScrollInfo(sheet->m_hWnd, SB_CTL, info);
+  return ::GetScrollInfo(m_hWnd, bar, info);
+}
+
 int CQvGridCtrl::GetScrollPos32(int bar, BOOL tracking) {
   if (bar == SB_VERT && m_bPaged) return 0;
   if (!::IsWindow(m_hWnd)) return 0;
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = tracking ? SIF_TRACKPOS : SIF_POS;
-  if (!::GetScrollInfo(m_hWnd, bar, &info)) return 0;
+  if (!GetBarInfo(bar, &info)) return 0;
   return tracking ? info.nTrackPos : info.nPos;
 }
 
@@ -34,7 +60,7 @@ BOOL CQvGridCtrl::SetScrollPos32(int bar, int pos, BOOL redraw) {
   info.cbSize = sizeof info;
   info.fMask = SIF_POS;
   info.nPos = pos;
-  ::SetScrollInfo(m_hWnd, bar, &info, redraw);
+  SetBarInfo(bar, &info, redraw);
   return TRUE;
 }
 
@@ -69,12 +95,13 @@ void CQvGridCtrl::ResetScrollBars() {
   if (IsHScrollWanted()) {
     info.nMax = m_nHScrollMax;
     info.nPage = (UINT)std::max(grid.Width() - fixedWidth, 0);
-    ::SetScrollInfo(m_hWnd, SB_HORZ, &info, TRUE);
+    SetBarInfo(SB_HORZ, &info, TRUE);
   }
   info.nMax = m_nVScrollMax;
   info.nPage = (UINT)std::max(grid.Height() - fixedHeight, 0);
-  ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
-  if (IsHeaderRowDrawnWhole() || !IsVScrollWanted()) ShowScrollBar(SB_VERT, FALSE);
+  SetBarInfo(SB_VERT, &info, TRUE);
+  // A bar of the window around keeps its place: that window lays it out.
+  if ((IsHeaderRowDrawnWhole() || !IsVScrollWanted()) && !m_pSheetBars[SB_VERT]) ShowScrollBar(SB_VERT, FALSE);
 }
 
 void CQvGridCtrl::ResetHorzScrollRange() {
@@ -90,13 +117,13 @@ void CQvGridCtrl::ResetHorzScrollRange() {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
-  ::GetScrollInfo(m_hWnd, SB_HORZ, &info);
+  GetBarInfo(SB_HORZ, &info);
   // The range is the columns' width itself: twice it would let the columns scroll out of sight.
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   info.nMin = 0;
   info.nMax = m_nHScrollMax;
   info.nPage = (UINT)std::max<int>(grid.right - fixedWidth, 0);
-  ::SetScrollInfo(m_hWnd, SB_HORZ, &info, FALSE);
+  SetBarInfo(SB_HORZ, &info, FALSE);
 }
 
 void CQvGridCtrl::ScrollToRow(int row, int k) {
@@ -289,7 +316,7 @@ int CQvGridCtrl::GetScrollPos32Raw(BOOL tracking) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = tracking ? SIF_TRACKPOS : SIF_POS;
-  ::GetScrollInfo(m_hWnd, SB_VERT, &info);
+  GetBarInfo(SB_VERT, &info);
   return tracking ? info.nTrackPos : info.nPos;
 }
 
@@ -299,7 +326,7 @@ void CQvGridCtrl::SetScrollPosRaw(int pos) {
   info.cbSize = sizeof info;
   info.fMask = SIF_POS;
   info.nPos = pos;
-  ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+  SetBarInfo(SB_VERT, &info, TRUE);
 }
 
 // ---- focus and marking ----

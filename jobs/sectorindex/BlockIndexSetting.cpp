@@ -122,7 +122,8 @@ BOOL CBlockIndexSetting::OnInitDialog() {
   for (int i = 0; i < 5; ++i) m_members.InsertColumn(i, columns[i].title, LVCFMT_LEFT, columns[i].width);
   m_help.SetWindowText(kHelpText);
   m_code.SetWindowText(NextIndexCode());
-  // Downloads and finance imports belong to the data download dialogs, which this terminal has not yet.
+  // Downloads and finance imports open the data download dialogs, which wait for the downloads
+  // subsystem: grayed until it is built.
   for (UINT id : {IDC_INDEX_DOWNLOAD, IDC_INDEX_FINANCE})
     if (CWnd* button = GetDlgItem(id)) button->EnableWindow(FALSE);
   return TRUE;

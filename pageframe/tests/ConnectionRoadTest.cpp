@@ -12,6 +12,7 @@
 #include "foundation/WindowStyleConfig.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "pageframe/PageCommands.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/CodeListFile.h"
@@ -406,7 +407,7 @@ TEST_F(ConnectionRoadTest, ReconnectingOpensTheStylesDefaultPageAndTheNewPageFin
   CClosingPagesHost pages;
   CQvChildFrame* opened = nullptr;
   pages.open = [&] { return opened = OpenFrame(); };
-  BindHostRoles<CPageRegistryHost>(&pages);
+  ScopedHostRoles<CPageRegistryHost> bound(&pages);
   const HWND old = frame->m_hWnd;
   CQvChildFrame* other = OpenFrame();  // a third page, closed before the default page opens
   const HWND otherWnd = other->m_hWnd;
@@ -424,5 +425,4 @@ TEST_F(ConnectionRoadTest, ReconnectingOpensTheStylesDefaultPageAndTheNewPageFin
   EXPECT_FALSE(::IsWindow(old));
   ASSERT_TRUE(::IsWindow(opened->m_hWnd));
   EXPECT_TRUE(TickUntilConnected(30));
-  BindHostRoles<CPageRegistryHost>(nullptr);
 }

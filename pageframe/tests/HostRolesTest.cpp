@@ -2,6 +2,7 @@
 // its own questions; a role left unbound answers as a terminal without that part, and one object
 // that answers for several roles is bound in each of them and no other.
 #include "pageframe/PageCommands.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "pageframe/tests/PageFrameFixture.h"
 #include "resources/Resource.h"
 
@@ -70,6 +71,32 @@ TEST_F(HostRolesTest, AnObjectOfSeveralRolesIsBoundInEachOfThemAndNoOther) {
   EXPECT_FALSE(IsHostBound<CDialogHost>());
   EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), -1);
   EXPECT_FALSE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
+}
+
+// A fake bound for a scope leaves its roles as they were on every way out: the normal end, an early
+// return (what a failed assertion does), an exception; an inner scope gives the outer binding back.
+TEST_F(HostRolesTest, AScopedBindingPutsBackWhatTheRolesHadOnEveryExit) {
+  CJobsAndDialogs outer, inner;
+  auto leaveEarly = [&](bool early) {
+    ScopedHostRoles<CJobHost, CDialogHost> bound(&inner);
+    if (early) return;
+    EXPECT_EQ(&Host<CDialogHost>(), static_cast<CDialogHost*>(&inner));
+  };
+  {
+    ScopedHostRoles<CJobHost, CDialogHost> bound(&outer);
+    leaveEarly(true);
+    EXPECT_EQ(&Host<CJobHost>(), static_cast<CJobHost*>(&outer));
+    leaveEarly(false);
+    EXPECT_EQ(&Host<CDialogHost>(), static_cast<CDialogHost*>(&outer));
+    try {
+      ScopedHostRoles<CJobHost> thrown(&inner);
+      throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(&Host<CJobHost>(), static_cast<CJobHost*>(&outer));
+  }
+  EXPECT_FALSE(IsHostBound<CJobHost>());
+  EXPECT_FALSE(IsHostBound<CDialogHost>());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "chartbase/PublicData.h"
 #include "foundation/IniAccess.h"
 #include "pageframe/PageCommands.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "pageframe/tests/PageFrameFixture.h"
 
 namespace {
@@ -290,7 +291,7 @@ TEST_F(PageCommandRangeTest, TheDefinedPageListShowsMenuPagesWithTheirHotKeysAnd
     std::vector<const char*> listed{"A", "B", "C"};
     CString opened;
   } host;
-  BindHostRoles<CPageRegistryHost>(&host);
+  ScopedHostRoles<CPageRegistryHost> bound(&host);
   MakeMenu(29115);
   frame->OnUpdatePageCommandRange(29115, &ui);
   ASSERT_EQ(menu.GetMenuItemCount(), 4);
@@ -306,7 +307,6 @@ TEST_F(PageCommandRangeTest, TheDefinedPageListShowsMenuPagesWithTheirHotKeysAnd
   frame->OnUpdatePageCommandRange(29115, &ui);
   ASSERT_EQ(menu.GetMenuItemCount(), 1);
   EXPECT_STREQ(ItemText(0), "前");
-  BindHostRoles<CPageRegistryHost>(nullptr);
 }
 
 }  // namespace

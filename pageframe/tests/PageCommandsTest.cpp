@@ -1,6 +1,7 @@
 // The page commands, the information and service links and the frame's guards against what
 // servers send: programs only from the program folder, passwords only into https addresses,
 // server switches only to listed servers, no nested message loop, no waiting on installers.
+#include "grid/reports/GridAnalysis.h"
 #include "foundation/FileRoutines.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
@@ -1130,6 +1131,11 @@ TEST_F(PageCommandsTest, ASelectionStartsOnlyWithStocksInItsRange) {
   EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 29865, (LPARAM)&job), 1);
   EXPECT_EQ(commandHost.progress, std::vector<std::string>{CString("进行中...").GetString()});
   EXPECT_EQ(commandHost.started, 2);
+  // The workers' progress record is read within its own bounds.
+  CalcProgress record{120, 30, nullptr};
+  page->SendMessage(g_nMsgCompileData, 17, (LPARAM)&record);
+  EXPECT_EQ(commandHost.progress.back(), CString("进行中: 30 / 120").GetString());
+  EXPECT_FLOAT_EQ(CTestProgress::pos, 0.25f);
 }
 
 TEST_F(PageCommandsTest, SortReportItemsAreRadioCheckedOnTheSpecialReport) {

@@ -15,6 +15,7 @@
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pageframe/PageFrameLinks.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "pages/TitleStrip.h"
 #include "pages/ViewInfo.h"
 
@@ -544,7 +545,7 @@ class CCaptionHost : public CMainWindowHost {
 
 TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
   CCaptionHost host;
-  BindHostRoles<CMainWindowHost>(&host);
+  ScopedHostRoles<CMainWindowHost> bound(&host);
   CViewInfo* view = MakeInfo();
   ASSERT_FALSE(host.m_captions.empty());
   EXPECT_EQ(host.m_captions.back(), CString("信息浏览"));
@@ -560,7 +561,6 @@ TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
   std::memcpy(view->GetItem()->code.szCode, "999999", 6);
   view->OnCompanyInfo(0);
   EXPECT_EQ(host.m_captions.back(), CString("基本面分析"));
-  BindHostRoles<CMainWindowHost>(nullptr);
 }
 
 // A list-box page of intraday ('i' and '$' after-hours) information reads its lists by its own key.

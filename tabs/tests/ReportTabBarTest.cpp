@@ -11,6 +11,8 @@
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/table/QvGridTable.h"
+#include "mfc/Archive.h"
+#include "mfc/File.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
 #include "market/MarketTable.h"
@@ -371,6 +373,231 @@ TEST_F(ReportTabBarTest, TheStartReportOpensOnTheTabTheFilterFileNames) {
   desk::Pump();
   EXPECT_EQ(Strip().GetCurSel(), 0);
   EXPECT_EQ(Rows(), StocksOf(0x1101));
+}
+
+// The grid scrolls with the bar's own bars (257 below, 258 beside it); the splitter left of the
+// horizontal one trades tab room for its width, within twice the row's height and all but 50
+// pixels of the bar.
+TEST_F(ReportTabBarTest, TheSplitterTradesTabRoomForTheScrollBarWithinItsBounds) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n");
+  parent.MoveWindow(0, 0, 600, 400);
+  Open(0x1101);
+  bar->MoveWindow(0, 0, 600, 400);
+  desk::Pump();
+  CWnd* horz = bar->GetDlgItem(257);
+  CWnd* vert = bar->GetDlgItem(258);
+  ASSERT_NE(horz, nullptr);
+  ASSERT_NE(vert, nullptr);
+  auto* grid = dynamic_cast<CQvGridCtrl*>(bar->GetTableGrid());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetScrollBarCtrl(SB_HORZ)->m_hWnd, horz->m_hWnd);
+  EXPECT_EQ(grid->GetScrollBarCtrl(SB_VERT)->m_hWnd, vert->m_hWnd);
+  EXPECT_EQ(bar->GetSheetScrollBar(2, grid), nullptr);
+  // The grid's rows set the range of the bar beside it: forty rows do not fit in 400 pixels.
+  SCROLLINFO info{sizeof info, SIF_RANGE};
+  ASSERT_TRUE(::GetScrollInfo(vert->m_hWnd, SB_CTL, &info));
+  EXPECT_GT(info.nMax, 0);
+  CRect row(0, 0, 0, 0);
+  Strip().CalcTabsRect(0, &row);
+  const int rowHeight = row.Height();
+  ASSERT_GT(rowHeight, 0);
+  auto place = [&](CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    bar->ScreenToClient(&r);
+    return r;
+  };
+  EXPECT_EQ(bar->GetScrollWidth(), 120);
+  EXPECT_EQ(place(horz), CRect(480, 400 - rowHeight, 600, 400));
+  EXPECT_EQ(place(vert), CRect(584, 0, 600, 400 - rowHeight));
+  EXPECT_EQ(place(grid), CRect(0, 0, 584, 400 - rowHeight));
+  EXPECT_EQ(place(&Strip()), CRect(0, 400 - rowHeight, 475, 400));
+  const CRect splitter = bar->GetSplitterRect();
+  EXPECT_EQ(splitter, CRect(475, 400 - rowHeight - 1, 480, 400));
+
+  auto drag = [&](int dx) {
+    const CPoint from = bar->GetSplitterRect().CenterPoint();
+    CPoint screen = from;
+    bar->ClientToScreen(&screen);
+    desk::MouseMove(screen.x, screen.y);
+    desk::MouseDown();
+    desk::Pump();
+    desk::MouseMove(screen.x + dx, screen.y);
+    desk::Pump();
+    desk::MouseUp();
+    desk::Pump();
+  };
+  drag(-1000);  // far left: all but 50 pixels of the bar
+  EXPECT_EQ(bar->GetScrollWidth(), 550);
+  EXPECT_EQ(place(horz).Width(), 550);
+  EXPECT_EQ(place(&Strip()).Width(), 600 - 550 - 5);
+  drag(1000);  // far right: twice the row's height
+  EXPECT_EQ(bar->GetScrollWidth(), 2 * rowHeight);
+  EXPECT_EQ(place(horz).Width(), 2 * rowHeight);
+}
+
+// A grid only for the report types; any other type keeps the bar on its placeholder.
+TEST_F(ReportTabBarTest, OnlyTheReportTypesGetAGrid) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n");
+  for (int type : {0x82, 0x84, 0x85, 0x110, 0x83, 0x99, 0x120}) {
+    SCOPED_TRACE(type);
+    StockItemInfo item{};
+    item.category = type;
+    item.flags = 0x8100;
+    item.code.wMarketType = 0x1101;
+    bar = new CTableBaseWnd;
+    ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 0, 900, 400), &parent, 101));
+    const bool report = type == 0x82 || type == 0x84 || type == 0x85 || type == 0x110;
+    EXPECT_EQ(bar->GetReport() != nullptr, report);
+    EXPECT_EQ(bar->ShowItem(&item, 0, FALSE), report ? 1 : 0);
+    bar->DestroyWindow();
+    delete bar;
+    bar = nullptr;
+  }
+}
+
+// Shown for the market kinds (0x8100) the bar lands on its first tab; for the foreign indices
+// (0x5110) on the tab "ReportTab.ini" names, and the tab after it goes.
+TEST_F(ReportTabBarTest, TheForeignMarketsLandOnTheirTab) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n深证B股=82;8100;1202\n");
+  WriteSetting("ReportTab.ini", "[5000]\n默认外指板块索引=1\n");
+  Open(0x1201);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetCurSel(), 1);
+  StockItemInfo item{};
+  item.category = 0x82;
+  item.flags = 0x100;
+  item.code.wMarketType = 0x8100;
+  bar->ShowItem(&item, 0, FALSE);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetCurSel(), 0);
+  EXPECT_EQ(Rows(), StocksOf(0x1101));
+  const int before = Strip().GetItemCount();
+  item.code.wMarketType = 0x5110;
+  bar->ShowItem(&item, 0, FALSE);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetItemCount(), before - 1);
+  EXPECT_EQ(Strip().GetItemPtr(1)->text, CString("深证A股"));
+  EXPECT_NE(TabTexts()[2], CString("深证B股"));
+}
+
+// The tabs' texts and items go into an archive whole and come back onto the tabs there are;
+// entries past them are read and dropped, and a cut archive ends the reading quietly.
+TEST_F(ReportTabBarTest, TheTabsTextsAndItemsComeBackFromTheArchive) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n");
+  Open(0x1101);
+  desk::Pump();
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    bar->Serialize(out);
+  }
+  const ULONGLONG whole = file.GetLength();
+  // Another bar with one tab fewer reads them back.
+  bar->GetRecordOfTab(1)->item.code.wMarketType = 0x1202;
+  TCITEM renamed{};
+  renamed.mask = TCIF_TEXT;
+  renamed.pszText = const_cast<LPSTR>("改名");
+  renamed.cchTextMax = 4;
+  Strip().SetItem(1, &renamed);
+  file.SeekToBegin();
+  {
+    CArchive in(&file, CArchive::load);
+    bar->Serialize(in);
+  }
+  EXPECT_EQ(TabTexts(), (std::vector<CString>{"上证A股", "深证A股"}));
+  EXPECT_EQ(bar->GetRecordOfTab(1)->item.code.wMarketType, 0x1201);
+  // Cut short: what was read stays, nothing throws.
+  file.SetLength(whole / 2);
+  file.SeekToBegin();
+  Strip().SetItem(1, &renamed);
+  CArchive cut(&file, CArchive::load);
+  EXPECT_NO_THROW(bar->Serialize(cut));
+  EXPECT_EQ(Strip().GetItemPtr(0)->text, CString("上证A股"));
+}
+
+// The record of an item: a market kind by its market, a sector by its class alone; none found makes
+// a record without a tab, except for type 0x83, which takes the first record.
+TEST_F(ReportTabBarTest, AnItemFindsTheRecordOfItsTabOrGetsOneWithoutATab) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n自选股=82;300;;40\n");
+  Open(0x1101);
+  desk::Pump();
+  ASSERT_EQ(Strip().GetItemCount(), 3);
+  auto item = [](int type, DWORD kind, WORD market) {
+    StockItemInfo it{};
+    it.category = type;
+    it.flags = kind;
+    it.code.wMarketType = market;
+    return it;
+  };
+  const struct {
+    StockItemInfo item;
+    int index;
+    int record;  // the tab whose record is found; -1 a new record, -2 the first record
+  } cases[] = {
+      {item(0x82, 0x8100, 0x1201), 1, 1},
+      {item(0x82, 0x300, 0x1201), 2, 2},
+      {item(0x82, 0x8100, 0x1202), -1, -1},
+      {item(0x84, 0x8100, 0x1101), -1, -1},
+      {item(0x83, 0x8100, 0x2101), -1, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    const int records = bar->GetRecordCount();
+    int index = 99;
+    ReportTabRecord* found = bar->FindOrAddRecord(&c.item, &index, "新");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(index, c.index);
+    if (c.record >= 0) {
+      EXPECT_EQ(found, bar->GetRecordOfTab(c.record));
+      EXPECT_EQ(Strip().GetCurSel(), c.record);
+    } else if (c.record == -1) {
+      EXPECT_EQ(bar->GetRecordCount(), records + 1);
+      EXPECT_STREQ(found->name, "新");
+      EXPECT_EQ(Strip().GetItemCount(), 3);
+    } else {
+      EXPECT_EQ(found, bar->GetRecordOfTab(0));
+    }
+  }
+  EXPECT_EQ(bar->FindOrAddRecord(nullptr, nullptr, ""), nullptr);
+  TCITEM tab{};
+  tab.mask = TCIF_PARAM;
+  EXPECT_EQ(bar->GetTabItem(&tab, -1), 1);
+  EXPECT_EQ(bar->GetTabItem(&tab, 3), 0);
+  EXPECT_EQ(bar->GetTabItem(nullptr, 0), 0);
+}
+
+// A click on a bar that has no grid opens the tab definitions in list mode with the bar's own
+// definition lines.
+HWND g_definitionDialog = nullptr;
+int g_listedTabs = -1;
+HHOOK g_idleHook = nullptr;
+LRESULT CALLBACK CloseWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_ENTERIDLE && sent->wParam == MSGF_DIALOGBOX && !g_definitionDialog) {
+    g_definitionDialog = (HWND)sent->lParam;
+    g_listedTabs = (int)::SendDlgItemMessage(g_definitionDialog, 10366, LB_GETCOUNT, 0, 0);
+    ::PostMessage(g_definitionDialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  return ::CallNextHookEx(g_idleHook, code, wParam, lParam);
+}
+
+TEST_F(ReportTabBarTest, AClickOnABarWithoutAGridOpensItsTabDefinitions) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n");
+  Open(0x1101);
+  desk::Pump();
+  ASSERT_EQ(bar->GetDefinitions().GetSize(), 2);
+  // With its grid the click goes to the bar as usual.
+  g_definitionDialog = nullptr;
+  g_idleHook = ::SetWindowsHookEx(WH_CALLWNDPROC, CloseWhenIdle, nullptr, ::GetCurrentThreadId());
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_EQ(g_definitionDialog, nullptr);
+  bar->GetTableGrid()->DestroyWindow();
+  ASSERT_EQ(bar->GetReport(), nullptr);
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  ::UnhookWindowsHookEx(g_idleHook);
+  ASSERT_NE(g_definitionDialog, nullptr);
+  EXPECT_EQ(g_listedTabs, 2);
 }
 
 }  // namespace

@@ -459,7 +459,8 @@ TEST(FlattenMenuTest, EntriesAreListedDepthFirstWithTheirParents) {
   EXPECT_EQ(ids[1], -1);
   EXPECT_EQ(parents[1], -1);
   EXPECT_EQ(ids[2], 7);
-  EXPECT_EQ(parents[2], 1);
+  // The submenu is the fourth entry of its menu, separator and skipped entry counted.
+  EXPECT_EQ(parents[2], 4);
   EXPECT_EQ(FlattenMenu(out, &count, nullptr, 0, FALSE), 0);
 }
 

@@ -45,6 +45,7 @@
 #include "mfc/File.h"
 #include "pages/ChartPageOps.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "market/MarketTable.h"
 #include "win32/RecordingDC.h"
 #include "globals/Messages.h"
@@ -768,7 +769,7 @@ TEST_F(KLinePartsTest, SelectionHintsMarkTheirDaysAndTipTheConditions) {
   CHintJobs jobs;
   jobs.stock = CString(Stock(1)->m_code.szCode, 6);
   jobs.text = "1.下列条件同时成立\r\n1.1 技术指标 CXG";
-  BindHost<CJobHost>(&jobs);
+  ScopedHostRoles<CJobHost> bound(&jobs);
   CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
   page.RecalcLayout(&kArea, nullptr, 0);
   CDrawTechKLine* main = page.GetMainFigure();
@@ -815,7 +816,6 @@ TEST_F(KLinePartsTest, SelectionHintsMarkTheirDaysAndTipTheConditions) {
   jobs.dates = {date};
   page.ChangePeriod(KPERIOD_MIN5);
   for (int i = 0; i < page.GetShownCount(); ++i) EXPECT_FALSE(page.GetBars()[i].v[8] & BAR_MARK_STOCK_INFO) << i;
-  BindHost<CJobHost>(nullptr);
 }
 
 TEST_F(KLinePartsTest, MainChartKindsAndUnknownNames) {

@@ -117,6 +117,16 @@ TEST_F(BlockIndexSettingTest, ADefinitionIsWrittenReadBackAndGeneratesItsDays) {
   EXPECT_TRUE(host.asked.empty());
 }
 
+// 数据下载 and 财务引入 open the download dialogs, which wait for the downloads subsystem: grayed.
+TEST_F(BlockIndexSettingTest, TheDownloadButtonsAreGrayedUntilTheDownloadDialogsExist) {
+  for (UINT id : {IDC_INDEX_DOWNLOAD, IDC_INDEX_FINANCE}) {
+    CWnd* button = dialog.GetDlgItem(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_FALSE(button->IsWindowEnabled()) << id;
+  }
+  EXPECT_TRUE(dialog.GetDlgItem(IDC_INDEX_CLOSE)->IsWindowEnabled());
+}
+
 TEST_F(BlockIndexSettingTest, BadNamesAndCodesAreRefusedAndDeletingAllIsAskedFirst) {
   EXPECT_FALSE(dialog.SaveDefinition(TRUE, TRUE));
   EXPECT_EQ(host.asked.back(), "板块指数代码不能为空，请添加代码！");
