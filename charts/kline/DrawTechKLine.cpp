@@ -255,15 +255,13 @@ void CDrawTechKLine::RecalAxisScalePos() {
   }
   const int left = m_rcPlot.left, right = m_rcPlot.right;
   if (m_nZoomLevel == 0) {
-    // The level that shows every bar: they share the width less the right margin the other
-    // levels keep, so none falls off the left edge.
+    // The level that fits the bars: they share the plot's width; the right margin every level
+    // keeps leaves the oldest few out, reached by scrolling.
     const int count = m_nBarCount > 0 ? m_nBarCount : 2;
-    m_fBarWidth = (right - left - 2) * 0.96f / count;
+    m_fBarWidth = (float)(right - left - 2) / count;
     m_fBodyWidth = m_fBarWidth - 1;
-    m_nVisibleCount = m_fBarWidth > 0 ? std::max(1, m_nBarCount) : 0;
-  } else {
-    m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   }
+  m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   m_barX.clear();
   m_barColumn.clear();
   m_nPointCount = 0;

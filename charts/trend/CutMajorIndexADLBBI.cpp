@@ -213,13 +213,7 @@ int CCutMajorIndexADLBBI::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewOb
   switch (key) {
     case VK_PRIOR:
     case VK_NEXT:
-    case VK_TAB:
-      // The page stays on its index, its day and its minutes.
-      return 0;
-    case VK_UP:
-    case VK_DOWN:
-      StepZoom(key == VK_UP ? 1 : -1);
-      RepaintPage();
+      // The page stays on its market's composite.
       return 0;
     default:
       return CCutMajorIndexTrend::OnKeyDown(key, repeat, flags, host);

@@ -3,21 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charts/trend/CutIndexGroup.h"
+#include "charts/trend/DrawTMajorIndexTrend.h"
 #include "charts/trend/DrawTVolume.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/PaneFactory.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
+#include "foundation/InfoItems.h"
 #include "market/Records.h"
 
 IMPLEMENT_DYNCREATE(CCutMajorIndexTrend, CCutStockTrend)
 
 CCutMajorIndexTrend::CCutMajorIndexTrend() { SetDisplayName("[大盘-分时走势]"); }
 
+int FormatCodeKeyText(const CodeInfo* source, CodeInfo* target) {
+  if (!source || !target) return 0;
+  *target = *source;
+  if (!IsExchangeIndexType(source->wMarketType)) return 0;
+  const CString code(source->szCode, (int)strnlen(source->szCode, sizeof source->szCode));
+  const char* mapped = code.CompareNoCase("1A0001") == 0 ? "000001" : code.CompareNoCase("2A01") == 0 ? "399001" : nullptr;
+  if (!mapped) return 0;
+  memset(target->szCode, 0, sizeof target->szCode);
+  memcpy(target->szCode, mapped, 6);
+  return 1;
+}
+
 CCutMajorIndexTrend::CCutMajorIndexTrend(CQvViewObj* host, CStockInfo* stock, BOOL leading)
-    : CCutStockTrend(host, nullptr, 0, TREND_SUB_VOLUME) {
+    : CCutStockTrend(host, new CDrawTMajorIndexTrend) {
   SetDisplayName("[大盘-分时走势]");
+  m_pIndex = static_cast<CDrawTMajorIndexTrend*>(m_pPrice);
   m_bLeading = leading;
   if (stock) SetStockRecord(stock);
 }
@@ -33,6 +49,7 @@ void CCutMajorIndexTrend::SetLeading(BOOL leading) {
 void CCutMajorIndexTrend::RebuildForStock() {
   m_lead.clear();
   m_riseFall.clear();
+  if (m_pStock) FormatCodeKeyText(&m_pStock->m_code, &m_infoCode);
   CCutStockTrend::RebuildForStock();
   // An index shows no sub-figure: its value line and its volumes.
   m_nSubKind = TREND_SUB_VOLUME;
@@ -51,6 +68,13 @@ BYTE* CCutMajorIndexTrend::MakeRequests(const CodeInfo* code, int serial, SHORT*
   if (packets && lengths) {
     packets->Add(request);
     lengths->Add((SHORT)bytes.size());
+    // The day's information list, under the code it comes back with, until it came.
+    if (!IsInfoListReceived() && m_pHost && m_pStock && !dynamic_cast<CCutIndexGroup*>(GetOwner())) {
+      CStockInfo asked(*m_pStock);
+      asked.m_code = m_infoCode;
+      CStockInfo* holder = &asked;
+      m_pHost->MakeInfoRequest(&holder, 0, serial, INFO_KIND_TREND, packets, lengths);
+    }
   }
   return request;
 }
@@ -59,6 +83,7 @@ int CCutMajorIndexTrend::TakeAnswer(const BYTE* data, int received) {
   if (!data || received < (int)sizeof(RequestHead) || !m_pStock || !IsCurrentAnswer(data)) return 0;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
   if (head->wType == PACKET_QUOTE_PUSH) return TakeRealtimePush(data, received);
+  if (head->wType == 0x0501 || head->wType == 0x0502) return TakeInfoListAnswer(data, received);
   if (!TakesIndexAnswer(head->wType)) return 0;
   if (!IsSameCode(&head->code, &m_pStock->m_code) || !IsOwnAnswer(data)) return 0;
   IndexTrendView view;
@@ -68,8 +93,8 @@ int CCutMajorIndexTrend::TakeAnswer(const BYTE* data, int received) {
   TakeIndexSeries(head->wType, view);
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCapacity(m_series.Capacity());
-  m_nZoomLevel = -1;
-  StepZoom(0);
+  // A new answer keeps the zoom the user chose.
+  ApplyZoom(std::max(0, m_nZoomLevel), std::max(1, GetMarketTrendConstant(m_pStock)));
   FeedFigures(0);
   RepaintPage();
   return 1;
@@ -89,7 +114,7 @@ void CCutMajorIndexTrend::TakeIndexSeries(WORD type, const IndexTrendView& view)
       memcpy(&falls, item + 12, 2);
       // A minute without its own lead keeps the one before.
       if (l != 0 || i == 0) lead = l;
-      m_lead[(size_t)i] = (int)((lead * 0.0001 + 1.0) * m_stock.prevClose);
+      m_lead[(size_t)i] = LeadingValue(m_stock.prevClose, lead);
       m_riseFall[(size_t)i] = rises - falls;
     }
   } else {
@@ -115,7 +140,7 @@ int CCutMajorIndexTrend::TakeRealtimePush(const BYTE* data, int received) {
     m_riseFall[(size_t)j] = 0;
   }
   if (last >= 0 && last < (int)m_lead.size()) {
-    if (r.leadRatio != 0) m_lead[(size_t)last] = (int)((r.leadRatio * 0.0001 + 1.0) * m_stock.prevClose);
+    if (r.leadRatio != 0) m_lead[(size_t)last] = LeadingValue(m_stock.prevClose, r.leadRatio);
     else if (last > 0 && last >= before) m_lead[(size_t)last] = m_lead[(size_t)last - 1];
     m_riseFall[(size_t)last] = r.rises - r.falls;
   }
@@ -124,10 +149,10 @@ int CCutMajorIndexTrend::TakeRealtimePush(const BYTE* data, int received) {
 }
 
 void CCutMajorIndexTrend::FeedFigures(int start) {
+  if (!m_pIndex) return;
   const int count = m_series.Count();
   const BOOL leading = m_bLeading && !m_lead.empty();
-  static const int inRange = 1;
-  const void* series[4] = {m_series.Points(), leading ? m_lead.data() : nullptr, nullptr, leading ? &inRange : nullptr};
+  const void* series[3] = {m_series.Points(), leading ? m_lead.data() : nullptr, leading ? m_riseFall.data() : nullptr};
   TrendFigureData price;
   price.Count = count;
   price.Start = start;
@@ -136,10 +161,9 @@ void CCutMajorIndexTrend::FeedFigures(int start) {
     price.High = ReadInt32(m_currentDay.head.Quote + 4);
     price.Low = ReadInt32(m_currentDay.head.Quote + 8);
   }
-  price.SeriesCount = leading ? 4 : 1;
+  price.SeriesCount = leading ? 3 : 1;
   price.Series = series;
-  m_pPrice->SetRiseFall(leading ? m_riseFall.data() : nullptr);
-  m_pPrice->SetTrendData(price, &m_dAxisScale);
+  m_pIndex->SetIndexData(price);
   FeedVolumeFigure(start);
 }
 
@@ -154,8 +178,36 @@ void CCutMajorIndexTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {
   tabs.push_back({"成交量", TrendColour(25, RGB(204, 204, 0))});
 }
 
+void CCutMajorIndexTrend::OnDelayTimer() {
+  // A batch of its own would take a new serial, and the answers to the group's other indices
+  // would no longer count as current.
+  if (auto* group = dynamic_cast<CCutIndexGroup*>(GetOwner())) {
+    group->OnDelayTimer();
+    return;
+  }
+  CCutStockTrend::OnDelayTimer();
+}
+
+void CCutMajorIndexTrend::StepZoom(int step) {
+  int level = m_nZoomLevel < 0 ? 0 : m_nZoomLevel + step;
+  if (level > kMaxZoomLevel) return;
+  level = std::max(0, level);
+  if (level == m_nZoomLevel) return;
+  ApplyZoom(level, std::max(1, GetMarketTrendConstant(m_pStock)));
+  RepaintPage();
+}
+
 int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) {
   switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+      // Up shows fewer minutes wider, Down more. Taken: a key left untaken is offered to the
+      // page a second time (after the view's drawn objects), which would zoom twice.
+      StepZoom(key == VK_UP ? 1 : -1);
+      return 1;
+    case VK_TAB:
+    case VK_DELETE:
+      return 0;
     case VK_PRIOR:
     case VK_NEXT: {
       // The leading pages stay on their composite.

@@ -6,6 +6,13 @@
 
 #include "charts/trend/CutStockTrend.h"
 
+class CDrawTMajorIndexTrend;
+
+// The code under which an index's information lists come back: "1A0001" reads "000001" and
+// "2A01" reads "399001" (exchange index types only). 1 after such a replacement, else 0 (0 also
+// for a null argument); the code is copied either way.
+int FormatCodeKeyText(const CodeInfo* source, CodeInfo* target);
+
 class CCutMajorIndexTrend : public CCutStockTrend {
   DECLARE_DYNCREATE(CCutMajorIndexTrend)
 
@@ -21,8 +28,15 @@ class CCutMajorIndexTrend : public CCutStockTrend {
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR type, INT_PTR b, CPtrArray* packets,
                      CArray<SHORT, SHORT>* lengths) override;
   int TakeAnswer(const BYTE* data, int received) override;
+  // Up and Down zoom (levels 0..7), PageUp and PageDown step to the neighbouring index (not on
+  // the leading pages); Tab and the day keys of the stock page mean nothing here.
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+  void StepZoom(int step) override;
+  // A page inside a group asks with the group's one batch.
+  void OnDelayTimer() override;
   BOOL TakesOverlays() const override { return FALSE; }
+  CDrawTMajorIndexTrend* GetIndexFigure() const { return m_pIndex; }
+  static constexpr int kMaxZoomLevel = 7;
 
  protected:
   // The index trend request of the page and the answers it takes.
@@ -35,8 +49,11 @@ class CCutMajorIndexTrend : public CCutStockTrend {
   void FeedFigures(int start) override;
   void BuildTitleTabs(std::vector<TitleTab>& tabs) const override;
   int TakeRealtimePush(const BYTE* data, int received) override;
+  const CodeInfo* GetInfoCode() const override { return m_pStock ? &m_infoCode : nullptr; }
 
  private:
+  CDrawTMajorIndexTrend* m_pIndex = nullptr;
+  CodeInfo m_infoCode{};
   BOOL m_bLeading = FALSE;
   std::vector<int> m_lead, m_riseFall;
 };

@@ -1,6 +1,7 @@
 #include "charts/trend/CutMulIndex.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "chartbase/PaneFactory.h"
@@ -26,9 +27,32 @@ class CMulIndexPane : public CCutMajorIndexTrend {
   }
   int OnLButtonDblClk(UINT, int, int, CWnd*) override { return 0; }
 
- protected:
-  void BuildTitleTabs(std::vector<TitleTab>& tabs) const override {
-    tabs.push_back({m_pStock ? m_pStock->GetName() : CString(), TrendColour(6, RGB(255, 255, 0))});
+  // The legend: the index's name, then its last value and its distance from the previous close
+  // in the colour of its rise or fall (the name alone before any minute came).
+  int DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) override {
+    if (!dc || !figure || !m_pStock) return x;
+    RECT area;
+    figure->GetArea(&area);
+    dc->SetBkMode(TRANSPARENT);
+    const CString name = m_pStock->GetName();
+    dc->SetTextColor(TrendColour(6, RGB(255, 255, 0)));
+    dc->TextOut(x, area.top + 3, name, name.GetLength());
+    x += dc->GetTextExtent(name).cx + 8;
+    const CString values = GetLegendValues();
+    if (values.IsEmpty()) return x;
+    const int last = m_series.Points()[m_series.Count() - 1].Value, p = m_stock.prevClose;
+    dc->SetTextColor(last < p ? TrendColour(10, RGB(0, 230, 0)) : last == p ? TrendColour(11, RGB(255, 255, 255))
+                                                                             : TrendColour(9, RGB(255, 60, 60)));
+    dc->TextOut(x, area.top + 3, values, values.GetLength());
+    return x + dc->GetTextExtent(values).cx;
+  }
+  // "last  change" of the legend; empty without minutes.
+  CString GetLegendValues() const {
+    if (m_series.Count() < 1 || !m_series.Points()) return CString();
+    const long long last = m_series.Points()[m_series.Count() - 1].Value, p = m_stock.prevClose;
+    CString text;
+    text.Format("%.2f  %.2f", last * 0.001, std::llabs(last - p) * 0.001);
+    return text;
   }
 };
 
@@ -69,6 +93,11 @@ int CCutMulIndex::RecalcLayout(const RECT* rect, CQvViewObj* host, int) {
     m_pages[(size_t)i]->RecalcLayout(&r, m_pHost, 0);
   }
   return 1;
+}
+
+CString CCutMulIndex::GetLegendValues(int i) const {
+  const auto* pane = dynamic_cast<const CMulIndexPane*>(GetIndexPage(i));
+  return pane ? pane->GetLegendValues() : CString();
 }
 
 // ---- page table

@@ -15,6 +15,8 @@ class CCutMulIndex : public CCutIndexGroup {
   CCutMulIndex(CQvViewObj* host, CStockInfo* stock);
 
   int RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) override;
+  // The values of index i's legend after its name: "last  change" (empty before its minutes).
+  CString GetLegendValues(int i) const;
 };
 
 // Registers the page with the chart host's page table (view kind 8, sub-kinds 24 and 33).

@@ -53,9 +53,15 @@ CCutStockTrend::CCutStockTrend(CQvViewObj* host, CStockInfo* stock, int styleBit
   if (stock) SetStockRecord(stock);
 }
 
+CCutStockTrend::CCutStockTrend(CQvViewObj* host, CDrawTStockTrend* priceFigure) : CCutBase(nullptr, host) {
+  SetDisplayName("[分时走势]");
+  SetStyleBits(1);
+  CreateFigures(priceFigure);
+}
+
 CCutStockTrend::~CCutStockTrend() { CCutBase::DeleteContents(); }
 
-void CCutStockTrend::CreateFigures() {
+void CCutStockTrend::CreateFigures(CDrawTStockTrend* priceFigure) {
   auto add = [&](CTrendFigure* figure) {
     figure->SetPage(this);
     figure->SetHost(m_pHost);
@@ -63,7 +69,7 @@ void CCutStockTrend::CreateFigures() {
     CCutBase::AddFigure(figure);
     if (m_pHost) m_pHost->AddPane(figure);
   };
-  m_pPrice = new CDrawTStockTrend;
+  m_pPrice = priceFigure ? priceFigure : new CDrawTStockTrend;
   add(m_pPrice);
   m_pVolume = new CDrawTVolume;
   add(m_pVolume);
@@ -577,6 +583,7 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
         break;
       }
       m_currentDay.head = day.header;
+      if (TestStyle(TrendStyleHistoryDay) && day.header.Date > 0) m_strTitle = FormatDayTitle(day.header.Date);
       TrendStockContext context = m_stock;
       if (day.header.PrevClose >= 1) context.prevClose = day.header.PrevClose;
       m_series.SetCapacity(m_nPointsPerDay);

@@ -75,6 +75,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void GetPriceFormat(int* unit, int* decimals) const;
   void SetHistoryDay(int dayOffset) override;
   const TrendDayRecord& GetCurrentDay() const { return m_currentDay; }
+  // "2024/12/31 二": the day a history-day page shows, drawn after its title tabs.
+  const CString& GetDayTitle() const { return m_strTitle; }
   // A past day whose minutes are not held (none stored, or not come yet): the figures say so in
   // words instead of drawing empty scales.
   BOOL ShowsNoDayData() const { return TestStyle(TrendStyleHistoryDay) && m_series.Count() < 1; }
@@ -101,6 +103,11 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void ToggleEtfLine(SHORT id);
   // Shows the ETF lines under the volumes (an ETF only), or goes back to the volume ratio.
   void ShowEtfLines(BOOL on);
+  // The ETF line menu (the page's menu while it shows the ETF lines): 返回 and the lines by id in
+  // their submenus, the ticked ones checked.
+  void BuildEtfMenu(CMenu& menu) const;
+  // A choice of that menu: 返回 goes to the page frame, a line id is ticked or unticked.
+  void OnEtfMenuCommand(UINT id);
 
   // ---- figures and layout
   int RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) override;
@@ -143,7 +150,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
   int OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) override;
   // The time-axis zoom: step 0 re-applies it.
-  void StepZoom(int step);
+  virtual void StepZoom(int step);
+  int GetZoomLevel() const { return m_nZoomLevel; }
   // The tip lines of the cursor point (time, price, change, average, volume).
   CStringArray& GetTipLines() { return m_tipLines; }
 
@@ -157,6 +165,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   int Export(CString path, int kind, CWnd* window) override;
   // The text of the export (kind 0 or another); FALSE without a stock.
   BOOL BuildExportText(int kind, CString& text) const;
+  // A history-day page steps the history window's day (-1 the day before, 1 the day after).
+  void StepHistoryDay(int step);
   // Multi-day mode with n previous days (0: one day).
   void SetPrevDays(int n);
   int GetPrevDays() const { return m_nPrevDays; }
@@ -211,6 +221,15 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   virtual BOOL OpenInfoMine(int minute);
 
  protected:
+  // For pages of another price figure (the index pages): the figures are made with it.
+  CCutStockTrend(CQvViewObj* host, CDrawTStockTrend* priceFigure);
+  // Every figure shows `shown` points of the capacity from the first shown one.
+  void ApplyZoom(int level, int step);
+  // A cursor outside the shown points moves the shown part over it.
+  BOOL KeepCursorInView(int index);
+  // The code under which the information lists of the page's stock come back (the index pages
+  // ask them under another); null for the stock's own.
+  virtual const CodeInfo* GetInfoCode() const { return nullptr; }
   // A message for the user (overlay limit); a test answers it itself.
   virtual int TellUser(LPCSTR text, LPCSTR caption, UINT type);
   // Answers and pushes of the overlays; 1 when the answer was an overlay's own.
@@ -218,7 +237,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void FeedOverlays(int start);
   void PlaceOverlays();
   void RenumberOverlays();
-  void CreateFigures();
+  void CreateFigures(CDrawTStockTrend* priceFigure = nullptr);
   virtual void RebuildForStock();
   virtual void FeedFigures(int start);
   void FeedVolumeFigure(int start);
@@ -299,6 +318,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   BOOL m_bInfoListReceived = FALSE;
   int m_nTipMinute = -1;
 };
+
+// "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.
+CString FormatDayTitle(int date);
 
 // Registers the page with the chart host's page table (view kind 3).
 void RegisterStockTrendPage();

@@ -30,7 +30,9 @@ constexpr int kMarkBefore = 3, kMarkAfter = 2;
 int CCutStockTrend::TakeInfoListAnswer(const BYTE* data, int received) {
   if (!m_pStock || received < (int)sizeof(RequestHead)) return 0;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
-  if ((head->wType != 0x0501 && head->wType != 0x0502) || !IsSameCode(&head->code, &m_pStock->m_code)) return 0;
+  if (head->wType != 0x0501 && head->wType != 0x0502) return 0;
+  const CodeInfo* other = GetInfoCode();
+  if (!IsSameCode(&head->code, &m_pStock->m_code) && !(other && IsSameCode(&head->code, other))) return 0;
   CPtrArray items;
   if (!ParseInfoListAnswer(INFO_KIND_TREND, COMM_STAGE_COMPLETE, data, received, &items, nullptr, FALSE)) return 0;
   std::vector<InfoItem> list;

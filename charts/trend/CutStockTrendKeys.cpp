@@ -16,6 +16,10 @@
 #include "mfc/File.h"
 #include "mfc/GdiObject.h"
 #include "mfc/Time.h"
+#include "chartbase/NumberText.h"
+#include "foundation/PackedDate.h"
+#include "pageframe/HistoryWindow.h"
+#include "pages/PageFrameLink.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -113,6 +117,7 @@ void CCutStockTrend::SetCursor(int index, int y) {
   if (index >= count) index = count - 1;
   m_nCursor = index;
   m_nCursorY = y;
+  const BOOL scrolled = index >= 0 && KeepCursorInView(index);
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCursorPoint(index);
   if (index < 0) {
@@ -127,6 +132,8 @@ void CCutStockTrend::SetCursor(int index, int y) {
     ShowCursorTip();
   }
   RepaintCursorStrips(before, m_crossHair);
+  // The shown points moved under the cursor: the whole page is new.
+  if (scrolled) RepaintPage();
 }
 
 void CCutStockTrend::AddCursorStrips(POINT at, std::vector<RECT>& out) const {
@@ -457,9 +464,20 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
     }
     case VK_PRIOR:
     case VK_NEXT: {
-      if (TestStyle(TrendStyleMultiDay | TrendStyleHistoryDay)) return 1;
+      if (TestStyle(TrendStyleHistoryDay)) {
+        StepHistoryDay(key == VK_NEXT ? 1 : -1);
+        return 1;
+      }
       CStockInfo* next = m_pHost && m_pStock ? m_pHost->StepStock(m_pStock, key == VK_NEXT) : nullptr;
-      if (next && SetStockRecord(next) > 0) OnDelayTimer();
+      if (!next) return 1;
+      // Several days stay several days of the next stock (the switch returns to one day).
+      const int prevDays = TestStyle(TrendStyleMultiDay) ? m_nPrevDays : 0;
+      if (SetStockRecord(next) <= 0) return 1;
+      if (prevDays > 0) {
+        ShowSeveralDays(prevDays);
+        m_bAskCurrentDay = TRUE;
+      }
+      OnDelayTimer();
       return 1;
     }
     case VK_DOWN:
@@ -512,13 +530,34 @@ void CCutStockTrend::StepZoom(int step) {
   const int n = m_series.Capacity() > 0 ? m_series.Capacity() : m_nPointsPerDay;
   const int level = m_nZoomLevel < 0 ? 0 : m_nZoomLevel + step;
   if (level < 0 || level >= (n + z - 1) / z) return;
+  ApplyZoom(level, z);
+}
+
+void CCutStockTrend::ApplyZoom(int level, int step) {
+  const int n = m_series.Capacity() > 0 ? m_series.Capacity() : m_nPointsPerDay;
   m_nZoomLevel = level;
-  const int shown = std::max(1, std::min(n, n - z * level));
+  const int shown = std::max(1, std::min(n, n - step * level));
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) {
       if (f->GetCapacity() != n) f->SetCapacity(n);
       f->SetShownPoints(0, shown);
     }
+  if (m_nCursor >= 0) KeepCursorInView(m_nCursor);
+}
+
+BOOL CCutStockTrend::KeepCursorInView(int index) {
+  if (!m_pPrice || index < 0) return FALSE;
+  const int shown = m_pPrice->GetShownPoints();
+  int first = m_pPrice->GetFirstShown();
+  if (index < first)
+    first = index;
+  else if (index >= first + shown)
+    first = index - shown + 1;
+  else
+    return FALSE;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetShownPoints(first, shown);
+  return TRUE;
 }
 
 // ---- title tabs
@@ -559,7 +598,17 @@ int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
     return DrawTabsAndValues(dc, figure, x, tabs);
   }
   BuildTitleTabs(tabs);
-  return DrawTabsAndValues(dc, figure, x, tabs);
+  x = DrawTabsAndValues(dc, figure, x, tabs);
+  // A past day names itself after the values.
+  if (figure == m_pPrice && TestStyle(TrendStyleHistoryDay) && !m_strTitle.IsEmpty()) {
+    RECT area;
+    figure->GetArea(&area);
+    x += 12;
+    dc->SetTextColor(TrendColour(15, RGB(192, 192, 192)));
+    dc->TextOut(x, area.top + 3, m_strTitle, m_strTitle.GetLength());
+    x += dc->GetTextExtent(m_strTitle).cx;
+  }
+  return x;
 }
 
 int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, const std::vector<TitleTab>& tabs) {
@@ -624,8 +673,54 @@ CString CCutStockTrend::GetTitleValues(const CDrawTStockTrend* figure) const {
 
 // ---- menus and commands
 
+void CCutStockTrend::BuildEtfMenu(CMenu& menu) const {
+  static const char* const kLevels[5] = {"买盘价一", "买盘价二", "买盘价三", "买盘价四", "买盘价五"};
+  static const char* const kAskLevels[5] = {"卖盘价一", "卖盘价二", "卖盘价三", "卖盘价四", "卖盘价五"};
+  const struct {
+    const char* title;
+    int first;
+    const char* const* names;
+  } groups[] = {{"股份买盘价走势", ETF_LINE_BASKET_BID1, kLevels},
+                {"股份卖盘价走势", ETF_LINE_BASKET_ASK1, kAskLevels},
+                {"ETF 买盘价走势", ETF_LINE_FUND_BID1, kLevels},
+                {"ETF 卖盘价走势", ETF_LINE_FUND_ASK1, kAskLevels}};
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, ID_BACK, "返回\tESC");
+  auto checked = [&](int id) { return m_etfLines.HasLine((SHORT)id) ? MF_CHECKED : MF_UNCHECKED; };
+  for (const auto& g : groups) {
+    CMenu sub;
+    sub.CreatePopupMenu();
+    for (int k = 0; k < 5; ++k) sub.AppendMenu(MF_STRING | checked(g.first + k), (UINT_PTR)(g.first + k), g.names[k]);
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)sub.Detach(), g.title);
+  }
+  CMenu iopv;
+  iopv.CreatePopupMenu();
+  iopv.AppendMenu(MF_STRING | checked(ETF_LINE_IOPV), ETF_LINE_IOPV, "IOPV曲线");
+  menu.AppendMenu(MF_POPUP, (UINT_PTR)iopv.Detach(), "IOPV");
+}
+
+void CCutStockTrend::OnEtfMenuCommand(UINT id) {
+  if (id == ID_BACK) {
+    if (CFrameWnd* frame = GetActivePageFrameWnd()) frame->SendMessage(WM_COMMAND, ID_BACK, 0);
+    return;
+  }
+  if (id > 0 && id < ETF_LINE_COUNT) ToggleEtfLine((SHORT)id);
+}
+
 int CCutStockTrend::GetContextMenuId(UINT, int x, int y) {
   if (TestStyle(TrendStyleNoMenu | TrendStyleEmbedded)) return -1;
+  // The ETF lines have a menu of their own: the lines to draw.
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (m_nSubKind == TREND_SUB_ETF && window) {
+    CMenu menu;
+    BuildEtfMenu(menu);
+    POINT at;
+    ::GetCursorPos(&at);
+    const UINT chosen =
+        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, CWnd::FromHandle(window));
+    if (chosen) OnEtfMenuCommand(chosen);
+    return kPageShowedOwnMenu;
+  }
   // On an overlay's name: that overlay is selected and its own menu offers to remove it.
   if (HitTestOverlayLabels(x, y))
     if (auto* host = dynamic_cast<CChartMenuHost*>(m_pHost)) {
@@ -740,12 +835,22 @@ int CCutStockTrend::Export(CString path, int kind, CWnd* window) {
 
 // ---- day modes
 
+CString FormatDayTitle(int date) {
+  if (date < 19000101) return CString();
+  const CTime day = PackedDateToTime((UINT)date);
+  CString text;
+  text.Format("%04d/%02d/%02d %s", date / 10000, date / 100 % 100, date % 100, (LPCSTR)GetWeekdayText(day.GetDayOfWeek()));
+  return text;
+}
+
 void CCutStockTrend::SetHistoryDay(int dayOffset) {
   const int date = dayOffset <= 0 ? -(1 - dayOffset) : dayOffset;
   const BOOL changed = !TestStyle(TrendStyleHistoryDay) || date != m_nHistoryDate;
   SetStyleBits(TrendStyleHistoryDay);
   m_nHistoryDate = date;
   m_currentDay.head.Date = m_nHistoryDate;
+  // A day counted back from the current one is named when its minutes say which it was.
+  m_strTitle = FormatDayTitle(date);
   if (m_pPrice) m_pPrice->SetDisplayName("[历史分时走势]");
   // A page that asked already (the history window's day pane shown again) drops what it held and
   // asks for the day.
@@ -755,6 +860,15 @@ void CCutStockTrend::SetHistoryDay(int dayOffset) {
     RepaintPage();
     OnDelayTimer();
   }
+}
+
+void CCutStockTrend::StepHistoryDay(int step) {
+  // The history window steps its day (and the chart that opened it its cursor): the page hands it
+  // the key when it is the window's day pane.
+  CHisFrameWnd* history = GetHistoryMainWnd(FALSE);
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (!history || !window || !::IsWindow(history->m_hWnd) || !::IsChild(history->m_hWnd, window)) return;
+  history->SendMessage(WM_KEYDOWN, step < 0 ? VK_PRIOR : VK_NEXT, 0);
 }
 
 void CCutStockTrend::SetPrevDays(int n) { m_nPrevDays = std::clamp(n, 0, 9); }

@@ -6,6 +6,7 @@
 
 #include "charts/trend/CutStockTrend.h"
 #include "charts/trend/EtfFieldMap.h"
+#include "charts/trend/TrendSeries.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/QvViewObj.h"
 #include "mfc/GdiObject.h"
@@ -190,7 +191,7 @@ void CDrawTStockTrend::DrawContent(CDC* dc) {
     for (int i = m_nFirst; i < end; ++i) {
       const int v = m_pRiseFall[i];
       if (v == 0 || v == TREND_INVALID) continue;
-      const int height = (int)(std::abs(v) * (double)h / 2 / 200.0 + 0.5);
+      const int height = ClampToInt(std::fabs((double)v) * h / 2 / 200.0 + 0.5);
       dc->SelectObject(v > 0 ? &up : &down);
       dc->MoveTo(PointX(i), base);
       dc->LineTo(PointX(i), v > 0 ? base - height : base + height);

@@ -49,7 +49,7 @@ class CDrawTStockTrend : public CTrendFigure {
   BOOL EvenRows() const override { return TRUE; }
   int SpareRows() const override { return 1; }
   void OnRowsChanged() override;
-  void UpdateRange();
+  virtual void UpdateRange();
   // Marks of the minutes that have information items.
   void DrawInfoMarks(CDC* dc);
   // Every line of the ETF map that has values, in its own colour.

@@ -71,9 +71,9 @@ CString CDrawTBuySellForce::GetLegendText() const {
 void CDrawTBuySellForce::DrawContent(CDC* dc) {
   if (!m_pBuy || !m_pSell || m_nFirst >= m_nCount) return;
   m_differences.assign((size_t)m_nCount, 0);
-  int dmax = 0, dmin = 0;
+  long long dmax = 0, dmin = 0;
   for (int i = m_nFirst; i < m_nCount; ++i) {
-    m_differences[(size_t)i] = m_pBuy[i] - m_pSell[i];
+    m_differences[(size_t)i] = (long long)m_pBuy[i] - m_pSell[i];
     dmax = std::max(dmax, m_differences[(size_t)i]);
     dmin = std::min(dmin, m_differences[(size_t)i]);
   }
@@ -87,7 +87,7 @@ void CDrawTBuySellForce::DrawContent(CDC* dc) {
   CPen* old = dc->SelectObject(&up);
   const int end = std::min(m_nCount, m_nFirst + m_nShown);
   for (int i = m_nFirst; i < end; ++i) {
-    const int d = m_differences[(size_t)i];
+    const long long d = m_differences[(size_t)i];
     if (d == 0) continue;
     const int height = (int)(h * std::fabs((double)d) / spread + 0.5);
     dc->SelectObject(d > 0 ? &up : &down);

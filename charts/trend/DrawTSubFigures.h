@@ -47,7 +47,8 @@ class CDrawTBuySellForce : public CTrendSubFigure {
   void DrawContent(CDC* dc) override;
   const int* m_pBuy = nullptr;
   const int* m_pSell = nullptr;
-  std::vector<int> m_differences;
+  // Buy minus sell of the shown points: two station values apart may not fit an int.
+  std::vector<long long> m_differences;
 };
 
 class CDrawTVolumeRatio : public CTrendSubFigure {

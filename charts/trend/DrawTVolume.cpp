@@ -72,7 +72,7 @@ void CDrawTVolume::DrawContent(CDC* dc) {
   for (int i = m_nFirst; i < end; ++i) {
     const int v = m_pVolumes[i];
     if (v <= 0 || v == TREND_INVALID) continue;
-    const int height = (int)(v * (double)h / m_dTop + 0.5) - 1;
+    const int height = ClampToInt(v * (double)h / m_dTop + 0.5) - 1;
     if (height < 0) continue;
     const BOOL fell = m_pPoints && i > m_nFirst && m_pPoints[i].Value < m_pPoints[i - 1].Value;
     CPen* want = fell ? &down : &up;

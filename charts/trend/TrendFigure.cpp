@@ -208,7 +208,8 @@ void CTrendFigure::DrawValueLine(CDC* dc, const int* values, const MinutePoint* 
     run.clear();
   };
   for (int i = m_nFirst; i < end; ++i) {
-    const int v = values ? values[i] : points[i].Value;
+    // The packed point's value is read as a value: a reference to it would be misaligned.
+    const int v = values ? values[i] : (int)points[i].Value;
     if (v == TREND_INVALID) {
       flush();
       continue;

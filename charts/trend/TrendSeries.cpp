@@ -1,6 +1,7 @@
 #include "charts/trend/TrendSeries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +10,10 @@ namespace {
 int QuoteOpen(const BYTE* quote) { return quote ? ReadInt32(quote) : 0; }
 
 // A difference of two server volumes, which may lie beyond an int either way.
-int VolumeInt(double d) { return (int)std::clamp(d, (double)INT32_MIN, (double)INT32_MAX); }
+int VolumeInt(double d) { return ClampToInt(d); }
+
+// A minute's volume grown by a pushed delta, kept within an int.
+void AddVolume(int& volume, double delta) { volume = ClampToInt((double)volume + delta); }
 
 // Volume of a point from its cumulative (or, for some markets, per-minute) value.
 int MinuteVolume(DWORD v, WORD market, double& cum, BOOL anyMarketGrows) {
@@ -35,6 +39,17 @@ int MinuteVolume(DWORD v, WORD market, double& cum, BOOL anyMarketGrows) {
 }
 
 }  // namespace
+
+int ClampToInt(double value) {
+  if (!(value == value)) return 0;
+  return (int)std::clamp(value, (double)INT32_MIN, (double)INT32_MAX);
+}
+
+int LeadingValue(int prevClose, double lead) {
+  // The product is a whole number below 2^53 for whole leads, so the one division rounds it
+  // correctly and no quotient lands on the wrong side of an integer.
+  return ClampToInt(std::trunc((double)prevClose * (10000.0 + lead) / 10000.0));
+}
 
 void CTrendSeries::SetCapacity(int n) {
   if (n == m_nCapacity) return;
@@ -94,11 +109,11 @@ void CTrendSeries::WriteDayAt(const TrendDayView& day, int at, int slots, int fa
     const int volume = MinuteVolume(pt.Volume, market, cumVolume, FALSE);
     m_volumes[(size_t)(at + j)] = volume;
     if (volume > 0 || pt.Price >= 1)
-      point.Value = pt.Price > 0 ? pt.Price : (j == 0 ? fallback : m_points[(size_t)(at + j - 1)].Value);
+      point.Value = pt.Price > 0 ? pt.Price : (j == 0 ? fallback : (int)m_points[(size_t)(at + j - 1)].Value);
     else
-      point.Value = j == 0 ? fallback : m_points[(size_t)(at + j - 1)].Value;
+      point.Value = j == 0 ? fallback : (int)m_points[(size_t)(at + j - 1)].Value;
     cumAmount += (double)volume * point.Value;
-    m_averages[(size_t)(at + j)] = cumVolume > 0 ? (int)(cumAmount / cumVolume + 0.5) : fallback;
+    m_averages[(size_t)(at + j)] = cumVolume > 0 ? ClampToInt(cumAmount / cumVolume + 0.5) : fallback;
   }
 }
 
@@ -114,12 +129,12 @@ int CTrendSeries::RatioAt(int i, const TrendStockContext& stock) const {
   // The day's volume so far in hands, as the average is kept.
   const double hands = m_dCumVolume / std::max(1, stock.handSize);
   const double r = (double)(m_nCapacity - 1) * hands * 100.0 / ((double)(i + 1) * stock.avgVolume);
-  return (int)std::clamp(r, -2147483647.0, 2147483647.0);
+  return ClampToInt(r);
 }
 
 int CTrendSeries::Average(int fallback) const {
   if (m_dCumVolume <= 0) return fallback;
-  return (int)(m_dCumAmount / m_dCumVolume + 0.5);
+  return ClampToInt(m_dCumAmount / m_dCumVolume + 0.5);
 }
 
 int CTrendSeries::TakeTrendPoints(const TrendAnswerView& answer, TrendStockContext& stock, int pointsPerDay) {
@@ -207,10 +222,10 @@ int CTrendSeries::TakeDay(const TrendDayView& day, TrendStockContext& stock) {
     if (pt.Price > 0)
       point.Value = pt.Price;
     else
-      point.Value = i == 0 ? fallback : m_points[(size_t)i - 1].Value;
+      point.Value = i == 0 ? fallback : (int)m_points[(size_t)i - 1].Value;
     m_dCumAmount += (double)volume * point.Value;
     if (stock.leadingIndex)
-      m_averages[(size_t)i] = (int)((pt.Ratio * 0.0001 + 1.0) * day.header.PrevClose);
+      m_averages[(size_t)i] = LeadingValue(day.header.PrevClose, pt.Ratio);
     else
       m_averages[(size_t)i] = top == 8 ? fallback : Average(fallback);
     m_ratios[(size_t)i] = RatioAt(i, stock);
@@ -230,14 +245,14 @@ int CTrendSeries::TakeTicks(const TickAnswerView& ticks, TrendStockContext& stoc
     TickItem tick;
     memcpy(&tick, ticks.ticks + i, sizeof tick);
     MinutePoint& point = m_points[(size_t)i];
-    const int volume = tick.dwVolume > last ? (int)(tick.dwVolume - last) : 0;
+    const int volume = tick.dwVolume > last ? ClampToInt((double)tick.dwVolume - last) : 0;
     if (tick.dwVolume > last) last = tick.dwVolume;
     m_dCumVolume = last;
     m_volumes[(size_t)i] = volume;
     if (tick.nPrice > 0)
       point.Value = tick.nPrice;
     else
-      point.Value = i == 0 ? fallback : m_points[(size_t)i - 1].Value;
+      point.Value = i == 0 ? fallback : (int)m_points[(size_t)i - 1].Value;
     point.InfoGroup = (DWORD)tick.nMinute;
     m_dCumAmount += (double)volume * point.Value;
     m_averages[(size_t)i] = Average(fallback);
@@ -263,7 +278,7 @@ int CTrendSeries::TakeIndexPoints(const IndexTrendView& answer, const TrendStock
     m_volumes[(size_t)i] = volume;
     MinutePoint& point = m_points[(size_t)i];
     if (volume > 0 || value > 0)
-      point.Value = value > 0 ? value : (i > 0 ? m_points[(size_t)i - 1].Value : stock.prevClose);
+      point.Value = value > 0 ? value : (i > 0 ? (int)m_points[(size_t)i - 1].Value : stock.prevClose);
     else if (i == 0)
       point.Value = answer.open > 0 ? answer.open : stock.prevClose;
     else
@@ -300,7 +315,7 @@ int CTrendSeries::ApplyPushedTick(const TickItem& tick, const TrendStockContext&
     if (tick.nPrice <= 0) return -1;
     const int at = m_nCount - 1;
     m_points[(size_t)at].Value = tick.nPrice;
-    m_volumes[(size_t)at] += (int)delta;
+    AddVolume(m_volumes[(size_t)at], delta);
     m_dCumVolume = before + delta;
     m_dCumAmount += delta * tick.nPrice;
     m_averages[(size_t)at] = m_dCumVolume > 0 ? Average(0) : (at > 0 ? m_averages[(size_t)at - 1] : stock.prevClose);
@@ -311,7 +326,7 @@ int CTrendSeries::ApplyPushedTick(const TickItem& tick, const TrendStockContext&
   MinutePoint& point = m_points[(size_t)m];
   point = m_points[(size_t)m - 1];
   if (tick.nPrice > 0) point.Value = tick.nPrice;
-  m_volumes[(size_t)m] = (int)delta;
+  m_volumes[(size_t)m] = ClampToInt(delta);
   m_dCumVolume = before + delta;
   m_dCumAmount += delta * point.Value;
   m_averages[(size_t)m] = Average(stock.prevClose);
@@ -328,7 +343,7 @@ int CTrendSeries::ApplyRealtime(const RealtimeRecord& r, const TrendStockContext
   // A record older than what was counted does not take volume back.
   const double delta = r.volume > m_dCumVolume ? r.volume - m_dCumVolume : 0;
   auto average = [&](int at) {
-    if (stock.leadingIndex) return (int)((1.0 + r.leadRatio * 0.0001) * stock.prevClose);
+    if (stock.leadingIndex) return LeadingValue(stock.prevClose, r.leadRatio);
     if (top == 8 || m_dCumVolume <= 0) return stock.prevClose;
     (void)at;
     return Average(stock.prevClose);
@@ -341,7 +356,7 @@ int CTrendSeries::ApplyRealtime(const RealtimeRecord& r, const TrendStockContext
     m_points[(size_t)at].Value = r.price;
     m_dCumAmount += r.price * delta;
     m_dCumVolume += delta;
-    if (top != 8) m_volumes[(size_t)at] += (int)delta;
+    if (top != 8) AddVolume(m_volumes[(size_t)at], delta);
   } else {
     FillGap(m, stock);
     at = m;
@@ -349,15 +364,15 @@ int CTrendSeries::ApplyRealtime(const RealtimeRecord& r, const TrendStockContext
     m_points[(size_t)m].Flags = 0;
     m_points[(size_t)m].InfoGroup = 0;
     if (r.price > 0) m_points[(size_t)m].Value = r.price;
-    m_volumes[(size_t)m] = top == 8 ? 1 : (int)delta;
+    m_volumes[(size_t)m] = top == 8 ? 1 : ClampToInt(delta);
     m_dCumAmount += (double)m_points[(size_t)m].Value * delta;
     m_dCumVolume += delta;
     m_nCount = m + 1;
   }
   m_averages[(size_t)at] = average(at);
   if (top != 4) {
-    m_buy[(size_t)at] = (int)std::min<long long>(r.bidVolume, INT32_MAX);
-    m_sell[(size_t)at] = (int)std::min<long long>(r.askVolume, INT32_MAX);
+    m_buy[(size_t)at] = (int)std::clamp<long long>(r.bidVolume, INT32_MIN, INT32_MAX);
+    m_sell[(size_t)at] = (int)std::clamp<long long>(r.askVolume, INT32_MIN, INT32_MAX);
   }
   m_ratios[(size_t)at] = RatioAt(at, stock);
   if (top == 4 || market == 0x5900)
@@ -375,14 +390,14 @@ int CTrendSeries::ApplyRealtimeTick(const RealtimeRecord& r, const TrendStockCon
   MinutePoint& point = m_points[(size_t)at];
   point = MinutePoint{};
   point.InfoGroup = (DWORD)r.minute;
-  m_volumes[(size_t)at] = top == 8 ? 0 : (int)growth;
-  point.Value = r.price > 0 || at == 0 ? r.price : m_points[(size_t)at - 1].Value;
+  m_volumes[(size_t)at] = top == 8 ? 0 : ClampToInt(growth);
+  point.Value = r.price > 0 || at == 0 ? r.price : (int)m_points[(size_t)at - 1].Value;
   m_dCumAmount = std::max(0.0, m_dCumAmount + growth * point.Value);
   m_dCumVolume = r.volume;
   m_averages[(size_t)at] = Average(stock.prevClose);
   m_nCount = at + 1;
   m_ratios[(size_t)at] = RatioAt(at, stock);
-  const int interest = (int)r.openInterestF;
+  const int interest = ClampToInt(r.openInterestF);
   m_interest[(size_t)at] = interest != 0 || at == 0 ? interest : m_interest[(size_t)at - 1];
   return at;
 }

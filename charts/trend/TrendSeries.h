@@ -82,6 +82,13 @@ class CTrendSeries {
   std::vector<int> m_volumes, m_averages, m_ratios, m_buy, m_sell, m_interest;
 };
 
+// A station's double as an int: values beyond an int's range stop at its ends, NaN gives 0.
+int ClampToInt(double value);
+// The leading (unweighted) index: the previous close moved by `lead` ten-thousandths of it,
+// truncated toward zero. Whole leads come out exact (the close times 1 + lead x 0.0001 in doubles
+// loses the last unit); a lead from a station's float stops at an int's ends.
+int LeadingValue(int prevClose, double lead);
+
 // Market tests of the series rules.
 inline BOOL IsForexMarket(WORD market) { return (market & 0xF000) == 0x8000; }
 inline int MarketTopNibble(WORD market) { return market >> 12; }

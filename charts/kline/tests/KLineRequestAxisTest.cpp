@@ -108,4 +108,38 @@ TEST(KLineFixedAxisTest, PointsSpreadOverTheWidthWithTheirGridColumns) {
   EXPECT_EQ(grid.back(), plot.right);
 }
 
+// Zoom level 0 fits the bars into the plot: (width - 2) / bars a bar, bodies a pixel narrower, and
+// the right margin of every level (4 %) leaves the oldest bars to scrolling.
+TEST(KLineFitAxisTest, LevelZeroSharesThePlotAndLeavesTheOldestToScrolling) {
+  struct Case {
+    int bars, inner;    // bars held, plot width less the two-pixel edge
+    float width, body;  // bar and body width
+    int visible;
+  } cases[] = {
+      {300, 600, 2.0f, 1.0f, 288},  // trunc(600 / 2 x 0.96)
+      {200, 600, 3.0f, 1.0f, 192},  // a body of 2 is made odd
+      {100, 600, 6.0f, 5.0f, 96},
+  };
+  for (const Case& c : cases) {
+    RECT area{0, 0, 800, 300};
+    CDrawTechKLine figure(&area, 0, 0);
+    figure.MoveTo(&area, nullptr);
+    RECT plot = figure.GetPlotRect();
+    area.right += c.inner + 2 - (plot.right - plot.left);
+    figure.MoveTo(&area, nullptr);
+    plot = figure.GetPlotRect();
+    ASSERT_EQ(plot.right - plot.left - 2, c.inner);
+    std::vector<KLineRecord> bars((size_t)c.bars, KLineRecord{20241231, 1000, 1010, 990, 1000, 0, 10, 0, 0, 0});
+    figure.SetKLineData(bars.data(), c.bars, 0);
+    figure.SetZoomLevel(0);
+    EXPECT_FLOAT_EQ(figure.GetBarWidth(), c.width) << c.bars;
+    EXPECT_FLOAT_EQ(figure.GetBodyWidth(), c.body) << c.bars;
+    EXPECT_EQ(figure.GetVisibleCount(), c.visible) << c.bars;
+    // The newest bar is shown; the ones left out come by scrolling to the start.
+    EXPECT_EQ(figure.GetFirstBar(), c.bars - c.visible) << c.bars;
+    figure.SetFirstBar(0);
+    EXPECT_EQ(figure.GetFirstBar(), 0) << c.bars;
+  }
+}
+
 }  // namespace

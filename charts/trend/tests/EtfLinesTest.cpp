@@ -14,6 +14,8 @@
 #include "charts/trend/TrendPackets.h"
 #include "charts/trend/tests/TrendPageFixture.h"
 #include "formula/ColorSetting.h"
+#include "mfc/Menu.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -257,6 +259,47 @@ TEST_F(EtfTrendPageTest, OnlyAnEtfHasLines) {
   }
   page.ShowEtfLines(TRUE);
   EXPECT_NE(page.GetSubFigureKind(), TREND_SUB_ETF);
+}
+
+// The page's menu while it shows the lines is the line menu: 返回, the four groups of five levels
+// and the IOPV, the lines the page draws checked; a choice ticks or unticks its line.
+TEST_F(EtfTrendPageTest, TheLineMenuTicksTheLinesItNames) {
+  CStockInfo etf = Etf();
+  CCutStockTrend page(nullptr, &etf, 0, TREND_SUB_VOLUME_RATIO);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  page.ShowEtfLines(TRUE);
+  ASSERT_EQ(page.GetSubFigureKind(), TREND_SUB_ETF);
+  const struct {
+    const char* title;
+    int first, count;
+  } groups[] = {{"股份买盘价走势", 12, 5}, {"股份卖盘价走势", 17, 5}, {"ETF 买盘价走势", 2, 5}, {"ETF 卖盘价走势", 7, 5}, {"IOPV", 26, 1}};
+  auto check = [&](const std::set<int>& ticked) {
+    CMenu menu;
+    page.BuildEtfMenu(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 6);
+    EXPECT_EQ(menu.GetMenuItemID(0), (UINT)ID_BACK);
+    for (int g = 0; g < 5; ++g) {
+      CString title;
+      menu.GetMenuString(g + 1, title, MF_BYPOSITION);
+      EXPECT_EQ(title, CString(groups[g].title));
+      CMenu* sub = menu.GetSubMenu(g + 1);
+      ASSERT_NE(sub, nullptr);
+      ASSERT_EQ(sub->GetMenuItemCount(), groups[g].count);
+      for (int k = 0; k < groups[g].count; ++k) {
+        const int id = groups[g].first + k;
+        EXPECT_EQ(sub->GetMenuItemID(k), (UINT)id);
+        EXPECT_EQ((sub->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0, ticked.count(id) == 1) << id;
+      }
+    }
+  };
+  check({26});
+  page.OnEtfMenuCommand(14);
+  page.OnEtfMenuCommand(8);
+  EXPECT_TRUE(page.GetEtfLines().HasLine(14));
+  check({8, 14, 26});
+  page.OnEtfMenuCommand(26);
+  EXPECT_FALSE(page.GetEtfLines().HasLine(26));
+  check({8, 14});
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(IndexTrendPageTest, TheLeadingPageTakesValuesLeadAndRisesMinusFalls) {
       EXPECT_EQ((int)page.Series().Points()[i].Value, value) << i;
     }
     EXPECT_EQ(page.Series().Volumes()[i], minuteVolume) << i;
-    EXPECT_EQ(page.GetLeadLine()[i], (int)((lead * 0.0001 + 1.0) * index->m_nPrevClose)) << i;
+    EXPECT_EQ(page.GetLeadLine()[i], (int)((long long)index->m_nPrevClose * (10000 + lead) / 10000)) << i;
     EXPECT_EQ(page.GetRiseFall()[i], rises - falls) << i;
   }
   // An index shows its value line and volumes, no sub-figure; the title tabs name the leading line.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "charts/trend/CutStockTrend.h"
@@ -202,6 +203,15 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
     dates[k] = (int)page.GetCurrentDay().head.Date;
     EXPECT_EQ(dates[k], At(answers[0], 16));
     CheckDay(page, answers[0], 0);
+    // The page names its day with the weekday, counted from 1970-01-01 (a Thursday).
+    const int d = dates[k];
+    const int y = d / 10000, m = d / 100 % 100, dd = d % 100;
+    const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+    const long jdn = dd + (153 * mm + 2) / 5 + 365L * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    static const char* const kWeek[7] = {"一", "二", "三", "四", "五", "六", "日"};  // jdn % 7: 0 Monday
+    char title[32];
+    snprintf(title, sizeof title, "%04d/%02d/%02d %s", y, m, dd, kWeek[jdn % 7]);
+    EXPECT_EQ(page.GetDayTitle(), CString(title));
     // The pushes of the current day leave a past day as it is.
     const std::vector<BYTE> push = QuotePush(stock->m_code);
     EXPECT_EQ(page.TakeAnswer(push.data(), (int)push.size()), 0);
