@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDiskLink.h"
@@ -21,6 +22,8 @@ int g_alarmShowOnHit = 0;
 
 // A file holds at most this many stocks; a larger count is a damaged file.
 constexpr int kMaxAlarmRecords = 100000;
+// Every condition bit the settings know.
+constexpr int kAllConditions = 0x7FF;
 constexpr int kAlarmFileHead = 76;
 constexpr int kAnswerHead = 20;
 constexpr int kQuoteHead = 32;
@@ -133,20 +136,28 @@ BOOL CQvAlarmManager::Load(LPCSTR path) {
   for (int i = 0; good && i < count; ++i) {
     AlarmRecord record;
     uint32_t length = 0;
-    good = in.ReadLength(length) && length <= data.size() - in.at;
+    // Codes are written in the one-byte form, six characters at most.
+    good = in.ReadLength(length) && length <= 6 && length <= data.size() - in.at;
     if (!good) break;
-    memcpy(record.code.szCode, data.data() + in.at, std::min<uint32_t>(length, 6));
+    memcpy(record.code.szCode, data.data() + in.at, length);
     in.at += length;
     short market = 0;
     good = in.Read(market) && in.Read(record.upper) && in.Read(record.lower) && in.Read(record.high) &&
            in.Read(record.low) && in.Read(record.lastTotalVolume);
+    good = good && std::isfinite(record.upper) && std::isfinite(record.lower);
     record.code.wMarketType = (WORD)market;
     if (good) records.Add(record);
   }
   good = good && in.Read(showOnHit);
+  // Values out of their range are damage, not settings: a flag that is neither 0 nor 1, bits no
+  // condition has, a threshold that is no number or below 0 (each is a size), bytes after the last field.
+  for (double t : thresholds) good = good && std::isfinite(t) && t >= 0;
+  good = good && (showOnHit == 0 || showOnHit == 1) && (mask & ~kAllConditions) == 0 && in.at == data.size();
   if (!good) {
-    // A damaged file is refused whole and kept: the user's stocks are not replaced by a part of them.
+    // A damaged file is refused whole and set aside: the user's stocks are not replaced by a part of
+    // them, and what the user confirms next is saved beside it.
     m_bFileRefused = TRUE;
+    SetAsideDamagedFile(path, "does not read whole and valid", "预警设置使用缺省值");
     return FALSE;
   }
   m_bFileRefused = FALSE;
