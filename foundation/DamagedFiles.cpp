@@ -1,5 +1,6 @@
 #include "foundation/DamagedFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <map>
@@ -27,7 +28,8 @@ namespace {
 
 std::mutex g_lock;
 std::set<std::string> g_reported;
-std::map<std::string, CString> g_setAside;  // path -> the name its damaged bytes went to this run
+std::map<std::string, CString> g_setAside;
+std::vector<BOOL (*)()> g_checks;  // of files in formats of the libraries above  // path -> the name its damaged bytes went to this run
 bool g_holding = false;
 CString g_held;  // words of the files found while holding, one line each
 
@@ -170,5 +172,17 @@ int SetAsideDamagedSettings() {
   int setAside = 0;
   for (const CString& path : paths)
     if (SetAsideDamagedIniFile(path)) ++setAside;
+  std::vector<BOOL (*)()> checks;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    checks = g_checks;
+  }
+  for (auto check : checks)
+    if (!check()) ++setAside;
   return setAside;
+}
+
+void AddDamagedFileCheck(BOOL (*check)()) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (check && std::find(g_checks.begin(), g_checks.end(), check) == g_checks.end()) g_checks.push_back(check);
 }

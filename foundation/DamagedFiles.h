@@ -41,3 +41,6 @@ BOOL SetAsideDamagedIniFile(LPCSTR path, LPCSTR done = nullptr);
 // the start reads the documented fallback (the defaults, the site record of
 // "Communication_Default.ini"). The number set aside.
 int SetAsideDamagedSettings();
+// A check of a file a library above this one keeps in its own format, run by every
+// SetAsideDamagedSettings after the ini files (added once however often it is given).
+void AddDamagedFileCheck(BOOL (*check)());
