@@ -7,6 +7,7 @@
 #include "app/QvControlApp.h"
 #include "docking/CommandManager.h"
 #include "docking/UiControlBarState.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/RunLog.h"
 #include "localdata/StoreFile.h"
@@ -68,10 +69,10 @@ BOOL ReadUiState(std::vector<BYTE>& data, CFrameWnd* frame) {
 BOOL CMainFrame::LoadUiState() {
   std::vector<BYTE> data;
   const CString path = GetUiStatePath();
-  if (!ReadWholeFile(path, data) || data.empty()) return FALSE;
-  if (!ReadUiState(data, nullptr)) {
-    // The file stays where it is for a look; the next close replaces it.
-    WriteRunLog("界面状态文件Merow.UIstate已损坏,使用默认界面布局");
+  if (!ReadWholeFile(path, data)) return FALSE;
+  if (data.empty() || !ReadUiState(data, nullptr)) {
+    // Set aside whole: the next close writes a new one beside it.
+    SetAsideDamagedFile(path, data.empty() ? "empty" : "does not read whole", "使用默认界面布局");
     return FALSE;
   }
   if (!ReadUiState(data, this)) return FALSE;

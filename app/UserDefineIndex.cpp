@@ -2,6 +2,9 @@
 
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SettingsFiles.h"
+#include <vector>
+
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
@@ -13,6 +16,8 @@ namespace {
 CUserDefineIndex* g_settings = nullptr;
 
 const char kSection[] = "指数状态条";
+// A day; a longer rotation comes only from a damaged file.
+constexpr int kMaxInterval = 24 * 3600 * 1000;
 const char* const kShowKeys[CUserDefineIndex::kPanels] = {"是否显示第一个指数", "是否显示第二个指数",
                                                           "是否显示第三个指数", "是否显示第四个指数"};
 
@@ -49,22 +54,32 @@ BOOL CUserDefineIndex::LoadSave(BOOL save) {
   }
 
   for (int i = 0; i < kPanels; ++i) m_show[i] = (BYTE)ReadProfileIntDefault(kSection, kShowKeys[i], i == 0 ? 1 : 0, profile);
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(path, bytes)) return FALSE;
   IndexPanelRecord loaded[kPanels * kSteps];
   memset((void*)loaded, 0, sizeof loaded);
   int interval = 0;
+  const char* why = nullptr;
   try {
-    CArchive ar(&file, CArchive::load);
+    CMemFile memory(bytes.data(), (UINT)bytes.size());
+    CArchive ar(&memory, CArchive::load);
     ar >> interval;
     for (int step = 0; step < kSteps; ++step)
       for (int panel = 0; panel < kPanels; ++panel) loaded[panel * kSteps + step].stock.Serialize(ar);
+    ar.Close();
+    if (memory.GetPosition() != memory.GetLength()) why = "bytes after the last record";
+    memory.Detach();
   } catch (CException* e) {
     e->Delete();
-    WriteRunLog(FormatErrorReport("Corvanex", "UserDefineIndex", __LINE__, "指数状态条设置文件已损坏，使用缺省设置"));
+    why = "does not read whole";
+  }
+  if (!why && (interval < 0 || interval > kMaxInterval)) why = "rotation interval out of range";
+  for (const IndexPanelRecord& record : loaded)
+    if (!why && (record.stock.m_code.wMarketType == 0) != (record.stock.m_code.szCode[0] == 0)) why = "a record half empty";
+  if (why) {
+    SetAsideDamagedFile(path, why, "指数状态条使用缺省设置");
     return FALSE;
   }
-  if (interval < 0) interval = 0;
   m_interval = interval;
   memcpy((void*)m_records, loaded, sizeof m_records);
   return TRUE;

@@ -406,10 +406,9 @@ int CDrawnLineSet::LoadFromFile(LPCSTR path) {
     why = "unreadable drawn-line file refused";
   }
   if (!why) return 1;
-  // The refused file stays; a copy beside it survives the next save of this stock's lines.
+  // Set aside whole: the next save of this stock's lines writes beside it.
   LogRefusedFile(path, why);
-  CopyFile(path, CString(path) + ".damaged", FALSE);
-  ReportDamagedUserFile(path, why);
+  SetAsideDamagedFile(path, why, "不显示此股票的画线");
   return 0;
 }
 

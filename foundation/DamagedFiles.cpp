@@ -1,6 +1,9 @@
 #include "foundation/DamagedFiles.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +28,8 @@ namespace {
 
 std::mutex g_lock;
 std::set<std::string> g_reported;
+std::map<std::string, CString> g_setAside;
+std::vector<BOOL (*)()> g_checks;  // of files in formats of the libraries above  // path -> the name its damaged bytes went to this run
 bool g_holding = false;
 CString g_held;  // words of the files found while holding, one line each
 
@@ -34,10 +39,11 @@ void Tell(const CString& text) {
 
 }  // namespace
 
-void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs) {
+void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs, LPCSTR done) {
   CString text;
   if (keptAs)
-    text.Format("文件“%s”已损坏，未读入，改用默认设置；原文件保留为“%s”。", path ? path : "", keptAs);
+    text.Format("文件“%s”已损坏，未读入，%s；原文件保留为“%s”。", path ? path : "", done && *done ? done : "改用默认设置",
+                keptAs);
   else
     text.Format("文件“%s”已损坏，未读入，原文件保留在磁盘上。", path ? path : "");
   {
@@ -50,7 +56,11 @@ void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs) {
     }
   }
   CString line;
-  line.Format("damaged file kept on disk: %s (%s)", path ? path : "", why ? why : "");
+  if (keptAs)
+    line.Format("damaged file set aside: %s (%s); kept as %s, %s", path ? path : "", why ? why : "", keptAs,
+                done && *done ? done : "defaults used");
+  else
+    line.Format("damaged file kept on disk: %s (%s)", path ? path : "", why ? why : "");
   WriteRunLog(line);
   Tell(text);
 }
@@ -67,23 +77,112 @@ void HoldDamagedFileWords(BOOL hold) {
   Tell(held);
 }
 
-int SetAsideDamagedSettings() {
-  int setAside = 0;
-  for (const char* name : {"Communication.ini", "Merowlind.ini"}) {
-    const CString path = GetSpecialPath(SF_SETTING) + name;
-    std::vector<BYTE> bytes;
-    if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES || !ReadWholeFile(path, bytes)) continue;
-    CString why;
-    if (!IsDamagedIniText(bytes.data(), bytes.size(), &why)) continue;
-    const CString aside = path + ".damaged";
-    const BOOL moved = ::MoveFileEx(path, aside, MOVEFILE_REPLACE_EXISTING);
-    if (!moved) {
-      why += "; could not be set aside";
-    } else {
-      why += "; kept as " + CString(name) + ".damaged, defaults used";
-      ++setAside;
-    }
-    ReportDamagedUserFile(path, why, moved ? (LPCSTR)aside : nullptr);
+namespace {
+
+bool IsGbkTrail(BYTE c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// A line of an ini file that parses: blank, a comment, a whole section name or a key with "=".
+bool IsIniLine(const BYTE* line, size_t size) {
+  size_t i = 0;
+  while (i < size && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i == size || line[i] == ';' || line[i] == '#') return true;
+  if (line[i] == '[') return std::memchr(line + i, ']', size - i) != nullptr;
+  return std::memchr(line + i, '=', size - i) != nullptr;
+}
+
+bool Exists(LPCSTR path) { return ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+BOOL IsDamagedIniFile(const BYTE* data, size_t size, CString* why) {
+  if (!data || size == 0) {
+    if (why) *why = "empty: a write cut to nothing";
+    return TRUE;
   }
+  if (IsDamagedIniText(data, size, why)) return TRUE;
+  int lineNumber = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i < size && data[i] >= 0x80) {
+      if (data[i] == 0x80 || data[i] == 0xFF || i + 1 >= size || !IsGbkTrail(data[i + 1])) {
+        if (why) why->Format("byte 0x%02X at offset %u is no GBK text", data[i], (unsigned)i);
+        return TRUE;
+      }
+      ++i;  // the second byte of the character
+      continue;
+    }
+    if (i < size && data[i] != '\n') continue;
+    size_t end = i;
+    if (end > lineStart && data[end - 1] == '\r') --end;
+    if (!IsIniLine(data + lineStart, end - lineStart)) {
+      if (why) why->Format("line %d is cut short", lineNumber);
+      return TRUE;
+    }
+    ++lineNumber;
+    lineStart = i + 1;
+  }
+  return FALSE;
+}
+
+BOOL SetAsideDamagedFile(LPCSTR path, LPCSTR why, LPCSTR done) {
+  if (!path || !*path) return FALSE;
+  // An older damaged copy keeps its name: each one the user may still want back stays.
+  CString aside = CString(path) + ".damaged";
+  for (int n = 2; Exists(aside) && n < 100; ++n) aside.Format("%s.damaged%d", path, n);
+  const BOOL moved = !Exists(aside) && ::MoveFileEx(path, aside, 0);
+  if (moved) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_setAside[path] = aside;
+  }
+  CString reason = why ? why : "";
+  if (!moved) reason += "; could not be set aside";
+  ReportDamagedUserFile(path, reason, moved ? (LPCSTR)aside : nullptr, done);
+  return moved;
+}
+
+CString GetSetAsideCopy(LPCSTR path) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  auto found = g_setAside.find(path ? path : "");
+  return found == g_setAside.end() ? CString() : found->second;
+}
+
+BOOL SetAsideDamagedIniFile(LPCSTR path, LPCSTR done) {
+  std::vector<BYTE> bytes;
+  if (!Exists(path) || !ReadWholeFile(path, bytes)) return FALSE;
+  CString why;
+  if (!IsDamagedIniFile(bytes.data(), bytes.size(), &why)) return FALSE;
+  return SetAsideDamagedFile(path, why, done);
+}
+
+int SetAsideDamagedSettings() {
+  std::vector<CString> paths;
+  const CString settings = GetSpecialPath(SF_SETTING);
+  WIN32_FIND_DATA found{};
+  HANDLE find = ::FindFirstFile(settings + "*.ini", &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) paths.push_back(settings + found.cFileName);
+    } while (::FindNextFile(find, &found));
+    ::FindClose(find);
+  }
+  paths.push_back(settings + "ColProperty.cfg");
+  paths.push_back(GetSpecialPath(SF_BLOCK) + "block.def");
+  paths.push_back(GetSpecialPath(SF_BLOCK) + "UsrDefblock.def");
+  paths.push_back(GetSpecialPath(SF_SELFDIR) + "页面设置.cfg");
+  int setAside = 0;
+  for (const CString& path : paths)
+    if (SetAsideDamagedIniFile(path)) ++setAside;
+  std::vector<BOOL (*)()> checks;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    checks = g_checks;
+  }
+  for (auto check : checks)
+    if (!check()) ++setAside;
   return setAside;
+}
+
+void AddDamagedFileCheck(BOOL (*check)()) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (check && std::find(g_checks.begin(), g_checks.end(), check) == g_checks.end()) g_checks.push_back(check);
 }

@@ -10,15 +10,37 @@
 BOOL IsDamagedIniText(const BYTE* data, size_t size, CString* why);
 
 // The run-log line (once per file a run) and the words on screen; `keptAs` names the copy the
-// damaged bytes were moved to when the file itself was set aside.
-void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs = nullptr);
+// damaged bytes were moved to when the file itself was set aside, `done` what the terminal does
+// instead.
+void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs = nullptr, LPCSTR done = nullptr);
 // Shows the words; bound by the shell (none: only the run log). Called on the UI thread.
 extern void (*g_pfnTellDamagedFile)(const CString& text);
 // While the program's window is not up yet, words would go to a window it then covers: the start
 // holds them (TRUE) and, once the window shows (FALSE), says every file that waited in one text.
 void HoldDamagedFileWords(BOOL hold);
 
-// The settings files a start reads ("Communication.ini", "Merowlind.ini"): a damaged one is renamed
-// "<name>.damaged" beside it and reported, so the start reads the documented fallback (the
-// defaults, the site record of "Communication_Default.ini"). The number set aside.
+// TRUE when a whole ini file does not parse: empty (a write cut to nothing), bytes no ini text has,
+// bytes that are no GBK text (0x80, 0xFF, a lead byte without its second byte), or a line cut short
+// (a section name without its closing bracket, a line that is neither a section, a key with its
+// "=", a comment nor blank, as the last line of a cut file is). Hand-edited files pass.
+BOOL IsDamagedIniFile(const BYTE* data, size_t size, CString* why);
+
+// Moves a damaged file the user keeps aside whole, beside it under a name of its own
+// ("<name>.damaged", "<name>.damaged2", … when an older one is there), so that no later write of
+// the terminal reaches its bytes, and reports it with `done`, what the terminal does instead
+// ("改用默认设置" when none is given). TRUE when it was set aside.
+BOOL SetAsideDamagedFile(LPCSTR path, LPCSTR why, LPCSTR done = nullptr);
+// The name the damaged bytes of `path` were set aside under in this run; empty when they were not.
+CString GetSetAsideCopy(LPCSTR path);
+// Checks an ini file the user keeps and sets it aside when damaged; TRUE when it was.
+BOOL SetAsideDamagedIniFile(LPCSTR path, LPCSTR done = nullptr);
+
+// The ini files a start reads ("Communication.ini", "Merowlind.ini", every ini file of the
+// settings folder, "页面设置.cfg", "ColProperty.cfg", the sector definitions "block.def" and
+// "UsrDefblock.def"): a damaged one is set aside and reported, so
+// the start reads the documented fallback (the defaults, the site record of
+// "Communication_Default.ini"). The number set aside.
 int SetAsideDamagedSettings();
+// A check of a file a library above this one keeps in its own format, run by every
+// SetAsideDamagedSettings after the ini files (added once however often it is given).
+void AddDamagedFileCheck(BOOL (*check)());

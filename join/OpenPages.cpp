@@ -75,13 +75,9 @@ bool ParsePlace(const CString& text, CRect& place) {
   return true;
 }
 
-// The next close writes the list anew: a copy beside it keeps the refused bytes for the user.
+// Set aside whole: the next close writes the list anew beside it.
 BOOL Damaged(LPCSTR path, LPCSTR why) {
-  CString text;
-  text.Format("%s, 未恢复上次打开的页面", why);
-  const CString aside = CString(path) + ".damaged";
-  const BOOL kept = ::CopyFile(path, aside, FALSE);
-  ReportDamagedUserFile(path, text, kept ? (LPCSTR)aside : nullptr);
+  SetAsideDamagedFile(path, why, "未恢复上次打开的页面");
   return FALSE;
 }
 

@@ -15,6 +15,7 @@
 #include "app/QvStatusWnd.h"
 #include "download/DataOutput.h"
 #include "foundation/DamagedFiles.h"
+#include "jobs/alarm/AlarmManager.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
@@ -487,6 +488,8 @@ void BindTerminalModules() {
   BindPromptWindow();
   // A damaged settings or sector file is said in the prompt window, which keeps the program going.
   g_pfnTellDamagedFile = [](const CString& text) { ::ShowPromptText(0, text); };
+  // The alarm file is read only when the alarms are; a damaged one is said at start all the same.
+  AddDamagedFileCheck(&CQvAlarmManager::CheckFileAtStart);
 }
 
 CFrameWnd* OpenQuoteBoard() {

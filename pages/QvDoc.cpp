@@ -134,25 +134,32 @@ BOOL CQvDoc::OnOpenDocument(LPCSTR lpszPathName) {
     DeleteContents();
     SetModifiedFlag(TRUE);
     WaitCursor wait;
+    // A page file is written whole by the terminal: an empty one, one that ends before its last
+    // record, one with bytes after it or with a view count its page has not are damaged.
+    const char* why = length == 0 ? "empty" : nullptr;
     try {
       CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
       ar.m_pDocument = this;
       if (length != 0) Serialize(ar);
       ar.Close();
+      if (!why && !m_bViewCountMatches) why = "view count";
+      if (!why && file.GetPosition() != length) why = "bytes after the last record";
       file.Close();
     } catch (CException* e) {
-      // A cut or foreign file: refused and logged; the user's file stays where it is.
       file.Abort();
       e->Delete();
+      why = "does not read whole";
+    }
+    if (why) {
+      // Refused, logged and set aside whole, so that no later save of the page reaches its bytes.
       DeleteContents();
-      LogRefusedPage(lpszPathName, "damaged");
+      LogRefusedPage(lpszPathName, why);
       // A page opened by the user says so at once; one restored at start is said with the others.
       if (!QuietOpenFlag) AfxMessageBox("打开文档失败。", MB_OK | MB_ICONEXCLAMATION);
-      else ReportDamagedUserFile(lpszPathName, "page file damaged: not opened");
+      SetAsideDamagedFile(lpszPathName, CString("page file ") + why, "未打开此页面");
       return FALSE;
     }
     SetModifiedFlag(FALSE);
-    if (!m_bViewCountMatches) LogRefusedPage(lpszPathName, "view count");
     CWnd* main = AfxGetMainWnd();
     CFrameWnd* recent = NewestPageFrame();
     if (main && recent) {

@@ -10,6 +10,7 @@
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -575,8 +576,16 @@ void CGridBlockReport::StartSectorRefresh() {
   if (job->names.GetSize() == 0) {
     delete job;
     EndRefresh();
-    ::MessageBox(m_hWnd, "对不起，没有板块定义文件。\n请用数据下载功能更新板块数据后再执行本功能！", kTitle,
-                 MB_OK | MB_ICONWARNING);
+    // A definition file set aside as damaged is there: the words say so rather than that none is.
+    const CString aside = GetSetAsideCopy(folder + "block.def");
+    CString text = "对不起，没有板块定义文件。\n请用数据下载功能更新板块数据后再执行本功能！";
+    if (!aside.IsEmpty())
+      text.Format("对不起，板块定义文件已损坏，原文件保留为“%s”。\n请用数据下载功能更新板块数据后再执行本功能！",
+                  (LPCSTR)aside);
+    else if (::GetFileAttributes(folder + "block.def") != INVALID_FILE_ATTRIBUTES)
+      text.Format("对不起，板块定义文件“%sblock.def”中没有可用的板块。\n请用数据下载功能更新板块数据后再执行本功能！",
+                  (LPCSTR)folder);
+    ::MessageBox(m_hWnd, text, kTitle, MB_OK | MB_ICONWARNING);
     return;
   }
   // Set here rather than by the worker: a second start is refused from this moment on.

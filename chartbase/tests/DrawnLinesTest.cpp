@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -157,14 +159,18 @@ TEST_F(DrawnLinesTest, DamagedFilesAreRefusedKeptAndAddNoLine) {
   unknownTool[4] = 0x11;  // the first entry's tool id becomes no tool
   const std::string cases[] = {good.substr(0, good.size() - 5), good.substr(0, 2), noise, unknownTool,
                                std::string("\xFF\xFF\xFF\x7F", 4)};
+  // Each is set aside whole under a name of its own; an older damaged copy keeps its name.
+  std::vector<std::string> asides;
   for (const std::string& bytes : cases) {
     WriteFile(name, bytes);
     CDrawnLineSet loaded(&figure);
     EXPECT_EQ(loaded.SaveOrLoadDrawLines(&sh, FALSE), 0);
     EXPECT_EQ(loaded.GetCount(), 0);
-    EXPECT_EQ(ReadFile(name), bytes);
-    EXPECT_EQ(ReadFile(name + ".damaged"), bytes);
+    EXPECT_FALSE(Exists(name));
+    asides.push_back(name + ".damaged" + (asides.empty() ? "" : std::to_string(asides.size() + 1)));
+    ASSERT_TRUE(lines.SaveOrLoadDrawLines(&sh, TRUE));  // the next save writes beside them
   }
+  for (size_t i = 0; i < asides.size(); ++i) EXPECT_EQ(ReadFile(asides[i]), cases[i]) << asides[i];
 }
 
 TEST_F(DrawnLinesTest, FileNamesHoldOnlyPlainCodesAndOldSharedFilesAreRead) {

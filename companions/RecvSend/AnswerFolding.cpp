@@ -48,6 +48,22 @@ bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* code
   return true;
 }
 
+bool IsWholeStateAnswer(const std::vector<uint8_t>& answer) {
+  if (answer.size() < kHead) return false;
+  const uint16_t type = Read<uint16_t>(answer, 0);
+  return type == PACKET_SORTED_PAGE || type == PACKET_INDEX_QUOTES;
+}
+
+bool IsSameRequest(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) { return SameRequest(a, b); }
+
+bool CanBeAnswer(const uint8_t* data, size_t size) {
+  constexpr size_t kRequestHead = 16;
+  if (!data || size < kRequestHead) return false;
+  uint16_t type;
+  memcpy(&type, data, 2);
+  return type >= 0x0100 && type <= 0x8FFF;
+}
+
 bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, const std::set<std::string>& between,
                 bool anythingBetween) {
   if (!SameRequest(older, newer)) return false;

@@ -21,6 +21,13 @@ bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, 
 // Adds the 8-byte market-and-code keys of an answer's records to `codes`; false when the answer's
 // records cannot be told apart (a kind not folded, or records of uneven length).
 bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* codes);
+// An answer that carries the whole state its requester shows (a ranked page, the status strip's
+// index quotes): a newer one to the same request makes an older one still queued worthless.
+bool IsWholeStateAnswer(const std::vector<uint8_t>& answer);
+// Type, serial and requester of two answers are the same.
+bool IsSameRequest(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// The bytes can be an answer: a request head and a type word of the answers' range.
+bool CanBeAnswer(const uint8_t* data, size_t size);
 
 }  // namespace companions
 
@@ -38,11 +45,22 @@ struct TransportLimits {
   // message per notice, every notice kept), which the flood benchmark measures beside them.
   bool fold = true;
   bool batch = true;
+  // Waiting keyboard or mouse input goes before the next notice, not only before the next batch.
+  bool inputFirst = true;
+  // Whole-state answers (a ranked page, the index quotes) are coalesced per receiver: the newest
+  // answer to a request replaces an older one still queued whatever other receivers' answers lie
+  // between.
+  bool perReceiver = true;
+  // A data frame that can be no answer (shorter than a request head, a type word outside the
+  // answers') is refused on the reader's thread and only counted, never handed to the UI thread.
+  bool refuseOnReader = true;
 };
 void SetTransportLimits(const TransportLimits& limits);
 TransportLimits GetTransportLimits();
 // The bytes queued for the UI thread now, and the most ever queued, over every connection.
 size_t TransportQueuedBytes();
 size_t TransportQueuedPeak();
+// The data frames refused on the readers' threads since the process started.
+size_t TransportRefusedFrames();
 
 }  // namespace companions

@@ -59,6 +59,7 @@ constexpr uint32_t kFrameProbes = 3;
 TransportLimits g_limits;
 std::atomic<size_t> g_queued{0};
 std::atomic<size_t> g_queuedPeak{0};
+std::atomic<size_t> g_refused{0};
 
 void CountQueued(long long change) {
   const size_t now = g_queued += (size_t)change;
@@ -196,6 +197,20 @@ bool IsWholeAnswer(const Notice& n) { return n.event == 32 && n.stage == 4 && n.
 // ends the search, so a fold never moves data past a login, a close or an answer of unknown kind.
 void FoldIntoQueued(Connection& conn, Notice& notice) {
   if (!g_limits.fold || !IsWholeAnswer(notice)) return;
+  if (g_limits.perReceiver && IsWholeStateAnswer(*notice.shared)) {
+    // Per receiver: the older whole state of the same request goes, wherever it waits; answers of
+    // other requests between keep their order. A login or close between ends the search.
+    for (auto it = conn.queue.end(); it != conn.queue.begin();) {
+      --it;
+      if (it->event != 32) return;
+      if (!IsWholeAnswer(*it) || !IsSameRequest(*it->shared, *notice.shared)) continue;
+      conn.queuedBytes -= QueuedSize(*it);
+      CountQueued(-(long long)QueuedSize(*it));
+      conn.queue.erase(it);
+      return;
+    }
+    return;
+  }
   std::set<std::string> between;
   bool anythingBetween = false;
   for (auto it = conn.queue.end(); it != conn.queue.begin();) {
@@ -269,9 +284,11 @@ void Deliver(int handle) {
         conn->posted = false;
         return;
       }
-      if (batch == 0 || (g_limits.batch && std::chrono::steady_clock::now() > batchEnd)) {
+      // Keys and clicks come first: waiting input ends the batch before its next notice.
+      const bool inputWaits = g_limits.inputFirst && GetInputState();
+      if (batch == 0 || inputWaits || (g_limits.batch && std::chrono::steady_clock::now() > batchEnd)) {
         // Input waits behind posted messages, so a busy link comes back on a timer after it.
-        if (GetInputState())
+        if (inputWaits || GetInputState())
           SetTimer(conn->relay, (UINT_PTR)handle, 0, nullptr);
         else
           PostMessage(conn->relay, RelayMessage(), (WPARAM)handle, 0);
@@ -480,6 +497,11 @@ void ReaderMain(Connection* conn) {
       }
       case wire::kData: {
         if (conn->state != kConnected) break;
+        // What can be no answer costs this thread, not the UI's.
+        if (g_limits.refuseOnReader && !CanBeAnswer(body.data(), body.size())) {
+          ++g_refused;
+          break;
+        }
         Notice n;
         n.event = 32;
         n.stage = 4;
@@ -652,6 +674,7 @@ void SetTransportLimits(const TransportLimits& limits) { g_limits = limits; }
 TransportLimits GetTransportLimits() { return g_limits; }
 size_t TransportQueuedBytes() { return g_queued; }
 size_t TransportQueuedPeak() { return g_queuedPeak; }
+size_t TransportRefusedFrames() { return g_refused; }
 
 DWORD RegisterLinkSlot(void* address) {
   std::lock_guard<std::mutex> guard(g_slotLock);

@@ -22,6 +22,7 @@ struct Seen {
   int event;
   std::string error;
   int bytes;
+  std::string data;  // a data answer's bytes
 };
 std::vector<Seen> g_seen;
 
@@ -29,7 +30,8 @@ LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   static const UINT commData = RegisterWindowMessage("TEV Comm Data");
   if (msg == commData) {
     const auto* notice = reinterpret_cast<const CommNotice*>(lParam);
-    Seen seen{notice->nEvent, "", notice->nEvent == 32 ? notice->nReceived : 0};
+    Seen seen{notice->nEvent, "", notice->nEvent == 32 ? notice->nReceived : 0, ""};
+    if (notice->nEvent == 32 && notice->pData) seen.data.assign((const char*)notice->pData, notice->nReceived);
     if (notice->nEvent == 8 && notice->pszError) seen.error = notice->pszError;
     g_seen.push_back(seen);
     return 0;
@@ -131,6 +133,89 @@ TEST(TransportQueue, AFloodNobodyTakesStopsAtTheBoundAndIsDroppedWithItsReason) 
   EXPECT_EQ(companions::TransportQueuedBytes(), 0u);
 
   disconnect(handle);
+  server.Stop();
+  DestroyWindow(window);
+  companions::SetTransportLimits(saved);
+}
+
+// Ranked pages of two receivers interleaved, and a frame too short to be an answer, all arrived
+// before the program takes any: each receiver gets only its newest page, in the order the newest
+// came, and the short frame never reaches the program. Without the defences (the anchor) every
+// page comes and the short frame too.
+TEST(TransportQueue, WholeStatesAreCoalescedPerReceiverAndNoAnswerIsRefusedOnTheReader) {
+  RegisterCompanions();
+  const companions::TransportLimits saved = companions::GetTransportLimits();
+  auto page = [](uint32_t requester, uint8_t version) {
+    std::vector<uint8_t> answer(40, 0);
+    answer[0] = 0x03, answer[1] = 0x02;  // a ranked page
+    memcpy(answer.data() + 4, &requester, 4);
+    answer[20] = version;
+    return answer;
+  };
+  companions::QuoteServer server;
+  server.SetRequestHandler([&](const std::vector<uint8_t>&) {
+    return std::vector<std::vector<uint8_t>>{page(7, 1), page(9, 1), page(7, 2), page(9, 2), std::vector<uint8_t>(10, 1),
+                                             page(7, 3)};
+  });
+  ASSERT_GT(server.Start(), 0);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = NotifyProc;
+  wc.lpszClassName = "TransportCoalesceNotify";
+  RegisterClass(&wc);
+  HWND window = CreateWindow("TransportCoalesceNotify", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HMODULE dll = LoadLibrary("RecvSend.dll");
+  auto connect = (int(WINAPI*)(void*))GetProcAddress(dll, "TevConnect");
+  auto send = (int(WINAPI*)(int, const void*, int))GetProcAddress(dll, "TevSendData");
+  auto disconnect = (int(WINAPI*)(int))GetProcAddress(dll, "TevDisconnect");
+  ASSERT_TRUE(window && connect && send && disconnect);
+  for (const bool defences : {true, false}) {
+    SCOPED_TRACE(defences ? "defences" : "anchor");
+    companions::TransportLimits limits = saved;
+    limits.perReceiver = limits.refuseOnReader = defences;
+    companions::SetTransportLimits(limits);
+    BYTE params[1024] = {};
+    const uint16_t port = (uint16_t)server.Port();
+    memcpy(params + 338, &port, 2);
+    const DWORD handleValue = (DWORD)(UINT_PTR)window;
+    memcpy(params + 342, &handleValue, 4);
+    const int loginType = 257;
+    memcpy(params + 354, &loginType, 4);
+    strcpy((char*)params + 358, "127.0.0.1");
+    g_seen.clear();
+    const int handle = connect(params);
+    ASSERT_GT(handle, 0);
+    ASSERT_TRUE(RealTimeUntil([] { return Count(4) == 1; }, 10000, true)) << "never logged in";
+    const size_t refusedBefore = companions::TransportRefusedFrames();
+    g_seen.clear();
+    std::vector<uint8_t> request(20, 0);
+    request[0] = 0x03, request[1] = 0x02;
+    ASSERT_EQ(send(handle, request.data(), (int)request.size()), (int)request.size());
+    // Everything arrives while the program takes nothing.
+    RealTimeUntil([] { return false; }, 500, false);
+    ASSERT_TRUE(RealTimeUntil([&] { return Count(32) >= (defences ? 2 : 6); }, 10000, true));
+    RealTimeUntil([] { return false; }, 100, true);
+    std::vector<std::pair<uint32_t, int>> pages;
+    int others = 0;
+    for (const Seen& s : g_seen) {
+      if (s.event != 32) continue;
+      if (s.data.size() != 40) {
+        ++others;
+        continue;
+      }
+      uint32_t requester;
+      memcpy(&requester, s.data.data() + 4, 4);
+      pages.emplace_back(requester, s.data[20]);
+    }
+    if (defences) {
+      EXPECT_EQ(pages, (std::vector<std::pair<uint32_t, int>>{{9, 2}, {7, 3}}));
+      EXPECT_EQ(others, 0);
+      EXPECT_EQ(companions::TransportRefusedFrames(), refusedBefore + 1);
+    } else {
+      EXPECT_EQ(pages.size(), 5u);
+      EXPECT_EQ(others, 1);
+    }
+    disconnect(handle);
+  }
   server.Stop();
   DestroyWindow(window);
   companions::SetTransportLimits(saved);

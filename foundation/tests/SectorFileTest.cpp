@@ -210,6 +210,63 @@ TEST(DamagedIniTextTest, ControlBytesAreDamageTextIsNot) {
   }
 }
 
+// A whole ini file that does not parse is damaged: empty, cut inside a line or a character, bytes
+// that are no GBK text. What a person writes by hand (comments, blanks, indents, no line end after
+// the last line, GBK names) is not.
+TEST(DamagedIniTextTest, FilesThatDoNotParseAreDamageHandEditedOnesAreNot) {
+  const struct {
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"[system]\r\nkey=value\r\n", false},
+      {"; mine\n\n  [a]  \n\tk = v\n# too\nlast=1", false},
+      {"[\xCF\xB5\xCD\xB3]\r\n\xC3\xFB=\xD6\xB5\r\n", false},
+      {"", true},
+      {"[syst", true},
+      {"[a]\r\nkey=1\r\nke", true},
+      {"[a]\r\nk=\xFF\xFF\r\n", true},
+      {"[a]\r\nk=\x80\r\n", true},
+      {"[a]\r\nk=\xCF", true},        // cut inside a character
+      {"[a]\r\nk=\xCF\r\n", true},  // a lead byte without its second byte
+      {std::string("[a]\r\nk=v\r\n") + std::string(8, '\0'), true},
+  };
+  for (const auto& c : cases) {
+    CString why;
+    EXPECT_EQ(IsDamagedIniFile((const BYTE*)c.bytes.data(), c.bytes.size(), &why), c.damaged) << c.bytes;
+    EXPECT_EQ(why.IsEmpty(), !c.damaged) << c.bytes;
+  }
+}
+
+// A damaged file goes aside whole under a name of its own (an older damaged copy keeps its name),
+// said once with the name it is kept under, and logged with its reason.
+TEST_F(SectorFileTest, ADamagedFileIsSetAsideUnderANameOfItsOwnAndSaidOnce) {
+  static std::vector<CString> told;
+  told.clear();
+  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
+  WriteHostFile("Setting/Mine.ini", "[a]\r\nk=v\r\n");
+  WriteHostFile("Setting/Mine.ini.damaged", "older");
+  WriteHostFile("Setting/Cut.ini", "[a]\r\nke");
+  const CString path = GetSpecialPath(SF_SETTING) + "Cut.ini";
+  EXPECT_FALSE(SetAsideDamagedIniFile(GetSpecialPath(SF_SETTING) + "Mine.ini"));
+  EXPECT_TRUE(SetAsideDamagedIniFile(path));
+  EXPECT_EQ(ReadHostFile("Setting/Cut.ini.damaged"), "[a]\r\nke");
+  EXPECT_EQ(::GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetSetAsideCopy(path), path + ".damaged");
+  // Damaged again in the same run (written anew, cut again): set aside again, said only once.
+  WriteHostFile("Setting/Cut.ini", "[b");
+  EXPECT_TRUE(SetAsideDamagedIniFile(path));
+  EXPECT_EQ(ReadHostFile("Setting/Cut.ini.damaged"), "[a]\r\nke");
+  EXPECT_EQ(ReadHostFile("Setting/Cut.ini.damaged2"), "[b");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].Find("Cut.ini”"), -1) << (LPCSTR)told[0];
+  EXPECT_NE(told[0].Find("改用默认设置"), -1) << (LPCSTR)told[0];
+  EXPECT_NE(told[0].Find("Cut.ini.damaged”"), -1) << (LPCSTR)told[0];
+  const std::string log = ReadHostFile("Setting/runlog.dat");
+  EXPECT_NE(log.find("Cut.ini (line 2 is cut short)"), std::string::npos) << log;
+  EXPECT_EQ(ReadHostFile("Setting/Mine.ini.damaged"), "older");
+  g_pfnTellDamagedFile = nullptr;
+}
+
 TEST_F(SectorFileTest, MembershipComparesMarketAndCode) {
   WriteHostFile("Block/s.blk", Magic() + Code(0x1201, "000002"));
   CodeInfo same = {0x1201, {'0', '0', '0', '0', '0', '2'}};

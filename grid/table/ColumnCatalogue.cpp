@@ -1,5 +1,6 @@
 #include "grid/table/ColumnCatalogue.h"
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/RunLog.h"
 
 #include <cstdarg>
@@ -302,10 +303,11 @@ void CQvColumnGroup::AddColumn(int id, CQvColumnDef* entry, LPCSTR section) {
         entry->m_width = entry->m_savedWidth = (signed char)fields.width;
         fromFile = true;
       } else {
-        // A damaged record keeps the defaults.
+        // A damaged record keeps the defaults; the file is set aside whole, so the next save of the
+        // columns writes beside it.
         CString line;
-        line.Format("ColProperty.cfg: [%s] %d damaged, defaults kept", section ? section : "", (int)key);
-        WriteRunLog(line);
+        line.Format("record [%s] %d damaged", section ? section : "", (int)key);
+        SetAsideDamagedFile(GetColumnPropertyFile(), line, "栏目使用缺省设置");
       }
     }
     if (!fromFile) LoadCaptionFromStrings(entry);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDiskLink.h"
@@ -21,6 +22,8 @@ int g_alarmShowOnHit = 0;
 
 // A file holds at most this many stocks; a larger count is a damaged file.
 constexpr int kMaxAlarmRecords = 100000;
+// Every condition bit the settings know.
+constexpr int kAllConditions = 0x7FF;
 constexpr int kAlarmFileHead = 76;
 constexpr int kAnswerHead = 20;
 constexpr int kQuoteHead = 32;
@@ -118,35 +121,67 @@ void CQvAlarmManager::ResetDefaults() {
   m_nIndexedCount = -1;
 }
 
-BOOL CQvAlarmManager::Load(LPCSTR path) {
-  std::vector<BYTE> data;
-  if (!path || !ReadWholeFile(path, data)) return FALSE;
+namespace {
+
+// The file's fields when it reads whole and valid; false for a damaged one.
+bool ParseAlarmFile(const std::vector<BYTE>& data, double (&thresholds)[ALARM_THRESHOLD_COUNT], int& mask, int& showOnHit,
+                    CArray<AlarmRecord, const AlarmRecord&>& records) {
   AlarmFileReader in{data};
-  double thresholds[ALARM_THRESHOLD_COUNT];
-  int count = 0, mask = 0, reserved = 0, showOnHit = 0;
+  int count = 0, reserved = 0;
   bool good = true;
   for (double& t : thresholds) good = good && in.Read(t);
   good = good && in.Read(count) && in.Read(mask) && in.Read(reserved);
   // A record takes 35 bytes at least; a count the file cannot hold is damage.
   good = good && count >= 0 && count <= kMaxAlarmRecords && (size_t)count * 35 <= data.size() - in.at;
-  CArray<AlarmRecord, const AlarmRecord&> records;
   for (int i = 0; good && i < count; ++i) {
     AlarmRecord record;
     uint32_t length = 0;
-    good = in.ReadLength(length) && length <= data.size() - in.at;
+    // Codes are written in the one-byte form, six characters at most.
+    good = in.ReadLength(length) && length <= 6 && length <= data.size() - in.at;
     if (!good) break;
-    memcpy(record.code.szCode, data.data() + in.at, std::min<uint32_t>(length, 6));
+    memcpy(record.code.szCode, data.data() + in.at, length);
     in.at += length;
     short market = 0;
     good = in.Read(market) && in.Read(record.upper) && in.Read(record.lower) && in.Read(record.high) &&
            in.Read(record.low) && in.Read(record.lastTotalVolume);
+    good = good && std::isfinite(record.upper) && std::isfinite(record.lower);
     record.code.wMarketType = (WORD)market;
     if (good) records.Add(record);
   }
   good = good && in.Read(showOnHit);
+  // Values out of their range are damage, not settings: a flag that is neither 0 nor 1, bits no
+  // condition has, a threshold that is no number or below 0 (each is a size), bytes after the last field.
+  for (double t : thresholds) good = good && std::isfinite(t) && t >= 0;
+  good = good && (showOnHit == 0 || showOnHit == 1) && (mask & ~kAllConditions) == 0 && in.at == data.size();
+  return good;
+}
+
+}  // namespace
+
+BOOL CQvAlarmManager::CheckFileAtStart() {
+  const CString path = DefaultPath();
+  std::vector<BYTE> data;
+  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES || !ReadWholeFile(path, data)) return TRUE;
+  double thresholds[ALARM_THRESHOLD_COUNT];
+  int mask = 0, showOnHit = 0;
+  CArray<AlarmRecord, const AlarmRecord&> records;
+  if (ParseAlarmFile(data, thresholds, mask, showOnHit, records)) return TRUE;
+  SetAsideDamagedFile(path, "does not read whole and valid", "预警设置使用缺省值");
+  return FALSE;
+}
+
+BOOL CQvAlarmManager::Load(LPCSTR path) {
+  std::vector<BYTE> data;
+  if (!path || !ReadWholeFile(path, data)) return FALSE;
+  double thresholds[ALARM_THRESHOLD_COUNT];
+  int mask = 0, showOnHit = 0;
+  CArray<AlarmRecord, const AlarmRecord&> records;
+  const bool good = ParseAlarmFile(data, thresholds, mask, showOnHit, records);
   if (!good) {
-    // A damaged file is refused whole and kept: the user's stocks are not replaced by a part of them.
+    // A damaged file is refused whole and set aside: the user's stocks are not replaced by a part of
+    // them, and what the user confirms next is saved beside it.
     m_bFileRefused = TRUE;
+    SetAsideDamagedFile(path, "does not read whole and valid", "预警设置使用缺省值");
     return FALSE;
   }
   m_bFileRefused = FALSE;

@@ -108,6 +108,9 @@ class CQvAlarmManager {
   CQvAlarmManager& operator=(const CQvAlarmManager&) = delete;
 
   static CString DefaultPath();
+  // Reads the alarm file of the settings folder at start without taking it: a damaged one is set
+  // aside and said before anything reads it. FALSE when it was damaged.
+  static BOOL CheckFileAtStart();
 
   // FALSE when the file is missing or damaged; a damaged file is refused whole (the engine keeps
   // its defaults) and left on disk.

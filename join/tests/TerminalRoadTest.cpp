@@ -314,21 +314,21 @@ TEST_F(TerminalRoadTest, DamagedOpenPagesFileIsRefusedAndKept) {
   folder.MakeFolder("Setting");
   const std::string damaged = "[OpenPages]\r\nCount=2\r\nActive=0\r\nName0=..\\..\\x\r\nTemplate0=-1\r\n";
   folder.Write("Setting/OpenPages.ini", damaged);
-  OpenPageList list;
-  EXPECT_FALSE(ReadOpenPages(GetOpenPagesPath(), list));
-  EXPECT_TRUE(list.pages.empty());
   Start();
   CTerminalPageFrame* page = ActivePage();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->GetPageSetting()->m_strName, CString("动态显示牌"));
   EXPECT_EQ(FindOpenPage("技术分析"), nullptr);
-  // Kept for the user to look at, named in the run log; the copy beside it outlives the next close,
-  // which writes the list anew.
-  EXPECT_EQ(folder.Read("Setting/OpenPages.ini"), damaged);
+  // Set aside whole for the user to look at and named in the run log; the next close writes the list
+  // anew beside it.
+  EXPECT_FALSE(folder.Exists("Setting/OpenPages.ini"));
+  EXPECT_EQ(folder.Read("Setting/OpenPages.ini.damaged"), damaged);
   EXPECT_NE(folder.Read("Setting/runlog.dat").find("OpenPages.ini"), std::string::npos);
   Close();
   EXPECT_NE(folder.Read("Setting/OpenPages.ini"), damaged);
   EXPECT_EQ(folder.Read("Setting/OpenPages.ini.damaged"), damaged);
+  OpenPageList list;
+  EXPECT_TRUE(ReadOpenPages(GetOpenPagesPath(), list));
 }
 
 // The start page's market comes from "FilterMenu.cfg" when it names one: here Shenzhen A shares.

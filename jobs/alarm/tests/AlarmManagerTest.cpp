@@ -130,8 +130,9 @@ TEST_F(AlarmManagerTest, AFreshEngineWritesItsDefaultsAndReadsBackWhatItWrote) {
   EXPECT_EQ(GetAlarmShowOnHit(), 1);
 }
 
-// A file cut anywhere, or whose count it cannot hold, is refused whole and stays on disk as it
-// was, also after the engine that refused it is gone.
+// A file cut anywhere, whose count it cannot hold or whose values are out of their range, is
+// refused whole and set aside as it was beside its name, also after the engine that refused it is
+// gone.
 TEST_F(AlarmManagerTest, ADamagedFileIsRefusedAndLeftAsItIs) {
   {
     CQvAlarmManager alarm(path);
@@ -144,8 +145,14 @@ TEST_F(AlarmManagerTest, ADamagedFileIsRefusedAndLeftAsItIs) {
   memcpy(&hugeCount[64], &huge, 4);
   std::string longCode = whole;
   longCode[76] = (char)0xFF;  // a 16-bit length follows, far beyond the file
+  std::string showFlag = whole;
+  showFlag[showFlag.size() - 4] = 2;  // the show-list flag is 0 or 1
+  std::string negative = whole;
+  const double below = -5;
+  memcpy(&negative[8], &below, 8);
+  int n = 0;
   for (const std::string& damaged : {whole.substr(0, 76 + 37 + 10), whole.substr(0, 40), whole.substr(0, whole.size() - 2),
-                                     hugeCount, longCode}) {
+                                     hugeCount, longCode, showFlag, negative, whole + "x", std::string()}) {
     ASSERT_TRUE(WriteFileWhole(path, damaged.data(), damaged.size()));
     {
       CQvAlarmManager alarm(path);
@@ -153,7 +160,10 @@ TEST_F(AlarmManagerTest, ADamagedFileIsRefusedAndLeftAsItIs) {
       EXPECT_EQ(alarm.m_records.GetSize(), 0);
       EXPECT_EQ(alarm.m_nConditionMask, ALARM_DEFAULT_MASK);
     }
-    EXPECT_EQ(ReadBytes(path), damaged) << damaged.size();
+    EXPECT_EQ(ReadBytes(path), "<missing>") << damaged.size();
+    // Each set aside under a name of its own: an older damaged copy keeps its name.
+    const std::string aside = ++n == 1 ? ".damaged" : ".damaged" + std::to_string(n);
+    EXPECT_EQ(ReadBytes(path + aside.c_str()), damaged) << damaged.size();
   }
   // Saving what the user confirmed replaces it whole.
   CQvAlarmManager alarm(path);
