@@ -4,11 +4,15 @@
 
 namespace {
 
-// The UI thread writes the pending text and the prompt thread takes it: one lock guards both,
-// and the thread pointer, which the thread object clears when it goes.
+// The UI thread writes the pending text and the prompt thread takes it: one lock guards both, the
+// thread pointer (set by the thread itself once it runs, cleared when it goes) and the flag of a
+// thread being started. The lock is never held across a call that may wait on another thread:
+// making or telling the window sends messages to the UI thread's windows, which may be waiting
+// for this very lock.
 std::mutex g_promptLock;
 CString g_pendingText;
 COpenPromptThread* g_pPromptThread = nullptr;
+bool g_promptThreadStarting = false;
 // Posted to the prompt thread when a new notice waits.
 const UINT kMsgNewPromptText = WM_APP + 0x1F5;
 
@@ -36,17 +40,23 @@ COpenPromptThread::~COpenPromptThread() {
 }
 
 BOOL COpenPromptThread::InitInstance() {
-  PromptWindowLink& link = GetPromptWindowLink();
-  if (!link.create) return FALSE;
-  CWnd* prompt = nullptr;
+  // The queue exists before the thread is known, so no notice posted to it is lost.
+  MSG msg;
+  ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  CString first;
   {
-    // Made under the lock, so a text arriving meanwhile waits and then goes to the window.
+    // From here on a new notice is posted to this thread; the newest one so far is taken now.
     std::lock_guard<std::mutex> lock(g_promptLock);
-    prompt = link.create(g_pendingText, &m_pPrompt);
-    m_pPrompt = prompt;
-    m_hPrompt = AfxHwndOf(prompt);
+    g_pPromptThread = this;
+    g_promptThreadStarting = false;
+    first = g_pendingText;
     g_pendingText.Empty();
   }
+  PromptWindowLink& link = GetPromptWindowLink();
+  if (!link.create) return FALSE;
+  CWnd* prompt = link.create(first, &m_pPrompt);
+  m_pPrompt = prompt;
+  m_hPrompt = AfxHwndOf(prompt);
   if (!prompt) return FALSE;
   prompt->CenterWindow();
   m_pMainWnd = prompt;
@@ -72,14 +82,11 @@ BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
   PromptWindowLink& link = GetPromptWindowLink();
   if (prompt == nullptr) {
     // The user closed the last notice: this one gets a window of its own.
-    {
-      std::lock_guard<std::mutex> lock(g_promptLock);
-      if (g_pendingText.IsEmpty() || !link.create) return TRUE;
-      prompt = link.create(g_pendingText, &m_pPrompt);
-      m_pPrompt = prompt;
-      m_hPrompt = AfxHwndOf(prompt);
-      g_pendingText.Empty();
-    }
+    const CString pending = TakePendingText();
+    if (pending.IsEmpty() || !link.create) return TRUE;
+    prompt = link.create(pending, &m_pPrompt);
+    m_pPrompt = prompt;
+    m_hPrompt = AfxHwndOf(prompt);
     if (prompt == nullptr) return TRUE;
     prompt->CenterWindow();
     m_pMainWnd = prompt;
@@ -94,15 +101,25 @@ BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
 }
 
 void ShowPromptText(int, LPCSTR text) {
-  std::lock_guard<std::mutex> lock(g_promptLock);
-  g_pendingText = text ? text : "";
-  if (!g_pPromptThread) {
-    g_pPromptThread = (COpenPromptThread*)AfxBeginThread(RUNTIME_CLASS(COpenPromptThread), THREAD_PRIORITY_HIGHEST);
+  DWORD thread = 0;
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> lock(g_promptLock);
+    g_pendingText = text ? text : "";
+    if (g_pPromptThread) thread = g_pPromptThread->m_nThreadID;
+    else if (!g_promptThreadStarting) start = g_promptThreadStarting = true;
+    // A thread being started takes the newest text when it runs.
+  }
+  if (start) {
+    if (!AfxBeginThread(RUNTIME_CLASS(COpenPromptThread), THREAD_PRIORITY_HIGHEST)) {
+      std::lock_guard<std::mutex> lock(g_promptLock);
+      g_promptThreadStarting = false;
+    }
     return;
   }
-  // The thread takes the newest text: a window still being made starts with it (the message then
-  // finds nothing waiting), a made one reads it, and one the user closed is made again.
-  ::PostThreadMessage(g_pPromptThread->m_nThreadID, kMsgNewPromptText, 0, 0);
+  // The thread takes the newest text: a made window reads it, and one the user closed is made
+  // again.
+  if (thread) ::PostThreadMessage(thread, kMsgNewPromptText, 0, 0);
 }
 
 CString GetPendingPromptText() {

@@ -34,6 +34,17 @@ const QuickCode kQuickCodes[] = {
     {85, 0x1103, "综合排名"}, {86, 0x1203, "综合排名"}, {87, 0x1208, "综合排名"}, {89, 0x1206, "综合排名"},
 };
 
+// Two-digit function codes: the page keys F1 to F10 typed as numbers ("06" the own sector).
+struct FunctionCode {
+  const char* code;
+  const char* caption;
+};
+const FunctionCode kFunctionCodes[] = {
+    {"01", "成交明细"}, {"02", "分价表"},       {"03", "上证领先"},       {"04", "深证领先"},
+    {"05", "日线/分时走势切换"}, {"06", "自选板块"}, {"07", "日线周期-操作"}, {"08", "日线周期+操作"},
+    {"10", "个股资料"},
+};
+
 CString FixedText(const char* field, size_t size);
 
 // "上海Ａ股", "深圳债券", "所有Ａ股": the exchange, then the kind as the market table names it.
@@ -130,6 +141,14 @@ WizardItem QuickItem(const QuickCode& q) {
   return item;
 }
 
+WizardItem FunctionItem(const FunctionCode& f) {
+  WizardItem item;
+  item.kind = WizardKind::QuickCode;
+  item.key = f.code;
+  item.name = f.caption;
+  return item;
+}
+
 WizardItem IndicatorItem(const CExpression* formula) {
   WizardItem item;
   item.kind = WizardKind::Indicator;
@@ -177,6 +196,8 @@ std::vector<WizardItem> FindWizardMatches(const CString& typedArg, const CFormul
   // Exact names first: "61" is the ranking page before the stocks whose code starts with 61.
   for (const QuickCode& q : kQuickCodes)
     if (QuickItem(q).key == typed) out.Add(QuickItem(q));
+  for (const FunctionCode& f : kFunctionCodes)
+    if (typed == f.code) out.Add(FunctionItem(f));
   for (const HotKey& h : HotKeys())
     if (h.key.CompareNoCase(typed) == 0) out.Add(HotKeyItem(h));
   for (const CExpression* f : indicators)
@@ -200,18 +221,25 @@ std::vector<WizardItem> FindWizardMatches(const CString& typedArg, const CFormul
     item.code = stock->m_code;
     return item;
   };
-  for (const CStockInfo* stock : ordered) {
-    if (out.Full()) break;
-    const CString code = FixedText(stock->m_code.szCode, sizeof stock->m_code.szCode);
-    if (StartsWith(code, typed)) out.Add(stockItem(stock, code));
-  }
-  for (const CStockInfo* stock : ordered) {
-    if (out.Full()) break;
-    const CString pinyin = FixedText(stock->m_szPinyin, sizeof stock->m_szPinyin);
-    if (!pinyin.IsEmpty() && StartsWith(pinyin, typed)) out.Add(stockItem(stock, pinyin));
+  // Stocks whose code or pinyin key is the typed text itself come before the longer keys it
+  // begins ("dsy" is 大实业 before 大实业Ａ's "DSYA").
+  for (const bool exact : {true, false}) {
+    for (const CStockInfo* stock : ordered) {
+      if (out.Full()) break;
+      const CString code = FixedText(stock->m_code.szCode, sizeof stock->m_code.szCode);
+      if (exact ? code.CompareNoCase(typed) == 0 : StartsWith(code, typed)) out.Add(stockItem(stock, code));
+    }
+    for (const CStockInfo* stock : ordered) {
+      if (out.Full()) break;
+      const CString pinyin = FixedText(stock->m_szPinyin, sizeof stock->m_szPinyin);
+      if (!pinyin.IsEmpty() && (exact ? pinyin.CompareNoCase(typed) == 0 : StartsWith(pinyin, typed)))
+        out.Add(stockItem(stock, pinyin));
+    }
   }
   for (const QuickCode& q : kQuickCodes)
     if (StartsWith(QuickItem(q).key, typed)) out.Add(QuickItem(q));
+  for (const FunctionCode& f : kFunctionCodes)
+    if (StartsWith(f.code, typed)) out.Add(FunctionItem(f));
   for (const HotKey& h : HotKeys())
     if (StartsWith(h.key, typed)) out.Add(HotKeyItem(h));
   for (const CExpression* f : indicators)
@@ -293,7 +321,7 @@ class CKeyboardWizardWnd : public CWnd {
       dc.SetTextColor(::GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       const WizardItem& item = m_items[i];
       CRect keyRect(r.left + 4, r.top, r.left + 4 + m_keyWidth, r.bottom);
-      dc.DrawText(item.key, &keyRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      dc.DrawText(LineKey(item), &keyRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       CRect tagRect(r.right - 4 - m_tagWidth, r.top, r.right - 4, r.bottom);
       dc.DrawText(KindTag(item.kind), &tagRect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       CRect nameRect(keyRect.right + 8, r.top, tagRect.left - 8, r.bottom);
@@ -365,6 +393,10 @@ class CKeyboardWizardWnd : public CWnd {
 
  private:
   static CFont* Font() { return CFont::FromHandle((HFONT)::GetStockObject(DEFAULT_GUI_FONT)); }
+  // A stock's line shows its code, whatever matched: two stocks of one name stay apart.
+  static CString LineKey(const WizardItem& item) {
+    return item.kind == WizardKind::Stock ? FixedText(item.code.szCode, sizeof item.code.szCode) : item.key;
+  }
   static LPCSTR KindTag(WizardKind kind) {
     switch (kind) {
       case WizardKind::Stock: return "";
@@ -411,7 +443,7 @@ class CKeyboardWizardWnd : public CWnd {
     m_tagWidth = dc.GetTextExtent("指标").cx;
     int nameWidth = dc.GetTextExtent("无匹配项,回车直接输入").cx - m_keyWidth - m_tagWidth - 16;
     for (const WizardItem& item : m_items) {
-      m_keyWidth = std::max<int>(m_keyWidth, dc.GetTextExtent(item.key).cx);
+      m_keyWidth = std::max<int>(m_keyWidth, dc.GetTextExtent(LineKey(item)).cx);
       nameWidth = std::max<int>(nameWidth, dc.GetTextExtent(item.name).cx);
     }
     const int typedWidth = dc.GetTextExtent(m_typed + "_").cx + 8;

@@ -80,6 +80,21 @@ BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
   if (length < 1 || length > 4 || text.SpanIncluding("0123456789") != text) return FALSE;
   const int n = atoi(text);
   if (length == 1 && n == 0) return Host<CPageTemplateHost>().OpenTemplatePage(30121, TRUE) != nullptr;
+  // "06" is the user's own sector as a report (the F6 action), on every page: a report page would
+  // hand an F6 key to its grid, which has no use for it.
+  if ((length == 2 || length == 4) && n == 6) {
+    CPageCommandView* commands = dynamic_cast<CPageCommandView*>(self->GetCutPageView());
+    if (!commands) return FALSE;
+    StockItemInfo item;
+    item.Clear();
+    item.category = 130;
+    item.flags = 0x8300;
+    CString name = GetPublicData()->GetDefaultBlockName();
+    if (name.IsEmpty()) name = "自选板块";
+    CopyGbkPrefix(item.name, name, sizeof item.name);
+    commands->OpenReportItem(item, 0, 1);
+    return TRUE;
+  }
   // "01" to "10" are the function keys of the page: F1 ticks, F5 chart switch, F10 information.
   if ((length == 2 || length == 4) && n >= 1 && n <= 10) {
     if (CView* view = self->GetCutPageView()) view->SendMessage(WM_KEYDOWN, VK_F1 + n - 1, 0);

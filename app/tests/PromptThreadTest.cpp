@@ -140,4 +140,75 @@ TEST_F(PromptThreadTest, NoticesReachTheWindowOnItsOwnThreadOnly) {
 
 }
 
+// The window being made waits on the UI thread (its focus calls do), while the UI thread hands
+// over a second notice: neither waits for the other, and both notices reach the window.
+TEST_F(PromptThreadTest, ASecondNoticeWhileTheWindowIsMadeWaitingOnTheUiThreadCompletes) {
+  struct Handshake {
+    std::mutex lock;
+    std::condition_variable changed;
+    HWND uiWindow = nullptr;
+    bool making = false, done = false;
+  };
+  static Handshake* s_hand = nullptr;
+  Handshake hand;
+  s_hand = &hand;
+  PromptWindowLink& link = GetPromptWindowLink();
+  auto plainCreate = link.create;
+  static CWnd* (*s_plainCreate)(LPCSTR, CWnd**) = nullptr;
+  s_plainCreate = plainCreate;
+  link.create = [](LPCSTR text, CWnd** field) -> CWnd* {
+    HWND ui;
+    {
+      std::lock_guard<std::mutex> lock(s_hand->lock);
+      s_hand->making = true;
+      ui = s_hand->uiWindow;
+    }
+    s_hand->changed.notify_all();
+    ::SendMessage(ui, WM_NULL, 0, 0);  // served only when the UI thread takes messages
+    return s_plainCreate(text, field);
+  };
+  // The UI thread: its own window, the two notices, then its message loop.
+  std::thread ui([&] {
+    HWND window = ::CreateWindowEx(0, "STATIC", "ui", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(hand.lock);
+      hand.uiWindow = window;
+    }
+    ShowPromptText(0, "第一条");
+    {
+      std::unique_lock<std::mutex> lock(hand.lock);
+      hand.changed.wait(lock, [&] { return hand.making; });
+    }
+    ShowPromptText(0, "第二条");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      MSG msg;
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+      {
+        std::lock_guard<std::mutex> lock(seen.lock);
+        if (seen.notices.size() >= 2 || std::chrono::steady_clock::now() > giveUp) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::DestroyWindow(window);
+    {
+      std::lock_guard<std::mutex> lock(hand.lock);
+      hand.done = true;
+    }
+    hand.changed.notify_all();
+  });
+  bool finished;
+  {
+    std::unique_lock<std::mutex> lock(hand.lock);
+    finished = hand.changed.wait_for(lock, std::chrono::seconds(30), [&] { return hand.done; });
+  }
+  if (!finished) {
+    ui.detach();  // both threads stopped: the fault under test
+    FAIL() << "the UI thread and the prompt thread wait for each other";
+  }
+  ui.join();
+  link.create = plainCreate;
+  EXPECT_EQ(seen.notices, (std::vector<std::string>{"第一条", "第二条"}));
+}
+
 }  // namespace

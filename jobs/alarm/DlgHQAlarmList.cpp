@@ -110,12 +110,20 @@ void CDlgHQAlarmList::AddRow(const AlarmHit& hit, int image) {
   m_hitList.SetItemText(row, 5, hit.reason);
 }
 
+void CDlgHQAlarmList::FitColumns() {
+  for (int i = 0; i < (int)std::size(kHitColumns); ++i) {
+    m_hitList.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+    if (m_hitList.GetColumnWidth(i) < kHitColumns[i].width) m_hitList.SetColumnWidth(i, kHitColumns[i].width);
+  }
+}
+
 void CDlgHQAlarmList::ShowHits(BOOL sound) {
   if (!m_hitList.m_hWnd) return;
   const int hits = (int)m_alarm.m_hits.GetSize();
   const int shown = m_hitList.GetItemCount();
   m_hitList.DeleteAllItems();
   for (int i = 0; i < hits; ++i) AddRow(m_alarm.m_hits[i], sound && i >= shown ? 3 : 0);
+  FitColumns();
   int select = sound ? std::min(shown, hits - 1) : hits - 1;
   if (select >= 0) {
     m_hitList.EnsureVisible(select, FALSE);

@@ -43,6 +43,8 @@ class CDlgHQAlarmList : public CTevBaseDialog {
 
  private:
   void AddRow(const AlarmHit& hit, int image);
+  // Each column as wide as its widest text (and never narrower than it starts): nothing is cut.
+  void FitColumns();
   void Layout();
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "formula/Expression.h"
@@ -12,6 +14,13 @@ namespace {
 enum class Run { None, Winning, Losing };
 
 double OrOne(double value) { return value == 0 ? 1 : value; }
+
+// Counters of stored results are summed without overflowing int: a sum past its range stays at
+// the range's end.
+void AddCapped(int& sum, int value) {
+  const int64_t total = (int64_t)sum + value;
+  sum = (int)std::clamp<int64_t>(total, INT_MIN, INT_MAX);
+}
 
 CString CodeText(const TestResultRecord& result) {
   char code[8];
@@ -160,10 +169,10 @@ void AccumulateResult(TestResultRecord& s, const TestResultRecord& r) {
                      &TestResultRecord::signalCount})
     s.*field += r.*field;
   for (int i = 0; i < 4; ++i) s.counterRates[i] += r.counterRates[i];
-  s.closingTrades += r.closingTrades;
-  s.winningTrades += r.winningTrades;
-  s.losingTrades += r.losingTrades;
-  s.barCount += r.barCount;
+  AddCapped(s.closingTrades, r.closingTrades);
+  AddCapped(s.winningTrades, r.winningTrades);
+  AddCapped(s.losingTrades, r.losingTrades);
+  AddCapped(s.barCount, r.barCount);
   s.winRate += r.closingTrades * r.winRate;
   s.largestProfit = std::max(s.largestProfit, r.largestProfit);
   s.longestWinningRun = std::max(s.longestWinningRun, r.longestWinningRun);

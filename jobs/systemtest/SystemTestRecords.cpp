@@ -73,6 +73,12 @@ void SerializeTrade(CArchive& ar, TestTradeRecord& trade) {
   Field(ar, trade.days);
 }
 
+// A stored counter is bounded as stored counts are: never below 0, never above the largest count.
+void CounterField(CArchive& ar, int& value) {
+  Field(ar, value);
+  if (ar.IsLoading()) value = std::clamp(value, 0, kMaxStoredCount);
+}
+
 }  // namespace
 
 SystemTestGlobals& GetSystemTestGlobals() {
@@ -121,22 +127,22 @@ void SerializeResultRecord(CArchive& ar, TestResultRecord& r) {
   Field(ar, r.codeFirst);
   Field(ar, r.codeSecond);
   for (double* d : {&r.netProfit, &r.profitRate, &r.grossProfit, &r.grossLoss}) Field(ar, *d);
-  Field(ar, r.closingTrades);
+  CounterField(ar, r.closingTrades);
   Field(ar, r.winRate);
   Field(ar, r.tradesPerYear);
-  Field(ar, r.winningTrades);
-  Field(ar, r.losingTrades);
+  CounterField(ar, r.winningTrades);
+  CounterField(ar, r.losingTrades);
   Field(ar, r.largestProfit);
   Field(ar, r.largestLoss);
-  Field(ar, r.longestWinningRun);
-  Field(ar, r.longestLosingRun);
+  CounterField(ar, r.longestWinningRun);
+  CounterField(ar, r.longestLosingRun);
   for (double* d : {&r.averageDays, &r.averageWinningDays, &r.averageLosingDays, &r.peakValue, &r.troughValue,
                     &r.initialCapital, &r.largestPositionWithCosts, &r.annualReturn, &r.annualReturnOnLargest,
                     &r.holdingReturn, &r.annualHoldingReturn, &r.turnover, &r.costs})
     Field(ar, *d);
   Field(ar, r.periodStart);
   Field(ar, r.periodEnd);
-  Field(ar, r.barCount);
+  CounterField(ar, r.barCount);
   for (double* d : {&r.averagePosition, &r.largestPosition, &r.averageClosingVolume, &r.largestClosingVolume,
                     &r.successRate, &r.signalCount, &r.counterRates[0], &r.counterRates[1], &r.counterRates[2],
                     &r.counterRates[3]})

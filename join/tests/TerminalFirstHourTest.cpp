@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "resources/Resource.h"
 #include "app/MainFrm.h"
 #include "app/MainFrameBars.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "docking/UiToolControlBar.h"
 #include "app/DlgToolBars.h"
 #include "join/TerminalJoin.h"
@@ -30,9 +32,11 @@
 #include "market/StockFind.h"
 #include "pages/ViewMulti.h"
 #include "pageframe/HistoryWindow.h"
+#include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/Paths.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -75,6 +79,36 @@ struct TerminalFirstHourTest : terminal_testing::TerminalTest {
     platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
     Settle();
     return true;
+  }
+
+  // A letter with Alt held, as a user presses it.
+  void AltKey(UINT key) {
+    platform::desktop::KeyDown(VK_MENU);
+    platform::desktop::PressKey(key);
+    platform::desktop::KeyUp(VK_MENU);
+    Settle();
+  }
+  // The code of the stock the active page shows ("" without one).
+  static std::string ShownCode() {
+    CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+    return view && view->GetStock() ? std::string(view->GetStock()->m_code.szCode, 6) : std::string();
+  }
+  // The lines the open wizard draws, each as its texts in drawing order (its caption, the typed
+  // line, then one line per match), read from what it paints.
+  static std::vector<std::vector<std::string>> WizardLines() {
+    const HWND popup = ruzizev::GetKeyboardWizardPopup();
+    std::vector<std::vector<std::string>> lines;
+    if (!popup) return lines;
+    platform::DrawRecorder recorder(popup);
+    ::RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    LONG top = -100000;
+    for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Text)) {
+      if (call.text.empty()) continue;
+      if (call.layout.top != top) lines.emplace_back();
+      top = call.layout.top;
+      lines.back().push_back(call.text);
+    }
+    return lines;
   }
 
   // Types a text over the active page and takes the wizard's first line with Enter.
@@ -450,6 +484,101 @@ TEST_F(TerminalFirstHourTest, AltF4OnAKLinePageClosesTheProgram) {
   EXPECT_FALSE(::IsWindow(main));
   EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
   app = nullptr;
+}
+
+// The keys stay with the page across a menu and a dialog: Alt+T then Escape, or 预警设置 chosen
+// by its letter and closed, leave the focus where it was, so a typed code opens the wizard and
+// Enter opens the typed stock (not the report's selected row). The underlined letter of a menu
+// item chooses it: S in 工具 is 预警设置, X in 文件 ends the program.
+TEST_F(TerminalFirstHourTest, MenuLettersChooseTheirItemsAndTheKeysStayWithThePage) {
+  Start();
+  platform::ModalWatch modals(platform::ModalWatch::Ending::Cancel);
+  const HWND grid = terminal_testing::ReportGrid(terminal_testing::ActivePage())->m_hWnd;
+  AltKey('T');
+  EXPECT_TRUE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  platform::desktop::PressKey(VK_ESCAPE);
+  Settle();
+  EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  EXPECT_EQ(::GetFocus(), grid);
+  EXPECT_GE(::GetKeyState(VK_MENU), 0) << "Alt stays held after the menu";
+  TypeAndEnter("600009");
+  EXPECT_EQ(ShownCode(), "600009");
+
+  // 预警设置 by its letter, closed again; then a code typed over the chart.
+  const HWND before = ::GetFocus();
+  ASSERT_NE(before, nullptr);
+  AltKey('T');
+  platform::desktop::PressKey('S');
+  Settle();
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"预警设置"});
+  EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  EXPECT_EQ(::GetFocus(), before);
+  TypeAndEnter("000010");
+  EXPECT_EQ(ShownCode(), "000010");
+
+  const HWND main = app->m_pMainWnd->m_hWnd;
+  AltKey('F');
+  platform::desktop::PressKey('X');
+  Settle();
+  EXPECT_FALSE(::IsWindow(main)) << "X of 文件 did not end the program";
+  EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+  app = nullptr;
+}
+
+// The wizard's lines for "dsy" show code and name, so stocks of one name stay apart; the stocks
+// whose pinyin key is "dsy" itself come first, and Enter opens the first of them. "06" is the own
+// sector's quick code: listed, and Enter shows that sector.
+TEST_F(TerminalFirstHourTest, TheWizardShowsCodeAndNameWithTheExactPinyinKeyFirst) {
+  Start();
+  // From the stock tables: the stocks whose key is DSY, and every stock's name by its code.
+  std::set<std::string> exact;
+  std::map<std::string, std::string> names;
+  CPtrArray stocks;
+  CollectStocksOfClass(&stocks, 0);
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) {
+    const auto* stock = static_cast<const CStockInfo*>(stocks[i]);
+    if (!stock) continue;
+    const std::string code(stock->m_code.szCode, 6);
+    const CString pinyin = Trimmed(stock->m_szPinyin, sizeof stock->m_szPinyin);
+    names[code] = (LPCSTR)Trimmed(stock->m_szName, sizeof stock->m_szName);
+    if (pinyin == "DSY") exact.insert(code);
+  }
+  ASSERT_FALSE(exact.empty());
+
+  platform::desktop::TypeText("dsy");
+  Settle();
+  ASSERT_NE(ruzizev::GetKeyboardWizardPopup(), nullptr);
+  Shot("wizard-dsy");
+  std::vector<std::vector<std::string>> lines = WizardLines();
+  ASSERT_GT(lines.size(), 2 + exact.size());
+  EXPECT_EQ(lines[1], std::vector<std::string>{"dsy_"});
+  std::set<std::string> shownCodes, firstCodes;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 2u) << "a line is its code and its name";
+    const std::string& code = lines[i][0];
+    EXPECT_EQ(code.size(), 6u);
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code << " is no code";
+    EXPECT_EQ(lines[i][1], names[code]) << code;
+    EXPECT_TRUE(shownCodes.insert(code).second) << code << " twice";
+    if (i - 2 < exact.size()) firstCodes.insert(code);
+  }
+  EXPECT_EQ(firstCodes, exact);
+  const std::string first = lines[2][0];
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  EXPECT_EQ(ShownCode(), first);
+
+  platform::desktop::TypeText("06");
+  Settle();
+  lines = WizardLines();
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[2], (std::vector<std::string>{"06", "快捷", "自选板块"}));
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  EXPECT_STREQ(view->GetItem()->name, "自选板块");
+  EXPECT_TRUE(view->IsTablePage());
 }
 
 // The history window of a day belongs to the stock it shows: when the chart moves to another stock

@@ -95,6 +95,12 @@ INT_PTR CDialog::DoModal() {
   try {
     if (CreateDlgIndirect(&hidden, CWnd::FromHandle(hWndParent))) {
       if (m_nFlags & WF_CONTINUEMODAL) RunModalLoop(dwFlags);
+      // The owner is enabled before the dialog goes, so the activation, and with it the focus the
+      // owner had, go back to it rather than to no window at all.
+      if (bEnableParent) {
+        ::EnableWindow(hWndParent, TRUE);
+        bEnableParent = FALSE;
+      }
       if (m_hWnd != nullptr)
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     }

@@ -50,7 +50,7 @@ public:
   int step = 0;
   bool acted = false;
   int focusOn = 0;  // a control OnInitDialog gives the focus itself
-  CAskDlg() : CDialog(IDD_ASK) {}
+  explicit CAskDlg(CWnd* parent = nullptr) : CDialog(IDD_ASK, parent) {}
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     if (!focusOn) return TRUE;
@@ -129,6 +129,53 @@ INT_PTR CALLBACK PlainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 TEST_F(DialogTest, DialogBoxWithAProcedureReturnsWhatEndDialogGives) {
   EXPECT_EQ(::DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ASK), nullptr, PlainProc, 0), 42);
   EXPECT_EQ(::DialogBoxParam(nullptr, MAKEINTRESOURCE(4242), nullptr, PlainProc, 0), -1);  // no such template
+}
+
+// When a modal run ends, the control that had the focus in its owner has it again, whichever way
+// the run went: a dialog object, a dialog procedure, a message box, or an owned popup that took
+// the activation and went away.
+TEST_F(DialogTest, TheFocusGoesBackToTheControlThatHadItWhenAModalRunEnds) {
+  HWND owner = ::CreateWindow(wintest::LoggingClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND edit = ::CreateWindow(WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, owner, nullptr,
+                             nullptr, nullptr);
+  const struct {
+    const char* how;
+    std::function<void()> run;
+  } runs[] = {
+      {"dialog object",
+       [&] {
+         CAskDlg dlg(CWnd::FromHandle(owner));
+         dlg.steps = [](CAskDlg* d, int) {
+           d->EndDialog(IDOK);
+           return true;
+         };
+         EXPECT_EQ(dlg.DoModal(), IDOK);
+       }},
+      {"dialog procedure", [&] { EXPECT_EQ(::DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ASK), owner, PlainProc, 0), 42); }},
+      {"message box",
+       [&] {
+         desk::PressKey(VK_RETURN);  // waiting before the box is up: the box takes it
+         EXPECT_EQ(::MessageBox(owner, "好", "提示", MB_OK), IDOK);
+       }},
+      {"owned popup",
+       [&] {
+         HWND popup = ::CreateWindow(wintest::LoggingClass(), "popup", WS_POPUP | WS_VISIBLE, 50, 50, 80, 80, owner,
+                                     nullptr, nullptr, nullptr);
+         ::SetActiveWindow(popup);
+         ::SetFocus(popup);
+         ::DestroyWindow(popup);
+       }},
+  };
+  for (const auto& r : runs) {
+    ::SetActiveWindow(owner);
+    ::SetFocus(edit);
+    r.run();
+    desk::Pump();
+    EXPECT_EQ(::GetActiveWindow(), owner) << r.how;
+    EXPECT_EQ(::GetFocus(), edit) << r.how;
+  }
+  ::DestroyWindow(owner);
 }
 
 class CDataDlg : public CDialog {

@@ -379,4 +379,32 @@ TEST_F(InputTest, HooksSeeAndMayEatWhatPasses) {
   EXPECT_EQ(g_created, (std::vector<std::string>{"refuse", "second"}));
 }
 
+HHOOK g_eatAllHook = nullptr;
+LRESULT CALLBACK EatAllKeys(int code, WPARAM w, LPARAM l) {
+  return code >= 0 ? 1 : CallNextHookEx(g_eatAllHook, code, w, l);
+}
+
+// A key a hook eats still changes the key state as it is read: Alt released while a menu eats
+// the keys is up afterwards, not held for good.
+TEST_F(InputTest, KeysAHookEatsStillChangeTheKeyState) {
+  HWND w = Top(0, 0);
+  SetFocus(w);
+  g_eatAllHook = SetWindowsHookEx(WH_KEYBOARD, EatAllKeys, nullptr, GetWindowThreadProcessId(w, nullptr));
+  ASSERT_TRUE(g_eatAllHook);
+  ClearLog();
+  desk::KeyDown(VK_MENU);
+  desk::Pump();
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  desk::KeyUp(VK_MENU);
+  desk::KeyDown(VK_SHIFT);
+  desk::Pump();
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  desk::KeyUp(VK_SHIFT);
+  desk::Pump();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  EXPECT_TRUE(Of(TakeLog(), {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}).empty());
+  UnhookWindowsHookEx(g_eatAllHook);
+}
+
 }  // namespace

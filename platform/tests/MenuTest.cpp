@@ -1,6 +1,7 @@
 // Menus: items by command and position, states and strings, and popup menus chosen by input.
 #include "WindowTestSupport.h"
 #include "display/Desktop.h"
+#include "win32/RecordingDC.h"
 
 using namespace wintest;
 namespace desk = platform::desktop;
@@ -203,6 +204,24 @@ TEST_F(MenuTest, EscapeCancelsAndGrayedItemsCannotBeChosen) {
   desk::TypeText("s");  // the grayed item's mnemonic
   desk::PressKey(VK_ESCAPE);
   EXPECT_EQ((UINT)TrackPopupMenu(menu, TPM_RETURNCMD, 50, 50, 0, owner, nullptr), 0u);
+}
+
+// A grayed item's text is drawn once, in the gray text colour; an enabled one in the menu text
+// colour: no second copy a pixel off blurs the glyphs.
+TEST_F(MenuTest, GrayedItemsDrawTheirTextOnceInTheGrayTextColour) {
+  HWND owner = MakeOwner();
+  g_script = Script{};
+  platform::DrawRecorder recorder;
+  desk::PressKey(VK_ESCAPE);
+  EXPECT_EQ((UINT)TrackPopupMenu(menu, TPM_RETURNCMD, 50, 50, 0, owner, nullptr), 0u);
+  auto drawn = [&](const char* text) {
+    std::vector<COLORREF> colours;
+    for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Text))
+      if (call.text.find(text) != std::string::npos) colours.push_back(call.textColor);
+    return colours;
+  };
+  EXPECT_EQ(drawn("保存"), std::vector<COLORREF>{GetSysColor(COLOR_GRAYTEXT)});
+  EXPECT_EQ(drawn("打开"), std::vector<COLORREF>{GetSysColor(COLOR_MENUTEXT)});
 }
 
 }  // namespace

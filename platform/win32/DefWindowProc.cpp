@@ -154,7 +154,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return MA_ACTIVATE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
+      // The window that had the focus in it gets it back (after a dialog, a menu or a popup);
+      // else the window itself.
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(FocusToRestore(hwnd));
       return 0;
     case WM_NCACTIVATE: {
       {

@@ -341,14 +341,15 @@ bool FilterInputMessage(MSG& msg, bool remove) {
       if (f && f->queue == me) msg.hwnd = f->hwnd;
       else if (a && a->queue == me && !(f && f->queue != me)) msg.hwnd = a->hwnd;
     }
-    if (m != WM_CHAR && HasHooks(WH_KEYBOARD) &&
-        CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam))
-      return false;
+    const bool eaten = m != WM_CHAR && HasHooks(WH_KEYBOARD) &&
+                       CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam);
+    // A key read from the queue changes the thread's key state even when a hook eats it, as on
+    // Windows: a menu that eats the release of Alt leaves Alt up, not held for good.
     if (remove && (m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_KEYUP || m == WM_SYSKEYUP)) {
       UserGuard lock;
       SetKey(In().syncKeys, (UINT)msg.wParam, m == WM_KEYDOWN || m == WM_SYSKEYDOWN);
     }
-    return true;
+    return !eaten;
   }
   bool mouse = (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
   if (mouse) {
@@ -384,7 +385,7 @@ bool FilterInputMessage(MSG& msg, bool remove) {
 }
 
 void ForgetWindowInput(HWND hwnd) {
-  HWND parentForFocus = nullptr;
+  HWND parentForFocus = nullptr, owner = nullptr;
   bool wasActive = false;
   {
     UserGuard lock;
@@ -400,10 +401,28 @@ void ForgetWindowInput(HWND hwnd) {
     if (in.active == hwnd) {
       in.active = nullptr;
       wasActive = true;
+      // As on Windows, a closing popup hands the activation back to its owner when it can.
+      if (w && w->owner && !w->owner->destroying && (w->owner->style & WS_VISIBLE) &&
+          !(w->owner->style & WS_DISABLED))
+        owner = w->owner->hwnd;
     }
   }
   if (parentForFocus) SetFocus(parentForFocus);
-  if (wasActive) ActivateAfterHide(nullptr);
+  if (wasActive) {
+    if (owner) SetActiveWindow(owner);
+    else ActivateAfterHide(nullptr);
+  }
+}
+
+HWND FocusToRestore(HWND top) {
+  UserGuard lock;
+  Wnd* t = PeekWnd(top);
+  Wnd* f = t ? PeekWnd(t->lastFocus) : nullptr;
+  if (!f || f->destroying || TopLevelOf(f) != t) return top;
+  // Only a window the user can still type into: shown and enabled, with all its parents.
+  for (Wnd* w = f; w; w = w->parent == DesktopWnd() ? nullptr : w->parent)
+    if (!(w->style & WS_VISIBLE) || (w->style & WS_DISABLED)) return top;
+  return f->hwnd;
 }
 
 void ForgetWindowHotKeys(HWND hwnd) {
@@ -479,8 +498,11 @@ HWND SetFocus(HWND hwnd) {
   if (old) SendMessage(old, WM_KILLFOCUS, (WPARAM)hwnd, 0);
   {
     UserGuard lock;
-    if (hwnd && !PeekWnd(hwnd)) return nullptr;
+    Wnd* w = hwnd ? PeekWnd(hwnd) : nullptr;
+    if (hwnd && !w) return nullptr;
     In().focus = hwnd;
+    // Its top-level window remembers it, to give it back when the window is active again.
+    if (w) TopLevelOf(w)->lastFocus = hwnd;
   }
   if (hwnd) SendMessage(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
   return old;

@@ -157,15 +157,9 @@ void PaintItem(HDC dc, const MenuItem& it, const RECT& box, bool selected, HWND 
     DrawText(dc, label.c_str(), (int)label.size(), &a, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (!accel.empty()) DrawText(dc, accel.c_str(), (int)accel.size(), &a, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
   };
-  if (Enabled(it)) {
-    draw(text, 0);
-  } else if (selected) {
-    draw(GetSysColor(COLOR_GRAYTEXT), 0);
-  } else {
-    // Grayed text is embossed, as the classic look draws it.
-    draw(GetSysColor(COLOR_3DHILIGHT), 1);
-    draw(GetSysColor(COLOR_3DSHADOW), 0);
-  }
+  // Grayed text is drawn once in the gray text colour: an embossed second copy a pixel off blurs
+  // the smoothed strokes of small CJK glyphs into each other.
+  draw(Enabled(it) ? text : GetSysColor(COLOR_GRAYTEXT), 0);
   if (it.sub) {
     RECT arrow{box.right - kArrowWidth, box.top, box.right, box.bottom};
     DrawFrameControl(dc, &arrow, DFC_MENU, DFCS_MENUARROW);

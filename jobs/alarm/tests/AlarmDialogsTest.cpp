@@ -133,6 +133,37 @@ TEST_F(AlarmDialogsTest, QuotesAreCheckedOnlyWhileTheAlarmRunsAndNewRowsAreMarke
   list.DestroyWindow();
 }
 
+// Every cell of the hit list shows its whole text: the code beside its mark, the price, the reason.
+TEST_F(AlarmDialogsTest, TheHitListsColumnsShowTheirWholeTexts) {
+  CDlgHQAlarmList list(nullptr, path);
+  ASSERT_TRUE(list.Create(IDD_HQ_ALARM_LIST, nullptr));
+  list.m_alarm.m_records.Add(Watch("600000", 10));
+  SetAlarmRunning(1);
+  SetAlarmShowOnHit(1);
+  std::vector<BYTE> answer = QuoteAnswer("600000", 14135);
+  ASSERT_EQ(Deliver(list, answer), 1);
+  list.ShowHits(TRUE);  // the new row carries its mark
+  CListCtrl& hits = list.m_hitList;
+  ASSERT_GT(hits.GetItemCount(), 0);
+  EXPECT_STREQ((LPCSTR)hits.GetItemText(0, 3), "14.135");
+  const int columns = hits.GetHeaderCtrl()->GetItemCount();
+  for (int row = 0; row < hits.GetItemCount(); ++row)
+    for (int column = 0; column < columns; ++column) {
+      const CString text = hits.GetItemText(row, column);
+      CRect cell;
+      // The layer's list view keeps 2 pixels each side of a label and 6 each side of a sub-item.
+      if (column == 0) {
+        hits.GetItemRect(row, &cell, LVIR_LABEL);
+        cell.DeflateRect(2, 0);
+      } else {
+        hits.GetSubItemRect(row, column, LVIR_LABEL, cell);
+        cell.DeflateRect(6, 0);
+      }
+      EXPECT_GE(cell.Width(), hits.GetStringWidth(text)) << "row " << row << " column " << column << ": " << text;
+    }
+  list.DestroyWindow();
+}
+
 TEST(AlarmNumbers, OnlyDigitsOnePointAndALeadingMinus) {
   struct Case {
     const char* text;

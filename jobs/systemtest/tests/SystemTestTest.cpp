@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -318,6 +320,61 @@ TEST(SystemTestEvaluationTest, TheSummaryWeighsWinRatesByTradesAndSpansThePeriod
   EXPECT_EQ(s.largestProfit, 9);
   SummariseResults(set, true);
   EXPECT_DOUBLE_EQ(set.summary.largestPositionWithCosts, 6000);
+}
+
+// Counters near int's limits, summed or read from a hostile file, never overflow: a summed counter
+// stays at the end of int's range, a stored one is bounded when read.
+TEST(SystemTestEvaluationTest, CountersNearTheLimitsNeitherOverflowWhenSummedNorWhenRead) {
+  const int counts[] = {INT_MAX, INT_MAX - 1, 1, INT_MAX / 2 + 1};
+  TestResultSet set;
+  int64_t trades = 0, bars = 0;
+  for (int count : counts) {
+    TestResultRecord r{};
+    r.codeSecond = 1;
+    r.closingTrades = r.winningTrades = r.losingTrades = r.barCount = count;
+    set.AddResult(r);
+    trades += count;
+    bars += count;
+  }
+  SummariseResults(set, false);
+  const int64_t capped = std::min<int64_t>(trades, INT_MAX);
+  EXPECT_EQ(set.summary.closingTrades, capped);
+  EXPECT_EQ(set.summary.winningTrades, capped);
+  EXPECT_EQ(set.summary.losingTrades, capped);
+  EXPECT_EQ(set.summary.barCount, std::min<int64_t>(bars, INT_MAX) / 4);
+
+  // Stored counters of any value come back within the bounds of stored counts.
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    TestResultSet stored;
+    TestResultRecord huge{}, negative{};
+    huge.closingTrades = huge.winningTrades = huge.losingTrades = huge.barCount = INT_MAX;
+    huge.longestWinningRun = huge.longestLosingRun = INT_MAX;
+    negative.closingTrades = negative.barCount = INT_MIN;
+    negative.longestLosingRun = -1;
+    stored.AddResult(huge);
+    stored.AddResult(negative);
+    stored.Serialize(ar);
+  }
+  file.SeekToBegin();
+  TestResultSet back;
+  {
+    CArchive ar(&file, CArchive::load);
+    back.Serialize(ar);
+  }
+  ASSERT_EQ(back.results.size(), 2u);
+  const TestResultRecord& h = back.results[0];
+  for (int value : {h.closingTrades, h.winningTrades, h.losingTrades, h.barCount, h.longestWinningRun,
+                    h.longestLosingRun}) {
+    EXPECT_GT(value, 0);
+    EXPECT_LE(value, 1000000);
+  }
+  EXPECT_EQ(back.results[1].closingTrades, 0);
+  EXPECT_EQ(back.results[1].barCount, 0);
+  EXPECT_EQ(back.results[1].longestLosingRun, 0);
+  SummariseResults(back, false);
+  EXPECT_EQ(back.summary.closingTrades, h.closingTrades);
 }
 
 TEST(SystemTestEvaluationTest, TextsOfTypesKindsAndParameters) {

@@ -77,6 +77,7 @@ struct Wnd {
   std::unique_ptr<platform::Region> shape;     // SetWindowRgn, window coordinates; none = rectangle
   RECT normalRect{};          // restored position (parent client coordinates)
   HWND lastActivePopup = nullptr;
+  HWND lastFocus = nullptr;   // top-level windows: the window in it that had the focus last
   ScrollState hscroll, vscroll;  // the window's own bars
 };
 
@@ -182,6 +183,7 @@ void ForgetWindowInput(HWND hwnd);  // focus, capture, activation leave a dying 
 void ForgetWindowHotKeys(HWND hwnd);
 void ActivateFromShow(HWND hwnd);    // a top-level window shown with activation
 void ActivateAfterHide(HWND hwnd);   // the active window went hidden: pick another
+HWND FocusToRestore(HWND top);       // where the focus goes when a top-level window is activated
 
 // Input arriving from a display backend or a test driver (Input.cpp).
 enum class MouseButton { Left, Right, Middle };
