@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
 #include "app/QvStatusWnd.h"
+#include "globals/Messages.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/IniAccess.h"
@@ -391,6 +392,14 @@ void CDlgToolBarPage::LayoutChild() {
   child.top -= 2;
   child.bottom += 3;
   m_tabStrip->MoveWindow(child);
+}
+
+LRESULT CDlgToolBarPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == g_nMsgChangeActiveTab || message == g_nMsgRButtonUpActiveTab) {
+    CFrameWnd* frame = GetParentFrame();
+    return frame && ::IsWindow(frame->m_hWnd) ? frame->SendMessage(message, wParam, lParam) : 0;
+  }
+  return CDlgToolBarBase::WindowProc(message, wParam, lParam);
 }
 
 void CDlgToolBarPage::DestroyChild() {

@@ -110,6 +110,8 @@ public:
   CWnd* GetTabStrip() const { return m_tabStrip; }
 
 protected:
+  // The strip's tab notices go on to the frame that docks the bar.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   CWnd* m_tabStrip = nullptr;
 };
 

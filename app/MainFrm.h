@@ -119,6 +119,7 @@ public:
   int ActivateTabFrame(HWND page, WPARAM item, int code);
 
   WORD GetStyleFlags() const { return m_wStyleFlags; }
+  BOOL IsClosingTerminal() const { return m_bClosing; }
   CMapWordToPtr& GetBarTable() { return m_barTable; }
   CMainFrmTopTitle* GetTopTitleBar() const { return m_pTopTitle; }
 

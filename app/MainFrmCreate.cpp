@@ -123,6 +123,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (SetupMenuBar() == -1) return -1;
   CreateTopTitleBar();
   SetStyleFlags(5);
+  if (GetPageTabLink().attachTabManager) GetPageTabLink().attachTabManager(this);
   // The formula values allocate through the program's routines once the main window exists.
   g_pfnQvAlloc = AllocZero;
   g_pfnQvFree = FreeBlock;

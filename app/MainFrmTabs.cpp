@@ -9,6 +9,10 @@ namespace {
 
 constexpr DWORD kTabListAll = 0x1000;
 constexpr DWORD kTabInert = 0x2000;
+// The framework menu tracked in place until a choice, which comes back as the answer and is not
+// sent as a command (TPM_RETURNCMD means nothing to the framework's tracker: with it the menu
+// returned 0 at once and a later choice was lost).
+constexpr UINT kTabMenuTracking = 0xE81;
 
 }  // namespace
 
@@ -92,7 +96,7 @@ int CMainFrame::OnTabPageMenu(int index, int* current) {
     CStringArray names;
     ReadWorkspaceNames(names);
     if (!tabBar || BuildWorkspaceTabMenu(menu) == 0) return 0;
-    const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, TPM_LEFTALIGN | TPM_RETURNCMD);
+    const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, kTabMenuTracking);
     if (chosen == WORKSPACE_MENU_MANAGE) {
       CWorkMan dialog(this);
       dialog.DoModal();
@@ -108,7 +112,7 @@ int CMainFrame::OnTabPageMenu(int index, int* current) {
   HWND frameWnd = nullptr;
   if (!GetPageTabLink().getPageTab || !GetPageTabLink().getPageTab(index, page, frameWnd)) return 0;
   BuildPageTabMenu(menu, page);
-  const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, TPM_LEFTALIGN | TPM_RETURNCMD);
+  const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, kTabMenuTracking);
   const CString workspace = ReadCurrentWorkspace();
   CWnd* wnd = frameWnd ? CWnd::FromHandlePermanent(frameWnd) : nullptr;
   CFrameWnd* pageFrame = wnd && IsPageFrame(wnd) ? static_cast<CFrameWnd*>(wnd) : nullptr;

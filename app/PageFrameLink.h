@@ -76,6 +76,8 @@ struct PageDataLink {
 
 // ---- tab strips: the page-tab manager of the MDI client and the page tab bar
 struct PageTabLink {
+  // Makes the manager over the main window's MDI client when the window style shows the bar.
+  void (*attachTabManager)(CMainFrame* frame) = nullptr;
   // Null when no manager is attached.
   void* (*getTabManager)() = nullptr;
   void (*detachTabManager)(void* manager) = nullptr;  // detaches and deletes it

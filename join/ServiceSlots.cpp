@@ -1,11 +1,16 @@
 #include "join/ServiceSlots.h"
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "app/BarServices.h"
 #include "app/FunctionGroupBar.h"
 #include "app/PageFrameLink.h"
 #include "app/PromptThread.h"
 #include "grid/reports/GridAnalysis.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/PageCommands.h"
 #include "pages/PageFrameLink.h"
 #include "pages/TitleStrip.h"
 #include "uikit/FlatButton.h"
@@ -14,28 +19,54 @@
 
 namespace terminal {
 
+namespace {
+
+// Whether the role's bound host leaves the method on the role's own body: the method's entry in the
+// host's table of virtual functions is compared with the role's own. A pointer to a virtual member
+// holds 1 + the entry's offset in the table (the Itanium C++ ABI, which g++ and clang use here).
+template <class Role, class Method>
+bool OnRoleBody(Method method) {
+  const Role* bound = HostRoleSlot<Role>::bound;
+  if (!bound) return true;
+  struct Representation {
+    uintptr_t pointer;
+    ptrdiff_t adjustment;
+  } representation;
+  static_assert(sizeof(Method) == sizeof(Representation));
+  std::memcpy(&representation, &method, sizeof representation);
+  if ((representation.pointer & 1) == 0) return false;
+  static Role own;
+  const size_t entry = (representation.pointer - 1) / sizeof(void*);
+  const void* const* boundTable = *reinterpret_cast<const void* const* const*>(bound);
+  const void* const* ownTable = *reinterpret_cast<const void* const* const*>(&own);
+  return boundTable[entry] == ownTable[entry];
+}
+
+}  // namespace
+
 std::vector<ServiceSlot> ListServiceSlots() {
   std::vector<ServiceSlot> slots;
   auto add = [&](const char* role, const char* table, const char* name, bool bound) {
     slots.push_back({role, table, name, bound});
   };
-  // The roles the page frame and its commands ask of the program, each bound whole.
-  add("page registry", "CPageRegistryHost", "host", IsHostBound<CPageRegistryHost>());
-  add("page registry", "CPageTemplateHost", "host", IsHostBound<CPageTemplateHost>());
-  add("dialogs", "CDialogHost", "host", IsHostBound<CDialogHost>());
-  add("dialogs", "CSettingsHost", "host", IsHostBound<CSettingsHost>());
-  add("bars", "CBarSwitchHost", "host", IsHostBound<CBarSwitchHost>());
-  add("bars", "CDockBarHost", "host", IsHostBound<CDockBarHost>());
-  add("status strip", "CStatusStripHost", "host", IsHostBound<CStatusStripHost>());
-  add("data", "CDataWindowHost", "host", IsHostBound<CDataWindowHost>());
-  add("main window", "CMainWindowHost", "host", IsHostBound<CMainWindowHost>());
-  add("program update", "CProgramUpdateHost", "host", IsHostBound<CProgramUpdateHost>());
-  add("jobs", "CJobHost", "host", IsHostBound<CJobHost>());
-  add("alarms", "CAlarmHost", "host", IsHostBound<CAlarmHost>());
-  add("formula plug-in", "CFormulaPluginHost", "host", IsHostBound<CFormulaPluginHost>());
-  add("information", "CInfoSiteHost", "host", IsHostBound<CInfoSiteHost>());
-  add("tab strips", "CRightTabHost", "host", IsHostBound<CRightTabHost>());
-  add("tab strips", "CPageBarHost", "host", IsHostBound<CPageBarHost>());
+  // The roles the page frame and its commands ask of the program, each bound whole, from the one
+  // table of roles; then the methods a bound host leaves on the role's body.
+#define QV_ADD_ROLE(Role, roleName) add(roleName, #Role, "host", IsHostBound<Role>());
+  QV_HOST_ROLES(QV_ADD_ROLE)
+#undef QV_ADD_ROLE
+#define QV_ROLE_NAME(Role, roleName) \
+  if constexpr (std::is_same_v<R, Role>) return roleName;
+  auto roleNameOf = [](auto* tag) -> const char* {
+    using R = std::remove_pointer_t<decltype(tag)>;
+    QV_HOST_ROLES(QV_ROLE_NAME)
+    return "";
+  };
+#undef QV_ROLE_NAME
+#define QV_ADD_METHOD(Role, Method)                                                 \
+  if (IsHostBound<Role>() && OnRoleBody<Role>(&Role::Method))                       \
+    add(roleNameOf(static_cast<Role*>(nullptr)), #Role, #Method, false);
+  QV_HOST_ROLE_METHODS(QV_ADD_METHOD)
+#undef QV_ADD_METHOD
   {
     const auto& s = GetPageTemplateLink();
     add("page registry", "PageTemplateLink", "findClass", s.findClass != nullptr);
@@ -75,6 +106,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
   }
   {
     const auto& s = GetPageTabLink();
+    add("tab strips", "PageTabLink", "attachTabManager", s.attachTabManager != nullptr);
     add("tab strips", "PageTabLink", "getTabManager", s.getTabManager != nullptr);
     add("tab strips", "PageTabLink", "detachTabManager", s.detachTabManager != nullptr);
     add("tab strips", "PageTabLink", "suspendTabRefresh", s.suspendTabRefresh != nullptr);
@@ -195,6 +227,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("bars", "FunctionGroupMenus", "buildMarketCategoryMenu", s.buildMarketCategoryMenu != nullptr);
     add("bars", "FunctionGroupMenus", "buildBlockMenu", s.buildBlockMenu != nullptr);
   }
+  add("page registry", "PageCommands", "blockMenuBuilder", GetBlockMenuBuilder() != nullptr);
   {
     const auto& s = GetTitleStripServices();
     add("tab strips", "TitleStripServices", "createTitleStrip", s.createTitleStrip != nullptr);

@@ -1,4 +1,6 @@
 #include "join/TerminalCommandHost.h"
+#include "join/PageSaveAs.h"
+#include "pages/ViewMenuPage.h"
 
 #include "app/CompanionDlls.h"
 #include "charts/drawtools/DrawToolBar.h"
@@ -6,6 +8,8 @@
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
+#include "app/PageFrameLink.h"
+#include "chartbase/PublicData.h"
 #include "join/SectorAlarmHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
@@ -97,6 +101,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
+  if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -117,7 +122,7 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 }
 
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
-  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || HasSectorDialogCommand(id) ||
+  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS || HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 
@@ -247,6 +252,23 @@ BOOL CTerminalCommandHost::ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotK
   inMenu = page.m_bShowInMainMenu != 0;
   hotKey = page.m_strHotKey;
   return TRUE;
+}
+
+void CTerminalCommandHost::RunMenuPageCommand(LPCSTR command) {
+  if (command && *command) CViewMenuPage::RunMenuCommand(command);
+}
+
+void CTerminalCommandHost::BeginStyleSwitch() {
+  if (CMainFrame* main = GetMainFrame(); main && ::IsWindow(main->m_hWnd)) main->SetStyleFlags(5);
+}
+
+void CTerminalCommandHost::DestroyPageTabBar() {
+  CPublicData* settings = GetPublicData();
+  CMainFrame* main = GetMainFrame();
+  if (!main || !::IsWindow(main->m_hWnd)) return;
+  main->RemoveTabManager();
+  if (settings && (settings->GetCurrentStyle().showTab & 1) && GetPageTabLink().attachTabManager)
+    GetPageTabLink().attachTabManager(main);
 }
 
 CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) {

@@ -25,6 +25,12 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int IsBarVisible(UINT id) override;
   int IsStatusBarVisible() override { return IsBarVisible(29799); }
   void SetFullScreen(BOOL on) override;
+  // 页面管理条 switched: the page-tab bar comes or goes with the window style's switch.
+  void DestroyPageTabBar() override;
+  // A menu-page command string ("kind;parameter") opens its page.
+  void RunMenuPageCommand(LPCSTR command) override;
+  // A style switch: the main frame takes the switch state and drops its page-tab bar.
+  void BeginStyleSwitch() override;
   int Ask(LPCSTR text, LPCSTR caption, UINT type) override;
   void CloseOtherPages(CQvChildFrame* keep) override;
   CQvChildFrame* OpenPageWithStock(CQvChildFrame* from, LPCSTR name, const CodeInfo* code) override;

@@ -20,10 +20,12 @@
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
+#include "join/PageTabServices.h"
 #include "tabs/TableBaseWndDetail.h"
 #include "tabs/QvSplitViewBase.h"
 #include "tabs/DialogBarBaseEx.h"
 #include "tabs/TabRight.h"
+#include "tabs/TabManagerWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -170,6 +172,15 @@ class CTerminalHost : public CPageTemplateHost,
     if (!main || !ui) return;
     if (ui->m_nID == ID_SYSTEM_INFO_MENU) main->OnUpdateSystemInfoMenu(ui);
     else if (ui->m_nID == ID_MAIN_MENU_ADDITIONS) main->OnUpdateMainMenuFromInfoTree(ui);
+  }
+  // The main frame's mode word (its style flags): bits 2 and 16 shape the page frames' styles.
+  int GetMainFrameMode() override {
+    CMainFrame* main = GetMainFrame();
+    return main ? main->GetStyleFlags() : 0;
+  }
+  // The main menu of the page's market class.
+  void BuildMarketMenus(int menuId) override {
+    if (CMainFrame* main = GetMainFrame(); main && ::IsWindow(main->m_hWnd)) main->BuildMarketMenus(menuId);
   }
   void UpdateTemplateMenu(CCmdUI* ui, UINT id) override {
     if (CMainFrame* main = GetMainFrame()) main->OnUpdateTemplateMenu(ui, id);
@@ -466,6 +477,8 @@ void BindTerminalModules() {
   BindRightPanelBar();
   BindRightTabStrips();
   BindTabsPageBars();
+  BindPageTabBar();
+  BindPageTabServices();
   RegisterTabViews();
   RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);

@@ -61,6 +61,11 @@ bool IsHostBound() {
   return HostRoleSlot<Role>::bound != nullptr;
 }
 
+// A role's default that stands for a part of the terminal not built yet writes once to the run
+// log that the call `what` (role and method) did nothing, so a user's "nothing happened" can be
+// traced. Later calls of the same default stay quiet.
+void NoteMissingPart(const char* what);
+
 // ---- page registry: the page definitions, the pages a command opens, saving and closing pages
 
 class CPageRegistryHost {
@@ -71,7 +76,7 @@ public:
   // The pages a command opens with the page's stocks (29856, 29857, 29899, 30054, 30062, the
   // report-analysis commands).
   virtual BOOL OpenPageCommand(UINT, CQvChildFrame*) { return FALSE; }
-  virtual void RunMenuPageCommand(LPCSTR) {}
+  virtual void RunMenuPageCommand(LPCSTR) { NoteMissingPart("CPageRegistryHost::RunMenuPageCommand"); }
   // The style switch: the main frame drops its page tab bar; every page but the one kept closes;
   // the page opener opens a page by name with a stock (the name the registry links to the stock
   // for a registered page).
@@ -84,6 +89,9 @@ public:
   virtual int GetPageNames(CStringArray&) { return 0; }
   virtual BOOL ReadMenuPage(LPCSTR, BOOL& inMenu, CString& hotKey) { return inMenu = FALSE, hotKey.Empty(), FALSE; }
   virtual CQvChildFrame* ShowOpenPageDialog(LPCSTR, BOOL) { return nullptr; }
+  // Whether the page chooser exists (ShowOpenPageDialog with an empty name); 打开/删除 is grayed
+  // without it.
+  virtual BOOL HasOpenPageDialog() { return FALSE; }
   // The page's document saves its page file: SAVE_PAGE_PLAIN also writes the page's definition to
   // the registry and registers its hot key again; SAVE_PAGE_AND_CLOSE closes the page once saved.
   // -1 when the page has no document, else whether it was saved.
@@ -95,7 +103,7 @@ public:
   // The technical-analysis page's view changes to the stock.
   virtual void ShowStockOnView(CView*, CStockInfo*) {}
   // The active items of a page view (CollectActiveItem); their number.
-  virtual int CollectActiveItems(CView*, CPtrArray&) { return 0; }
+  virtual int CollectActiveItems(CView*, CPtrArray&) { return NoteMissingPart("CPageRegistryHost::CollectActiveItems"), 0; }
 };
 
 // ---- page registry: the page templates of the document manager
@@ -133,13 +141,13 @@ public:
   // The job dialogs of "Compile Data" with their payload: 1 the sector dialog (mode 0x40), 2 the
   // range dialog.
   virtual void RunJobDialog(int, LPARAM) {}
-  virtual void ShowDailyTips() {}
+  virtual void ShowDailyTips() { NoteMissingPart("CDialogHost::ShowDailyTips"); }
   // The password dialog: the 192-byte record (user, old and new password, already scrambled).
-  virtual BOOL RunPasswordDialog(const CString&, BYTE*) { return FALSE; }
+  virtual BOOL RunPasswordDialog(const CString&, BYTE*) { return NoteMissingPart("CDialogHost::RunPasswordDialog"), FALSE; }
   // The multi-period dialog when its option is set; FALSE when cancelled.
   virtual BOOL ConfirmMultiPeriod() { return TRUE; }
   // The history window's date dialog, preset to the date; FALSE when not confirmed.
-  virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
+  virtual BOOL ChooseHistoryDate(int&) { return NoteMissingPart("CDialogHost::ChooseHistoryDate"), FALSE; }
   // The large-order class dialog over the two bounds (hundreds of lots); IDOK when they changed.
   virtual int EditLargeOrderClasses(CWnd*, SHORT*, SHORT*) { return IDCANCEL; }
   // The bid/ask detail's date dialog, preset to the date (YYYYMMDD); FALSE when not confirmed.
@@ -155,7 +163,9 @@ public:
   virtual BOOL ChooseSectorClass(CWnd*, CString&) { return FALSE; }
   virtual BOOL RunSectorWizard(CWnd*, LPCSTR, LPCSTR) { return FALSE; }
   // A new progress window (null when the host has none).
-  virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
+  virtual CProgressWindowLink* CreateProgressWindow(CWnd*) {
+    return NoteMissingPart("CDialogHost::CreateProgressWindow"), nullptr;
+  }
   // The user's answer to a message box (IDOK, IDYES ...).
   virtual int Ask(LPCSTR text, LPCSTR caption, UINT type);
 };
@@ -167,6 +177,8 @@ public:
   virtual ~CSettingsHost() = default;
   // The system settings sheet opened at a page position (0-8).
   virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
+  // Whether the sheet above can be shown: its commands are grayed without it.
+  virtual BOOL HasSettingsSheet() { return FALSE; }
   // Applies the named colour and font templates; the colour templates' names and the current one.
   virtual void ApplyColorFontTemplate(const CString&, const CString&) {}
   virtual int GetColorTemplateNames(CStringArray&, CString&) { return 0; }
@@ -188,10 +200,10 @@ public:
   // Main-frame bars by command: main tool bar, drawing bar, status bar, function-group bar.
   virtual void ToggleBar(UINT) {}
   // Shows or hides the ticker: its new visibility, -1 without ticker or status window.
-  virtual int ToggleTicker() { return -1; }
+  virtual int ToggleTicker() { return NoteMissingPart("CBarSwitchHost::ToggleTicker"), -1; }
   virtual void DestroyPageTabBar() {}
   virtual void SetFullScreen(BOOL) {}
-  virtual void NotifyTopTitle(UINT) {}
+  virtual void NotifyTopTitle(UINT) { NoteMissingPart("CBarSwitchHost::NotifyTopTitle"); }
   // Visibility of the main frame's bars by command (also the right bar); -1 when missing.
   virtual int IsBarVisible(UINT) { return -1; }
   // The ticker and the status bar: -1 when missing.
@@ -208,8 +220,8 @@ public:
   // trading bar); null when absent.
   virtual CControlBar* GetBar(UINT) { return nullptr; }
   // Receivers of bar 4103 that wait for answers, and the codes it shows.
-  virtual void CollectBarReceivers(CPtrArray&) {}
-  virtual void CollectBarCodes(CPtrArray&) {}
+  virtual void CollectBarReceivers(CPtrArray&) { NoteMissingPart("CDockBarHost::CollectBarReceivers"); }
+  virtual void CollectBarCodes(CPtrArray&) { NoteMissingPart("CDockBarHost::CollectBarCodes"); }
   // The main window takes docked bars on every side (a page frame asks as it is created).
   virtual void EnableMainFrameDocking() {}
   // The main frame's docked function bar and its second dock bar; null when absent.
@@ -217,7 +229,9 @@ public:
   virtual CControlBar* GetSecondDockBar() { return nullptr; }
   // The function-group bar (4096) of a page without a page style, for its view; null when the
   // host has none. The frame keeps it in its bar map and destroys it with itself.
-  virtual CControlBar* CreateFunctionGroupBar(CFrameWnd*, CView*) { return nullptr; }
+  virtual CControlBar* CreateFunctionGroupBar(CFrameWnd*, CView*) {
+    return NoteMissingPart("CDockBarHost::CreateFunctionGroupBar"), nullptr;
+  }
 };
 
 // ---- status strip: the status window, its index panels, alarm pane and prompts
@@ -241,7 +255,7 @@ public:
   // The notice window (created without parent and shown) and the information pop-up with a title
   // and a text.
   virtual void ShowNoticeWindow() {}
-  virtual void ShowInfoPrompt(const CString&, const CString&) {}
+  virtual void ShowInfoPrompt(const CString&, const CString&) { NoteMissingPart("CStatusStripHost::ShowInfoPrompt"); }
 };
 
 // ---- data: the windows outside the pages that take answers or name codes to watch
@@ -253,16 +267,16 @@ public:
   // "Compile Data" 7 and a code array to fill.
   virtual void CollectWatchWindows(CPtrArray&) {}
   // The A/H comparison list's codes.
-  virtual void CollectComparisonCodes(CPtrArray&) {}
+  virtual void CollectComparisonCodes(CPtrArray&) { NoteMissingPart("CDataWindowHost::CollectComparisonCodes"); }
   virtual HWND GetRelayWindow() { return nullptr; }
   // After the page's views and bar: the information browser, the alarm list, the joint-analysis
   // and broker-list dialogs take the answer, in that order (the history window after them).
   virtual void DispatchToToolWindows(CommNotice*, WPARAM) {}
   // Queues packets as one job of the download-template window; FALSE when that window is absent
   // (the packets stay the caller's).
-  virtual BOOL AddDownloadJob(CPtrArray&, CShortArray&, int) { return FALSE; }
+  virtual BOOL AddDownloadJob(CPtrArray&, CShortArray&, int) { return NoteMissingPart("CDataWindowHost::AddDownloadJob"), FALSE; }
   // Entries of the formula data source's external DLL list ("name.dll:..." or "name.dll").
-  virtual void GetExternDllEntries(CStringArray&) {}
+  virtual void GetExternDllEntries(CStringArray&) { NoteMissingPart("CDataWindowHost::GetExternDllEntries"); }
 };
 
 // ---- main window: its caption, menus, mode and the keys it hands on
@@ -294,7 +308,7 @@ class CProgramUpdateHost {
 public:
   virtual ~CProgramUpdateHost() = default;
   // Starts the program-update check; TRUE once it has been started in this run.
-  virtual void StartUpdateCheck() {}
+  virtual void StartUpdateCheck() { NoteMissingPart("CProgramUpdateHost::StartUpdateCheck"); }
   virtual BOOL IsUpdateCheckStarted() { return FALSE; }
   virtual BOOL IsUpdateRunning() { return FALSE; }
   // The program closes without asking the user first (before a program update).
@@ -312,7 +326,9 @@ public:
   // (1 when started) and the quote request of the range.
   virtual int FillStockRange(const void*) { return 0; }
   virtual int StartFormulaCalc(const void*, HWND) { return 0; }
-  virtual BYTE* BuildRangeQuoteRequest(int, SHORT*, HWND) { return nullptr; }
+  virtual BYTE* BuildRangeQuoteRequest(int, SHORT*, HWND) {
+    return NoteMissingPart("CJobHost::BuildRangeQuoteRequest"), nullptr;
+  }
   // Stops the running formula job.
   virtual void StopFormulaCalc() {}
   // The global stock range built from a job's stock list; null when there is none.
@@ -323,7 +339,7 @@ public:
   virtual void StopReportCalc() {}
   virtual LRESULT ExchangeCalc(const void*) { return 0; }
   // The indicator groups a scope names (their number, -1 when none could be read), and their end.
-  virtual int ReadIndicatorGroups(const void*, CPtrArray&) { return -1; }
+  virtual int ReadIndicatorGroups(const void*, CPtrArray&) { return NoteMissingPart("CJobHost::ReadIndicatorGroups"), -1; }
   virtual void DestroyIndicatorGroups(CPtrArray&) {}
   // The dates (YYYYMMDD) on which the last condition selection held for a stock, and the text of
   // its conditions; FALSE when it kept none for the stock.
@@ -352,7 +368,9 @@ public:
   virtual HWND OpenFormulaPlugin(const FormulaPluginRequest&) { return nullptr; }
   // Whether the formula plug-in is loaded, and the order of its keyboard wizard's entries.
   virtual BOOL HasFormulaPlugin() { return FALSE; }
-  virtual void SetKeyboardWizardOrder(const std::vector<KeyboardWizardEntry>&) {}
+  virtual void SetKeyboardWizardOrder(const std::vector<KeyboardWizardEntry>&) {
+    NoteMissingPart("CFormulaPluginHost::SetKeyboardWizardOrder");
+  }
   virtual void OpenFormulaCompile(HWND) {}
 };
 
@@ -407,3 +425,143 @@ public:
   // table on first use; FALSE when the host has none.
   virtual BOOL ToggleInfoTabBar(CQvChildFrame*) { return FALSE; }
 };
+
+// Every role, with the part of the terminal it serves: the service-slot list is made from it.
+#define QV_HOST_ROLES(X)                        \
+  X(CPageRegistryHost, "page registry")        \
+  X(CPageTemplateHost, "page registry")        \
+  X(CDialogHost, "dialogs")                    \
+  X(CSettingsHost, "dialogs")                  \
+  X(CBarSwitchHost, "bars")                    \
+  X(CDockBarHost, "bars")                      \
+  X(CStatusStripHost, "status strip")          \
+  X(CDataWindowHost, "data")                   \
+  X(CMainWindowHost, "main window")            \
+  X(CProgramUpdateHost, "program update")      \
+  X(CJobHost, "jobs")                          \
+  X(CAlarmHost, "alarms")                      \
+  X(CFormulaPluginHost, "formula plug-in")     \
+  X(CInfoSiteHost, "information")              \
+  X(CRightPaneHost, "right panel")             \
+  X(CRightTabHost, "tab strips")               \
+  X(CPageBarHost, "tab strips")
+
+// Every role method whose role body stands for a part of the terminal that is not there (the
+// slot list shows which of them the bound hosts still leave so). The dialog host's command
+// dialogs, menu tracking, file chooser and question are left out: their role bodies do the work.
+#define QV_HOST_ROLE_METHODS(X) \
+  X(CPageRegistryHost, HasPageCommand) \
+  X(CPageRegistryHost, OpenPageCommand) \
+  X(CPageRegistryHost, RunMenuPageCommand) \
+  X(CPageRegistryHost, BeginStyleSwitch) \
+  X(CPageRegistryHost, CloseOtherPages) \
+  X(CPageRegistryHost, OpenPageWithStock) \
+  X(CPageRegistryHost, ResolveLinkedPageName) \
+  X(CPageRegistryHost, GetPageNames) \
+  X(CPageRegistryHost, ReadMenuPage) \
+  X(CPageRegistryHost, ShowOpenPageDialog) \
+  X(CPageRegistryHost, HasOpenPageDialog) \
+  X(CPageRegistryHost, SavePage) \
+  X(CPageRegistryHost, IsBuiltInPageName) \
+  X(CPageRegistryHost, OpenStockPage) \
+  X(CPageRegistryHost, ShowStockOnView) \
+  X(CPageRegistryHost, CollectActiveItems) \
+  X(CPageTemplateHost, OpenTemplatePage) \
+  X(CPageTemplateHost, HasTemplate) \
+  X(CDialogHost, RunFigureDialog) \
+  X(CDialogHost, RunJobDialog) \
+  X(CDialogHost, ShowDailyTips) \
+  X(CDialogHost, RunPasswordDialog) \
+  X(CDialogHost, ConfirmMultiPeriod) \
+  X(CDialogHost, ChooseHistoryDate) \
+  X(CDialogHost, EditLargeOrderClasses) \
+  X(CDialogHost, ChooseBidAskDate) \
+  X(CDialogHost, ShowAddToBlockDialog) \
+  X(CDialogHost, HasSectorWizard) \
+  X(CDialogHost, ChooseSectorClass) \
+  X(CDialogHost, RunSectorWizard) \
+  X(CDialogHost, CreateProgressWindow) \
+  X(CSettingsHost, ShowSystemSettingsSheet) \
+  X(CSettingsHost, HasSettingsSheet) \
+  X(CSettingsHost, ApplyColorFontTemplate) \
+  X(CSettingsHost, GetColorTemplateNames) \
+  X(CSettingsHost, ReadResourceProfile) \
+  X(CSettingsHost, GetExternalProgram) \
+  X(CSettingsHost, OpenDocument) \
+  X(CBarSwitchHost, CanRunCommand) \
+  X(CBarSwitchHost, ToggleBar) \
+  X(CBarSwitchHost, ToggleTicker) \
+  X(CBarSwitchHost, DestroyPageTabBar) \
+  X(CBarSwitchHost, SetFullScreen) \
+  X(CBarSwitchHost, NotifyTopTitle) \
+  X(CBarSwitchHost, IsBarVisible) \
+  X(CBarSwitchHost, IsTickerVisible) \
+  X(CBarSwitchHost, IsStatusBarVisible) \
+  X(CDockBarHost, GetBar) \
+  X(CDockBarHost, CollectBarReceivers) \
+  X(CDockBarHost, CollectBarCodes) \
+  X(CDockBarHost, EnableMainFrameDocking) \
+  X(CDockBarHost, GetFunctionDockBar) \
+  X(CDockBarHost, GetSecondDockBar) \
+  X(CDockBarHost, CreateFunctionGroupBar) \
+  X(CStatusStripHost, SetConnectionIndicator) \
+  X(CStatusStripHost, LoadIndexPanels) \
+  X(CStatusStripHost, HasStatusWindow) \
+  X(CStatusStripHost, DrawIndexPanel) \
+  X(CStatusStripHost, TakeIndexSummary) \
+  X(CStatusStripHost, GetAlarmPane) \
+  X(CStatusStripHost, HasTicker) \
+  X(CStatusStripHost, ShowPromptText) \
+  X(CStatusStripHost, ShowNoticeWindow) \
+  X(CStatusStripHost, ShowInfoPrompt) \
+  X(CDataWindowHost, CollectWatchWindows) \
+  X(CDataWindowHost, CollectComparisonCodes) \
+  X(CDataWindowHost, GetRelayWindow) \
+  X(CDataWindowHost, DispatchToToolWindows) \
+  X(CDataWindowHost, AddDownloadJob) \
+  X(CDataWindowHost, GetExternDllEntries) \
+  X(CMainWindowHost, IsClosing) \
+  X(CMainWindowHost, GetMainFrameMode) \
+  X(CMainWindowHost, BuildMarketMenus) \
+  X(CMainWindowHost, BuildInfoItemMenu) \
+  X(CMainWindowHost, UpdateTemplateMenu) \
+  X(CMainWindowHost, UpdateMainWindowTitle) \
+  X(CMainWindowHost, PublishCaption) \
+  X(CMainWindowHost, SendToActivePageView) \
+  X(CMainWindowHost, OpenKeyboardWizard) \
+  X(CProgramUpdateHost, StartUpdateCheck) \
+  X(CProgramUpdateHost, IsUpdateCheckStarted) \
+  X(CProgramUpdateHost, IsUpdateRunning) \
+  X(CProgramUpdateHost, ClearExitConfirmation) \
+  X(CProgramUpdateHost, ActivateProgramWindow) \
+  X(CJobHost, FillStockRange) \
+  X(CJobHost, StartFormulaCalc) \
+  X(CJobHost, BuildRangeQuoteRequest) \
+  X(CJobHost, StopFormulaCalc) \
+  X(CJobHost, FillStockRangeList) \
+  X(CJobHost, StartReportCalc) \
+  X(CJobHost, StopReportCalc) \
+  X(CJobHost, ExchangeCalc) \
+  X(CJobHost, ReadIndicatorGroups) \
+  X(CJobHost, DestroyIndicatorGroups) \
+  X(CJobHost, GetSelectionHints) \
+  X(CAlarmHost, EnsureAlarmListWindow) \
+  X(CAlarmHost, ShowAlarmSettings) \
+  X(CAlarmHost, IsAlarmPopupOn) \
+  X(CAlarmHost, PlayAlarmSound) \
+  X(CAlarmHost, StopAlarmSound) \
+  X(CFormulaPluginHost, OpenFormulaPlugin) \
+  X(CFormulaPluginHost, HasFormulaPlugin) \
+  X(CFormulaPluginHost, SetKeyboardWizardOrder) \
+  X(CFormulaPluginHost, OpenFormulaCompile) \
+  X(CInfoSiteHost, RunDownloadOperation) \
+  X(CInfoSiteHost, FindInfoSite) \
+  X(CInfoSiteHost, ShowResearchReport) \
+  X(CRightPaneHost, HasRightPane) \
+  X(CRightPaneHost, CreateRightPane) \
+  X(CRightPaneHost, SetRightPaneStock) \
+  X(CRightTabHost, CreateRightTabs) \
+  X(CRightTabHost, ShowRightTabs) \
+  X(CRightTabHost, RightTabPage) \
+  X(CRightTabHost, SelectRightTab) \
+  X(CPageBarHost, ToggleInfoTabBar)

@@ -107,6 +107,9 @@ constexpr UINT kHostDialogCommands[] = {ID_DEFINE_PAGE, ID_SETTINGS_SHEET, ID_CO
                                         ID_INFO_PROVIDER, ID_INFO_SEARCH, ID_INFO_FAVOURITES,
                                         ID_LIVE_COMMENTARY, ID_INFO_PUBLISH, ID_PAGE_NEW, ID_PAGE_SAVE_AS,
                                         ID_PAGE_OPEN};
+// Commands that open the system settings sheet (the settings host runs them).
+constexpr UINT kSettingsSheetCommands[] = {ID_DEFINE_PAGE, ID_SETTINGS_SHEET, ID_COLOR_SETTINGS, ID_FONT_SETTINGS,
+                                           ID_EXTERNAL_PROGRAM_SETTINGS};
 // Pages the commands open with the page's stocks.
 constexpr UINT kPageCommands[] = {ID_MULTI_STOCK, ID_MULTI_PERIOD, ID_OWN_SECTOR_COMBINATION,
                                   ID_TWO_STOCK_COMPARISON, ID_REPORT_INDICATOR_RANK, ID_TRADING_SYSTEM_REVIEW,
@@ -155,12 +158,15 @@ BOOL CQvChildFrame::IsCommandOffered(UINT id) {
   if (id == ID_FORMULA_MANAGER) return Host<CFormulaPluginHost>().HasFormulaPlugin();
   for (const PluginCommand& plugin : kPluginCommands)
     if (id >= plugin.first && id <= plugin.last) return Host<CFormulaPluginHost>().HasFormulaPlugin();
+  // The enable check asks the role that runs the command.
+  if (Listed(kSettingsSheetCommands, id)) return Host<CSettingsHost>().HasSettingsSheet();
+  if (id == ID_PAGE_OPEN) return Host<CPageRegistryHost>().HasOpenPageDialog();
   if (Listed(kDialogCommands, id) || Listed(kHostDialogCommands, id) || (id >= ID_COLOR_TEMPLATE_FIRST && id <= ID_FONT_TEMPLATE_LAST))
     return Host<CDialogHost>().HasDialogCommand(id);
   if (Listed(kPageCommands, id) || id == ID_DEFAULT_PAGE) return Host<CPageRegistryHost>().HasPageCommand(id);
   if (id == ID_SECTOR_HOT_SPOTS || id == ID_FORUM_PAGE) return Host<CPageTemplateHost>().HasTemplate((int)id);
   // The settings sheet of the figure-option commands without a page view.
-  if (id == ID_COMMON_INDICATORS && !GetCutPageView()) return Host<CDialogHost>().HasDialogCommand(id);
+  if (id == ID_COMMON_INDICATORS && !GetCutPageView()) return Host<CSettingsHost>().HasSettingsSheet();
   // "设置显示字段..." runs the grid's column-group command: offered when the grid offers it.
   if (id == ID_SHOWN_FIELDS) {
     CPageCommandView* commands = CommandViewOf(GetCutPageView());

@@ -146,6 +146,9 @@ struct GridHighlightStyle {
 // Cell kinds of the painters (low word) with a clip limit (high word).
 enum : int { CELL_PLAIN = 0, CELL_LAST_ROW = 1, CELL_GROUP_EDGE = 2, CELL_DRAG = 3, CELL_CUT = 5 };
 
+// The one-shot timer of a grid's deferred refresh: kills the timer and refreshes the grid once.
+void CALLBACK GridDeferredTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+
 class CQvGridCtrl : public CWnd, public CGridReportTitle {
   DECLARE_DYNCREATE(CQvGridCtrl)
 
@@ -311,6 +314,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual CWnd* GetHostView() { return GetHostWindow(); }
   virtual void ActivateInHost(CWnd* view);
   virtual void OnScrolled(int, int) {}
+  // The refresh that paging keys arm for 50 ms after the last of them: what a scroll does.
+  virtual void OnDeferredRefresh(int a, int b) { OnScrolled(a, b); }
 
   // ---- sorting and clipboard ----
   int GetSortColumn() const { return m_nSortColumn; }
@@ -525,7 +530,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int ComputeDefaultStyleBits();
   void DrawInvertedLine(int x0, int y0, int x1, int y1);
   static DragWindowMaker& DragMaker();
-  static void CALLBACK PageTimerProc(HWND, UINT, UINT_PTR, DWORD);
+  friend void CALLBACK GridDeferredTimerProc(HWND, UINT, UINT_PTR, DWORD);
   // Cells marked by RedrawCell since the last paint, as row << 16 | column; the paint turns them
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;

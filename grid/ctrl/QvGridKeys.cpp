@@ -319,12 +319,14 @@ int CQvGridCtrl::GetFocusListRow() const {
   return m_focus.row + (page ? page->first : -1) - m_nFixedRows;
 }
 
-void CALLBACK CQvGridCtrl::PageTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+// The grid is found from its window, not from the timer id, so a timer that outlives its grid
+// finds nothing.
+void CALLBACK GridDeferredTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(window, id);
   auto* grid = dynamic_cast<CQvGridCtrl*>(CWnd::FromHandlePermanent(window));
   if (grid == nullptr) return;
   grid->m_nPageTimer = 0;
-  grid->OnScrolled(0, 0);
+  grid->OnDeferredRefresh(0, 0);
 }
 
 void CQvGridCtrl::OnPageKey(UINT key) {
@@ -367,7 +369,7 @@ void CQvGridCtrl::OnPageKey(UINT key) {
   SetScrollPosRaw(toEnd ? m_nCurPage + 1 : m_nCurPage);
   if (::IsWindow(m_hWnd)) {
     if (m_nPageTimer) ::KillTimer(m_hWnd, m_nPageTimer);
-    m_nPageTimer = ::SetTimer(m_hWnd, kPageTimer, 50, PageTimerProc);
+    m_nPageTimer = ::SetTimer(m_hWnd, kPageTimer, 50, GridDeferredTimerProc);
   }
 }
 

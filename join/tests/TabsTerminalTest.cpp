@@ -19,6 +19,7 @@
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
+#include "join/tests/TrackedMenuReader.h"
 #include "market/StockFind.h"
 #include "localdata/SampleData.h"
 #include "market/MarketTable.h"
@@ -44,48 +45,9 @@
 
 namespace {
 
+using terminal_testing::TrackedMenuReader;
 
 
-// Reads the popup menu a click opens from inside the menu's own loop and closes it: once the
-// menu tracks, a notice is posted that its loop hands to the reader.
-class TrackedMenuReader : public CWnd {
- public:
-  explicit TrackedMenuReader(std::function<void(CUiPopupMenuWnd*)> readMenu) : m_read(std::move(readMenu)) {
-    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
-    s_reader = this;
-    m_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, WatchForMenu, nullptr, ::GetCurrentThreadId());
-  }
-  ~TrackedMenuReader() override {
-    ::UnhookWindowsHookEx(m_hook);
-    s_reader = nullptr;
-    DestroyWindow();
-  }
-  bool read = false;
-
- protected:
-  static constexpr UINT kReadMenu = WM_APP + 71;
-  static LRESULT CALLBACK WatchForMenu(int code, WPARAM wParam, LPARAM lParam) {
-    TrackedMenuReader* reader = s_reader;
-    if (code == HC_ACTION && reader && !reader->m_posted && CUiPopupMenuWnd::GetTrackedMenu()) {
-      reader->m_posted = true;
-      reader->PostMessage(kReadMenu);
-    }
-    return ::CallNextHookEx(reader ? reader->m_hook : nullptr, code, wParam, lParam);
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != kReadMenu) return CWnd::WindowProc(message, wParam, lParam);
-    if (CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu()) {
-      read = true;
-      m_read(menu);
-      CUiPopupMenuWnd::CloseOpenMenus();
-    }
-    return 0;
-  }
-  static inline TrackedMenuReader* s_reader = nullptr;
-  HHOOK m_hook = nullptr;
-  bool m_posted = false;
-  std::function<void(CUiPopupMenuWnd*)> m_read;
-};
 
 std::string Key(const CodeInfo& code) { return std::to_string(code.wMarketType) + ":" + std::string(code.szCode, 6); }
 

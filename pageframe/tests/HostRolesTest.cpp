@@ -47,7 +47,7 @@ TEST_F(HostRolesTest, ARoleBoundAloneAnswersForItsCommandsAndNoOther) {
   EXPECT_EQ(bars.toggled, std::vector<UINT>{ID_VIEW_STATUS});
   // The other roles keep their defaults: no dialog host, so its commands stay grayed.
   EXPECT_FALSE(IsHostBound<CDialogHost>());
-  EXPECT_FALSE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
+  EXPECT_FALSE(frame->IsCommandOffered(ID_PAGE_NEW));
   CPtrArray groups;
   EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), -1);
   BindHost<CBarSwitchHost>(nullptr);
@@ -62,7 +62,7 @@ TEST_F(HostRolesTest, AnObjectOfSeveralRolesIsBoundInEachOfThemAndNoOther) {
   EXPECT_EQ(&Host<CDialogHost>(), static_cast<CDialogHost*>(&both));
   CPtrArray groups;
   EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), 3);
-  EXPECT_TRUE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
+  EXPECT_TRUE(frame->IsCommandOffered(ID_PAGE_NEW));
   // The roles it does not name keep their defaults.
   EXPECT_FALSE(IsHostBound<CPageRegistryHost>());
   EXPECT_FALSE(IsHostBound<CBarSwitchHost>());
@@ -70,7 +70,35 @@ TEST_F(HostRolesTest, AnObjectOfSeveralRolesIsBoundInEachOfThemAndNoOther) {
   EXPECT_FALSE(IsHostBound<CJobHost>());
   EXPECT_FALSE(IsHostBound<CDialogHost>());
   EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), -1);
-  EXPECT_FALSE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
+  EXPECT_FALSE(frame->IsCommandOffered(ID_PAGE_NEW));
+}
+
+// The settings sheet's commands are run by the settings host: a dialog host that offers every
+// dialog does not light them, a settings host that has the sheet does, and the sheet opens there.
+class CSheetOnly : public CSettingsHost {
+public:
+  BOOL HasSettingsSheet() override { return TRUE; }
+  int ShowSystemSettingsSheet(CQvChildFrame*, int position) override {
+    positions.push_back(position);
+    return 1;
+  }
+  std::vector<int> positions;
+};
+
+TEST_F(HostRolesTest, ACommandIsEnabledByTheRoleThatRunsIt) {
+  CJobsAndDialogs dialogs;
+  BindHostRoles<CJobHost, CDialogHost>(&dialogs);
+  for (UINT id : {ID_SETTINGS_SHEET, ID_COLOR_SETTINGS, ID_FONT_SETTINGS, ID_DEFINE_PAGE})
+    EXPECT_FALSE(frame->IsCommandOffered(id)) << id << " is lit by a role that cannot run it";
+  // 打开/删除 is the page registry's chooser, not a dialog of the dialog host.
+  EXPECT_FALSE(frame->IsCommandOffered(ID_PAGE_OPEN));
+  CSheetOnly sheet;
+  BindHost<CSettingsHost>(&sheet);
+  EXPECT_TRUE(frame->IsCommandOffered(ID_SETTINGS_SHEET));
+  frame->SendMessage(WM_COMMAND, ID_SETTINGS_SHEET);
+  EXPECT_EQ(sheet.positions.size(), 1u);
+  BindHost<CSettingsHost>(nullptr);
+  EXPECT_FALSE(frame->IsCommandOffered(ID_SETTINGS_SHEET));
 }
 
 // A fake bound for a scope leaves its roles as they were on every way out: the normal end, an early

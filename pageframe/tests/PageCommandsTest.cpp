@@ -177,6 +177,8 @@ public:
     return nullptr;
   }
   std::vector<std::string> pageDialogs;
+  // The page chooser comes and goes with the dialogs here.
+  BOOL HasOpenPageDialog() override { return hasDialogs; }
   BOOL IsBuiltInPageName(LPCSTR name) override { return CString(name) == "动态显示牌"; }
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override {
     plugins.push_back(request.code);

@@ -1,0 +1,154 @@
+// The main window's page-tab bar in the running terminal: a workspace opened from the bar's menu
+// shows its pages as tabs, a click on a tab brings its page to the front, a page saved under a new
+// name joins the workspace, and after a restart the workspace and its tabs are there again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/PageFrameLink.h"
+#include "app/Workspaces.h"
+#include "display/Desktop.h"
+#include "join/tests/TerminalTest.h"
+#include "join/tests/TrackedMenuReader.h"
+#include "tabs/CoolTab.h"
+#include "tabs/TabManagerWnd.h"
+#include "testing/ModalWatch.h"
+
+namespace {
+
+using terminal_testing::ActivePage;
+
+class PageTabsTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  PageTabsTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+
+  static CTevCoolTab* Strip() {
+    CTabManagerWnd* manager = CTabManagerWnd::Get();
+    return manager ? manager->GetTabStrip() : nullptr;
+  }
+  static std::vector<std::string> TabTexts() {
+    std::vector<std::string> texts;
+    if (CTevCoolTab* strip = Strip())
+      for (int i = 0; i < strip->GetItemCount(); ++i)
+        if (CoolTabItem* item = strip->GetItemPtr(i)) texts.push_back((LPCSTR)item->text);
+    return texts;
+  }
+  static int TabOf(const char* page) {
+    CTevCoolTab* strip = Strip();
+    return strip ? strip->FindItemByText(page) : -1;
+  }
+  static std::string ActiveName() {
+    CTerminalPageFrame* page = ActivePage();
+    return page ? std::string((LPCSTR)page->GetPageSetting()->m_strName) : std::string();
+  }
+  // A click on the tab, as a user clicks it (button: left or right).
+  void ClickTab(int index, platform::desktop::Button button = platform::desktop::Button::Left) {
+    CTevCoolTab* strip = Strip();
+    ASSERT_NE(strip, nullptr);
+    strip->UpdateWindow();  // the items know their rectangles once drawn
+    CoolTabItem* item = strip->GetItemPtr(index);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->rect.IsRectEmpty()) << "tab " << index << " is not drawn";
+    platform::desktop::ClickClient(strip->m_hWnd, item->rect.CenterPoint().x, item->rect.CenterPoint().y, button);
+    Settle();
+  }
+  // The entries of the next framework menu, and the entry chosen in it (none: it is closed).
+  std::vector<std::string> ChooseInNextMenu(const std::string& entry, const std::function<void()>& open) {
+    std::vector<std::string> seen;
+    terminal_testing::TrackedMenuReader* self = nullptr;
+    terminal_testing::TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
+      PopupMenuItem* chosen = nullptr;
+      for (int i = 0; i < menu->GetItemCount(); ++i) {
+        PopupMenuItem& item = menu->GetItem(i);
+        if (item.IsSeparator()) continue;
+        seen.push_back((LPCSTR)menu->GetItemText(i));
+        if (seen.back() == entry && !chosen) chosen = &item;
+      }
+      if (chosen) menu->EndTracking(chosen->m_nCmdID, chosen->m_hTarget, nullptr);
+      self->chosen = chosen != nullptr;
+    });
+    self = &reader;
+    open();
+    EXPECT_TRUE(reader.read) << "no menu for " << entry;
+    return seen;
+  }
+  // A right click on the strip where no tab is: the workspace menu.
+  void RightClickBesideTabs() {
+    CTevCoolTab* strip = Strip();
+    ASSERT_NE(strip, nullptr);
+    strip->UpdateWindow();
+    CRect client;
+    strip->GetClientRect(&client);
+    int x = 0;
+    for (int i = 0; i < strip->GetItemCount(); ++i) x = std::max(x, (int)strip->GetItemPtr(i)->rect.right);
+    x += 20;
+    int index = -1;
+    ASSERT_LT(x, client.Width() / 2) << "no room beside the tabs";
+    ASSERT_EQ(strip->HitTest(CPoint(x, client.Height() / 2), &index), -1);
+    platform::desktop::ClickClient(strip->m_hWnd, x, client.Height() / 2, platform::desktop::Button::Right);
+    Settle();
+  }
+};
+
+TEST_F(PageTabsTerminalTest, WorkspaceTabsSwitchPagesAndSurviveARestartWithASavedPage) {
+  folder.Write("Setting/WindowTab.ini", "[盘面]\r\n盘面=盘面\r\n动态显示牌=动态显示牌\r\n技术分析=技术分析\r\n");
+  ASSERT_TRUE(Start());
+  CTevCoolTab* strip = Strip();
+  ASSERT_NE(strip, nullptr) << "the main window has no page-tab bar";
+  ASSERT_TRUE(strip->IsWindowVisible());
+  EXPECT_GE(strip->GetItemCount(), 1) << "the start page has no tab";
+  Shot("start");
+
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  EXPECT_EQ(ChooseInNextMenu("1、盘面", [this] { RightClickBesideTabs(); }),
+            (std::vector<std::string>{"1、盘面", "管理工作区..."}));
+  EXPECT_EQ(std::string((LPCSTR)ReadCurrentWorkspace()), "盘面");
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"动态显示牌", "技术分析"}));
+  Shot("workspace");
+
+  // The bar switches between the workspace's pages.
+  const int board = TabOf("动态显示牌"), chart = TabOf("技术分析");
+  ASSERT_GE(board, 0);
+  ASSERT_GE(chart, 0);
+  ClickTab(chart);
+  EXPECT_EQ(ActiveName(), "技术分析");
+  EXPECT_EQ(Strip()->GetCurSel(), chart);
+  ClickTab(board);
+  EXPECT_EQ(ActiveName(), "动态显示牌");
+  EXPECT_EQ(Strip()->GetCurSel(), board);
+  ClickTab(chart);
+  ASSERT_EQ(ActiveName(), "技术分析");
+
+  // 页面另存为... on the chart's tab: the page under its new name joins the workspace.
+  modals.step = [](HWND modal, const std::string& caption, int visit) {
+    if (caption != "页面另保存为..." || visit != 0) return false;
+    ::SetDlgItemText(modal, 1001, "我的分析");
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
+    return true;
+  };
+  EXPECT_EQ(ChooseInNextMenu("页面另存为...", [this] { ClickTab(TabOf("技术分析"), platform::desktop::Button::Right); }),
+            (std::vector<std::string>{"从当前工作区中删除", "页面另存为...", "页面设置..."}));
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"页面另保存为..."});
+  EXPECT_EQ(ActiveName(), "我的分析");
+  EXPECT_TRUE(WorkspaceHasPage("盘面", "我的分析"));
+  EXPECT_GE(TabOf("我的分析"), 0);
+  Shot("saved");
+
+  // A restart finds the workspace and its tabs, the saved page among them.
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+  EXPECT_EQ(CTabManagerWnd::Get(), nullptr);
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Strip(), nullptr);
+  EXPECT_EQ(std::string((LPCSTR)ReadCurrentWorkspace()), "盘面");
+  const std::vector<std::string> tabs = TabTexts();
+  for (const char* page : {"动态显示牌", "技术分析", "我的分析"})
+    EXPECT_EQ(std::count(tabs.begin(), tabs.end(), page), 1) << page << " is not one tab";
+  ClickTab(TabOf("我的分析"));
+  EXPECT_EQ(ActiveName(), "我的分析");
+  Shot("restarted");
+}
+
+}  // namespace
