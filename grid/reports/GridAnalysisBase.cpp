@@ -153,7 +153,15 @@ BOOL CGridReportAnalysisBase::DestroyWindow() {
   if (m_bRunning) {
     CWnd* frame = ActiveFrame();
     if (frame == nullptr || frame->SendMessage(CompileDataMessage(), 72, 0) == 0) return FALSE;
-    WaitForJob();
+    if (m_hJobThread) {
+      WaitForJob();
+    } else {
+      // Without the thread's handle the job's end is its last report (5), which clears the running
+      // flag: the job reads this grid's task until then. A job that never ends keeps the grid.
+      for (int round = 0; m_bRunning && round < 1500; ++round)
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+      if (m_bRunning) return FALSE;
+    }
   }
   return CQvGridTable::DestroyWindow();
 }

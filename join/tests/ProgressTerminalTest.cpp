@@ -50,8 +50,13 @@ TEST_F(ProgressTerminalTest, TheSectorStatisticsWindowFollowsTheRunUntilItEnds) 
 
 TEST_F(ProgressTerminalTest, AnotherAnalysisReportChosenWhileOneRunsStopsItAndOpens) {
   ASSERT_TRUE(Start());
-  // The job reports through messages to this thread: it cannot end before the next command.
   app->m_pMainWnd->SendMessage(WM_COMMAND, ID_REPORT_STRENGTH, 0);
+  Settle();
+  ASSERT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE; }, 20000));
+  Settle();
+  // Run again on its page (the page frame's "Compile Data" command): the job reports through
+  // messages to this thread, so it cannot end before the next command.
+  terminal_testing::ActivePage()->SendMessage(g_nMsgCompileData, ID_REPORT_STRENGTH, 0);
   auto* first = DYNAMIC_DOWNCAST(CGridIntensityReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(first, nullptr) << "no strength report page";
   ASSERT_TRUE(first->IsRunning());
