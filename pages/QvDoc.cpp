@@ -134,16 +134,16 @@ BOOL CQvDoc::OnOpenDocument(LPCSTR lpszPathName) {
     DeleteContents();
     SetModifiedFlag(TRUE);
     WaitCursor wait;
-    // A page file is written whole by the terminal: an empty one, one that ends before its last
-    // record, one with bytes after it or with a view count its page has not are damaged.
-    const char* why = length == 0 ? "empty" : nullptr;
+    // A page file is written whole by the terminal: one that ends before its last record or has
+    // bytes after it is damaged. An empty one opens with the default layout; one of another view
+    // count is another page's, refused and left where it is.
+    const char* why = nullptr;
     try {
       CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
       ar.m_pDocument = this;
       if (length != 0) Serialize(ar);
       ar.Close();
-      if (!why && !m_bViewCountMatches) why = "view count";
-      if (!why && file.GetPosition() != length) why = "bytes after the last record";
+      if (m_bViewCountMatches && file.GetPosition() != length) why = "bytes after the last record";
       file.Close();
     } catch (CException* e) {
       file.Abort();
@@ -160,6 +160,7 @@ BOOL CQvDoc::OnOpenDocument(LPCSTR lpszPathName) {
       return FALSE;
     }
     SetModifiedFlag(FALSE);
+    if (!m_bViewCountMatches) LogRefusedPage(lpszPathName, "view count");
     CWnd* main = AfxGetMainWnd();
     CFrameWnd* recent = NewestPageFrame();
     if (main && recent) {

@@ -293,7 +293,9 @@ TEST_F(StatusWndTest, SettingsRoundTripAndADamagedFileIsRefused) {
   CUserDefineIndex damaged;
   EXPECT_EQ(damaged.m_interval, 5000);
   EXPECT_TRUE(damaged.Record(2, 3).IsEmpty());
-  EXPECT_EQ(m_folder.Read(path.c_str()).size(), bytes.size() / 2);  // kept, not deleted
+  // Kept, not deleted: set aside whole under a name of its own.
+  EXPECT_FALSE(m_folder.Exists(path.c_str()));
+  EXPECT_EQ(m_folder.Read((path + ".damaged").c_str()), bytes.substr(0, bytes.size() / 2));
 }
 
 TEST(StatusStepTest, StepsWrapAndBadValuesRestart) {

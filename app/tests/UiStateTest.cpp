@@ -34,11 +34,15 @@ TEST_F(UiStateTest, DamagedStateIsRefusedLoggedAndKept) {
   frame->SaveUiState();
   const std::string saved = folder.Read("Setting/Merow.UIstate");
   const std::string damaged[] = {saved.substr(0, saved.size() / 2), saved.substr(0, 3),
-                                 std::string(saved.size(), '\xFF'), "not a state"};
+                                 std::string(saved.size(), '\xFF'), "not a state", ""};
+  int n = 0;
   for (const std::string& bytes : damaged) {
     folder.Write("Setting/Merow.UIstate", bytes);
     EXPECT_FALSE(frame->LoadUiState());
-    EXPECT_EQ(folder.Read("Setting/Merow.UIstate"), bytes);  // never deleted
+    // Never deleted: set aside whole under a name of its own.
+    EXPECT_FALSE(folder.Exists("Setting/Merow.UIstate"));
+    const std::string aside = ++n == 1 ? ".damaged" : ".damaged" + std::to_string(n);
+    EXPECT_EQ(folder.Read("Setting/Merow.UIstate" + aside), bytes);
   }
   EXPECT_NE(folder.Read("Setting/runlog.dat").find("Merow.UIstate"), std::string::npos);
 }

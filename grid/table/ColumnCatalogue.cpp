@@ -1,6 +1,5 @@
 #include "grid/table/ColumnCatalogue.h"
 
-#include "foundation/DamagedFiles.h"
 #include "foundation/RunLog.h"
 
 #include <cstdarg>
@@ -303,11 +302,10 @@ void CQvColumnGroup::AddColumn(int id, CQvColumnDef* entry, LPCSTR section) {
         entry->m_width = entry->m_savedWidth = (signed char)fields.width;
         fromFile = true;
       } else {
-        // A damaged record keeps the defaults; the file is set aside whole, so the next save of the
-        // columns writes beside it.
+        // A damaged record keeps the defaults.
         CString line;
-        line.Format("record [%s] %d damaged", section ? section : "", (int)key);
-        SetAsideDamagedFile(GetColumnPropertyFile(), line, "栏目使用缺省设置");
+        line.Format("ColProperty.cfg: [%s] %d damaged, defaults kept", section ? section : "", (int)key);
+        WriteRunLog(line);
       }
     }
     if (!fromFile) LoadCaptionFromStrings(entry);

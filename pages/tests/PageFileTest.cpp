@@ -125,6 +125,8 @@ TEST_F(PagesTest, ACutViewWithoutItsSplitterWritesAReadableFile) {
   EXPECT_EQ(m_folder.Read("SelfDir/bare.qte"), bytes);
 }
 
+// A damaged page file (cut, cut to its head, nested past any page, with bytes after its last
+// record) is refused, logged, and set aside whole under a name of its own.
 TEST_F(PagesTest, DamagedFilesAreRefusedLoggedAndKept) {
   CQvDoc* writer = MakePage(1);
   ASSERT_TRUE(ViewOf(writer, 0)->SplitEvenly(BOX_ROWS, nullptr));
@@ -140,13 +142,15 @@ TEST_F(PagesTest, DamagedFilesAreRefusedLoggedAndKept) {
       {"cut.qte", whole.substr(0, whole.size() - 7)},
       {"head.qte", whole.substr(0, 3)},
       {"deep.qte", deep.data},
+      {"longer.qte", whole + "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_folder.Write(std::string("SelfDir/") + c.name, c.bytes);
     CQvDoc* reader = MakePage(1);
     EXPECT_FALSE(reader->OnOpenDocument(Win(std::string("SelfDir\\") + c.name).c_str()));
-    EXPECT_EQ(m_folder.Read(std::string("SelfDir/") + c.name), c.bytes);
+    EXPECT_FALSE(m_folder.Exists(std::string("SelfDir/") + c.name));
+    EXPECT_EQ(m_folder.Read(std::string("SelfDir/") + c.name + ".damaged"), c.bytes);
     EXPECT_NE(m_folder.Read("Setting/runlog.dat").find(c.name), std::string::npos);
     EXPECT_TRUE(IsPumpAllowed());
   }
