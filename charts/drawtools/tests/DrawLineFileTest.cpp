@@ -149,13 +149,16 @@ TEST_F(DrawLineFileTest, DamagedAndNewerFilesAreRefusedKeptAndLeaveTheFiguresLin
   for (const Case& c : cases) {
     WriteFile("SaveDrawInfo\\t.dawline", c.bytes);
     LineFigure other;
+    static int asides = 0;
     other.SetHost(&host);
     other.bars = figure.bars;
     // A line the user drew on the open chart before.
     ASSERT_NE(Draw(ID_DRAWLINE_RECT, 100, 100, 150, 150, &other), nullptr);
     EXPECT_EQ(Load(other), 0) << c.what;
     EXPECT_EQ(other.GetDrawnLines().GetCount(), 1) << c.what;
-    EXPECT_EQ(ReadFile("SaveDrawInfo\\t.dawline"), c.bytes) << c.what << ": the refused file stays as it was";
+    // The refused file is set aside whole under a name of its own.
+    const std::string aside = ++asides == 1 ? ".damaged" : ".damaged" + std::to_string(asides);
+    EXPECT_EQ(ReadFile("SaveDrawInfo\\t.dawline" + aside), c.bytes) << c.what << ": the refused file is kept as it was";
   }
 }
 
