@@ -112,8 +112,11 @@ CIndexSmallPaneTrend::CIndexSmallPaneTrend(const RECT* area, const CStockInfo* s
 CIndexSmallPaneTrend::~CIndexSmallPaneTrend() { CIndexSmallPaneTrend::DeleteContents(); }
 
 void CIndexSmallPaneTrend::DeleteContents() {
-  if (m_pTrendPage) m_pTrendPage->DeleteContents();
   CCutBase::DeleteContents();
+  // The base deleted the figures; the destructor runs this again.
+  m_pTitle = nullptr;
+  m_pQuote = nullptr;
+  m_pTrendPage = nullptr;
 }
 
 void CIndexSmallPaneTrend::SetStock(CStockInfo* stock) {

@@ -282,7 +282,8 @@ TEST_F(KLineTerminalTest, TheNewestBarStandsAtTheRightEdgeHoweverTheDayChartOpen
     const int x = main->GetBarX(last);
     ASSERT_GE(x, plot.left);
     EXPECT_LE(x, plot.right);
-    EXPECT_GE(x, plot.right - (plot.right - plot.left) / 25 - (int)std::ceil(main->GetBarWidth()) - 3);
+    // The fitted level leaves a twenty-fifth of the plot free and shows whole bars only: up to one more bar short.
+    EXPECT_GE(x, plot.right - (plot.right - plot.left) / 25 - 2 * (int)std::ceil(main->GetBarWidth()) - 3);
     for (int p = 0; p < page->GetPaneCount(); ++p)
       for (CDrawTechKLine* figure : page->GetPane(p)) EXPECT_EQ(figure->GetFirstBar(), main->GetFirstBar()) << "pane " << p;
   };

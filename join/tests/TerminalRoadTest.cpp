@@ -740,7 +740,7 @@ class TerminalConnectionTest : public TerminalRoadTest {
   }
   static CDrawRTable* RightQuoteTable() {
     if (auto* pane = dynamic_cast<CCutRBottom*>(RightPanel())) return pane->GetQuoteTable();
-    auto* index = dynamic_cast<CIndexSmallPaneDetail*>(RightPanel());
+    auto* index = dynamic_cast<CIndexSmallPane*>(RightPanel());
     return index ? index->GetQuoteTable() : nullptr;
   }
   // The quote table's value at a row for the stock it shows (成交 of a stock, the value of an
@@ -2564,7 +2564,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CDialogHost", "RunPasswordDialog", "25 settings dialogs"},
       {"CDialogHost", "ConfirmMultiPeriod", "26 tool dialogs and calculators"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
-      {"CDialogHost", "CreateProgressWindow", "7 page frame and request routing (the progress window, helper tabbars)"},
       {"CFormulaPluginHost", "SetKeyboardWizardOrder", "6 application shell and main frame"},
       {"CJobHost", "BuildRangeQuoteRequest", "16 sectors, alarms and formula-driven jobs"},
       {"CJobHost", "ReadIndicatorGroups", "16 sectors, alarms and formula-driven jobs"},

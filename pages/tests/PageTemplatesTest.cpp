@@ -104,11 +104,11 @@ TEST_F(PageTemplatesTest, AMultiPageOpenedByNameComesBackFromItsFileWithTheSameL
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetMode(), MULTI_STOCKS);
   EXPECT_EQ(CString(again->GetSavedStock().m_code.szCode, 6), CString("600000"));
-  // A cut-short copy of the same file is refused and stays on disk.
+  // A cut-short copy of the same file is refused and kept whole under a name of its own.
   m_folder.Write(Host("SelfDir/多股.qte"), saved.substr(0, saved.size() - 3));
   reopened->DestroyWindow();
   EXPECT_EQ(OpenPageOrDefault("多股", nullptr), 0);
-  EXPECT_EQ(m_folder.Read(Host("SelfDir/多股.qte")).size(), saved.size() - 3);
+  EXPECT_EQ(m_folder.Read(Host("SelfDir/多股.qte.damaged")), saved.substr(0, saved.size() - 3));
   PageSetting still;
   EXPECT_EQ(GetPageSettings()->ReadPage("多股", &still), 1);
 }
