@@ -28,8 +28,8 @@ namespace {
 
 std::mutex g_lock;
 std::set<std::string> g_reported;
-std::map<std::string, CString> g_setAside;
-std::vector<BOOL (*)()> g_checks;  // of files in formats of the libraries above  // path -> the name its damaged bytes went to this run
+std::map<std::string, CString> g_setAside;  // path -> the name its damaged bytes went to this run
+std::vector<BOOL (*)()> g_checks;            // of files in formats of the libraries above
 bool g_holding = false;
 CString g_held;  // words of the files found while holding, one line each
 
