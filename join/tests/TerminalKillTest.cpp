@@ -260,14 +260,16 @@ int WaitForExit(pid_t pid) {
 }
 
 // One start on `home` whose close, asked for by the system's request, is killed `extraMs` after
-// its first write; what it finds wrong with the files, one line each.
-std::vector<std::string> KillDuringTheClose(const std::string& home, int extraMs,
-                                            const std::map<std::string, std::string>& closed) {
-  std::vector<std::string> faults;
+// its first write; the files that are neither the old one nor the reference close's, by name.
+// A close's state may differ from run to run (the bars' sizes follow what the window showed), so
+// these are held against a later whole close too before they count as half-written.
+std::vector<std::pair<std::string, std::string>> KillDuringTheClose(const std::string& home, int extraMs,
+                                                                    const std::map<std::string, std::string>& closed) {
+  std::vector<std::pair<std::string, std::string>> faults;
   const pid_t pid = StartTerminal(home);
   if (pid <= 0 || !WaitUntilIdle(pid)) {
     if (pid > 0) kill(pid, SIGKILL), WaitForExit(pid);
-    return {"the terminal never came to rest"};
+    return {{"the terminal never came to rest", ""}};
   }
   const auto before = ExitFiles(home);
   const auto quiet = NewestExitWrite(home);
@@ -284,8 +286,7 @@ std::vector<std::string> KillDuringTheClose(const std::string& home, int extraMs
     const auto whole = closed.find(name);
     const bool isOld = old != before.end() && old->second == bytes;
     const bool isWhole = whole != closed.end() && whole->second == bytes;
-    if (!isOld && !isWhole)
-      faults.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, neither the old nor a whole close's");
+    if (!isOld && !isWhole) faults.emplace_back(name, bytes);
   }
   return faults;
 }
@@ -312,18 +313,26 @@ TEST(TerminalKillTest, ATerminationRequestClosesAsExitAndAKillDuringTheExitWrite
 
   // A close killed at its first write, and one killed deeper in its writes. They share the folder:
   // what a close writes names the folder's own files.
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> unmatched;
   for (int extraMs : {0, 12})
-    for (const std::string& fault : KillDuringTheClose(home, extraMs, closed))
-      ADD_FAILURE() << "killed " << extraMs << " ms in: " << fault;
+    for (auto& file : KillDuringTheClose(home, extraMs, closed)) unmatched.push_back({extraMs, std::move(file)});
   // The folder serves the next run: it starts, closes on request and leaves nothing half-written.
   const pid_t pid = StartTerminal(home);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitUntilIdle(pid));
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitForExit(pid), 0);
-  for (const auto& [name, bytes] : ExitFiles(home)) {
+  const auto last = ExitFiles(home);
+  for (const auto& [name, bytes] : last) {
     EXPECT_EQ(name.find(WHOLE_FILE_TEMP_SUFFIX), std::string::npos) << name;
     EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+  }
+  for (const auto& [extraMs, file] : unmatched) {
+    const auto& [name, bytes] = file;
+    const auto whole = last.find(name);
+    if (whole == last.end() || whole->second != bytes)
+      ADD_FAILURE() << "killed " << extraMs << " ms in: " << name << ": " << bytes.size()
+                    << " bytes, neither the old nor a whole close's";
   }
 }
 
