@@ -716,6 +716,8 @@ void CUiPopupMenuWnd::UpdateCommandStates() {
   ui.m_pMenu = this;
   ui.m_hTarget = m_hCmdTarget;
   ui.m_nIndexMax = (UINT)GetItemCount();
+  // A row measured again (a new accelerator or text) loses the common icon column: the rows are
+  // laid out again afterwards.
   bool resync = false;
   for (int i = 0; i < GetItemCount(); ++i) {
     PopupMenuItem& it = *m_items[i];
@@ -726,6 +728,7 @@ void CUiPopupMenuWnd::UpdateCommandStates() {
       if (CUiCommandItem* pCmd = menucmd::Find(m_hCmdTarget, it.m_nCmdID)) {
         it.m_sAccelText = menucmd::AccelText(pCmd);
         it.MeasureItem();
+        resync = true;
       }
     }
     if (it.IsSubMenu()) {
@@ -734,7 +737,10 @@ void CUiPopupMenuWnd::UpdateCommandStates() {
       resync = true;
     } else if (it.IsCommand() && !IsSystemCommand(it.m_nCmdID) && !(it.m_nCmdID >= 0xFF00 && it.m_nCmdID <= 0xFF09)) {
       CWnd* pTarget = CWnd::FromHandle(it.m_hTarget ? it.m_hTarget : m_hCmdTarget);
-      if (pTarget != nullptr && pTarget->m_hWnd != nullptr) ui.DoUpdate(pTarget, TRUE);
+      if (pTarget != nullptr && pTarget->m_hWnd != nullptr) {
+        ui.DoUpdate(pTarget, TRUE);
+        resync = true;
+      }
     }
   }
   if (resync) SyncItems();

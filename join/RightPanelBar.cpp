@@ -70,13 +70,19 @@ CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
   auto* right = bar ? DYNAMIC_DOWNCAST(CViewRight, bar->GetView()) : nullptr;
   if (!right) return nullptr;
   ShowBar(bar, TRUE);
-  if (chart->GetPeerView() != right) chart->LinkPeerView(right);
+  const BOOL relinked = chart->GetPeerView() != right;
+  if (relinked) chart->LinkPeerView(right);
   if (!right->GetRightManager()) {
     right->SetStock(stock);
     right->OnInitialUpdate();
   }
   chart->SyncPeerPanel(chart->GetPageKind(), stock, 0, chart);
   if (::IsWindow(right->m_hWnd)) right->Invalidate(FALSE);
+  // A page inside a split unit or a multi-chart page may have asked before the panel linked to it
+  // (a restored page): once the opening is done it asks again, the panel with it.
+  static const UINT kTevMain = ::RegisterWindowMessage("TEV_GET_TEVMAIN");
+  constexpr UINT kRequestPageData = 104;
+  if (relinked && frame && chart->IsSplitPart()) frame->PostMessage(kTevMain, kTevMain + kRequestPageData, 0);
   return right;
 }
 

@@ -64,7 +64,8 @@ public:
   // Opens a page target in the report (the special report for page 29856).
   virtual void OpenReportItem(const StockItemInfo&, int, int) {}
   // The current item takes the scope's code (chart host); FALSE without a current item.
-  virtual BOOL TakeScopeCode(const CodeInfo&) { return FALSE; }
+  // The page takes a typed or dropped code: 0 not taken, 1 taken (Enter shows it), 2 taken and shown.
+  virtual int TakeScopeCode(const CodeInfo&) { return 0; }
   // The code's stock overlaid on the chart page (the keyboard wizard's choice with Ctrl held);
   // FALSE when the page takes no overlay.
   virtual BOOL OverlayStock(const CodeInfo&) { return FALSE; }

@@ -383,6 +383,14 @@ CView* CQvChildFrame::GetDataView() {
   return active && dynamic_cast<CPageViewLink*>(active) ? active : nullptr;
 }
 
+CView* CQvChildFrame::GetScopeView() {
+  CView* data = GetDataView();
+  if (CSplitViewLink* unit = dynamic_cast<CSplitViewLink*>(data))
+    if (CView* content = unit->GetContentView(); content && content != data && ::IsWindow(content->m_hWnd))
+      return content;
+  return data;
+}
+
 CView* CQvChildFrame::GetCutPageView() {
   CView* view = GetDataView();
   return view && IsCutPageView(view) ? view : nullptr;

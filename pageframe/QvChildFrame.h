@@ -35,6 +35,8 @@ public:
 
   // ---- views of the page
   CView* GetDataView();
+  // The view a stock or code goes to: a split page's unit hands it to the page it shows.
+  CView* GetScopeView();
   CView* GetCutPageView();
   CView* GetActiveCutPageView() { return GetCutPageView(); }
   CView* GetCurrentView();

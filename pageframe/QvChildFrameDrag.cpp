@@ -127,7 +127,7 @@ int CQvChildFrame::ClassifyDragTarget(int command, StockScope* scope) {
   if (command >= 0x1002 && command <= 0x1004) return 1;
   const int page = GetPageIdOfQuickCode(TitleOf(scope), command);
   if (page == 29797) return 29797;
-  CView* data = GetDataView();
+  CView* data = GetScopeView();
   if (!data) return 1;
   if (page == 26023 || page == 28491 || page == -5) {
     if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(data))
@@ -265,7 +265,7 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
 }
 
 int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
-  CView* data = GetDataView();
+  CView* data = GetScopeView();
   if (!data || IsViewKind(data, PageViewKind::TabManager)) return 0;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
   switch (command) {
@@ -302,9 +302,9 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
         if (StockScope* current = GetCurrentStockScope()) current->Clear();
         return 0;
       }
-      if (commands && commands->TakeScopeCode(scope->code)) {
+      if (const int taken = commands ? commands->TakeScopeCode(scope->code) : 0) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
-        data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
+        if (taken == 1) data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
       }
       return (LRESULT)m_hWnd;
     }

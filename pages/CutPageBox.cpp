@@ -295,12 +295,16 @@ void CCutPageBox::DrawRows(CDC* dc, int left, int top, int right, int bottom, DW
     }
     const int index = i / 2;
     if (index >= m_values.GetSize()) break;
-    const CString& value = m_values[index];
+    CString value = m_values[index];
     COLORREF color = MarkColor(value);
-    if (index == 0) color = look.time;
-    if ((i == 7 && (mode & BOX_ROWS_INDEX)) || (i == 9 && !day) || i == 11) color = look.volume;
-    if (i == 13) color = look.amount;
-    if (i == 17 || i == 19) color = look.further;
+    BOOL bySign = TRUE;
+    if (index == 0) color = look.time, bySign = FALSE;
+    if ((i == 7 && (mode & BOX_ROWS_INDEX)) || (i == 9 && !day) || i == 11) color = look.volume, bySign = FALSE;
+    if (i == 13) color = look.amount, bySign = FALSE;
+    if (i == 17 || i == 19) color = look.further, bySign = FALSE;
+    // Prices and changes say their direction by colour: the sign itself is not drawn (a low of
+    // -13.62 would read as a negative price).
+    if (bySign && !value.IsEmpty() && (value[0] == '+' || value[0] == '-')) value = value.Mid(1);
     dc->SetTextColor(color);
     if (index == 0 && day && value.GetLength() && atoi(value) <= 12319999 && atoi(value) > 9999) {
       // A packed month-day and hour-minute shows its two halves.

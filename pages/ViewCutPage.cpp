@@ -414,6 +414,18 @@ BYTE* CViewCutPage::BuildRequests(const CodeInfo* code, int serial, SHORT* lengt
   return nullptr;
 }
 
+void CViewCutPage::AddRequestsTo(int serial, CPtrArray& packets, CShortArray& lengths) {
+  SHORT length = 0;
+  BYTE* packet = BuildRequests(nullptr, serial, &length, &packets, &lengths);
+  if (!packet) return;
+  if (length > 0) {
+    packets.Add(packet);
+    lengths.Add(length);
+  } else {
+    delete[] packet;
+  }
+}
+
 BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray*, CPtrArray* packets,
                                         CShortArray* lengths) {
   if (extra) *extra = GetChartStock();
@@ -423,15 +435,7 @@ BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length,
   BYTE* main = BuildRequests(nullptr, serial, &mainLength, &own, &ownLengths);
   // The linked panel view beside a chart asks with it.
   if (m_pPeerView && m_pPeerView->IsLinkedView() && !IsLinkedView() && ::IsWindow(m_pPeerView->m_hWnd)) {
-    SHORT peerLength = 0;
-    if (BYTE* peer = m_pPeerView->BuildRequests(nullptr, serial, &peerLength, &own, &ownLengths)) {
-      if (peerLength > 0) {
-        own.Add(peer);
-        ownLengths.Add(peerLength);
-      } else {
-        delete[] peer;
-      }
-    }
+    m_pPeerView->AddRequestsTo(serial, own, ownLengths);
   }
   // A pane may list the packet it returns as well: it leaves once.
   for (INT_PTR i = own.GetSize() - 1; i >= 0; --i)

@@ -64,6 +64,8 @@ class CViewCutPage : public CQvBaseView,
   virtual LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice);
   virtual BYTE* BuildRequests(const CodeInfo* code, int serial, SHORT* length, CPtrArray* packets,
                               CArray<SHORT, SHORT>* lengths);
+  // Builds the view's requests and adds them, its main packet last, to the batch.
+  void AddRequestsTo(int serial, CPtrArray& packets, CShortArray& lengths);
   void RefreshContent(int a, int b) override;
   // ---- the page frame's view link
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
@@ -437,7 +439,7 @@ class CViewCutPage : public CQvBaseView,
   BOOL OverlayStock(const CodeInfo& code) override;
   // A detail report shows the stock chosen in the keyboard wizard over it, with the detail of the
   // same kind that fits the stock's market; other pages leave the choice to their road (FALSE).
-  BOOL TakeScopeCode(const CodeInfo& code) override;
+  int TakeScopeCode(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
   // The page's chart takes its own commands (the star field's item choices).

@@ -37,12 +37,22 @@ void CViewCutPage::OpenReportItem(const StockItemInfo& target, int templateId, i
     OpenReportItem(&copy, templateId, refresh);
 }
 
-BOOL CViewCutPage::TakeScopeCode(const CodeInfo& code) {
-  if (!IsTablePage() || !IsKindOfClassName(this, "CViewDetail") || !FindStockInfo(&code, 0)) return FALSE;
+int CViewCutPage::TakeScopeCode(const CodeInfo& code) {
+  if (!FindStockInfo(&code, 0)) return 0;
   StockItemInfo copy = *GetItem();
   copy.code = code;
-  OpenReportItem(&copy, 26023, 1);
-  return TRUE;
+  if (IsTablePage()) {
+    if (!IsKindOfClassName(this, "CViewDetail")) return 0;
+    OpenReportItem(&copy, 26023, 1);
+    return 1;
+  }
+  // A chart in a split page's unit shows the code in its own kind and period (an Enter after it
+  // would switch the chart's kind).
+  if (!IsSplitPart() || !copy.category) return 0;
+  ChangeStock(&copy, 1, 1, 0, 0);
+  RecalcLayout(CRect(0, 0, 0, 0), -1);
+  Invalidate(FALSE);
+  return 2;
 }
 
 CWnd* CViewCutPage::GetGridWindow() {

@@ -322,6 +322,8 @@ void CViewMulti::Redraw() {
         }
       }
     }
+    // The right panel linked to a pane asks with the panes.
+    if (CViewCutPage* panel = LinkedPanel()) panel->AddRequestsTo(serial, packets, lengths);
     if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW, this);
     for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] static_cast<BYTE*>(packets[i]);
     return;
@@ -334,6 +336,15 @@ void CViewMulti::Redraw() {
       }
   CViewCutPage::Redraw();
   m_byRankingState = 1;
+}
+
+CViewCutPage* CViewMulti::LinkedPanel() {
+  for (INT_PTR k = 0; k < m_panes.GetSize(); k++) {
+    auto* pane = static_cast<CViewCutPage*>(m_panes[k]);
+    CViewCutPage* panel = ::IsWindow(pane->m_hWnd) ? pane->GetPeerView() : nullptr;
+    if (panel && panel->IsLinkedView() && ::IsWindow(panel->m_hWnd)) return panel;
+  }
+  return nullptr;
 }
 
 LRESULT CViewMulti::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
@@ -369,6 +380,7 @@ LRESULT CViewMulti::OnCommData(WPARAM wParam, LPARAM lParam) {
     CViewCutPage* pane = static_cast<CViewCutPage*>(m_panes[k]);
     if (::IsWindow(pane->m_hWnd)) pane->DispatchAnswer(0, notice);
   }
+  if (CViewCutPage* panel = LinkedPanel(); panel && panel != GetPeerView()) panel->DispatchAnswer(0, notice);
   return CViewCutPage::OnCommData(wParam, lParam);
 }
 

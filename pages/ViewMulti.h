@@ -32,6 +32,8 @@ class CViewMulti : public CViewCutPage {
   CWnd* LoadFigurePage(CArchive& ar, int keepTarget) override;
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice) override;
+  // The right panel linked to one of the panes; null when none.
+  CViewCutPage* LinkedPanel();
   CString GetTableState() override;
   void SetFigureKindWord(DWORD kind) override { m_nMode = (int)kind; }
   int TestLayoutFlags(int bits) override { return (m_nMode & bits) != 0; }

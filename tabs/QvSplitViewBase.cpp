@@ -433,15 +433,35 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
 BYTE* CQvSplitViewBase::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
                                             CPtrArray* packets, CShortArray* lengths) {
   auto* page = DYNAMIC_DOWNCAST(CViewCutPage, GetActivePage());
-  if (page && page != this) return page->CollectPageRequests(extra, serial, length, receivers, packets, lengths);
+  if (page && page != this) {
+    BYTE* main = page->CollectPageRequests(extra, serial, length, receivers, packets, lengths);
+    // The right panel opened for the page links to the unit: it asks beside the unit's page.
+    CViewCutPage* panel = UnitPanel();
+    if (panel && panel != page->GetPeerView() && packets && lengths) panel->AddRequestsTo(serial, *packets, *lengths);
+    return main;
+  }
   if (HasSplitter()) return CViewCutPage::CollectPageRequests(extra, serial, length, receivers, packets, lengths);
   if (length) *length = 0;
   return nullptr;
 }
 
+CViewCutPage* CQvSplitViewBase::UnitPanel() {
+  CViewCutPage* panel = GetPeerView();
+  return panel && panel != this && panel->IsLinkedView() && ::IsWindow(panel->m_hWnd) ? panel : nullptr;
+}
+
 LRESULT CQvSplitViewBase::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
   auto* page = DYNAMIC_DOWNCAST(CViewCutPage, GetActivePage());
-  if (page && page != this) return page->DispatchAnswer(wParam, notice);
+  if (page && page != this) {
+    const LRESULT result = page->DispatchAnswer(wParam, notice);
+    // The right panel linked to the unit or to its page asked with it: its answers come this way.
+    for (CViewCutPage* panel : {UnitPanel(), page->GetPeerView()})
+      if (panel && panel != this && panel != page && panel->IsLinkedView() && ::IsWindow(panel->m_hWnd)) {
+        panel->DispatchAnswer(wParam, notice);
+        break;
+      }
+    return result;
+  }
   if (HasSplitter()) return CViewCutPage::DispatchAnswer(wParam, notice);
   return (LRESULT)-1;
 }

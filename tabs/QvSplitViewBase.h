@@ -76,6 +76,8 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
  protected:
   DECLARE_MESSAGE_MAP()
   int HasEmbeddedSplitter();
+  // The right panel linked to the unit itself; null when none.
+  CViewCutPage* UnitPanel();
   CStockInfo* CurrentStock();
   static CStockInfo* FirstKnownDefaultStock();
   void ToggleStyle(int bit);

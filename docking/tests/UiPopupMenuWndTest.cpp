@@ -50,6 +50,28 @@ TEST_F(PopupMenuModel, WinMenuSeparatorsCollapseAndUnknownCommandsBecomeSeparato
   EXPECT_EQ(menu.FindCommandItem(ID_SAVE, -1), 3);
 }
 
+// Command rows measured again when their states are brought up to date (their accelerator texts
+// may change) keep the menu's common icon column, at every level: without it they drew without the
+// gutter and their texts stood left of the sub-menu rows' texts.
+TEST_F(PopupMenuModel, RowsMeasuredAgainKeepTheCommonIconColumnAtEveryLevel) {
+  AddCommand(ID_OPEN, "&Open");
+  AddCommand(ID_SAVE, "&Save");
+  HMENU inner = MakeMenu({{ID_SAVE, "&Save"}, {ID_OPEN, "&Open"}});
+  HMENU h = MakeMenu({{ID_OPEN, "&Open\tEsc"}, {0, nullptr}});
+  ::AppendMenu(h, MF_POPUP, (UINT_PTR)inner, "Inner");
+  CUiPopupMenuWnd menu;
+  menu.m_hCmdTarget = target;
+  ASSERT_TRUE(menu.BuildItems(h, true));
+  ::DestroyMenu(h);
+  menu.UpdateCommandStates();
+  CUiPopupMenuWnd* sub = menu.GetSubMenu(2);
+  ASSERT_NE(sub, nullptr);
+  const int column = menu.GetItem(2).m_nIconAreaWidth;
+  EXPECT_GE(column, 22);
+  EXPECT_EQ(menu.GetItem(0).m_nIconAreaWidth, column);
+  for (int i = 0; i < sub->GetItemCount(); ++i) EXPECT_EQ(sub->GetItem(i).m_nIconAreaWidth, column) << i;
+}
+
 TEST_F(PopupMenuModel, RarelyUsedCommandsHideUntilTheMenuExpands) {
   AddCommand(ID_OPEN, "Open");
   AddCommand(ID_SAVE, "Save", "", false);  // not basic, never used: rarely used

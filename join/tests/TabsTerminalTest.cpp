@@ -37,6 +37,8 @@
 #include "tabs/QvHtmlManView.h"
 #include "tabs/QvSplitViewBase.h"
 #include "tabs/TabRight.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
 #include "tabs/TabManageSet.h"
 #include "tabs/TableBaseWnd.h"
 #include "testing/TempFolder.h"
@@ -525,11 +527,54 @@ TEST_F(TabsTerminalTest, ASplitPagesDayChartAndTheMultiChartPageShowTheirStocksA
   ASSERT_NO_FATAL_FAILURE(expectUnitShowsBars(unit, looked));
   Shot("split-page-restored");
 
+  // The right panel beside the unit's chart shows its stock's quote, not dashes: the stock's code
+  // and the last close of its own day file (read plainly).
+  auto expectPanelShows = [this](const CodeInfo& code) {
+    void* known = nullptr;
+    ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
+    auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+    ASSERT_NE(right, nullptr);
+    ASSERT_TRUE(right->IsWindowVisible());
+    const SHORT one = 1;
+    std::vector<KLineRecord> bars;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+    ASSERT_FALSE(bars.empty());
+    char close[32];
+    snprintf(close, sizeof close, "%.2f", bars.back().nClose / 1000.0);
+    platform::DrawRecorder recorder;
+    right->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_NE(recorder.FindText(std::string(code.szCode, 6).c_str()), nullptr);
+    EXPECT_NE(recorder.FindText(close), nullptr) << close;
+  };
+  {
+    SCOPED_TRACE("restored");
+    ASSERT_NO_FATAL_FAILURE(expectPanelShows(looked));
+  }
+
+  // A code typed over the restored unit and Enter: the unit's day chart shows that stock (it stays a
+  // day chart, on this page), and the panel follows it.
+  const CodeInfo typed = SampleStockCode(0x1100, 9);
+  ASSERT_NE(Key(typed), Key(looked));
+  unit->GetSourceView()->SetFocus();
+  ShowStockBesideTheRightPanel(std::string(typed.szCode, 6).c_str(), [this] { Settle(); });
+  ASSERT_NO_FATAL_FAILURE(expectUnitShowsBars(unit, typed));
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 105);
+  EXPECT_EQ(terminal_testing::ActivePage(), split);
+  {
+    SCOPED_TRACE("typed");
+    ASSERT_NO_FATAL_FAILURE(expectPanelShows(typed));
+  }
+  Shot("split-page-typed-code");
+
   auto* restored = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage(multiName));
   ASSERT_NE(restored, nullptr) << (LPCSTR)multiName;
   restored->ActivateFrame(-1);
   Settle();
   ASSERT_NO_FATAL_FAILURE(expectMultiShowsBars(restored, looked));
+  {
+    SCOPED_TRACE("multi-chart page");
+    ASSERT_NO_FATAL_FAILURE(expectPanelShows(looked));
+  }
   Shot("multi-page-restored");
 }
 

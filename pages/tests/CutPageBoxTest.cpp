@@ -2,6 +2,7 @@
 // while the main window is minimised.
 #include "PagesFixture.h"
 #include "pages/CutPageBox.h"
+#include "win32/RecordingDC.h"
 
 #include <utility>
 #include <vector>
@@ -70,6 +71,35 @@ TEST_F(PagesTest, TheCornerFoldsTheBoxAndRestoresIt) {
   CRect restored;
   box.GetWindowRect(&restored);
   EXPECT_EQ(restored, before);
+  box.DestroyWindow();
+}
+
+// Prices and changes say up or down by colour alone: a low below the previous close is drawn as
+// the price it is, in the fall colour, never as a negative number; the sign of a change goes too.
+TEST_F(PagesTest, PricesAndChangesDrawWithoutTheirSignInTheColourOfTheirDirection) {
+  CTestPageFrame* frame = nullptr;
+  MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
+  CCutPageBox box(frame, TRUE);
+  ASSERT_TRUE(box.Create(frame, frame));
+  CStringArray values;
+  for (const char* v : {"20240604", "+13.80", "+14.07", "-13.62", "13.70", "235493", "3.29亿", "-1.67%", "1.03%"})
+    values.Add(v);
+  box.SetItems(&values, nullptr, BOX_ROWS_DAY, frame, 0);
+  box.ShowWindow(SW_SHOWNA);
+  platform::DrawRecorder recorder;  // the box paints through a memory DC
+  box.Invalidate(FALSE);
+  box.UpdateWindow();
+  const DataBoxLook& look = GetDataBoxLook();
+  struct Case {
+    const char* drawn;
+    COLORREF color;
+  } cases[] = {{"13.80", look.up}, {"14.07", look.up}, {"13.62", look.down}, {"13.70", look.level}, {"1.67%", look.down}};
+  for (const Case& c : cases) {
+    const platform::DrawCall* call = recorder.FindText(c.drawn);
+    ASSERT_NE(call, nullptr) << c.drawn;
+    EXPECT_EQ(call->textColor, c.color) << c.drawn;
+  }
+  for (const char* signed_ : {"-13.62", "+13.80", "-1.67%"}) EXPECT_EQ(recorder.FindText(signed_), nullptr) << signed_;
   box.DestroyWindow();
 }
 

@@ -407,4 +407,47 @@ TEST_F(InputTest, KeysAHookEatsStillChangeTheKeyState) {
   UnhookWindowsHookEx(g_eatAllHook);
 }
 
+HHOOK g_peekEatHook = nullptr;
+LRESULT CALLBACK EatAllMouse(int code, WPARAM w, LPARAM l) {
+  return code >= 0 ? 1 : CallNextHookEx(g_peekEatHook, code, w, l);
+}
+
+// A hook eats a message that was only peeked at, after reading retargeted it (a key to the window
+// that now has the focus, a click to client coordinates): the queued copy goes all the same, and
+// the peek returns instead of finding the same message again for ever.
+TEST_F(InputTest, AMessageAHookEatsOnAPeekLeavesTheQueueAfterReadingChangedIt) {
+  struct Case {
+    const char* what;
+    int hook;
+    HOOKPROC proc;
+    HHOOK* slot;
+    void (*queue)(HWND other);
+  };
+  const Case cases[] = {
+      {"a key queued before the focus moved", WH_KEYBOARD, EatAllKeys, &g_eatAllHook,
+       [](HWND other) {
+         desk::PressKey('A');
+         SetFocus(other);
+       }},
+      {"a click read in client coordinates", WH_MOUSE, EatAllMouse, &g_peekEatHook,
+       [](HWND) { desk::Click(40, 40); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND first = Top(10, 10);
+    HWND other = Top(300, 300);
+    SetFocus(first);
+    desk::Pump();
+    *c.slot = SetWindowsHookEx(c.hook, c.proc, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(*c.slot);
+    c.queue(other);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    UnhookWindowsHookEx(*c.slot);
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    DestroyWindow(first);
+    DestroyWindow(other);
+  }
+}
+
 }  // namespace

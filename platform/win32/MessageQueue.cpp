@@ -251,13 +251,15 @@ bool TryFetch(Queue& q, const Filter& f, UINT flags, MSG* out) {
       }
     }
     if (got) {
+      // The filter may retarget a key to the focus window: the queued copy keeps its own window.
+      const MSG queued = *out;
       if (input && !FilterInputMessage(*out, remove)) {
         if (!remove) {
           // A hook ate a message it only peeked at: drop it from the queue all the same.
           std::lock_guard<std::mutex> lock(QueueLock());
           for (auto it = q.input.begin(); it != q.input.end(); ++it)
-            if (it->message == out->message && it->hwnd == out->hwnd && it->time == out->time &&
-                it->lParam == out->lParam) {
+            if (it->message == queued.message && it->hwnd == queued.hwnd && it->time == queued.time &&
+                it->lParam == queued.lParam && it->wParam == queued.wParam) {
               q.input.erase(it);
               break;
             }
