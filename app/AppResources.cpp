@@ -23,6 +23,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 30004, "连接主站(&C)..."},
     {MF_STRING, 30005, "断开连接(&D)"},
+    {MF_STRING, 30057, "修改密码..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_APP_EXIT, "退出系统(&X)"},
     {MF_END, 0, nullptr},
@@ -48,6 +49,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 29812, "预警开关(&O)"},
     {MF_STRING, 29813, "预警设置...(&S)"},
     {MF_STRING, 29814, "预警列表...(&L)"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, 29815, "股市计算器(&C)..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},

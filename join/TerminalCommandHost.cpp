@@ -42,6 +42,8 @@
 #include "uikit/TevMessageBox.h"
 #include "resources/Resource.h"
 #include "tools/AreaStatisticsDlg.h"
+#include "tools/DlgChangePassword.h"
+#include "tools/DlgInvestCalc.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineStatistics.h"
@@ -102,6 +104,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
+  if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -122,8 +125,13 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 }
 
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
-  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS || HasSectorDialogCommand(id) ||
+  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
+         id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
+}
+
+BOOL CTerminalCommandHost::RunPasswordDialog(const CString& user, BYTE* record) {
+  return RunChangePasswordDialog(GetActivePageFrame(), user, record);
 }
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }

@@ -47,6 +47,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   // 区间统计: the day's trades of the page's stock.
   BOOL RunDialogCommand(UINT id, CQvChildFrame* frame) override;
   BOOL HasDialogCommand(UINT id) override;
+  BOOL RunPasswordDialog(const CString& user, BYTE* record) override;
   // The sector, range and picker dialogs of the sector commands and of report windows.
   void RunJobDialog(int kind, LPARAM payload) override;
   void ShowAddToBlockDialog(CWnd* grid) override;

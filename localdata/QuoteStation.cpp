@@ -37,6 +37,8 @@ const char kDefaultNotice[] =
 
 // A request for the minutes of a stock an intraday page shows: the page's own, or an overlaid
 // stock's, which is asked by its overlay with a type of its own.
+constexpr uint16_t kPasswordChange = 0x010C;
+
 bool ShowsMinutes(uint16_t type) { return type == PACKET_TREND || type == PACKET_OVERLAY_TREND; }
 
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
@@ -442,6 +444,10 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
       answers.push_back(BuildFinanceAnswer(part));
       return;
     }
+    if (Field<uint16_t>(part, 0) == kPasswordChange) {
+      answers.push_back(ChangePassword(part, length));
+      return;
+    }
     if (Field<uint16_t>(part, 0) == PACKET_FILE && length >= kFileNameAt + kNameSize) {
       const std::string name((const char*)part + kFileNameAt, strnlen((const char*)part + kFileNameAt, kNameSize));
       if (name == "Notice.cfg") answers.push_back(BuildNoticeAnswer(part, NoticeText()));
@@ -450,6 +456,33 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
     for (auto& answer : ServeFromLocalStore(part, (int)length)) answers.push_back(std::move(answer));
   });
   return answers;
+}
+
+CQuoteStation::Packet CQuoteStation::ChangePassword(const uint8_t* request, size_t length) {
+  constexpr size_t kField = 64, kUserAt = 20, kBody = kUserAt + 3 * kField, kTextAt = 24;
+  Packet answer(kTextAt + kField, 0);
+  memcpy(answer.data(), request, std::min(length, sizeof(RequestHead)));
+  auto field = [&](size_t at) { return std::string((const char*)request + at, strnlen((const char*)request + at, kField)); };
+  std::string text;
+  if (length < kBody || field(kUserAt).empty()) {
+    text = "修改密码请求不完整,密码没有修改!";
+  } else {
+    const std::string user = field(kUserAt);
+    const std::string oldPassword = (LPCSTR)UnscramblePassword(field(kUserAt + kField).c_str());
+    const std::string newPassword = (LPCSTR)UnscramblePassword(field(kUserAt + 2 * kField).c_str());
+    // The station takes any password at a login: only a password changed here is checked.
+    auto known = m_passwords.find(user);
+    if (newPassword.empty()) {
+      text = "新密码无效,密码没有修改!";
+    } else if (known != m_passwords.end() && known->second != oldPassword) {
+      text = "旧密码不正确,密码没有修改!";
+    } else {
+      m_passwords[user] = newPassword;
+      text = "密码修改成功!";
+    }
+  }
+  memcpy(answer.data() + kTextAt, text.data(), std::min(text.size(), kField - 1));
+  return answer;
 }
 
 std::vector<CQuoteStation::Packet> CQuoteStation::Answer(int connection, const Packet& request) {

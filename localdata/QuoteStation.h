@@ -93,6 +93,10 @@ class CQuoteStation {
   std::vector<Packet> Serve(const Packet& request);
   // The answer to a current-finance request (0x0801): a CodeInfo and 160 bytes of values a stock.
   static Packet BuildFinanceAnswer(const uint8_t* request);
+  // A password change (0x010C: user, old and new password as scrambled text, 64 bytes each from
+  // offset 20): the answer's text at offset 24 says whether the password changed.
+  Packet ChangePassword(const uint8_t* request, size_t length);
+  std::map<std::string, std::string> m_passwords;  // user -> password, once changed here
 
   companions::QuoteServer m_server;
   bool m_initialSet = false;  // the pushed markets are given to the server once

@@ -256,6 +256,8 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   const bool anyPage = InList((int)id, {ID_SECTOR_CALCULATION, ID_ALARM_SWITCH, ID_ALARM_SETTINGS, ID_ALARM_LIST,
                                         ID_SELECT_STOCK, ID_SELECT_RANGE, ID_ADD_TO_SECTOR, ID_SET_OWN_SECTOR,
                                         ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP}) ||
+                       // The stock calculator and the password change know nothing of the page.
+                       InList((int)id, {ID_STOCK_CALCULATOR, ID_CHANGE_PASSWORD}) ||
                        (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN) ||
                        // The analysis reports run over markets too: every page opens them.
                        InList((int)id, {ID_REPORT_INDICATOR_RANK, ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH}) ||

@@ -2561,7 +2561,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CBarSwitchHost", "NotifyTopTitle", "6 application shell and main frame"},
       {"CBarSwitchHost", "IsTickerVisible", "22 web views, expert online and news ticker"},
       {"CDialogHost", "ShowDailyTips", "25 settings dialogs"},
-      {"CDialogHost", "RunPasswordDialog", "25 settings dialogs"},
       {"CDialogHost", "ConfirmMultiPeriod", "26 tool dialogs and calculators"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
       {"CFormulaPluginHost", "SetKeyboardWizardOrder", "6 application shell and main frame"},

@@ -5,6 +5,7 @@
 #include "companions/RecvSend/SocketIo.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/QuoteStation.h"
+#include "market/CommSiteSettings.h"
 #include "localdata/SectorIndex.h"
 #include "localdata/KLineFile.h"
 #include "foundation/PackedDate.h"
@@ -786,6 +787,41 @@ TEST_F(QuoteStationTest, TheNoticeFileIsAnsweredWithTheStationsNotice) {
   ASSERT_TRUE(pushed);
   EXPECT_EQ(std::string((const char*)pushed->data() + 224), "Notice.cfg");
   EXPECT_EQ(std::string((const char*)pushed->data() + 420, pushed->size() - 420), text);
+}
+
+// 修改密码: the station checks the old password against one changed there before and says in
+// words what it did; a short request changes nothing.
+TEST_F(QuoteStationTest, APasswordChangeIsCheckedAndAnsweredInWords) {
+  auto client = LoggedIn();
+  auto change = [](const char* user, const char* oldPassword, const char* newPassword) {
+    Packet request(228, 0);
+    const uint16_t type = 0x010C;
+    memcpy(request.data(), &type, 2);
+    request[2] = 0x21;
+    const int16_t marker = 25;
+    memcpy(&request[16], &marker, 2);
+    strncpy((char*)&request[20], user, 64);
+    strncpy((char*)&request[84], (LPCSTR)ScramblePassword(oldPassword), 64);
+    strncpy((char*)&request[148], (LPCSTR)ScramblePassword(newPassword), 64);
+    return request;
+  };
+  auto answered = [&](const Packet& request) {
+    EXPECT_TRUE(client->SendData(request));
+    auto answer = client->NextData();
+    if (!answer || answer->size() <= 24) return std::string("(no answer)");
+    EXPECT_EQ(At<uint16_t>(*answer, 0), 0x010C);
+    EXPECT_EQ((*answer)[2], 0x21);
+    return std::string((const char*)answer->data() + 24, strnlen((const char*)answer->data() + 24, answer->size() - 24));
+  };
+  const std::string changed = "密码修改成功!", wrongOld = "旧密码不正确,密码没有修改!";
+  EXPECT_EQ(answered(change("guest", "anything", "first")), changed);
+  EXPECT_EQ(answered(change("guest", "wrong", "second")), wrongOld);
+  EXPECT_EQ(answered(change("guest", "first", "second")), changed);
+  EXPECT_EQ(answered(change("guest", "first", "third")), wrongOld);
+  Packet cut = change("guest", "second", "third");
+  cut.resize(100);
+  EXPECT_NE(answered(cut), changed);
+  EXPECT_EQ(answered(change("guest", "second", "third")), changed);
 }
 
 TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscription) {

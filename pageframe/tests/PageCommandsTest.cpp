@@ -358,7 +358,7 @@ TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
   // the text import.
   for (UINT id : {27191u, 30049u, 30066u}) EXPECT_NE(enabled(id), 0) << id;
   commandHost.hasDialogs = TRUE;
-  EXPECT_EQ(enabled(29815), 1);
+  EXPECT_NE(enabled(29815), 0);
 
   // The base host: the capture is always there, the memo browser once the information windows can
   // make it; it then shows the page's stock.
@@ -986,9 +986,10 @@ TEST_F(PageCommandsTest, CommandStatesFollowThePagesKindTypeAndPeriod) {
   commands->pageKind = 3;
   EXPECT_EQ(probe(30071).enabled, 0);
   EXPECT_EQ(probe(30070).enabled, 1);
-  EXPECT_EQ(probe(29815).enabled, 0);  // other commands: K-line pages only
+  EXPECT_EQ(probe(ID_INTERVAL_REPORT).enabled, 0);  // other commands: K-line pages only
+  EXPECT_NE(probe(29815).enabled, 0);  // the calculator serves every page
   commands->pageKind = 5;
-  EXPECT_EQ(probe(29815).enabled, 1);
+  EXPECT_EQ(probe(ID_INTERVAL_REPORT).enabled, 1);
   // 系统测试 and 预警系统 are the formula plug-in's own windows: grayed even on a K-line page.
   EXPECT_EQ(probe(29876).enabled, 0);
   EXPECT_EQ(probe(29869).enabled, 0);

@@ -184,6 +184,11 @@ static void ListString(CDataExchange* pDX, int nIDC, CString& value, bool combo,
   UINT getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
   UINT getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
   if (pDX->m_bSaveAndValidate) {
+    // A drop-down with an edit gives what its edit shows (typed or picked), as on Windows.
+    if (combo && (::GetWindowLong(hWnd, GWL_STYLE) & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
+      value = ItemText(hWnd);
+      return;
+    }
     int nIndex = (int)::SendMessage(hWnd, getCur, 0, 0);
     if (nIndex != -1) {
       int nLen = (int)::SendMessage(hWnd, getLen, (WPARAM)nIndex, 0);
