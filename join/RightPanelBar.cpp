@@ -78,11 +78,11 @@ CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
   }
   chart->SyncPeerPanel(chart->GetPageKind(), stock, 0, chart);
   if (::IsWindow(right->m_hWnd)) right->Invalidate(FALSE);
-  // A page inside a split unit or a multi-chart page may have asked before the panel linked to it
-  // (a restored page): once the opening is done it asks again, the panel with it.
+  // The page asked before the panel linked to it (a restored page, a page brought to the front):
+  // once the opening is done it asks again, the panel with it.
   static const UINT kTevMain = ::RegisterWindowMessage("TEV_GET_TEVMAIN");
   constexpr UINT kRequestPageData = 104;
-  if (relinked && frame && chart->IsSplitPart()) frame->PostMessage(kTevMain, kTevMain + kRequestPageData, 0);
+  if (relinked && frame) frame->PostMessage(kTevMain, kTevMain + kRequestPageData, 0);
   return right;
 }
 
