@@ -15,6 +15,7 @@
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
 #include "chartbase/FigureActions.h"
+#include "chartbase/IntradayDayPane.h"
 #include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
@@ -473,10 +474,11 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 void CViewCutPage::FollowChartStock() {
-  // A K-line chart steps through the stock list by itself; the view's target follows it, and the
-  // new stock is shown and asked for at once.
+  // A K-line or intraday chart steps through the stock list by itself; the view's target (and
+  // with it the panel beside) follows it, and the new stock is shown and asked for at once.
   CCutBase* pane = GetCurrentPane();
-  CStockInfo* stock = dynamic_cast<CKLinePageOps*>(pane) ? pane->GetStock() : nullptr;
+  const BOOL steps = dynamic_cast<CKLinePageOps*>(pane) || dynamic_cast<CIntradayDayPane*>(pane);
+  CStockInfo* stock = steps ? pane->GetStock() : nullptr;
   if (!stock || IsSameCode(&GetItem()->code, &stock->m_code)) return;
   GetItem()->code = stock->m_code;
   Invalidate(FALSE);
