@@ -155,6 +155,20 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // The tip lines of the cursor point (time, price, change, average, volume).
   CStringArray& GetTipLines() { return m_tipLines; }
 
+  // ---- points on the screen and interval statistics
+  // The stock and the price of the minute under a point of the price figure; FALSE off its minutes.
+  BOOL GetPointInfo(int x, int y, TrendPointInfo* out) const;
+  // The screen point of a figure's value at a point index (price, volume, volume ratio, buy force,
+  // open interest); FALSE, with (-1, -1), when the index or the figure is not the page's.
+  BOOL ValueToPoint(int index, POINT* out, const CTrendFigure* figure) const;
+  // The time (seconds since 1970) of a point; 0 outside the day's minutes.
+  int PointTime(int index) const;
+  // Fills the record for its range of minutes (the price figure's shown part for dates -1, -1);
+  // FALSE when the range holds no point.
+  BOOL ComputeIntervalStats(IntervalStatsRecord* stats) const;
+  // The statistics 阶段统计 took last (the window shows them).
+  const IntervalStatsRecord& GetLastIntervalStats() const { return m_lastStats; }
+
   // ---- title, menus, commands, export
   int GetContextMenuId(UINT flags, int x, int y) override;
   // 28722 (remove the selected overlay) is offered while an overlay is selected.
@@ -317,6 +331,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   std::vector<std::vector<int>> m_mineGroups;
   BOOL m_bInfoListReceived = FALSE;
   int m_nTipMinute = -1;
+  IntervalStatsRecord m_lastStats{-1, -1, -1, -1};
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.

@@ -736,6 +736,8 @@ int CCutStockTrend::GetContextMenuId(UINT, int x, int y) {
 }
 
 int CCutStockTrend::TestCommand(CQvViewObj*, int test, int) {
+  // 阶段统计 takes the minutes the page shows.
+  if (test == ID_KLINE_RANGE_STATISTICS) return m_series.Count() > 0;
   if (test != ID_KLINE_DELETE_FIGURE) return 0;
   for (CDrawTOverlayTrend* o : m_overlays)
     if (o->IsSelected()) return 1;
@@ -765,6 +767,13 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
     case ID_TREND_VIEW_VOLUME_RATIO: SetSubFigureType(TREND_SUB_VOLUME_RATIO, TRUE); return 1;
     case ID_TREND_VIEW_BUY_SELL: SetSubFigureType(TREND_SUB_BUY_SELL, TRUE); return 1;
     case ID_TREND_VIEW_OPEN_INTEREST: SetSubFigureType(TREND_SUB_OPEN_INTEREST, TRUE); return 1;
+    case ID_KLINE_RANGE_STATISTICS: {
+      // The statistics of the shown minutes, kept for the interval statistics window.
+      IntervalStatsRecord stats{-1, -1, -1, -1};
+      if (!ComputeIntervalStats(&stats)) return 0;
+      m_lastStats = stats;
+      return 1;
+    }
     case ID_KLINE_DELETE_FIGURE:
       if (m_overlays.empty()) return 0;
       RemoveOverlay(OVERLAY_SELECTED, nullptr, TRUE);
