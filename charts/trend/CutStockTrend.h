@@ -4,6 +4,7 @@
 // open interest), a cursor driven by keys and mouse with its cross-hair, the title tabs, the
 // text export, and the day modes (multi-day, history day, TICK). Points come from trend answers
 // (the local store offline, the quote station online) and move with pushed quotes.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,13 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   CCutStockTrend();
   CCutStockTrend(CQvViewObj* host, CStockInfo* stock, int styleBits = 0, int subFigureKind = TREND_SUB_VOLUME);
   ~CCutStockTrend() override;
+
+  // The page's part of the page file: the ticked ETF lines and, from version 3 on, the formula each
+  // data figure carries. A damaged record is refused whole and the page stays as it was.
+  void Serialize(CArchive& ar) override;
+  // The formula name the page file gave a data figure (price, volume, volume ratio, buy/sell
+  // force, open interest), kept to be written back; empty for none.
+  const CString& GetFigureFormula(int figure) const { return m_figureFormulas[std::clamp(figure, 0, 4)].name; }
 
   // ---- stock and sub-figure
   // -1 without a stock, 0 for the stock already shown (only the host hears of it), 1 when switched.
@@ -332,6 +340,11 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   BOOL m_bInfoListReceived = FALSE;
   int m_nTipMinute = -1;
   IntervalStatsRecord m_lastStats{-1, -1, -1, -1};
+  struct FigureFormula {
+    CString name;
+    int kind = 0;
+  };
+  FigureFormula m_figureFormulas[5];
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.
