@@ -481,6 +481,8 @@ void CViewCutPage::FollowChartStock() {
   CStockInfo* stock = steps ? pane->GetStock() : nullptr;
   if (!stock || IsSameCode(&GetItem()->code, &stock->m_code)) return;
   GetItem()->code = stock->m_code;
+  // The panel beside shows the new stock's quotes.
+  SyncPeerPanel(GetPageKind(), stock, 0, this);
   Invalidate(FALSE);
   if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
 }
