@@ -325,11 +325,17 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
   for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pEtf, m_pForce})
     f->SetShown(f == sub, nullptr);
   m_pVolume->SetShown(kind != TREND_SUB_NONE, nullptr);
-  // A page embedded in a narrow pane keeps its price scale and gives the percent band to the plot.
-  const BOOL narrow = TestStyle(TrendStyleEmbedded) && rect->right - rect->left < 8 * TREND_SCALE_WIDTH;
+  // A page embedded in a narrow pane keeps both scales, each band as wide as its labels need.
+  int left = TREND_SCALE_WIDTH, right = TREND_SCALE_WIDTH;
+  if (TestStyle(TrendStyleEmbedded) && rect->right - rect->left < 8 * TREND_SCALE_WIDTH) {
+    CString price;
+    const int close = m_stock.prevClose > 0 ? m_stock.prevClose : m_pStock ? m_pStock->m_nPrevClose : 0;
+    price.Format("%.*f", m_nDecimals, std::max(1.0, close * 1.2) / std::max(1, m_nPriceUnit));
+    left = std::max(m_pPrice->LabelWidth(price), m_pPrice->LabelWidth("888.8万")) + 6;
+    right = m_pPrice->LabelWidth("-10.00%") + 5;
+  }
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
-    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]))
-      f->SetScaleWidths(TREND_SCALE_WIDTH, narrow ? 0 : TREND_SCALE_WIDTH);
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetScaleWidths(left, right);
   const int height = rect->bottom - rect->top;
   RECT r = *rect;
   if (kind == TREND_SUB_NONE) {

@@ -615,16 +615,21 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
   RECT area;
   figure->GetArea(&area);
   dc->SetBkMode(TRANSPARENT);
+  // What does not fit whole in the strip is left out rather than cut (a narrow pane's title).
+  const int limit = area.right - 2;
   for (const TitleTab& tab : tabs) {
+    const int width = dc->GetTextExtent(tab.text).cx;
+    if (x + width > limit) return x;
     dc->SetTextColor(tab.colour);
     dc->TextOut(x, area.top + 3, tab.text, tab.text.GetLength());
-    x += dc->GetTextExtent(tab.text).cx + 8;
+    x += width + 8;
   }
   // The overlays by name in their colours; a press on a name selects the overlay.
   if (figure == m_pPrice)
     for (CDrawTOverlayTrend* o : m_overlays) {
       const CString name = o->GetStock() ? o->GetStock()->GetName() : CString();
       const int width = dc->GetTextExtent(name).cx;
+      if (x + width > limit) return x;
       dc->SetTextColor(o->GetLineColour());
       dc->TextOut(x, area.top + 3, name, name.GetLength());
       if (o->IsSelected()) {
@@ -645,6 +650,7 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
     const COLORREF k = price > p ? TrendColour(9, RGB(255, 60, 60)) : price < p ? TrendColour(10, RGB(0, 230, 0))
                                                                                : TrendColour(11, RGB(255, 255, 255));
     const CString values = GetTitleValues(figure);
+    if (x + dc->GetTextExtent(values).cx > limit) return x;
     dc->SetTextColor(k);
     dc->TextOut(x, area.top + 3, values, values.GetLength());
     x += dc->GetTextExtent(values).cx;
