@@ -400,7 +400,9 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   }
   CFrameWnd* frame = GetPageFrame();
   CPageFrameLink* link = GetPageFrameLink(frame);
-  CViewCutPage* main = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+  // A view in a frame of its own kind (the history window's day pane) takes its keys itself.
+  if (!frame) frame = GetParentFrame();
+  CViewCutPage* main = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : frame ? this : nullptr;
   if (!main || !::IsWindow(main->m_hWnd)) return 0;
   if (IsViewStyle(2)) {
     if (key != VK_PRIOR && key != VK_NEXT && HandleViewKey(key, repeat, flags)) return 1;
