@@ -269,6 +269,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
     COLORREF colour;
   };
   virtual void BuildTitleTabs(std::vector<TitleTab>& tabs) const;
+  // The one-line legend of a page embedded in a pane: name, price, change, percentage and the
+  // last trade's hands, coloured by the change.
+  std::vector<TitleTab> BuildCompactLegend() const;
   int DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, const std::vector<TitleTab>& tabs);
   void FeedSubFigures(int start);
   void Relayout();

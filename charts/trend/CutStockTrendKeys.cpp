@@ -12,6 +12,7 @@
 #include "chartbase/ChartPainter.h"
 #include "chartbase/QvViewObj.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/Records.h"
 #include "mfc/File.h"
 #include "mfc/GdiObject.h"
@@ -587,6 +588,44 @@ void CCutStockTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {
   if (m_nSubKind == TREND_SUB_OPEN_INTEREST) tabs.push_back({"总持指标", TrendColour(25, RGB(204, 204, 0))});
 }
 
+std::vector<CCutStockTrend::TitleTab> CCutStockTrend::BuildCompactLegend() const {
+  std::vector<TitleTab> items;
+  if (!m_pStock) return items;
+  ColorSetting* back = PainterColor(4);
+  items.push_back({m_pStock->GetName(), back ? back->GetInvertedColor() : RGB(255, 255, 255)});
+  const int p = m_stock.prevClose, u = std::max(1, m_nPriceUnit), d = m_nDecimals;
+  int last, current;
+  memcpy(&last, m_currentDay.head.Quote + 12, 4);
+  memcpy(&current, m_currentDay.Trade + 4, 4);
+  const COLORREF k = last > p ? TrendColour(9, RGB(255, 60, 60))
+                              : last < p && last ? TrendColour(10, RGB(0, 230, 0)) : TrendColour(11, RGB(255, 255, 255));
+  const COLORREF hands = TrendColour(13, RGB(0, 196, 196));
+  CString text;
+  if (last == 0) {
+    text.Format(" 价:%.*f", d, (double)p / u);
+    items.push_back({text, k});
+    items.push_back({" -", k});
+    items.push_back({" -%", k});
+    items.push_back({" 现手:-", hands});
+    return items;
+  }
+  text.Format(" 价:%.*f", d, (double)last / u);
+  items.push_back({text, k});
+  text.Format(" %+.*f", d, ((double)last - p) / u);
+  items.push_back({text, k});
+  if (p > 0) {
+    text.Format(" %+.2f%%", ((double)last - p) * 100.0 / p);
+    items.push_back({text, k});
+  }
+  const int hand = std::max(1, GetHandSizeEx(&m_pStock->m_code, m_currentDay.head.Quote));
+  if (current > 0)
+    text.Format(" 现手:%u", (unsigned)current / (unsigned)hand);
+  else
+    text = " 现手:-";
+  items.push_back({text, hands});
+  return items;
+}
+
 int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
   if (!dc || !figure || !m_pStock) return x;
   std::vector<TitleTab> tabs;
@@ -596,6 +635,20 @@ int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
       if (line.Colour) tabs.push_back({line.Colour->name, line.Colour->color});
     });
     return DrawTabsAndValues(dc, figure, x, tabs);
+  }
+  // A page embedded in a pane says in one line how its stock stands.
+  if (TestStyle(TrendStyleEmbedded) && figure == m_pPrice) {
+    RECT area;
+    figure->GetArea(&area);
+    dc->SetBkMode(TRANSPARENT);
+    for (const TitleTab& item : BuildCompactLegend()) {
+      const int width = dc->GetTextExtent(item.text).cx;
+      if (x + width > area.right - 2) break;
+      dc->SetTextColor(item.colour);
+      dc->TextOut(x, area.top + 3, item.text, item.text.GetLength());
+      x += width;
+    }
+    return x;
   }
   BuildTitleTabs(tabs);
   x = DrawTabsAndValues(dc, figure, x, tabs);

@@ -40,6 +40,18 @@ class IntradayKeysTerminalTest : public terminal_testing::TerminalTest {
     const CStockInfo* stock = page ? page->GetStock() : nullptr;
     return stock ? std::string(stock->m_code.szCode, strnlen(stock->m_code.szCode, 6)) : std::string();
   }
+  // A stock's intraday page with its minutes, the keys going to its view; null when it did not open.
+  CCutStockTrend* OpenStockDay() {
+    const CodeInfo code = SampleStockCode(0x1100, 1);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockTrendChart(stock)) return nullptr;
+    Settle();
+    auto* page = Current<CCutStockTrend>();
+    if (!page) return nullptr;
+    for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
+    PageView(ActivePage())->SetFocus();
+    return page;
+  }
   // The stock the page view stands on and the one the panel beside it shows.
   static std::string ViewCode() {
     CViewCutPage* view = PageView(ActivePage());
@@ -108,15 +120,8 @@ TEST_F(IntradayKeysTerminalTest, AnIndexPageZoomsWithUpAndDownAndStepsItsIndices
 // two days, PageUp the first stock's again.
 TEST_F(IntradayKeysTerminalTest, APageOfSeveralDaysPagesThroughTheStocksKeepingItsDays) {
   ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_TRUE(terminal::OpenStockTrendChart(stock));
-  Settle();
-  auto* page = Current<CCutStockTrend>();
+  auto* page = OpenStockDay();
   ASSERT_NE(page, nullptr);
-  for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
-  PageView(ActivePage())->SetFocus();
   Press(VK_DOWN);
   auto twoDays = [&](CCutStockTrend* p) {
     for (int i = 0; i < 50 && p->GetDays().size() < 1; ++i) Settle();
@@ -149,15 +154,8 @@ TEST_F(IntradayKeysTerminalTest, APageOfSeveralDaysPagesThroughTheStocksKeepingI
 // panel beside go with the page (the panel's quotes are the new stock's).
 TEST_F(IntradayKeysTerminalTest, PagingADayPageTakesThePanelAlong) {
   ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_TRUE(terminal::OpenStockTrendChart(stock));
-  Settle();
-  auto* page = Current<CCutStockTrend>();
+  auto* page = OpenStockDay();
   ASSERT_NE(page, nullptr);
-  for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
-  PageView(ActivePage())->SetFocus();
   const std::string first = Code(page);
   ASSERT_EQ(PanelCode(), first) << "no panel beside the page";
   Press(VK_NEXT);

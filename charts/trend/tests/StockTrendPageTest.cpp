@@ -282,8 +282,8 @@ TEST_F(StockTrendPageTest, ThePageTableOpensTheIntradayPage) {
 namespace {
 
 // The small trends of the right panel (embedded, compact) in a pane a few labels wide: both scale
-// bands keep their labels (prices left, percentages right) and the title leaves out what does not
-// fit whole instead of cutting it at the pane's edge.
+// bands keep their labels (prices left, percentages right) and the one-line legend (name, price,
+// change) leaves out what does not fit whole instead of cutting it at the pane's edge.
 TEST_F(StockTrendPageTest, ANarrowEmbeddedPageKeepsBothScalesAndAWholeTitle) {
   const CodeInfo indexCode = SampleIndexCode(0x1200);
   struct Case {
@@ -309,6 +309,7 @@ TEST_F(StockTrendPageTest, ANarrowEmbeddedPageKeepsBothScalesAndAWholeTitle) {
     RECT price;
     page.GetPriceFigure()->GetArea(&price);
     int percents = 0, prices = 0, titles = 0;
+    std::vector<std::string> title;
     for (const auto& call : recorder.Calls(platform::DrawKind::Text)) {
       if (call.text.empty()) continue;
       // Nothing is cut at the pane's edges.
@@ -321,12 +322,26 @@ TEST_F(StockTrendPageTest, ANarrowEmbeddedPageKeepsBothScalesAndAWholeTitle) {
         ++prices;
       if ((int)call.rect.top >= (int)price.top && (int)call.rect.top < (int)plot.top) {
         ++titles;
+        title.push_back(call.text);
         EXPECT_LE(call.rect.right, price.right) << call.text << " cut at the pane's edge";
       }
     }
     EXPECT_GE(percents, 2) << "no percentages right of the plot";
     EXPECT_GE(prices, 2) << "no prices left of the plot";
     EXPECT_GE(titles, 1) << "no title";
+    // The one-line legend: the name first, then the price of the day's quote.
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(title[0], std::string((LPCSTR)c.stock->GetName()));
+    if (c.width >= 226) {
+      int last;
+      memcpy(&last, page.GetCurrentDay().head.Quote + 12, 4);
+      int unit = 0, decimals = 0;
+      page.GetPriceFormat(&unit, &decimals);
+      char price[32];
+      snprintf(price, sizeof price, " 价:%.*f", decimals, (double)last / unit);
+      ASSERT_GE(title.size(), 2u);
+      EXPECT_EQ(title[1], price);
+    }
     EXPECT_GT(plot.right - plot.left, c.width / 4) << "the bands leave the plot no room";
   }
 }

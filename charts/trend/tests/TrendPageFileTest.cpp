@@ -10,6 +10,7 @@
 #include "formula/StockItemInfo.h"
 #include "mfc/Archive.h"
 #include "mfc/File.h"
+#include "docking/tests/ArchiveBytes.h"
 
 namespace {
 
@@ -21,44 +22,16 @@ class TrendPageFileTest : public TrendPageFixture {
   }
   // The base's part of a page record as a page writes it, then what `write` adds.
   template <class Write>
-  static std::vector<BYTE> Record(CCutStockTrend& page, Write write) {
-    CMemFile file;
-    {
-      CArchive ar(&file, CArchive::store);
-      page.CCutBase::Serialize(ar);
-      write(ar);
-      ar.Close();
-    }
-    return Bytes(file);
-  }
-  static std::vector<BYTE> Bytes(CMemFile& file) {
-    std::vector<BYTE> bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
-  }
-  static std::vector<BYTE> Save(CCutStockTrend& page) {
-    CMemFile file;
-    {
-      CArchive ar(&file, CArchive::store);
-      page.Serialize(ar);
-      ar.Close();
-    }
-    return Bytes(file);
-  }
-  // Loads a record into the page; FALSE when it was refused.
-  static bool Load(CCutStockTrend& page, const std::vector<BYTE>& bytes) {
-    CMemFile file;
-    file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    try {
-      page.Serialize(ar);
-    } catch (CArchiveException* e) {
-      e->Delete();
-      return false;
-    }
-    return true;
+  static std::string Record(CCutStockTrend& page, Write write) {
+    struct Writer {
+      CCutStockTrend& page;
+      Write& write;
+      void Serialize(CArchive& ar) {
+        page.CCutBase::Serialize(ar);
+        write(ar);
+      }
+    } writer{page, write};
+    return StoreToBytes(writer);
   }
   static std::vector<SHORT> Ids(const CCutStockTrend& page) {
     SHORT ids[64];
@@ -79,32 +52,32 @@ TEST_F(TrendPageFileTest, TheTickedEtfLinesAndTheFiguresFormulasComeBack) {
   const std::vector<SHORT> ticked = Ids(saved);
   ASSERT_EQ(std::count(ticked.begin(), ticked.end(), 5), 1);
   CCutStockTrend loaded(nullptr, stock);
-  ASSERT_TRUE(Load(loaded, Save(saved)));
+  ASSERT_TRUE(LoadFromBytes(StoreToBytes(saved), loaded));
   EXPECT_EQ(Ids(loaded), ticked);
   // A record of version 3 naming the volume figure's formula: kept and written back as it came.
-  const std::vector<BYTE> withFormula = Record(saved, [](CArchive& ar) {
+  const std::string withFormula = Record(saved, [](CArchive& ar) {
     ar << 1 << (WORD)7;
     ar << 0 << 1 << CString("VOL-TDX") << 2 << 0 << 0 << 0;
   });
   CCutStockTrend named(nullptr, stock);
-  ASSERT_TRUE(Load(named, withFormula));
+  ASSERT_TRUE(LoadFromBytes(withFormula, named));
   EXPECT_EQ(named.GetFigureFormula(1), "VOL-TDX");
   EXPECT_TRUE(named.GetFigureFormula(0).IsEmpty());
   EXPECT_TRUE(named.GetEtfLines().HasLine(7));
   // Written back: the page's lines (its defaults beside the loaded one) and the same formula.
   const std::vector<SHORT> lines = Ids(named);
-  EXPECT_EQ(Save(named), Record(named, [&](CArchive& ar) {
+  EXPECT_EQ(StoreToBytes(named), Record(named, [&](CArchive& ar) {
               ar << (int)lines.size();
               for (SHORT id : lines) ar << (WORD)id;
               ar << 0 << 1 << CString("VOL-TDX") << 2 << 0 << 0 << 0;
             }));
   // Before version 3 the record ends after the lines.
   SetPageFileFormat(2);
-  const std::vector<BYTE> old = Record(saved, [](CArchive& ar) { ar << 1 << (WORD)9; });
+  const std::string old = Record(saved, [](CArchive& ar) { ar << 1 << (WORD)9; });
   CCutStockTrend older(nullptr, stock);
-  ASSERT_TRUE(Load(older, old));
+  ASSERT_TRUE(LoadFromBytes(old, older));
   EXPECT_TRUE(older.GetEtfLines().HasLine(9));
-  EXPECT_EQ(Save(older).size(), old.size() + 2 * (Ids(older).size() - 1));
+  EXPECT_EQ(StoreToBytes(older).size(), old.size() + 2 * (Ids(older).size() - 1));
 }
 
 TEST_F(TrendPageFileTest, ADamagedRecordIsRefusedAndThePageKeepsItsLines) {
@@ -125,7 +98,7 @@ TEST_F(TrendPageFileTest, ADamagedRecordIsRefusedAndThePageKeepsItsLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(Load(page, Record(page, c.write)));
+    EXPECT_FALSE(LoadFromBytes(Record(page, c.write), page));
     EXPECT_EQ(Ids(page), before);
     EXPECT_FALSE(page.GetEtfLines().HasLine(5) && std::count(before.begin(), before.end(), 5) == 0);
   }
@@ -136,19 +109,7 @@ TEST_F(TrendPageFileTest, AnIndexPageKeepsOnlyItsStock) {
   CStockInfo* index = FindStockByCode(&code, FALSE);
   ASSERT_NE(index, nullptr);
   CCutMajorIndexTrend page(nullptr, index, FALSE);
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    page.Serialize(ar);
-    ar.Close();
-  }
-  CMemFile base;
-  {
-    CArchive ar(&base, CArchive::store);
-    page.CCutBase::Serialize(ar);
-    ar.Close();
-  }
-  EXPECT_EQ(file.GetLength(), base.GetLength());
+  EXPECT_EQ(StoreToBytes(page), Record(page, [](CArchive&) {}));
 }
 
 }  // namespace
