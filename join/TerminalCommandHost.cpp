@@ -41,6 +41,7 @@
 #include "pageframe/PageCommands.h"
 #include "uikit/TevMessageBox.h"
 #include "resources/Resource.h"
+#include "charts/trend/CutStockTrend.h"
 #include "tools/AreaStatisticsDlg.h"
 #include "tools/DlgChangePassword.h"
 #include "tools/DlgInvestCalc.h"
@@ -114,6 +115,15 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) {
   if (id != ID_KLINE_RANGE_STATISTICS) return CDialogHost::RunFigureDialog(id, object, view, answer);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(static_cast<CQvBase*>(object));
+  if (auto* trend = kline ? nullptr : dynamic_cast<CCutStockTrend*>(static_cast<CQvBase*>(object))) {
+    // An intraday page: the day's trades between the first and the last minute it showed.
+    const IntervalStatsRecord& shown = trend->GetLastIntervalStats();
+    StatRangeRecord range;
+    range.tickStart = shown.Time1;
+    range.tickEnd = shown.Time2;
+    if (answer) *answer = 1;
+    return RunIntervalStatistics(trend, trend->GetStock(), &range, view);
+  }
   if (!kline) return FALSE;
   // The page kept the selected range's first and last bar times.
   const KLineStatistics& selected = kline->GetLastStatistics();

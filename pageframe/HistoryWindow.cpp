@@ -243,7 +243,8 @@ void CHisMainWnd::OnDayCommand(int step) {
   if (const int offset = m_pFrame->GetStep()) {
     // The calling chart moves its cursor and opens the history again.
     pageView->SendMessage(WM_KEYDOWN, step < 0 ? VK_LEFT : VK_RIGHT, (LPARAM)-offset);
-    pageView->SendMessage(WM_CHAR, VK_RETURN, 0);
+    // The page views take Enter as a key, not as a character.
+    pageView->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
   } else {
     StepHistoryDay(step);
   }

@@ -15,6 +15,7 @@
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
 #include "chartbase/FigureActions.h"
+#include "chartbase/IntradayDayPane.h"
 #include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
@@ -399,7 +400,9 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   }
   CFrameWnd* frame = GetPageFrame();
   CPageFrameLink* link = GetPageFrameLink(frame);
-  CViewCutPage* main = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+  // A view in a frame of its own kind (the history window's day pane) takes its keys itself.
+  if (!frame) frame = GetParentFrame();
+  CViewCutPage* main = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : frame ? this : nullptr;
   if (!main || !::IsWindow(main->m_hWnd)) return 0;
   if (IsViewStyle(2)) {
     if (key != VK_PRIOR && key != VK_NEXT && HandleViewKey(key, repeat, flags)) return 1;
@@ -473,12 +476,15 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 void CViewCutPage::FollowChartStock() {
-  // A K-line chart steps through the stock list by itself; the view's target follows it, and the
-  // new stock is shown and asked for at once.
+  // A K-line or intraday chart steps through the stock list by itself; the view's target (and
+  // with it the panel beside) follows it, and the new stock is shown and asked for at once.
   CCutBase* pane = GetCurrentPane();
-  CStockInfo* stock = dynamic_cast<CKLinePageOps*>(pane) ? pane->GetStock() : nullptr;
+  const BOOL steps = dynamic_cast<CKLinePageOps*>(pane) || dynamic_cast<CIntradayDayPane*>(pane);
+  CStockInfo* stock = steps ? pane->GetStock() : nullptr;
   if (!stock || IsSameCode(&GetItem()->code, &stock->m_code)) return;
   GetItem()->code = stock->m_code;
+  // The panel beside shows the new stock's quotes.
+  SyncPeerPanel(GetPageKind(), stock, 0, this);
   Invalidate(FALSE);
   if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
 }

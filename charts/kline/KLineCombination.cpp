@@ -14,15 +14,6 @@ const char kCombinationKey[] = "日线初始指标组合";
 const char kMainTypeKey[] = "主图类型";
 const char kAreaKey[] = "日线初始图元区域";
 
-// A name of the store: printable, no separators, not too long.
-BOOL IsSoundName(const CString& name) {
-  if (name.IsEmpty() || name.GetLength() > KLINE_MAX_NAME) return FALSE;
-  for (int i = 0; i < name.GetLength(); ++i) {
-    const unsigned char c = (unsigned char)name[i];
-    if (c < 0x20 || c == 0x7F || c == ',' || c == ';' || c == '=' || c == '[' || c == ']') return FALSE;
-  }
-  return TRUE;
-}
 
 CString ReadProfile(LPCSTR section, LPCSTR key) {
   char buffer[1024] = {};
@@ -31,6 +22,16 @@ CString ReadProfile(LPCSTR section, LPCSTR key) {
 }
 
 }  // namespace
+
+// A formula name of the store: printable, no separators, not too long.
+BOOL IsSoundName(const CString& name) {
+  if (name.IsEmpty() || name.GetLength() > KLINE_MAX_NAME) return FALSE;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const unsigned char c = (unsigned char)name[i];
+    if (c < 0x20 || c == 0x7F || c == ',' || c == ';' || c == '=' || c == '[' || c == ']') return FALSE;
+  }
+  return TRUE;
+}
 
 CString BuildCombinationText(const KLineCombination& panes) {
   CString text;

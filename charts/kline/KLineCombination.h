@@ -15,6 +15,8 @@ typedef std::vector<KLinePaneSpec> KLineCombination;
 constexpr int KLINE_MAX_PANES = 10;
 constexpr int KLINE_MAX_PANE_FIGURES = 16;
 constexpr int KLINE_MAX_NAME = 31;
+// A formula name as the page and profile records keep it: printable, no separators, not too long.
+BOOL IsSoundName(const CString& name);
 
 // Every pane's names joined by ",", each pane ended by ";".
 CString BuildCombinationText(const KLineCombination& panes);

@@ -103,7 +103,9 @@ void CDrawRFuturesQuote::Init(CQvViewObj* host, const CStockInfo* stock) {
     rows.push_back(Item("涨停", 0x0A00, PanelColour(PANEL_UP)));
     rows.push_back(Item("外盘", 0x0A00, PanelColour(PANEL_UP)));
     volumes();
-    for (LPCSTR label : {" 涨幅", " 开盘", " 昨结", " 均价", " 委比", " 委差"}) rows.push_back(Item(label));
+    for (LPCSTR label : {" 涨幅", " 开盘", " 昨结", " 均价"}) rows.push_back(Item(label));
+    // The side pressure keeps its minus: more offered than bid reads "-25.00%" and "-30".
+    for (LPCSTR label : {" 委比", " 委差"}) rows.push_back(Item(label, 0x8A00));
     rows.push_back(Item(" 跌停", 0x0A00, PanelColour(PANEL_DOWN)));
     rows.push_back(Item(" 内盘", 0x0A00, PanelColour(PANEL_DOWN)));
   } else if (m_nDepth) {

@@ -45,11 +45,11 @@ void CDrawRIndexInfo::Setup(CQvViewObj* host) {
   };
   const Row catalogue[] = {
       {"成交", nullptr, 0x0A00, 0},   {"涨跌", nullptr, 0x2A00, 0},   {"涨幅", nullptr, 0x0A00, 0},
-      {"总手", nullptr, 0x0A00, 0},   {"金额", nullptr, 0x0A00, 1},   {"委比", nullptr, 0x0A00, 2},
+      {"总手", nullptr, 0x0A00, 0},   {"金额", nullptr, 0x0A00, 1},   {"委比", nullptr, 0x8A00, 2},
       {"委买手数", up, 0x0A00, 0},    {"委卖手数", down, 0x0A00, 1},  {"上涨家数", up, 0x0A00, 0},
       {"平盘家数", level, 0x0A00, 0}, {"下跌家数", down, 0x0A00, 1},  {" 昨收", nullptr, 0x0A00, 0},
       {" 开盘", nullptr, 0x0A00, 0},  {" 最高", nullptr, 0x0A00, 0},  {" 最低", nullptr, 0x0A00, 0},
-      {" 振幅", up, 0x0A00, 1},       {" 委差", nullptr, 0x0A00, 1},  {"", up, 0x0A00, 0},
+      {" 振幅", up, 0x0A00, 1},       {" 委差", nullptr, 0x8A00, 1},  {"", up, 0x0A00, 0},
       {"", down, 0x0A00, 1},          {"", up, 0x0A00, 0},            {"", level, 0x0A00, 0},
       {"", down, 0x0A00, 0},
   };

@@ -84,6 +84,28 @@ void CIndexSmallPane::AddQuoteRequest(int serial, INT_PTR extra, CPtrArray* pack
   }
 }
 
+void CIndexSmallPane::CreateTitleAndQuote(CQvViewObj* host) {
+  const RECT none{};
+  m_pTitle = new CDrawRStockTitle(&none);
+  m_pQuote = new CDrawRIndexInfo(&none);
+  for (CDrawRTable* table : {(CDrawRTable*)m_pTitle, (CDrawRTable*)m_pQuote}) {
+    AddFigure(table);
+    table->SetHostOnly(host);
+  }
+  m_pTitle->Setup(host);
+  m_pQuote->Setup(host);
+  for (CDrawRTable* table : {(CDrawRTable*)m_pTitle, (CDrawRTable*)m_pQuote}) table->SetStocks(m_pStock, 1, host);
+}
+
+int CIndexSmallPane::PlaceTitle(const RECT& area) {
+  RECT own;
+  m_pTitle->GetAreaRect(&own);
+  RECT title{area.left, area.top, area.right, area.top + (own.bottom - own.top)};
+  m_pTitle->MoveTo(&title, m_pHost);
+  m_pTitle->GetAreaRect(&title);
+  return title.bottom;
+}
+
 // ---- the index's small intraday chart
 
 CIndexSmallPaneTrend::CIndexSmallPaneTrend(const RECT* area, const CStockInfo* stock, CQvViewObj* host)
@@ -91,17 +113,7 @@ CIndexSmallPaneTrend::CIndexSmallPaneTrend(const RECT* area, const CStockInfo* s
   if (!stock) return;
   CStockInfo copy = *stock;
   CQvDrawObj::SetStock(&copy);
-  const RECT none{};
-  m_pTitle = new CDrawRStockTitle(&none);
-  AddFigure(m_pTitle);
-  m_pTitle->SetHostOnly(host);
-  m_pTitle->Setup(host);
-  m_pTitle->SetStocks(m_pStock, 1, host);
-  m_pQuote = new CDrawRIndexInfo(&none);
-  AddFigure(m_pQuote);
-  m_pQuote->SetHostOnly(host);
-  m_pQuote->Setup(host);
-  m_pQuote->SetStocks(m_pStock, 1, host);
+  CreateTitleAndQuote(host);
   // Embedded and compact, as the small trends of the stock panels.
   m_pTrendPage = new CCutStockTrend(host, m_pStock, 0x4004000);
   m_pTrendPage->SetDisplayName("[大盘-右小图势]");
@@ -136,12 +148,8 @@ int CIndexSmallPaneTrend::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int
   if (!areaIn || !m_pTitle) return 0;
   if (host) m_pHost = host;
   const RECT r = *areaIn;
-  RECT own;
-  m_pTitle->GetAreaRect(&own);
-  RECT title{r.left, r.top, r.right, r.top + (own.bottom - own.top)};
-  m_pTitle->MoveTo(&title, m_pHost);
+  const int t = PlaceTitle(r);
   m_pTitle->SetShown(1, m_pHost);
-  const int t = title.bottom;
   if (!m_pTrendPage) return 1;
   if (m_bTrendAlone) {
     RECT page{r.left, t, r.right, std::max(t, (int)r.bottom - 3)};
@@ -209,21 +217,14 @@ CIndexSmallPaneDetail::CIndexSmallPaneDetail(const RECT* area, const CStockInfo*
   if (!stock) return;
   CStockInfo copy = *stock;
   CQvDrawObj::SetStock(&copy);
+  CreateTitleAndQuote(host);
   const RECT none{};
-  m_pTitle = new CDrawRStockTitle(&none);
-  m_pTitle->SetHostOnly(host);
-  m_pTitle->Setup(host);
-  m_pQuote = new CDrawRIndexInfo(&none);
-  m_pQuote->SetHostOnly(host);
-  m_pQuote->Setup(host);
   m_pDetailList = new CDrawRStockDetail(&none);
   m_pDetailList->SetDisplayName("[大盘-右小图明]");
   m_pDetailList->SetHostOnly(host);
   m_pDetailList->SetupColumns(host, TICKS_RELATED);
-  for (CDrawRTable* table : {(CDrawRTable*)m_pTitle, (CDrawRTable*)m_pQuote, (CDrawRTable*)m_pDetailList}) {
-    AddFigure(table);
-    table->SetStocks(m_pStock, 1, host);
-  }
+  AddFigure(m_pDetailList);
+  m_pDetailList->SetStocks(m_pStock, 1, host);
   SetState(24);
 }
 
@@ -247,13 +248,10 @@ int CIndexSmallPaneDetail::RecalcLayout(const RECT* areaIn, CQvViewObj* host, in
   if (!areaIn || !m_pTitle) return 0;
   if (host) m_pHost = host;
   const RECT area = *areaIn;
+  const int t = PlaceTitle(area);
   RECT own;
-  m_pTitle->GetAreaRect(&own);
-  RECT title{area.left, area.top, area.right, area.top + (own.bottom - own.top)};
-  m_pTitle->MoveTo(&title, m_pHost);
-  m_pTitle->GetAreaRect(&title);
   m_pQuote->GetAreaRect(&own);
-  RECT quote{area.left, title.bottom, area.right, title.bottom + (own.bottom - own.top)};
+  RECT quote{area.left, t, area.right, t + (own.bottom - own.top)};
   m_pQuote->MoveTo(&quote, m_pHost);
   m_pQuote->GetAreaRect(&quote);
   RECT list{area.left, quote.bottom, area.right, std::max(quote.bottom, area.bottom - 3)};

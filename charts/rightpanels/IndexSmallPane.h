@@ -24,6 +24,10 @@ class CIndexSmallPane : public CCutBase {
   CDrawRIndexInfo* GetQuoteTable() const { return m_pQuote; }
 
  protected:
+  // The title strip and the quote table, set up for the pane's stock.
+  void CreateTitleAndQuote(CQvViewObj* host);
+  // The title strip at the top of the area with the height it has; the y below it.
+  int PlaceTitle(const RECT& area);
   // The quote table's request into the lists (freed when there are none).
   void AddQuoteRequest(int serial, INT_PTR extra, CPtrArray* packets, CArray<SHORT, SHORT>* lengths);
 

@@ -20,6 +20,8 @@ class CCutMajorIndexTrend : public CCutStockTrend {
   CCutMajorIndexTrend();
   CCutMajorIndexTrend(CQvViewObj* host, CStockInfo* stock, BOOL leading);
 
+  // The index pages keep only the base's part (the page's stock) in the page file.
+  void Serialize(CArchive& ar) override { CCutBase::Serialize(ar); }
   BOOL IsLeading() const { return m_bLeading; }
   void SetLeading(BOOL leading);
   const std::vector<int>& GetLeadLine() const { return m_lead; }

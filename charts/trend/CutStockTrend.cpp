@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/RunLog.h"
+#include "pages/QvDoc.h"
+#include "mfc/Archive.h"
+#include "charts/kline/KLineCombination.h"
 #include "charts/trend/DrawTOverlayTrend.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
@@ -321,11 +325,17 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
   for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pEtf, m_pForce})
     f->SetShown(f == sub, nullptr);
   m_pVolume->SetShown(kind != TREND_SUB_NONE, nullptr);
-  // A page embedded in a narrow pane keeps its price scale and gives the percent band to the plot.
-  const BOOL narrow = TestStyle(TrendStyleEmbedded) && rect->right - rect->left < 8 * TREND_SCALE_WIDTH;
+  // A page embedded in a narrow pane keeps both scales, each band as wide as its labels need.
+  int left = TREND_SCALE_WIDTH, right = TREND_SCALE_WIDTH;
+  if (TestStyle(TrendStyleEmbedded) && rect->right - rect->left < 8 * TREND_SCALE_WIDTH) {
+    CString price;
+    const int close = m_stock.prevClose > 0 ? m_stock.prevClose : m_pStock ? m_pStock->m_nPrevClose : 0;
+    price.Format("%.*f", m_nDecimals, std::max(1.0, close * 1.2) / std::max(1, m_nPriceUnit));
+    left = std::max(m_pPrice->LabelWidth(price), m_pPrice->LabelWidth("888.8万")) + 6;
+    right = m_pPrice->LabelWidth("-10.00%") + 5;
+  }
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
-    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]))
-      f->SetScaleWidths(TREND_SCALE_WIDTH, narrow ? 0 : TREND_SCALE_WIDTH);
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetScaleWidths(left, right);
   const int height = rect->bottom - rect->top;
   RECT r = *rect;
   if (kind == TREND_SUB_NONE) {
@@ -650,6 +660,57 @@ int CCutStockTrend::TakeRealtimePush(const BYTE* data, int received) {
   else
     RepaintPage();
   return 1;
+}
+
+// ---- page file
+
+namespace {
+
+constexpr int kMaxSavedEtfLines = 64;
+void RefusePageRecord(CArchive& ar, LPCSTR why) {
+  WriteErrorReport("DrawBaseLib", "CutStockTrend", __LINE__, why);
+  AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+}
+
+}  // namespace
+
+void CCutStockTrend::Serialize(CArchive& ar) {
+  CCutBase::Serialize(ar);
+  const BOOL withFormulas = GetPageFileVersion() >= 3;
+  if (ar.IsStoring()) {
+    SHORT ids[ETF_LINE_COUNT];
+    const int count = m_etfLines.GetLineIds(ids, ETF_LINE_COUNT);
+    ar << count;
+    for (int i = 0; i < count; ++i) ar << (WORD)ids[i];
+    if (!withFormulas) return;
+    for (const FigureFormula& f : m_figureFormulas) {
+      ar << (int)!f.name.IsEmpty();
+      if (!f.name.IsEmpty()) ar << f.name << f.kind;
+    }
+    return;
+  }
+  // The whole record is read before anything changes.
+  int count = 0;
+  ar >> count;
+  if (count < 0 || count > kMaxSavedEtfLines) RefusePageRecord(ar, "页面文件ETF线数错误");
+  std::vector<SHORT> ids;
+  for (int i = 0; i < count; ++i) {
+    WORD id = 0;
+    ar >> id;
+    if (id < ETF_LINE_COUNT) ids.push_back((SHORT)id);
+  }
+  FigureFormula formulas[5];
+  if (withFormulas)
+    for (FigureFormula& f : formulas) {
+      int carried = 0;
+      ar >> carried;
+      if (!carried) continue;
+      ar >> f.name >> f.kind;
+      if (!IsSoundName(f.name)) RefusePageRecord(ar, "页面文件分时指标名错误");
+    }
+  for (SHORT id : ids) m_etfLines.AddLine(id);
+  m_etfLines.ResizeLines(m_series.Capacity());
+  for (int i = 0; i < 5; ++i) m_figureFormulas[i] = formulas[i];
 }
 
 // ---- page table

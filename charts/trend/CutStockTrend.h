@@ -4,6 +4,7 @@
 // open interest), a cursor driven by keys and mouse with its cross-hair, the title tabs, the
 // text export, and the day modes (multi-day, history day, TICK). Points come from trend answers
 // (the local store offline, the quote station online) and move with pushed quotes.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,13 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   CCutStockTrend();
   CCutStockTrend(CQvViewObj* host, CStockInfo* stock, int styleBits = 0, int subFigureKind = TREND_SUB_VOLUME);
   ~CCutStockTrend() override;
+
+  // The page's part of the page file: the ticked ETF lines and, from version 3 on, the formula each
+  // data figure carries. A damaged record is refused whole and the page stays as it was.
+  void Serialize(CArchive& ar) override;
+  // The formula name the page file gave a data figure (price, volume, volume ratio, buy/sell
+  // force, open interest), kept to be written back; empty for none.
+  const CString& GetFigureFormula(int figure) const { return m_figureFormulas[std::clamp(figure, 0, 4)].name; }
 
   // ---- stock and sub-figure
   // -1 without a stock, 0 for the stock already shown (only the host hears of it), 1 when switched.
@@ -154,6 +162,20 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   int GetZoomLevel() const { return m_nZoomLevel; }
   // The tip lines of the cursor point (time, price, change, average, volume).
   CStringArray& GetTipLines() { return m_tipLines; }
+
+  // ---- points on the screen and interval statistics
+  // The stock and the price of the minute under a point of the price figure; FALSE off its minutes.
+  BOOL GetPointInfo(int x, int y, TrendPointInfo* out) const;
+  // The screen point of a figure's value at a point index (price, volume, volume ratio, buy force,
+  // open interest); FALSE, with (-1, -1), when the index or the figure is not the page's.
+  BOOL ValueToPoint(int index, POINT* out, const CTrendFigure* figure) const;
+  // The time (seconds since 1970) of a point; 0 outside the day's minutes.
+  int PointTime(int index) const;
+  // Fills the record for its range of minutes (the price figure's shown part for dates -1, -1);
+  // FALSE when the range holds no point.
+  BOOL ComputeIntervalStats(IntervalStatsRecord* stats) const;
+  // The statistics 阶段统计 took last (the window shows them).
+  const IntervalStatsRecord& GetLastIntervalStats() const { return m_lastStats; }
 
   // ---- title, menus, commands, export
   int GetContextMenuId(UINT flags, int x, int y) override;
@@ -247,6 +269,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
     COLORREF colour;
   };
   virtual void BuildTitleTabs(std::vector<TitleTab>& tabs) const;
+  // The one-line legend of a page embedded in a pane: name, price, change, percentage and the
+  // last trade's hands, coloured by the change.
+  std::vector<TitleTab> BuildCompactLegend() const;
   int DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, const std::vector<TitleTab>& tabs);
   void FeedSubFigures(int start);
   void Relayout();
@@ -317,6 +342,12 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   std::vector<std::vector<int>> m_mineGroups;
   BOOL m_bInfoListReceived = FALSE;
   int m_nTipMinute = -1;
+  IntervalStatsRecord m_lastStats{-1, -1, -1, -1};
+  struct FigureFormula {
+    CString name;
+    int kind = 0;
+  };
+  FigureFormula m_figureFormulas[5];
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.

@@ -12,6 +12,7 @@
 #include "chartbase/ChartPainter.h"
 #include "chartbase/QvViewObj.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/Records.h"
 #include "mfc/File.h"
 #include "mfc/GdiObject.h"
@@ -587,6 +588,44 @@ void CCutStockTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {
   if (m_nSubKind == TREND_SUB_OPEN_INTEREST) tabs.push_back({"总持指标", TrendColour(25, RGB(204, 204, 0))});
 }
 
+std::vector<CCutStockTrend::TitleTab> CCutStockTrend::BuildCompactLegend() const {
+  std::vector<TitleTab> items;
+  if (!m_pStock) return items;
+  ColorSetting* back = PainterColor(4);
+  items.push_back({m_pStock->GetName(), back ? back->GetInvertedColor() : RGB(255, 255, 255)});
+  const int p = m_stock.prevClose, u = std::max(1, m_nPriceUnit), d = m_nDecimals;
+  int last, current;
+  memcpy(&last, m_currentDay.head.Quote + 12, 4);
+  memcpy(&current, m_currentDay.Trade + 4, 4);
+  const COLORREF k = last > p ? TrendColour(9, RGB(255, 60, 60))
+                              : last < p && last ? TrendColour(10, RGB(0, 230, 0)) : TrendColour(11, RGB(255, 255, 255));
+  const COLORREF hands = TrendColour(13, RGB(0, 196, 196));
+  CString text;
+  if (last == 0) {
+    text.Format(" 价:%.*f", d, (double)p / u);
+    items.push_back({text, k});
+    items.push_back({" -", k});
+    items.push_back({" -%", k});
+    items.push_back({" 现手:-", hands});
+    return items;
+  }
+  text.Format(" 价:%.*f", d, (double)last / u);
+  items.push_back({text, k});
+  text.Format(" %+.*f", d, ((double)last - p) / u);
+  items.push_back({text, k});
+  if (p > 0) {
+    text.Format(" %+.2f%%", ((double)last - p) * 100.0 / p);
+    items.push_back({text, k});
+  }
+  const int hand = std::max(1, GetHandSizeEx(&m_pStock->m_code, m_currentDay.head.Quote));
+  if (current > 0)
+    text.Format(" 现手:%u", (unsigned)current / (unsigned)hand);
+  else
+    text = " 现手:-";
+  items.push_back({text, hands});
+  return items;
+}
+
 int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
   if (!dc || !figure || !m_pStock) return x;
   std::vector<TitleTab> tabs;
@@ -596,6 +635,20 @@ int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
       if (line.Colour) tabs.push_back({line.Colour->name, line.Colour->color});
     });
     return DrawTabsAndValues(dc, figure, x, tabs);
+  }
+  // A page embedded in a pane says in one line how its stock stands.
+  if (TestStyle(TrendStyleEmbedded) && figure == m_pPrice) {
+    RECT area;
+    figure->GetArea(&area);
+    dc->SetBkMode(TRANSPARENT);
+    for (const TitleTab& item : BuildCompactLegend()) {
+      const int width = dc->GetTextExtent(item.text).cx;
+      if (x + width > area.right - 2) break;
+      dc->SetTextColor(item.colour);
+      dc->TextOut(x, area.top + 3, item.text, item.text.GetLength());
+      x += width;
+    }
+    return x;
   }
   BuildTitleTabs(tabs);
   x = DrawTabsAndValues(dc, figure, x, tabs);
@@ -615,16 +668,21 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
   RECT area;
   figure->GetArea(&area);
   dc->SetBkMode(TRANSPARENT);
+  // What does not fit whole in the strip is left out rather than cut (a narrow pane's title).
+  const int limit = area.right - 2;
   for (const TitleTab& tab : tabs) {
+    const int width = dc->GetTextExtent(tab.text).cx;
+    if (x + width > limit) return x;
     dc->SetTextColor(tab.colour);
     dc->TextOut(x, area.top + 3, tab.text, tab.text.GetLength());
-    x += dc->GetTextExtent(tab.text).cx + 8;
+    x += width + 8;
   }
   // The overlays by name in their colours; a press on a name selects the overlay.
   if (figure == m_pPrice)
     for (CDrawTOverlayTrend* o : m_overlays) {
       const CString name = o->GetStock() ? o->GetStock()->GetName() : CString();
       const int width = dc->GetTextExtent(name).cx;
+      if (x + width > limit) return x;
       dc->SetTextColor(o->GetLineColour());
       dc->TextOut(x, area.top + 3, name, name.GetLength());
       if (o->IsSelected()) {
@@ -645,6 +703,7 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
     const COLORREF k = price > p ? TrendColour(9, RGB(255, 60, 60)) : price < p ? TrendColour(10, RGB(0, 230, 0))
                                                                                : TrendColour(11, RGB(255, 255, 255));
     const CString values = GetTitleValues(figure);
+    if (x + dc->GetTextExtent(values).cx > limit) return x;
     dc->SetTextColor(k);
     dc->TextOut(x, area.top + 3, values, values.GetLength());
     x += dc->GetTextExtent(values).cx;
@@ -736,6 +795,8 @@ int CCutStockTrend::GetContextMenuId(UINT, int x, int y) {
 }
 
 int CCutStockTrend::TestCommand(CQvViewObj*, int test, int) {
+  // 阶段统计 takes the minutes the page shows.
+  if (test == ID_KLINE_RANGE_STATISTICS) return m_series.Count() > 0;
   if (test != ID_KLINE_DELETE_FIGURE) return 0;
   for (CDrawTOverlayTrend* o : m_overlays)
     if (o->IsSelected()) return 1;
@@ -765,6 +826,13 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
     case ID_TREND_VIEW_VOLUME_RATIO: SetSubFigureType(TREND_SUB_VOLUME_RATIO, TRUE); return 1;
     case ID_TREND_VIEW_BUY_SELL: SetSubFigureType(TREND_SUB_BUY_SELL, TRUE); return 1;
     case ID_TREND_VIEW_OPEN_INTEREST: SetSubFigureType(TREND_SUB_OPEN_INTEREST, TRUE); return 1;
+    case ID_KLINE_RANGE_STATISTICS: {
+      // The statistics of the shown minutes, kept for the interval statistics window.
+      IntervalStatsRecord stats{-1, -1, -1, -1};
+      if (!ComputeIntervalStats(&stats)) return 0;
+      m_lastStats = stats;
+      return 1;
+    }
     case ID_KLINE_DELETE_FIGURE:
       if (m_overlays.empty()) return 0;
       RemoveOverlay(OVERLAY_SELECTED, nullptr, TRUE);

@@ -239,6 +239,12 @@ void CDrawTStockTrend::DrawInfoMarks(CDC* dc) {
 
 void CDrawTStockTrend::DrawTitleLine(CDC* dc) {
   int x = m_rcPlotArea.left + 2;
+  // An embedded page's title takes the strip from the left edge: its pane is narrow.
+  if (m_pPage && m_pPage->TestStyle(TrendStyleEmbedded)) {
+    RECT area;
+    GetArea(&area);
+    x = area.left + 2;
+  }
   if (m_pPage) {
     m_pPage->DrawTitleLegend(dc, this, x);
     return;

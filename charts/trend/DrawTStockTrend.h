@@ -39,6 +39,9 @@ class CDrawTStockTrend : public CTrendFigure {
   const CEtfFieldMap* GetEtfLines() const { return m_pEtfLines; }
   // Index pages: rises minus falls as bars from the previous-close line (full scale 200).
   void SetRiseFall(const int* values) { m_pRiseFall = values; }
+  // The prices of a range into the record: the shown part for dates -1, -1, else the minutes
+  // between the two dates' times; FALSE when the range holds no point.
+  BOOL GetIntervalStats(IntervalStatsRecord* stats) const;
   // The scale the figure draws with: its own step, or the page's shared percentage.
   double DrawStep() const;
 

@@ -92,6 +92,23 @@ CFont* CTrendFigure::LabelFont() const {
   return item ? item->font : nullptr;
 }
 
+int CTrendFigure::LabelWidth(LPCSTR text) const {
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return 0;
+  int width = 0;
+  {
+    CDC dc;
+    dc.Attach(::CreateCompatibleDC(screen));
+    CFont* font = LabelFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    width = dc.GetTextExtent(text, (int)strlen(text)).cx;
+    if (old) dc.SelectObject(old);
+    ::DeleteDC(dc.Detach());
+  }
+  ::ReleaseDC(nullptr, screen);
+  return width;
+}
+
 void CTrendFigure::ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const {
   left.Format("%.0f", value);
   right.Empty();

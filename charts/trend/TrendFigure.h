@@ -29,6 +29,8 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   void Layout();
   // The widths of the scale bands beside the plot (a narrow page keeps the left one only).
   void SetScaleWidths(int left, int right) { m_nLeftScale = left, m_nRightScale = right; }
+  // The width of a scale label's text in the labels' font.
+  int LabelWidth(LPCSTR text) const;
   int SetArea(RECT rect) override;
   int MoveTo(const RECT* rect, CMoveNotifyTarget* notify) override;
   // The page's lowest figure draws the time axis under its plot.

@@ -59,6 +59,39 @@ struct TrendDayRequest {
   int Spare[2];
 };
 static_assert(sizeof(TrendDayRequest) == 40);
+
+// The interval statistics of a page's range of minutes: the range in (dates and HHMM times, or -1
+// twice for the figure's marked part) and the figures out. Read by the interval statistics window.
+struct IntervalStatsRecord {
+  int Date1;          // yyyymmdd; -1 with Date2 -1: the marked part
+  int Date2;
+  int Time1;          // HHMM; negative: filled with the first point's
+  int Time2;
+  CodeInfo Code;
+  int Count;          // points in the range
+  int FirstPrice;
+  int StartTime;      // seconds since 1970
+  int High;
+  int HighTime;
+  int Low;
+  int LowTime;
+  int LastPrice;
+  int EndTime;
+  int PriceBefore;    // the point before the range; the previous close at the day's start
+  double Amount;      // volume x price over the range x 0.0001
+  double Volume;
+  double AverageSum;  // the average-price line summed over the range
+  int Capital;
+};
+static_assert(sizeof(IntervalStatsRecord) == 92);
+
+// What the page tells of a point: the stock from its code on and the minute's price.
+struct TrendPointInfo {
+  int Zero;
+  BYTE Stock[48];
+  float Price;
+};
+static_assert(sizeof(TrendPointInfo) == 56);
 #pragma pack(pop)
 
 // Offsets of the answers.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "chartbase/CutRMainManager.h"
 #include "charts/trend/CutMajorIndexTrend.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/trend/DrawTVolume.h"
@@ -15,6 +16,7 @@
 #include "localdata/SampleData.h"
 #include "market/StockFind.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewRight.h"
 
 namespace {
 
@@ -37,6 +39,30 @@ class IntradayKeysTerminalTest : public terminal_testing::TerminalTest {
   static std::string Code(CCutBase* page) {
     const CStockInfo* stock = page ? page->GetStock() : nullptr;
     return stock ? std::string(stock->m_code.szCode, strnlen(stock->m_code.szCode, 6)) : std::string();
+  }
+  // A stock's intraday page with its minutes, the keys going to its view; null when it did not open.
+  CCutStockTrend* OpenStockDay() {
+    const CodeInfo code = SampleStockCode(0x1100, 1);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockTrendChart(stock)) return nullptr;
+    Settle();
+    auto* page = Current<CCutStockTrend>();
+    if (!page) return nullptr;
+    for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
+    PageView(ActivePage())->SetFocus();
+    return page;
+  }
+  // The stock the page view stands on and the one the panel beside it shows.
+  static std::string ViewCode() {
+    CViewCutPage* view = PageView(ActivePage());
+    const CodeInfo* code = view ? &view->GetItem()->code : nullptr;
+    return code ? std::string(code->szCode, strnlen(code->szCode, 6)) : std::string();
+  }
+  static std::string PanelCode() {
+    CViewCutPage* view = PageView(ActivePage());
+    auto* right = view ? DYNAMIC_DOWNCAST(CViewRight, view->GetPeerView()) : nullptr;
+    CCutRMainManager* manager = right ? right->GetRightManager() : nullptr;
+    return Code(manager ? manager->GetBottomPanel() : nullptr);
   }
 };
 
@@ -94,15 +120,8 @@ TEST_F(IntradayKeysTerminalTest, AnIndexPageZoomsWithUpAndDownAndStepsItsIndices
 // two days, PageUp the first stock's again.
 TEST_F(IntradayKeysTerminalTest, APageOfSeveralDaysPagesThroughTheStocksKeepingItsDays) {
   ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_TRUE(terminal::OpenStockTrendChart(stock));
-  Settle();
-  auto* page = Current<CCutStockTrend>();
+  auto* page = OpenStockDay();
   ASSERT_NE(page, nullptr);
-  for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
-  PageView(ActivePage())->SetFocus();
   Press(VK_DOWN);
   auto twoDays = [&](CCutStockTrend* p) {
     for (int i = 0; i < 50 && p->GetDays().size() < 1; ++i) Settle();
@@ -118,12 +137,43 @@ TEST_F(IntradayKeysTerminalTest, APageOfSeveralDaysPagesThroughTheStocksKeepingI
   EXPECT_NE(Code(page), first);
   EXPECT_TRUE(twoDays(page)) << "PageDown left the two days";
   EXPECT_EQ(page->GetTitleText().Find("最近"), -1);  // the stock's name and code
+  // The view and the panel beside follow the page's stock.
+  EXPECT_EQ(ViewCode(), Code(page));
+  EXPECT_EQ(PanelCode(), Code(page));
   Shot("two-days-next-stock");
   Press(VK_PRIOR);
   page = Current<CCutStockTrend>();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Code(page), first);
   EXPECT_TRUE(twoDays(page)) << "PageUp left the two days";
+  EXPECT_EQ(ViewCode(), first);
+  EXPECT_EQ(PanelCode(), first);
+}
+
+// PageDown and PageUp on a stock's one-day page step through the stocks; the page view and the
+// panel beside go with the page (the panel's quotes are the new stock's).
+TEST_F(IntradayKeysTerminalTest, PagingADayPageTakesThePanelAlong) {
+  ASSERT_TRUE(Start());
+  auto* page = OpenStockDay();
+  ASSERT_NE(page, nullptr);
+  const std::string first = Code(page);
+  ASSERT_EQ(PanelCode(), first) << "no panel beside the page";
+  Press(VK_NEXT);
+  page = Current<CCutStockTrend>();
+  ASSERT_NE(page, nullptr);
+  const std::string second = Code(page);
+  EXPECT_NE(second, first);
+  for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
+  EXPECT_GT(page->GetCount(), 0) << "no minutes of the next stock";
+  EXPECT_EQ(ViewCode(), second);
+  EXPECT_EQ(PanelCode(), second);
+  Shot("day-page-paged");
+  Press(VK_PRIOR);
+  page = Current<CCutStockTrend>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Code(page), first);
+  EXPECT_EQ(ViewCode(), first);
+  EXPECT_EQ(PanelCode(), first);
 }
 
 }  // namespace

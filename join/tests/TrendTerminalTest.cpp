@@ -530,6 +530,30 @@ TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
   snprintf(text, sizeof text, "%.2f", close / 1000.0);
   EXPECT_EQ(std::string(bottom->GetQuoteTable()->GetCellText(0, 11).Mid(1)), text);
   Shot("trend-history-day-pane");
+  // PageDown steps the window to the next trading day of the file, PageUp back: the page shows
+  // that day's minutes and names it.
+  size_t at = 0;
+  while (at < bars.size() && bars[at].nTime != date) ++at;
+  ASSERT_LT(at + 1, bars.size()) << "the day opened is the last of the file";
+  const struct {
+    UINT key;
+    int date;
+  } steps[] = {{(UINT)VK_NEXT, (int)bars[at + 1].nTime}, {(UINT)VK_PRIOR, date}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.date);
+    quote->SetFocus();
+    platform::desktop::PressKey(step.key);
+    for (int i = 0; i < 30 && (!history->GetRecord() || history->GetRecord()->nDate != step.date); ++i) Settle();
+    ASSERT_NE(history->GetRecord(), nullptr);
+    EXPECT_EQ(history->GetRecord()->nDate, step.date);
+    day = dynamic_cast<CCutStockTrend*>(quote->GetCurrentPane());
+    ASSERT_NE(day, nullptr);
+    for (int i = 0; i < 30 && day->GetCurrentDay().head.Date != step.date; ++i) Settle();
+    EXPECT_EQ(day->GetCurrentDay().head.Date, step.date);
+    EXPECT_GT(day->GetCount(), 0) << "no minutes of the day";
+    EXPECT_EQ(day->GetDayTitle(), FormatDayTitle(step.date));
+  }
+  Shot("trend-history-day-paged");
 }
 
 }  // namespace

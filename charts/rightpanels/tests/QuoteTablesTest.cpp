@@ -5,6 +5,7 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/RequesterIds.h"
 #include "foundation/SharedUtils.h"
+#include "charts/rightpanels/DrawRFutures.h"
 #include "charts/rightpanels/DrawRIndexInfo.h"
 #include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/rightpanels/DrawRStockTitle.h"
@@ -12,6 +13,7 @@
 #include "charts/rightpanels/tests/PanelFixture.h"
 #include "localdata/EtfFile.h"
 #include "localdata/SampleData.h"
+#include "market/MarketType.h"
 
 namespace {
 
@@ -256,6 +258,79 @@ TEST_F(QuoteTablesTest, TheIndexTableCountsStocksAndScalesAmounts) {
   EXPECT_EQ(table.GetCellText(0, 4), "+543万");
   EXPECT_EQ(table.GetCellText(0, 1), InvalidText());  // no change
   EXPECT_EQ(table.GetCellText(0, 2), InvalidText());  // no change, no rise
+}
+
+// More offered than bid: 委比 and 委差 are drawn with their minus in the futures table (its
+// 0x5900 layout) and the index table, as in the stock table.
+TEST_F(QuoteTablesTest, APressureTowardsTheAskKeepsItsMinusInTheFuturesAndIndexTables) {
+  const RECT area{0, 0, 200, 640};
+  struct Drawn {
+    std::string ratio, difference;
+  };
+  auto drawnBeside = [&](CDrawRTable& table, int ratioRow, int differenceRow) {
+    table.MoveTo(&area, nullptr);
+    PanelCanvas canvas(200, 640);
+    platform::DrawRecorder recorder;
+    table.Draw(&canvas.dc, nullptr);
+    const CString ratio = table.GetCellText(0, ratioRow), difference = table.GetCellText(0, differenceRow);
+    Drawn shown;
+    for (const auto& [text, colour] : DrawnTexts(recorder)) {
+      if (!ratio.IsEmpty() && (text == (LPCSTR)ratio || text == (LPCSTR)ratio.Mid(1))) shown.ratio = text;
+      if (!difference.IsEmpty() && (text == (LPCSTR)difference || text == (LPCSTR)difference.Mid(1)))
+        shown.difference = text;
+    }
+    return shown;
+  };
+  auto percent = [](long long b, long long s) {
+    CString text;
+    text.Format("%.2f%%", std::round((double)(b - s) * 10000.0 / (double)(b + s)) / 100.0);
+    return std::string((LPCSTR)text);
+  };
+  {
+    CStockInfo contract = MakeStock(0x5900);
+    CDrawRFuturesQuote table(&area);
+    table.Init(nullptr, &contract);
+    table.SetStocks(&contract, 1, nullptr);
+    PanelStockQuote q{};
+    q.nNew = 10100, q.nHigh = 10200, q.nLow = 9900, q.nOpen = 10000;
+    BYTE* raw = reinterpret_cast<BYTE*>(&q);
+    // A book that is not locked (bid below ask), so no side is taken for a stale one.
+    const int bid = 10090, ask = 10110;
+    memcpy(raw + 24, &bid, 4), memcpy(raw + 32, &ask, 4);
+    const int bids[3] = {40, 25, 15}, asks[3] = {90, 60, 30};  // at 28, 64, 88 and 36, 52, 76
+    const int bidAt[3] = {28, 64, 88}, askAt[3] = {36, 52, 76};
+    long long b = 0, s = 0;
+    for (int i = 0; i < 3; ++i) {
+      memcpy(raw + bidAt[i], &bids[i], 4), memcpy(raw + askAt[i], &asks[i], 4);
+      b += bids[i], s += asks[i];
+    }
+    table.FillQuote(q, PanelTradeBlock{}, 0);
+    const int hand = std::max(1, GetHandSize(&contract.m_code, 0));
+    int ratioRow = -1, differenceRow = -1;
+    for (int row = 0; row < table.GetUsedRows(); ++row) {
+      if (CString(table.GetRowDefs()[(size_t)row].szText) == " 委比") ratioRow = row;
+      if (CString(table.GetRowDefs()[(size_t)row].szText) == " 委差") differenceRow = row;
+    }
+    ASSERT_GE(ratioRow, 0);
+    ASSERT_GE(differenceRow, 0);
+    const Drawn shown = drawnBeside(table, ratioRow, differenceRow);
+    EXPECT_EQ(shown.ratio, percent(b, s));
+    EXPECT_EQ(shown.difference, std::to_string((b - s) / hand));
+  }
+  {
+    CStockInfo index = *Index();
+    index.m_nPrevClose = 3000000;
+    CDrawRIndexInfo table(&area);
+    table.Setup(nullptr);
+    table.SetStocks(&index, 1, nullptr);
+    PanelIndexQuote q{};
+    q.nOpen = 3010000, q.nHigh = 3050000, q.nLow = 2990000, q.nNew = 3030000;
+    q.nBidVolume = 3000, q.nAskVolume = 7000;
+    table.FillIndexQuote(q, 0);
+    const Drawn shown = drawnBeside(table, 5, 16);
+    EXPECT_EQ(shown.ratio, percent(3000, 7000));
+    EXPECT_EQ(shown.difference, "-4000");
+  }
 }
 
 TEST_F(QuoteTablesTest, TheTitleExplainsItsLettersFromThePromptFile) {

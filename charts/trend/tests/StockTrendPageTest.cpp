@@ -15,6 +15,7 @@
 #include "chartbase/ChartPainter.h"
 #include "chartbase/PaneFactory.h"
 #include "testing/TempFolder.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -274,6 +275,75 @@ TEST_F(StockTrendPageTest, ThePageTableOpensTheIntradayPage) {
   EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &Stock(4)->m_code));
   delete pane;
   UnregisterPaneClass(PANE_STOCK_TREND);
+}
+
+}  // namespace
+
+namespace {
+
+// The small trends of the right panel (embedded, compact) in a pane a few labels wide: both scale
+// bands keep their labels (prices left, percentages right) and the one-line legend (name, price,
+// change) leaves out what does not fit whole instead of cutting it at the pane's edge.
+TEST_F(StockTrendPageTest, ANarrowEmbeddedPageKeepsBothScalesAndAWholeTitle) {
+  const CodeInfo indexCode = SampleIndexCode(0x1200);
+  struct Case {
+    const char* what;
+    CStockInfo* stock;
+    int width;
+  } const cases[] = {
+      {"a stock in the panel's width", Stock(3), 226},
+      {"an index in the panel's width", FindStockByCode(&indexCode, FALSE), 226},
+      {"a stock in a narrower pane", Stock(3), 190},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.stock, nullptr);
+    CCutStockTrend page(nullptr, c.stock, 0x4004000);
+    const RECT area{0, 0, c.width, 300};
+    Open(page, area);
+    ASSERT_GT(page.GetCount(), 0);
+    TrendCanvas canvas(c.width, 300);
+    platform::DrawRecorder recorder;
+    canvas.Paint(page);
+    const RECT plot = page.GetPriceFigure()->GetPlot();
+    RECT price;
+    page.GetPriceFigure()->GetArea(&price);
+    int percents = 0, prices = 0, titles = 0;
+    std::vector<std::string> title;
+    for (const auto& call : recorder.Calls(platform::DrawKind::Text)) {
+      if (call.text.empty()) continue;
+      // Nothing is cut at the pane's edges.
+      EXPECT_GE((int)call.rect.left, 0) << call.text;
+      EXPECT_LE((int)call.rect.right, c.width) << call.text;
+      if (call.rect.top >= plot.top && call.rect.bottom <= plot.bottom + 8 && call.rect.left >= plot.right &&
+          call.text.back() == '%')
+        ++percents;
+      if (call.rect.top >= plot.top && call.rect.right <= plot.left && call.text.find('.') != std::string::npos)
+        ++prices;
+      if ((int)call.rect.top >= (int)price.top && (int)call.rect.top < (int)plot.top) {
+        ++titles;
+        title.push_back(call.text);
+        EXPECT_LE(call.rect.right, price.right) << call.text << " cut at the pane's edge";
+      }
+    }
+    EXPECT_GE(percents, 2) << "no percentages right of the plot";
+    EXPECT_GE(prices, 2) << "no prices left of the plot";
+    EXPECT_GE(titles, 1) << "no title";
+    // The one-line legend: the name first, then the price of the day's quote.
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(title[0], std::string((LPCSTR)c.stock->GetName()));
+    if (c.width >= 226) {
+      int last;
+      memcpy(&last, page.GetCurrentDay().head.Quote + 12, 4);
+      int unit = 0, decimals = 0;
+      page.GetPriceFormat(&unit, &decimals);
+      char price[32];
+      snprintf(price, sizeof price, " 价:%.*f", decimals, (double)last / unit);
+      ASSERT_GE(title.size(), 2u);
+      EXPECT_EQ(title[1], price);
+    }
+    EXPECT_GT(plot.right - plot.left, c.width / 4) << "the bands leave the plot no room";
+  }
 }
 
 }  // namespace
