@@ -349,6 +349,8 @@ protected:
   BOOL IsLocalDiskSender(int sender) override;
   void OnConnectIndicator(float value) override;
   void ShowPrompt(const CString& text) override;
+  // The quote server's word on a password change.
+  void ShowTextMessage(const CString& text) override;
   void RefreshStock(CStockInfo* stock) override;
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;

@@ -145,6 +145,8 @@ void CQvChildFrame::OnConnectIndicator(float value) { Host<CStatusStripHost>().S
 
 void CQvChildFrame::ShowPrompt(const CString& text) { Host<CStatusStripHost>().ShowPromptText(text); }
 
+void CQvChildFrame::ShowTextMessage(const CString& text) { Host<CDialogHost>().Ask(text, "修改密码", MB_ICONWARNING); }
+
 void CQvChildFrame::TakeIndexSummary(CommNotice* notice) {
   if (notice && notice->pData) Host<CStatusStripHost>().TakeIndexSummary(notice->pData, notice->nReceived);
 }

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/ModalWatch.h"
+#include "tools/DlgChangePassword.h"
 #include "app/AppMain.h"
 #include "app/PromptThread.h"
 #include "foundation/DamagedFiles.h"
@@ -809,6 +811,42 @@ TEST_F(TerminalConnectionTest, TheStationsNoticeShowsInThePromptWindow) {
   // The window goes on its own thread: the default bound guards against a hang, it sets no pace.
   ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitFor([&] { return !::IsWindow(prompt); }));
+}
+
+// 系统 > 修改密码 while connected: the dialog is preset with the connection's user, its scrambled
+// passwords go to the station, and the station's word on them shows in a box.
+TEST_F(TerminalConnectionTest, APasswordChangeGoesToTheStationWhichAnswersInWords) {
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
+  std::string oldPassword, newPassword, presetUser;
+  modals.step = [&](HWND modal, const std::string&, int visit) {
+    if (visit > 0 || !::GetDlgItem(modal, IDC_PASSWORD_NEW)) return visit > 0;  // the answer's box: OK ends it
+    char user[80] = {};
+    ::GetDlgItemText(modal, IDC_PASSWORD_USER, user, sizeof user);
+    presetUser = user;
+    ::SetDlgItemText(modal, IDC_PASSWORD_OLD, oldPassword.c_str());
+    ::SetDlgItemText(modal, IDC_PASSWORD_NEW, newPassword.c_str());
+    ::SetDlgItemText(modal, IDC_PASSWORD_CONFIRM, newPassword.c_str());
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
+    return true;
+  };
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  auto change = [&](const char* from, const char* to, const std::string& said) {
+    SCOPED_TRACE(said);
+    oldPassword = from, newPassword = to;
+    modals.Clear();
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_CHANGE_PASSWORD, 0);
+    const bool answered = WaitFor([&] {
+      for (const auto& modal : modals.met)
+        if (modal.text.find(said) != std::string::npos) return true;
+      return false;
+    }, 8000);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(presetUser, "guest");
+  };
+  change("anything", "first", "密码修改成功!");
+  change("wrong", "second", "旧密码不正确,密码没有修改!");
+  change("first", "second", "密码修改成功!");
 }
 
 TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItReconnects) {
