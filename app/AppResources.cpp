@@ -24,6 +24,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 30004, "连接主站(&C)..."},
     {MF_STRING, 30005, "断开连接(&D)"},
     {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, 30025, "数据下载(&L)..."},
+    {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_APP_EXIT, "退出系统(&X)"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "报价(&Q)"},

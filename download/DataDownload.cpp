@@ -732,3 +732,8 @@ void CDataDownload::OnDestroy() {
   // The dialog is its thread's only window: the thread ends with it.
   if (dynamic_cast<CDataDownloadThread*>(AfxGetThread())) ::PostQuitMessage(0);
 }
+
+void CDataDownload::PostNcDestroy() {
+  OnPostNcDestroy();
+  delete this;
+}

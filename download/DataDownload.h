@@ -95,6 +95,8 @@ class CDataDownload : public CTevBaseDialog, public CServerDataOwner {
   void OnCancel() override;
   void OnOK() override {}
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The dialog is always made with new and goes with its window.
+  void PostNcDestroy() override;
 
   void OnStart();
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
