@@ -1,5 +1,6 @@
 #include "download/DataDownloadThread.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "app/CaptionSkins.h"
@@ -67,14 +68,17 @@ BOOL CDataDownloadThread::InitInstance() {
   // Each thread takes its own dialog, so two quick starts each get theirs.
   CTevBaseDialog* dialog = m_pDialog;
   m_pDialog = nullptr;
-  if (!dialog) return FALSE;
-  if (!dialog->CreateModeless(nullptr)) {
+  const HANDLE started = m_hStarted;
+  m_hStarted = nullptr;
+  BOOL made = dialog && dialog->CreateModeless(nullptr);
+  if (made) {
+    dialog->m_ppOwnerSlot = reinterpret_cast<CTevBaseDialog**>(&m_pMainWnd);
+    m_pMainWnd = dialog;
+  } else {
     delete dialog;
-    return FALSE;
   }
-  dialog->m_ppOwnerSlot = reinterpret_cast<CTevBaseDialog**>(&m_pMainWnd);
-  m_pMainWnd = dialog;
-  return TRUE;
+  if (started) ::SetEvent(started);
+  return made;
 }
 
 int CDataDownloadThread::ExitInstance() {
@@ -94,7 +98,16 @@ CWinThread* StartDataDownloadThread(CTevBaseDialog* dialog) {
     return nullptr;
   }
   download->m_pDialog = dialog;
+  const HANDLE started = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  download->m_hStarted = started;
   download->ResumeThread();
+  // Bounded: a thread that never reports leaves its starter usable all the same.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (started && ::WaitForSingleObject(started, 5) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < until) {
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  if (started) ::CloseHandle(started);
   return thread;
 }
 

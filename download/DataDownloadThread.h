@@ -54,10 +54,13 @@ class CDataDownloadThread : public CWinThread {
 
   // The dialog this thread creates and runs; given before the thread starts.
   CTevBaseDialog* m_pDialog = nullptr;
+  // Set once the dialog's window is made (or failed): the starter waits for it.
+  HANDLE m_hStarted = nullptr;
 };
 
-// Runs the dialog modeless in a new thread of its own; the thread, null when it could not start
-// (the dialog is then deleted).
+// Runs the dialog modeless in a new thread of its own and returns once its window is there (the
+// caller's thread serves what the new one sends it meanwhile); the thread, null when it could not
+// start (the dialog is then deleted).
 CWinThread* StartDataDownloadThread(CTevBaseDialog* dialog);
 
 class CDataDownPath : public CTevBaseDialog {
