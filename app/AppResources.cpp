@@ -25,6 +25,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 30005, "断开连接(&D)"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 30025, "数据下载(&L)..."},
+    {MF_STRING, 30026, "数据维护(&M)..."},
     {MF_STRING, 30021, "自动升级(&U)..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_APP_EXIT, "退出系统(&X)"},

@@ -1,6 +1,7 @@
 #include "join/TerminalCommandHost.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
+#include "download/DownloadData.h"
 #include "join/PageSaveAs.h"
 #include "pages/ViewMenuPage.h"
 
@@ -106,6 +107,10 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   // Each download dialog runs in a thread of its own with its own connection to the data server.
   if (id == ID_DATA_DOWNLOAD) return StartDataDownloadThread(new CDataDownload()) != nullptr;
+  if (id == ID_DATA_MAINTENANCE) {
+    RunDataMaintenance(frame);
+    return TRUE;
+  }
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -126,7 +131,7 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 }
 
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
-  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS || id == ID_DATA_DOWNLOAD ||
+  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
