@@ -346,8 +346,12 @@ CDownloadData::CDownloadData(LPCSTR caption, CWnd* parent, UINT startPage)
     : CQvPropertySheetBase(caption, parent, startPage) {}
 
 CDownloadData::~CDownloadData() {
-  delete m_pBuild;
-  delete m_pSetup;
+  // The sheet lets go of its pages before they go.
+  for (CPropertyPage* page : {static_cast<CPropertyPage*>(m_pBuild), static_cast<CPropertyPage*>(m_pSetup)}) {
+    if (!page) continue;
+    RemovePage(page);
+    delete page;
+  }
 }
 
 void CDownloadData::AddPages() {

@@ -94,13 +94,12 @@ int CUpdateCheck::Run() {
   char module[MAX_PATH] = {};
   ::GetModuleFileName(nullptr, module, MAX_PATH);
   const CString setting = GetSpecialPath(SF_SETTING);
-  CString address = ReadIni("VersionInfo", "VerURL", setting + "FilterMenu.cfg");
-  if (address.IsEmpty()) address = kDefaultVersionUrl;
+  CString address = GetUpdateAddress();
   ::DeleteUrlCacheEntry(address);
   address.Replace("#LocVersion#", local);
   // The automatic check passes silently over what is missing; the user who asked is told.
   if (address.IsEmpty()) {
-    if (IsAsked()) Ask("没有设置升级地址，请与您的证券公司联系。", MB_OK | MB_ICONINFORMATION);
+    if (IsAsked()) Ask(kNoUpdateAddressText, MB_OK | MB_ICONINFORMATION);
     return 1;
   }
   const CString versionFile = setting + "UpdateConfig.ini";
@@ -154,6 +153,11 @@ BOOL CUpdateProgramThread::InitInstance() {
   check.Run();
   // Nothing is left for the thread to do: it ends rather than idling until the program does.
   return FALSE;
+}
+
+CString GetUpdateAddress() {
+  const CString address = ReadIni("VersionInfo", "VerURL", GetSpecialPath(SF_SETTING) + "FilterMenu.cfg");
+  return address.IsEmpty() ? CString(kDefaultVersionUrl) : address;
 }
 
 void StartUpdateCheckThread() { AfxBeginThread(RUNTIME_CLASS(CUpdateProgramThread), THREAD_PRIORITY_HIGHEST); }

@@ -39,3 +39,8 @@ class CUpdateProgramThread : public CWinThread {
 };
 
 void StartUpdateCheckThread();
+// The version file's address as "FilterMenu.cfg" names it (the deployment's default when it
+// names none), its placeholder not yet filled in; empty when there is none.
+CString GetUpdateAddress();
+// The user's check without an address is answered at once: nothing is fetched.
+constexpr const char* kNoUpdateAddressText = "没有设置升级地址，请与您的证券公司联系。";
