@@ -1,5 +1,7 @@
 #include "app/ProcessFinder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "win32/ProcessApi.h"
@@ -94,5 +96,51 @@ BOOL TerminateProcessById(DWORD processId) {
     }
   }
   CProcessFinder::FreePsapi();
+  return ended;
+}
+
+BOOL CProcessFinder::ListProcesses(ProcessRecord* records, int capacity, int* count) {
+  Psapi& p = ThePsapi();
+  if (!count || !p.enumProcesses) return FALSE;
+  if (!records && capacity != 0) return FALSE;
+  std::vector<DWORD> ids(256);
+  DWORD needed = 0;
+  for (;;) {
+    const DWORD bytes = (DWORD)(ids.size() * sizeof(DWORD));
+    if (!p.enumProcesses(ids.data(), bytes, &needed)) return FALSE;
+    if (needed < bytes || ids.size() >= kMaxProcesses) break;
+    ids.resize(ids.size() * 2);
+  }
+  const int running = (int)(needed / sizeof(DWORD));
+  if (!records) {
+    *count = running;
+    return TRUE;
+  }
+  const int filled = std::min(running, std::max(0, capacity));
+  for (int i = 0; i < filled; ++i) {
+    ProcessRecord& record = records[i];
+    memset(&record, 0, sizeof record);
+    record.processId = ids[i];
+    if (ids[i] == 0) {
+      strcpy(record.szName, "System Idle Process");
+      continue;
+    }
+    if (ids[i] == 8) {
+      strcpy(record.szName, "System");
+      continue;
+    }
+    const CString path = GetProcessPath(ids[i]);
+    strncpy(record.szPath, path, sizeof record.szPath - 1);
+    strncpy(record.szName, path.Mid(path.ReverseFind('\\') + 1), sizeof record.szName - 1);
+  }
+  *count = filled;
+  return TRUE;
+}
+
+BOOL TerminateProcessId(DWORD processId) {
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+  if (!process) return FALSE;
+  const BOOL ended = ::TerminateProcess(process, 0);
+  ::CloseHandle(process);
   return ended;
 }

@@ -1,4 +1,9 @@
 #include "join/TerminalCommandHost.h"
+#include "download/DataDownload.h"
+#include "download/DataDownloadThread.h"
+#include "download/DownloadData.h"
+#include "download/ExRightsEditDlg.h"
+#include "chartbase/FigureActions.h"
 #include "join/PageSaveAs.h"
 #include "pages/ViewMenuPage.h"
 
@@ -106,6 +111,19 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
+  // Each download dialog runs in a thread of its own with its own connection to the data server.
+  if (id == ID_DATA_DOWNLOAD) return StartDataDownloadThread(new CDataDownload()) != nullptr;
+  if (id == ID_DATA_MAINTENANCE) {
+    RunDataMaintenance(frame);
+    return TRUE;
+  }
+  if (id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST) {
+    // The page's stock when it has one, else the list of stocks to choose from.
+    CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
+    CExRightsEditDlg editor(frame, stock ? &stock->m_code : nullptr, stock ? 0 : 1);
+    editor.DoModal();
+    return TRUE;
+  }
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -113,6 +131,14 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 }
 
 BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) {
+  if (id == FIGURE_ACTION_ADVANCED_ADJUST) {
+    // 高级复权 of a chart: the ex-rights of the chart's stock.
+    auto* stock = static_cast<CStockInfo*>(object);
+    CExRightsEditDlg editor(view, stock ? &stock->m_code : nullptr, stock ? 0 : 1);
+    editor.DoModal();
+    if (answer) *answer = 1;
+    return TRUE;
+  }
   if (id != ID_KLINE_RANGE_STATISTICS) return CDialogHost::RunFigureDialog(id, object, view, answer);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(static_cast<CQvBase*>(object));
   if (auto* trend = kline ? nullptr : dynamic_cast<CCutStockTrend*>(static_cast<CQvBase*>(object))) {
@@ -136,7 +162,8 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
-         id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || HasSectorDialogCommand(id) ||
+         id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
+         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

@@ -1,4 +1,5 @@
 #include "join/TerminalJoin.h"
+#include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
 
 #include <algorithm>
@@ -201,6 +202,18 @@ class CTerminalHost : public CPageTemplateHost,
     info.fourth = owner;
     return g_pRuziZevDll->OpenExpress(5, &info);
   }
+  // The update check runs on its own thread; the user's command reports a current version too.
+  void StartUpdateCheck() override {
+    // Without an address there is nothing to fetch: the user who asked hears so at once.
+    if (GetUpdateAddress().IsEmpty()) {
+      if (CUpdateCheck::IsAsked()) Host<CDialogHost>().Ask(kNoUpdateAddressText, "提示", MB_OK | MB_ICONINFORMATION);
+      CUpdateCheck::SetAsked(TRUE);
+      return;
+    }
+    StartUpdateCheckThread();
+  }
+  BOOL IsUpdateCheckStarted() override { return CUpdateCheck::IsAsked(); }
+  void MarkUpdateCheckAsked() override { CUpdateCheck::SetAsked(TRUE); }
   void ClearExitConfirmation() override {
     if (COptionItem* ask = GetPublicData()->GetOptionItem(kOptionCloseQuestion)) ask->text = "0";
   }

@@ -15,6 +15,7 @@
 #include "localdata/MassDataFile.h"
 #include "localdata/PacketField.h"
 #include "localdata/SectorIndex.h"
+#include "localdata/ServerDataServing.h"
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
 #include "market/MarketTable.h"
@@ -438,6 +439,11 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
       Packet packet = BuildInitialPacket(0);
       memcpy(packet.data(), part, sizeof(RequestHead));
       answers.push_back(std::move(packet));
+      return;
+    }
+    // The download dialogs' history data, from the tree's own store.
+    if (Field<uint16_t>(part, 0) == 0x0403) {
+      for (auto& answer : ServeServerData(part, length)) answers.push_back(std::move(answer));
       return;
     }
     if (Field<uint16_t>(part, 0) == PACKET_FINANCE_UPDATE) {

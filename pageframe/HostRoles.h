@@ -310,6 +310,8 @@ public:
   // Starts the program-update check; TRUE once it has been started in this run.
   virtual void StartUpdateCheck() { NoteMissingPart("CProgramUpdateHost::StartUpdateCheck"); }
   virtual BOOL IsUpdateCheckStarted() { return FALSE; }
+  // The user asked for the check: a current version is then reported rather than passed over.
+  virtual void MarkUpdateCheckAsked() {}
   virtual BOOL IsUpdateRunning() { return FALSE; }
   // The program closes without asking the user first (before a program update).
   virtual void ClearExitConfirmation() {}
@@ -531,6 +533,7 @@ public:
   X(CMainWindowHost, OpenKeyboardWizard) \
   X(CProgramUpdateHost, StartUpdateCheck) \
   X(CProgramUpdateHost, IsUpdateCheckStarted) \
+  X(CProgramUpdateHost, MarkUpdateCheckAsked) \
   X(CProgramUpdateHost, IsUpdateRunning) \
   X(CProgramUpdateHost, ClearExitConfirmation) \
   X(CProgramUpdateHost, ActivateProgramWindow) \

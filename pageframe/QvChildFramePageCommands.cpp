@@ -370,6 +370,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
       return;
     case ID_UPDATE_CHECK:
     case ID_AUTO_UPDATE:
+      Host<CProgramUpdateHost>().MarkUpdateCheckAsked();
       Host<CProgramUpdateHost>().StartUpdateCheck();
       return;
     case ID_DAILY_TIPS:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessFinder.h"
 #include "app/ProcessList.h"
 #include "app/ProcessManager.h"
 #include "testing/TempFolder.h"
@@ -139,6 +140,30 @@ TEST(ProcessManagerTest, FindsTheOwnProgramByPathInAnyCase) {
   EXPECT_EQ(manager.FindRunningProcessByPath(lower), ::GetCurrentProcessId());
   EXPECT_EQ(manager.FindRunningProcessByPath("C:\\nowhere\\no-such-program.exe"), 0u);
   EXPECT_EQ(manager.FindRunningProcessByPath(""), 0u);
+}
+
+TEST(ProcessFinderTest, TheListCountsFillsAtMostTheCapacityAndHoldsThisProgram) {
+  ASSERT_TRUE(CProcessFinder::LoadPsapi());
+  int running = 0;
+  ASSERT_TRUE(CProcessFinder::ListProcesses(nullptr, 0, &running));
+  EXPECT_GT(running, 0);
+  EXPECT_FALSE(CProcessFinder::ListProcesses(nullptr, 3, &running));
+  std::vector<ProcessRecord> two(2);
+  int filled = 0;
+  if (running >= 2) {
+    ASSERT_TRUE(CProcessFinder::ListProcesses(two.data(), 2, &filled));
+    EXPECT_EQ(filled, 2);
+  }
+  std::vector<ProcessRecord> all((size_t)running + 64);
+  ASSERT_TRUE(CProcessFinder::ListProcesses(all.data(), (int)all.size(), &filled));
+  char own[MAX_PATH] = {};
+  ::GetModuleFileName(nullptr, own, MAX_PATH);
+  bool found = false;
+  for (int i = 0; i < filled; ++i)
+    if (all[(size_t)i].processId == ::GetCurrentProcessId()) found = _stricmp(all[(size_t)i].szPath, own) == 0;
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(TerminateProcessId(0x7FFFFFF0));
+  CProcessFinder::FreePsapi();
 }
 
 }  // namespace

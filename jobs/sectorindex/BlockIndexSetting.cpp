@@ -5,6 +5,9 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
+#include "download/DataDownload.h"
+#include "download/DataDownloadThread.h"
+#include "download/ImportExportDialog.h"
 #include "formula/FormulaValue.h"
 #include "formula/StockItemInfo.h"
 #include "globals/Messages.h"
@@ -94,6 +97,8 @@ BEGIN_MESSAGE_MAP(CBlockIndexSetting, CTevBaseDialog)
   ON_BN_CLICKED(IDC_INDEX_SAVE, OnSaveDefinition)
   ON_BN_CLICKED(IDC_INDEX_DAYS, OnGenerateDays)
   ON_BN_CLICKED(IDC_INDEX_ALL_DAYS, OnGenerateAll)
+  ON_BN_CLICKED(IDC_INDEX_DOWNLOAD, OnDownload)
+  ON_BN_CLICKED(IDC_INDEX_FINANCE, OnImportFinance)
   ON_BN_CLICKED(IDC_INDEX_CLOSE, OnClose)
   ON_WM_TIMER()
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnDragData)
@@ -122,10 +127,6 @@ BOOL CBlockIndexSetting::OnInitDialog() {
   for (int i = 0; i < 5; ++i) m_members.InsertColumn(i, columns[i].title, LVCFMT_LEFT, columns[i].width);
   m_help.SetWindowText(kHelpText);
   m_code.SetWindowText(NextIndexCode());
-  // Downloads and finance imports open the data download dialogs, which wait for the downloads
-  // subsystem: grayed until it is built.
-  for (UINT id : {IDC_INDEX_DOWNLOAD, IDC_INDEX_FINANCE})
-    if (CWnd* button = GetDlgItem(id)) button->EnableWindow(FALSE);
   return TRUE;
 }
 
@@ -436,3 +437,8 @@ LRESULT CBlockIndexSetting::OnDragData(WPARAM, LPARAM lParam) {
   }
   return 0;
 }
+
+// Day bars for the index's members come from the data server through the download dialog.
+void CBlockIndexSetting::OnDownload() { StartDataDownloadThread(new CDataDownload()); }
+
+void CBlockIndexSetting::OnImportFinance() { ImportFinanceFile(this); }

@@ -87,6 +87,9 @@ class CBlockIndexSetting : public CTevBaseDialog {
   void OnGenerateDays() { GenerateDayFile(TRUE); }
   void OnGenerateAll() { StartGenerateAll(); }
   void OnClose() { OnCancel(); }
+  // 数据下载...: the download dialog in its own thread; 财务引入: a finance file.
+  void OnDownload();
+  void OnImportFinance();
   void OnTimer(UINT_PTR id);
   LRESULT OnDragData(WPARAM wParam, LPARAM lParam);
 

@@ -2589,8 +2589,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CStatusStripHost", "GetAlarmPane", "16 sectors, alarms and formula-driven jobs"},
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
       {"CStatusStripHost", "ShowInfoPrompt", "20 information browsing"},
-      {"CProgramUpdateHost", "StartUpdateCheck", "24 history data download and program update"},
-      {"CProgramUpdateHost", "IsUpdateCheckStarted", "24 history data download and program update"},
       {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},
       {"CPageRegistryHost", "ResolveLinkedPageName", "8 documents, page views and layouts"},
       {"CPageRegistryHost", "CollectActiveItems", "8 documents, page views and layouts"},

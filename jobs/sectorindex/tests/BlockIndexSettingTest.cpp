@@ -9,6 +9,10 @@
 #include "display/Desktop.h"
 #include "foundation/FileRoutines.h"
 #include "jobs/sectorindex/BlockIndexSetting.h"
+#include "download/DataDownload.h"
+
+#include <chrono>
+#include <thread>
 #include "localdata/KLineFile.h"
 #include "market/CurrentFinance.h"
 #include "market/tests/MarketFixture.h"
@@ -117,14 +121,33 @@ TEST_F(BlockIndexSettingTest, ADefinitionIsWrittenReadBackAndGeneratesItsDays) {
   EXPECT_TRUE(host.asked.empty());
 }
 
-// 数据下载 and 财务引入 open the download dialogs, which wait for the downloads subsystem: grayed.
-TEST_F(BlockIndexSettingTest, TheDownloadButtonsAreGrayedUntilTheDownloadDialogsExist) {
+// 数据下载 opens the download dialog in a thread of its own; 财务引入 is offered beside it.
+TEST_F(BlockIndexSettingTest, TheDownloadButtonOpensTheDownloadDialog) {
   for (UINT id : {IDC_INDEX_DOWNLOAD, IDC_INDEX_FINANCE}) {
     CWnd* button = dialog.GetDlgItem(id);
     ASSERT_NE(button, nullptr) << id;
-    EXPECT_FALSE(button->IsWindowEnabled()) << id;
+    EXPECT_TRUE(button->IsWindowEnabled()) << id;
   }
-  EXPECT_TRUE(dialog.GetDlgItem(IDC_INDEX_CLOSE)->IsWindowEnabled());
+  const int open = CDataDownload::OpenCount();
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INDEX_DOWNLOAD, BN_CLICKED), (LPARAM)dialog.GetDlgItem(IDC_INDEX_DOWNLOAD)->m_hWnd);
+  EXPECT_EQ(CDataDownload::OpenCount(), open + 1);
+  struct Found {
+    HWND window = nullptr;
+  } found;
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        char text[128] = {};
+        ::GetWindowText(window, text, sizeof text);
+        if (strncmp(text, "从 ", strlen("从 ")) != 0) return TRUE;
+        reinterpret_cast<Found*>(data)->window = window;
+        return FALSE;
+      },
+      (LPARAM)&found);
+  ASSERT_NE(found.window, nullptr);
+  ::PostMessage(found.window, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 5000 && ::IsWindow(found.window); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(::IsWindow(found.window));
+  EXPECT_EQ(CDataDownload::OpenCount(), open);
 }
 
 TEST_F(BlockIndexSettingTest, BadNamesAndCodesAreRefusedAndDeletingAllIsAskedFirst) {

@@ -1,0 +1,12 @@
+#pragma once
+// The station's side of the server data requests (type 0x0403) of the download dialogs: the list
+// of its markets, and each requested stock's day, five-minute and one-minute history bars from
+// its own store, one answer a stock, then the end of the download. Requests to change or delete
+// the station's data, and the operators' current-day and trend downloads, are answered with a
+// notice that the station does not take them.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The answers to one 0x0403 request; none for a request too short for its head or entries.
+std::vector<std::vector<uint8_t>> ServeServerData(const uint8_t* request, size_t length);
