@@ -151,4 +151,24 @@ TEST_F(PageTabsTerminalTest, WorkspaceTabsSwitchPagesAndSurviveARestartWithASave
   Shot("restarted");
 }
 
+// A page style switched from the page menu closes the pages and opens the new style's default
+// page: the page-tab bar it took away while the pages closed is there again with that page's tab.
+TEST_F(PageTabsTerminalTest, ThePageTabBarStaysAcrossAPageStyleSwitch) {
+  folder.Write("Setting/windowstyle.ini",
+               "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n默认页面=动态显示牌\r\n"
+               "[看盘]\r\n风格ID=2\r\n默认页面=技术分析\r\n");
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Strip(), nullptr);
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 40613 + 1);  // 2.看盘
+  Settle();
+  CTevCoolTab* strip = Strip();
+  ASSERT_NE(strip, nullptr) << "the style switch left the main window without its page-tab bar";
+  EXPECT_TRUE(strip->IsWindowVisible());
+  EXPECT_EQ(ActiveName(), "技术分析");
+  EXPECT_EQ(TabTexts(), std::vector<std::string>{"技术分析"});
+  Shot("style-switched");
+}
+
 }  // namespace
