@@ -711,7 +711,9 @@ bool IsSystemCommand(int id) { return id >= 0xF000 && id <= 0xF1EF; }
 }  // namespace
 
 void CUiPopupMenuWnd::UpdateCommandStates() {
-  if ((m_bMenuFlags & MenuTopLevel) && (m_nTrackFlags & TrackNoCmdUpdate)) return;
+  // A menu tracked without command updates (its choice comes back as the answer, no handler
+  // runs it) keeps its entries as built, whether it is a top-level menu or a context menu.
+  if ((m_nTrackFlags & TrackNoCmdUpdate) && ((m_bMenuFlags & MenuTopLevel) || m_pParentMenu == nullptr)) return;
   CMenuItemCmdUI ui;
   ui.m_pMenu = this;
   ui.m_hTarget = m_hCmdTarget;

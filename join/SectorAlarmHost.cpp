@@ -7,6 +7,7 @@
 #include "globals/Messages.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
+#include "formula/QvDataSource.h"
 #include "jobs/alarm/DlgHQAlarmList.h"
 #include "jobs/alarm/HQAlarmSetSheet.h"
 #include "jobs/picker/SelectStockDlg.h"
@@ -127,6 +128,12 @@ void CSectorAlarmHost::StopAlarmSound() { ::PlaySound(nullptr, nullptr, SND_PURG
 
 void CSectorAlarmHost::CollectWatchWindows(CPtrArray& windows) {
   if (CWnd* list = GetAlarmListDialog()) windows.Add(list);
+}
+
+void CSectorAlarmHost::GetExternDllEntries(CStringArray& entries) {
+  CPublicData* settings = GetPublicData();
+  CQvDataSource* source = settings ? settings->GetDataSource() : nullptr;
+  if (source) entries.Append(source->GetTextList());
 }
 
 void CSectorAlarmHost::DispatchToToolWindows(CommNotice* notice, WPARAM flag) {

@@ -17,6 +17,8 @@ class CSectorAlarmHost : public CAlarmHost, public CDataWindowHost {
   void StopAlarmSound() override;
   void CollectWatchWindows(CPtrArray& windows) override;
   void DispatchToToolWindows(CommNotice* notice, WPARAM flag) override;
+  // The formula data source's list of external DLLs.
+  void GetExternDllEntries(CStringArray& entries) override;
 };
 
 // The sector and picker dialogs of the page commands: whether the build has the command's

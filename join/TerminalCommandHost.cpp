@@ -54,6 +54,13 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineStatistics.h"
 #include "chartbase/SettingsFiles.h"
+#include "app/TopTitleBar.h"
+#include "chartbase/MainDataObject.h"
+#include "foundation/RequesterIds.h"
+#include "market/QuoteRequests.h"
+#include "pageframe/KeyboardOrder.h"
+#include "tabs/TableBaseWnd.h"
+#include "grid/table/QvGridTable.h"
 
 namespace terminal {
 
@@ -270,7 +277,16 @@ int CTerminalCommandHost::Ask(LPCSTR text, LPCSTR caption, UINT type) {
   return TevMessageBox(main ? main->m_hWnd : nullptr, message, caption, type, 0, FALSE, topic) & 0xFFFF;
 }
 
-void CTerminalCommandHost::CloseOtherPages(CQvChildFrame* keep) { CloseAllPageFrames(keep); }
+void CTerminalCommandHost::CloseOtherPages(CQvChildFrame* keep) {
+  CloseAllPageFrames(keep);
+  // A style switch took the page-tab bar away before the pages closed; the new style's bar comes
+  // back over the pages that stay.
+  CMainFrame* main = GetMainFrame();
+  PageTabLink& tabs = GetPageTabLink();
+  if (main && ::IsWindow(main->m_hWnd) && !g_bAppClosing && tabs.getTabManager && !tabs.getTabManager() &&
+      tabs.attachTabManager)
+    tabs.attachTabManager(main);
+}
 
 CQvChildFrame* CTerminalCommandHost::OpenPageWithStock(CQvChildFrame*, LPCSTR name, const CodeInfo* code) {
   CFrameWnd* frame = nullptr;
@@ -567,6 +583,66 @@ BOOL CTerminalCommandHost::GetSelectionHints(const CodeInfo& code, std::vector<i
     if (!hit.IsWildcard()) dates.push_back(hit.date);
   conditions = GetCalcDescription();
   return !dates.empty();
+}
+
+void CTerminalCommandHost::NotifyTopTitle(UINT id) {
+  CMainFrame* main = GetMainFrame();
+  CMainFrmTopTitle* bar = main ? main->GetTopTitleBar() : nullptr;
+  if (bar && ::IsWindow(bar->m_hWnd)) bar->HighlightCommand((int)id);
+}
+
+void CTerminalCommandHost::SetKeyboardWizardOrder(const std::vector<KeyboardWizardEntry>& entries) {
+  if (!g_pRuziZevDll) return;
+  std::vector<KeyboardOrderEntry> records(entries.size());
+  CPtrArray list;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    records[i].firstIndex = entries[i].first;
+    records[i].count = entries[i].count;
+    records[i].stocks = entries[i].list;
+    records[i].marketType = entries[i].type;
+    list.Add(&records[i]);
+  }
+  KeyboardOrderRecord order;
+  order.entries = &list;
+  FormulaSelectInfo info;
+  info.second = &order;
+  info.requestCode = 0x0500;
+  g_pRuziZevDll->OpenExpress(0, &info);
+}
+
+CString CTerminalCommandHost::ResolveLinkedPageName(LPCSTR name, const CodeInfo* code) {
+  CPageSettings* settings = GetPageSettings();
+  PageSetting page;
+  if (!name || !code || !code->wMarketType || !settings || settings->ReadPage(name, &page) != 1 || page.m_nGroup == 2)
+    return name;
+  StockScope scope;
+  scope.SetCode(code);
+  PageSetting linked;
+  if (!settings->FindPageForStock(&scope, &linked, &page) || linked.m_strName.IsEmpty()) return name;
+  return linked.m_strName;
+}
+
+int CTerminalCommandHost::CollectActiveItems(CView* view, CPtrArray& items) {
+  auto* page = DYNAMIC_DOWNCAST(CViewCutPage, view);
+  if (!page || !::IsWindow(page->m_hWnd)) return (int)items.GetSize();
+  if (auto* table = dynamic_cast<CTableBaseWnd*>(page->GetTableWnd())) {
+    if (CStockInfo* stock = table->GetFocusStock()) items.Add(stock);
+  } else {
+    CollectPageStocks(page, items);
+  }
+  return (int)items.GetSize();
+}
+
+BYTE* CTerminalCommandHost::BuildRangeQuoteRequest(int serial, SHORT* length, HWND owner) {
+  if (length) *length = 0;
+  CPtrArray stocks;
+  for (int i = 0; i < GetCalcStockCount(); ++i)
+    if (CStockInfo* stock = GetCalcStock(i)) stocks.Add(stock);
+  // The answer goes to the object behind the owner window, which takes answers by its id.
+  CWnd* window = owner ? CWnd::FromHandlePermanent(owner) : nullptr;
+  auto* grid = dynamic_cast<CQvGridTable*>(window);
+  const DWORD requester = grid ? grid->RequesterId() : window ? GetRequesterId(window) : 0;
+  return BuildRealtimeRequest(&stocks, serial, length, requester, nullptr);
 }
 
 void BindCommandHost(CTerminalCommandHost& host) {

@@ -24,6 +24,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL CanRunCommand(UINT id) override;
   int IsBarVisible(UINT id) override;
   int IsStatusBarVisible() override { return IsBarVisible(29799); }
+  // A period command marks its button on the main window's top title bar.
+  void NotifyTopTitle(UINT id) override;
   void SetFullScreen(BOOL on) override;
   // 页面管理条 switched: the page-tab bar comes or goes with the window style's switch.
   void DestroyPageTabBar() override;
@@ -34,6 +36,10 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int Ask(LPCSTR text, LPCSTR caption, UINT type) override;
   void CloseOtherPages(CQvChildFrame* keep) override;
   CQvChildFrame* OpenPageWithStock(CQvChildFrame* from, LPCSTR name, const CodeInfo* code) override;
+  // The registry's page for the stock in place of a user page of another group than 2.
+  CString ResolveLinkedPageName(LPCSTR name, const CodeInfo* code) override;
+  // The stocks a page shows: the focus row's on a table page, else those of its chart panes.
+  int CollectActiveItems(CView* view, CPtrArray& items) override;
   int GetPageNames(CStringArray& names) override;
   BOOL ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) override;
   CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override;
@@ -65,6 +71,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;
+  // The keyboard wizard lists the markets' stock types in this order.
+  void SetKeyboardWizardOrder(const std::vector<KeyboardWizardEntry>& entries) override;
   // The calculation module: a job record of a report grid, or the formula the chooser answered
   // a selection command with.
   int FillStockRange(const void* job) override;
@@ -74,6 +82,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int StartReportCalc(const void* list, HWND owner) override;
   void StopReportCalc() override;
   LRESULT ExchangeCalc(const void* request) override;
+  // The real-time quotes of the job's stock set, answered to the job owner.
+  BYTE* BuildRangeQuoteRequest(int serial, SHORT* length, HWND owner) override;
   BOOL GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) override;
 };
 

@@ -9,6 +9,8 @@
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
+#include "app/DlgToolBars.h"
+#include "app/FunctionGroupBar.h"
 #include "app/DlgPrompt.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
@@ -27,6 +29,7 @@
 #include "tabs/DialogBarBaseEx.h"
 #include "tabs/TabRight.h"
 #include "tabs/TabManagerWnd.h"
+#include "tabs/TitleCoolTab.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -245,6 +248,28 @@ class CTerminalHost : public CPageTemplateHost,
   CControlBar* GetBar(UINT id) override {
     CMainFrame* main = GetMainFrame();
     return main && ::IsWindow(main->m_hWnd) ? main->GetControlBar(id) : nullptr;
+  }
+  // The function-group bar on the left and the right information bar: page windows keep clear of
+  // them.
+  CControlBar* GetFunctionDockBar() override {
+    CFunctionGroupBar* bar = GetFunctionGroupBar(FALSE);
+    return bar && ::IsWindow(bar->m_hWnd) ? bar : nullptr;
+  }
+  CControlBar* GetSecondDockBar() override {
+    CMainFrame* main = GetMainFrame();
+    CDlgToolBarBase* bar = main ? LookupWordMapPtr(&main->GetBarTable(), BAR_ID_RIGHT) : nullptr;
+    return bar && ::IsWindow(bar->m_hWnd) ? bar : nullptr;
+  }
+  // A quote page's function-group bar is the main window's right information bar, which every
+  // page shares: the page's chart is linked to it and no bar of the page's own is made.
+  CControlBar* CreateFunctionGroupBar(CFrameWnd*, CView* view) override {
+    ShowRightPanelFor(DYNAMIC_DOWNCAST(CViewCutPage, view));
+    return nullptr;
+  }
+  // The alarm spot of the status window takes the alarm notices (it draws nothing of them).
+  HWND GetAlarmPane() override {
+    CQvStatusWnd* status = LiveStatusWindow();
+    return status ? status->m_hWnd : nullptr;
   }
   void ShowPromptText(const CString& text) override { ::ShowPromptText(0, text); }
   // The server's notice is stored once this call returns: the prompt window reads the stored
@@ -491,6 +516,7 @@ void BindTerminalModules() {
   BindRightTabStrips();
   BindTabsPageBars();
   BindPageTabBar();
+  BindTitleCoolTab();
   BindPageTabServices();
   RegisterTabViews();
   RegisterRightGrids();

@@ -16,6 +16,20 @@ struct KeyboardWizardEntry {
   CString name;
 };
 
+// What the formula plug-in's request 0x500 points to when it carries the wizard's order: two
+// spare words and the list of entries (KeyboardOrderEntry*), in the order the wizard lists them.
+struct KeyboardOrderRecord {
+  int reserved1 = 0;
+  int reserved2 = 0;
+  CPtrArray* entries = nullptr;
+};
+struct KeyboardOrderEntry {
+  int firstIndex = 0;
+  int count = 0;
+  void* stocks = nullptr;  // the market's stock list
+  WORD marketType = 0;
+};
+
 // Files the entries of one market: under the position the order gives for its key when that is
 // still free, else at the end of the appended list (its key and name then go to newKeys).
 void AddMarketKeyboardEntries(CStockList* market, const std::map<CString, int>& positions,

@@ -166,6 +166,26 @@ int CViewCutPage::GetMenuPageKind() {
   return peer && peer != this ? peer->GetPageKind() : GetPageKind();
 }
 
+namespace {
+
+constexpr UINT kTradeWindowId = 0x1007;
+
+// 闪电买入, 闪电卖出, 买入 and 卖出 at the top of the panel menu, only while the main window shows
+// its trading window: the orders go through it.
+void AddTradeEntries(CMenu* popup) {
+  CWnd* main = AfxGetMainWnd();
+  HWND trade = main && ::IsWindow(main->m_hWnd) ? ::GetDlgItem(main->m_hWnd, kTradeWindowId) : nullptr;
+  if (!popup || !trade || !::IsWindowVisible(trade)) return;
+  popup->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
+  popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, 29823, "卖出");
+  popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, 29822, "买入");
+  popup->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
+  popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, 29821, "闪电卖出");
+  popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, 29820, "闪电买入");
+}
+
+}  // namespace
+
 CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, int x, int y) {
   RegisterPageMenus();
   CChartPageOps* ops = dynamic_cast<CChartPageOps*>(GetCurrentPane());
@@ -219,6 +239,7 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, 
     popup->AppendMenu(MF_STRING, 29989, "English Broker Name");
     popup->AppendMenu(MF_STRING, 29990, "经纪代码");
   }
+  if (id == (int)IDR_RIGHT_PANEL_MENU && ops) AddTradeEntries(popup);
   if (ops) ops->UpdateMenuChecks(popup);
   FillAddToSector(popup, &popups);
   // No company information for an index or without a stock.
@@ -227,6 +248,7 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, 
   MarkOwnSectorItem(popup);
   return popup;
 }
+
 
 void CViewCutPage::OnChartContextMenu(UINT flags, int x, int y, int) {
   CCutBase* page = GetCurrentPane();
@@ -270,6 +292,13 @@ void CViewCutPage::OnFigureCommand(UINT id) {
 void CViewCutPage::OnTrendViewCommand(UINT id) {
   static const int kLower[] = {48, 50, 49, 51};  // 28403 分时走势, 28404 量比指标, 28405 买卖力道, 28406 总持指标
   if (id < ID_TREND_VIEW_PRICE || id > ID_TREND_VIEW_OPEN_INTEREST) return;
+  // The ticks have no lower figure to switch: the page must show its minutes first.
+  CViewCutPage* main = IsLinkedView() ? GetMainView() : this;
+  CCutBase* shown = main && ::IsWindow(main->m_hWnd) ? main->GetCurrentPane() : nullptr;
+  if (shown && shown->TestStyle(0x400000)) {
+    AfxMessageBox("分笔成交图不能切换,请在分时走势下切换。", MB_OK);
+    return;
+  }
   StockItemInfo* target = GetItem();
   target->flags = (target->flags & 0xFFFF00FF) | ((DWORD)kLower[id - ID_TREND_VIEW_PRICE] << 8);
   // The intraday page shows the figure chosen.

@@ -190,8 +190,18 @@ int CViewCutPage::OpenMultiFigurePage(INT_PTR argument) {
   return 1;
 }
 
+namespace {
+const char kDefaultStepSector[] = "黄金（综合）";
+}  // namespace
+
 CStockInfo* CViewCutPage::StepStock(CStockInfo* stock, BYTE forward) {
   if (!m_pStockList) m_pStockList = new CPtrArray;
+  if (m_pStockList->GetSize() == 0) {
+    // A page without a group of its own steps through the gold sector, from its fourth stock on.
+    if (CPublicData* settings = GetPublicData())
+      settings->LoadBlockFile(m_pStockList, kDefaultStepSector, FALSE, nullptr, nullptr, nullptr);
+    if (m_pStockList->GetSize() > 0) m_nStockPos = 3;
+  }
   if (m_nStockPos < -1) m_nStockPos = -1;
   const int count = (int)m_pStockList->GetSize();
   if (count > 0) {

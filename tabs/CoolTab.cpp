@@ -2,7 +2,10 @@
 
 #include "chartbase/PublicData.h"
 #include "formula/FontItem.h"
+#include "foundation/InfoRecords.h"
 #include "globals/Messages.h"
+#include "pages/ViewCutPage.h"
+#include "uikit/SettingsListBox.h"
 #include "uikit/TevButton.h"
 
 IMPLEMENT_DYNCREATE(CTevCoolTab, CWnd)
@@ -66,6 +69,11 @@ CTevCoolTab::~CTevCoolTab() {
     delete object;
   }
   m_itemObjects.RemoveAll();
+  if (m_pListBox) {
+    if (::IsWindow(m_pListBox->m_hWnd)) m_pListBox->DestroyWindow();
+    delete m_pListBox;
+  }
+  delete m_pCompanion;
   if (::IsWindow(m_hWnd)) DestroyWindow();
   delete m_pListButton;
   delete m_pSettingsButton;
@@ -85,6 +93,7 @@ BOOL CTevCoolTab::CreateStrip(CWnd* parent, DWORD windowStyle, UINT id) {
   if (!parent) return FALSE;
   const BOOL made = CWnd::Create(nullptr, "", windowStyle, CRect(0, 0, 0, 0), parent, id);
   if (!made) return made;
+  if (m_dwStyle & COOLTAB_LISTBOX) SetListMode(TRUE);
   // The tab-list arrow and the settings button; shown by their style bits.
   if (m_dwStyle & COOLTAB_LIST_BUTTON) {
     m_pListButton = new CButton;
@@ -112,7 +121,72 @@ int CTevCoolTab::ApplyFont() {
   return 1;
 }
 
+int CTevCoolTab::SetListMode(BOOL on) {
+  if (on)
+    m_dwStyle |= COOLTAB_LISTBOX;
+  else
+    m_dwStyle &= ~COOLTAB_LISTBOX;
+  if (m_pListBox) {
+    if (::IsWindow(m_pListBox->m_hWnd)) m_pListBox->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    if (on) PlaceListBox();
+    if (m_hWnd) Invalidate(FALSE);
+    return 1;
+  }
+  if (!on || !::IsWindow(m_hWnd)) return 0;
+  m_pListBox = new CQvListBoxIndex;
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT |
+                      LBS_OWNERDRAWFIXED;
+  if (!m_pListBox->Create(style, CRect(0, 0, 0, 0), this, ID_COOLTAB_LISTBOX)) {
+    delete m_pListBox;
+    m_pListBox = nullptr;
+    return 0;
+  }
+  PlaceListBox();
+  return 1;
+}
+
+void CTevCoolTab::PlaceListBox() {
+  if (!IsListMode() || !::IsWindow(m_hWnd) || !::IsWindow(m_pListBox->m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  m_pListBox->MoveWindow(&client);
+}
+
+void CTevCoolTab::SetCompanion(CTevCoolTab* companion) {
+  if (companion == m_pCompanion) return;
+  delete m_pCompanion;
+  m_pCompanion = companion;
+  m_bCompanionShown = FALSE;
+}
+
+void CTevCoolTab::ShowCompanion(BOOL show, CWnd* pageView) {
+  if (!m_pCompanion) return;
+  m_bCompanionShown = show ? TRUE : FALSE;
+  if (::IsWindow(m_pCompanion->m_hWnd)) {
+    const BOOL visible = m_pCompanion->IsWindowVisible();
+    if ((visible != 0) != (show != 0)) m_pCompanion->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    m_pCompanion->EnableWindow(show);
+  }
+  if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, pageView))
+    if (::IsWindow(view->m_hWnd)) view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+}
+
+int CTevCoolTab::GetCurSel() const {
+  if (IsListMode()) return (int)m_pListBox->SendMessage(LB_GETCURSEL);
+  return m_nCurrent;
+}
+
+int CTevCoolTab::GetItemCount() const {
+  if (IsListMode()) return (int)m_pListBox->SendMessage(LB_GETCOUNT);
+  return (int)m_items.GetSize();
+}
+
 int CTevCoolTab::InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM data, short options) {
+  if (IsListMode()) {
+    // The list box keeps a copy of the caller's 256-byte record.
+    if (data) m_pListBox->AddItem(reinterpret_cast<const void*>(data));
+    return GetItemCount() - 1;
+  }
   if (mask & COOLTAB_GROUP) {
     const CString name = text ? text : "";
     for (CPtrArray* entries : {&m_groupTabs, &m_rightItems})
@@ -130,7 +204,7 @@ int CTevCoolTab::InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM
     return index;
   }
   // An index past the end would leave holes; an insertion outside the items appends.
-  if (index < 0 || index > GetItemCount()) index = GetItemCount();
+  if (index < 0 || index > (int)m_items.GetSize()) index = (int)m_items.GetSize();
   auto* entry = new CoolTabItem;
   entry->mask = mask;
   entry->text = text ? text : "";
@@ -143,16 +217,26 @@ int CTevCoolTab::InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM
 }
 
 int CTevCoolTab::SetCurSel(int index, BOOL force) {
+  if (IsListMode()) {
+    m_pListBox->SetCurSel(index);
+    return index;
+  }
   if (!force && index == m_nCurrent) return -1;
   m_nCurrent = (short)index;
   EnsureVisible(index);
   return index;
 }
 
-CoolTabItem* CTevCoolTab::GetItemPtr(int index) const { return EntryAt(m_items, index); }
+CoolTabItem* CTevCoolTab::GetItemPtr(int index) const { return IsListMode() ? nullptr : EntryAt(m_items, index); }
 CoolTabItem* CTevCoolTab::GetGroupTab(int index) const { return EntryAt(m_groupTabs, index); }
 
 BOOL CTevCoolTab::GetItem(int index, TCITEM* item) const {
+  if (IsListMode()) {
+    // Only the data: the line's record.
+    if (!item || !(item->mask & TCIF_PARAM) || index < 0 || index >= GetItemCount()) return FALSE;
+    item->lParam = (LPARAM)m_pListBox->SendMessage(LB_GETITEMDATA, (WPARAM)index);
+    return TRUE;
+  }
   CoolTabItem* entry = GetItemPtr(index);
   if (!entry || !item) return FALSE;
   Fill(entry, item);
@@ -160,6 +244,7 @@ BOOL CTevCoolTab::GetItem(int index, TCITEM* item) const {
 }
 
 int CTevCoolTab::FindItemByKey(int image, TCITEM* item) const {
+  if (IsListMode()) return -1;
   for (int i = 0; i < GetItemCount(); ++i)
     if (GetItemPtr(i)->image == image) {
       Fill(GetItemPtr(i), item);
@@ -169,13 +254,15 @@ int CTevCoolTab::FindItemByKey(int image, TCITEM* item) const {
 }
 
 int CTevCoolTab::FindItemByData(LPARAM data) const {
+  // The list box holds copies, never the callers' records.
+  if (IsListMode()) return -1;
   for (int i = 0; i < GetItemCount(); ++i)
     if (GetItemPtr(i)->data == data) return i;
   return -1;
 }
 
 int CTevCoolTab::FindItemByText(LPCSTR text) const {
-  if (!text) return -1;
+  if (!text || IsListMode()) return -1;
   for (int i = 0; i < GetItemCount(); ++i)
     if (GetItemPtr(i)->text.CompareNoCase(text) == 0) return i;
   return -1;
@@ -222,6 +309,10 @@ BOOL CTevCoolTab::DeleteItem(int index) {
 }
 
 BOOL CTevCoolTab::DeleteAllItems() {
+  if (IsListMode()) {
+    m_pListBox->ResetContent();
+    return TRUE;
+  }
   m_nCurrent = -1;
   m_nHover = -1;
   m_nFirstVisible = 0;
@@ -242,9 +333,9 @@ void CTevCoolTab::AddGroupTabs(DWORD flags, CObject* object) {
     int icon;
     bool right;
   };
-  // 0x8 groups the outer markets: its menu opens the 0x5000 class.
+  // 0x8 is the futures tab of the outer markets: its menu opens the 0x5000 class.
   static const Entry kEntries[] = {
-      {0x1, "沪深", -1, false},   {0x2, "港股", -1, false},   {0x8, "外盘", -1, false},
+      {0x1, "沪深", -1, false},   {0x2, "港股", -1, false},   {0x8, "期货", -1, false},
       {0x10, "外汇", -1, false},  {0x20, "板块", -1, false},  {0x40, "自定", -1, false},
       {0x80, "排名", -1, false},  {0x1000, "^", -1, false},   {0x4000, "操", 43, true},
       {0x400000, "原", 45, true}, {0x200000, "大", 102, true}, {0x2000, "关", 49, true},
@@ -281,22 +372,40 @@ UINT CTevCoolTab::ChooseTabByMenu(int first, int end) {
   if (end < 0 || end > GetItemCount()) end = GetItemCount();
   CTevMenu menu;
   menu.CreatePopupMenu();
+  const int current = GetCurSel();
   for (int i = first; i < end; ++i) {
     CString line;
-    line.Format("%i、%s", i + 1, (LPCSTR)GetItemPtr(i)->text);
-    menu.AppendMenu(MF_STRING | (i == m_nCurrent ? MF_CHECKED : 0), i + 1, line);
+    line.Format("%i、%s", i + 1, (LPCSTR)ItemText(i));
+    menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), i + 1, line);
   }
   CPoint at;
   GetCursorPos(&at);
   const UINT chosen = (UINT)menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, this);
   if (chosen > 0 && (int)chosen <= GetItemCount()) {
-    m_nCurrent = (short)(chosen - 1);
-    EnsureVisible(m_nCurrent);
+    if (IsListMode()) {
+      m_pListBox->SetCurSel((int)chosen - 1);
+    } else {
+      m_nCurrent = (short)(chosen - 1);
+      EnsureVisible(m_nCurrent);
+    }
   }
   return chosen;
 }
 
+CString CTevCoolTab::ItemText(int index) const {
+  if (!IsListMode()) {
+    CoolTabItem* entry = GetItemPtr(index);
+    return entry ? entry->text : CString();
+  }
+  // A line's record starts with its title, as the list box draws it.
+  const char* record = reinterpret_cast<const char*>(m_pListBox->SendMessage(LB_GETITEMDATA, (WPARAM)index));
+  if (!record || record == reinterpret_cast<const char*>(-1)) return CString();
+  const InfoItem* info = reinterpret_cast<const InfoItem*>(record);
+  return CString(info->szTitle, (int)strnlen(info->szTitle, sizeof info->szTitle));
+}
+
 CSize CTevCoolTab::CalcSize() {
+  if (IsListMode()) return CSize(-1, -1);
   CClientDC dc(m_hWnd ? this : CWnd::GetDesktopWindow());
   CFont* old = StripFont() ? dc.SelectObject(StripFont()) : nullptr;
   const CSize a = dc.GetTextExtent("A");
@@ -311,6 +420,7 @@ CSize CTevCoolTab::CalcSize() {
     m_nRows = 1;
     height = height + height / 4;
   }
+  if (m_pCompanion && m_bCompanionShown) height += m_pCompanion->CalcSize().cy;
   return CSize(width, height);
 }
 

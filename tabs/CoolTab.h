@@ -7,6 +7,7 @@
 #include "foundation/CodeInfo.h"
 
 class CFontItem;
+class CQvListBoxIndex;
 class CTevCoolTab;
 
 // Style bits of the strip.
@@ -45,6 +46,7 @@ enum : UINT {
   ID_COOLTAB_LIST_HIDDEN = 1201,
   ID_COOLTAB_LIST = 1202,
   ID_COOLTAB_NOTIFY = 1203,
+  ID_COOLTAB_LISTBOX = 1001,
   ID_COOLTAB_SETTINGS = 1208,
 };
 // Classification commands of the settings button: the tab sets 27870-27880, the tab definitions.
@@ -71,6 +73,7 @@ struct CoolTabItem {
 
 class CTevCoolTab : public CWnd {
   DECLARE_DYNCREATE(CTevCoolTab)
+  friend struct CoolTabItem;
  public:
   explicit CTevCoolTab(DWORD style = COOLTAB_BOTTOM);
   ~CTevCoolTab() override;
@@ -88,13 +91,24 @@ class CTevCoolTab : public CWnd {
   virtual int SetPageContext(int, int, int) { return 0; }
 
   void SetStyleTable(CFontItem* font) { m_pFontItem = font; }
+  // List-box mode: a child list box (1001) of 256-byte records stands in for the drawn tabs and
+  // takes every item operation. 1 when the mode is set (the list box made or shown, or hidden).
+  int SetListMode(BOOL on);
+  BOOL IsListMode() const { return m_pListBox && (m_dwStyle & COOLTAB_LISTBOX); }
+  CQvListBoxIndex* GetListBox() const { return m_pListBox; }
+  // A second strip shown, hidden and sized with this one; the strip owns it.
+  void SetCompanion(CTevCoolTab* companion);
+  CTevCoolTab* GetCompanion() const { return m_pCompanion; }
+  BOOL IsCompanionShown() const { return m_bCompanionShown; }
+  // Shows or hides the companion; with a page view, the view lays its chart page out again.
+  void ShowCompanion(BOOL show, CWnd* pageView);
   int ApplyFont();
   void AddGroupTabs(DWORD flags, CObject* object);
 
   int InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM data, short options = 0);
   int SetCurSel(int index, BOOL force);
-  int GetCurSel() const { return m_nCurrent; }
-  int GetItemCount() const { return (int)m_items.GetSize(); }
+  int GetCurSel() const;
+  int GetItemCount() const;
   int GetGroupTabCount() const { return (int)m_groupTabs.GetSize(); }
   int GetRightItemCount() const { return (int)m_rightItems.GetSize(); }
   CoolTabItem* GetItemPtr(int index) const;
@@ -147,7 +161,10 @@ class CTevCoolTab : public CWnd {
   void LayoutButtons();
   CFont* StripFont() const;
   int TextWidth(CDC* dc, const CString& text) const;
-  LRESULT Tell(UINT message, WPARAM wParam, int code);
+  virtual LRESULT Tell(UINT message, WPARAM wParam, int code);
+  void PlaceListBox();
+  // An item's text (a list line's title in list-box mode).
+  CString ItemText(int index) const;
   int PickItem(int index, int code);
   void OnListButton();
   void OnSettingsButton();
@@ -171,6 +188,9 @@ class CTevCoolTab : public CWnd {
   CButton* m_pListButton = nullptr;
   CButton* m_pSettingsButton = nullptr;
   BOOL m_bTrackingLeave = FALSE;
+  CQvListBoxIndex* m_pListBox = nullptr;
+  CTevCoolTab* m_pCompanion = nullptr;
+  BOOL m_bCompanionShown = FALSE;
 };
 
 // The tab strip's registered messages.

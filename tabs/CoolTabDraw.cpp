@@ -68,6 +68,7 @@ bool HasPicture(CImageList* images, int index) {
 
 void CTevCoolTab::OnPaint() {
   CPaintDC paint(this);
+  if (IsListMode()) return;  // the list box covers the strip
   CMemoryPaintDC dc(&paint);
   DrawStrip(&dc);
 }
@@ -271,6 +272,10 @@ int CTevCoolTab::EnsureVisible(int index) {
 
 void CTevCoolTab::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
+  if (IsListMode()) {
+    PlaceListBox();
+    return;
+  }
   m_nFirstVisible = 0;
   EnsureVisible(m_nCurrent);
 }

@@ -22,7 +22,11 @@ int CoolTabItem::OnClick(CWnd* parent, CoolTabNotify* notice) {
   auto* record = reinterpret_cast<ReportTabRecord*>(data);
   auto tell = [&]() {
     if (!parent) return 0;
-    parent->SendMessage(CoolTabChangeMessage(), (WPARAM)this, (LPARAM)notice);
+    // Through the strip, which may tell its parent in a form of its own.
+    if (notice && notice->sender && parent == notice->sender->GetParent())
+      notice->sender->Tell(CoolTabChangeMessage(), (WPARAM)this, notice->code);
+    else
+      parent->SendMessage(CoolTabChangeMessage(), (WPARAM)this, (LPARAM)notice);
     return 1;
   };
   switch (image) {

@@ -151,4 +151,70 @@ TEST_F(PageTabsTerminalTest, WorkspaceTabsSwitchPagesAndSurviveARestartWithASave
   Shot("restarted");
 }
 
+// A page style switched from the page menu closes the pages and opens the new style's default
+// page: the page-tab bar it took away while the pages closed is there again with that page's tab.
+TEST_F(PageTabsTerminalTest, ThePageTabBarStaysAcrossAPageStyleSwitch) {
+  folder.Write("Setting/windowstyle.ini",
+               "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n默认页面=动态显示牌\r\n"
+               "[看盘]\r\n风格ID=2\r\n默认页面=技术分析\r\n");
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Strip(), nullptr);
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 40613 + 1);  // 2.看盘
+  Settle();
+  CTevCoolTab* strip = Strip();
+  ASSERT_NE(strip, nullptr) << "the style switch left the main window without its page-tab bar";
+  EXPECT_TRUE(strip->IsWindowVisible());
+  EXPECT_EQ(ActiveName(), "技术分析");
+  EXPECT_EQ(TabTexts(), std::vector<std::string>{"技术分析"});
+  Shot("style-switched");
+}
+
+// The workspace menu tracked in place takes the user's click on an entry and the keys that walk
+// to one, as any menu does.
+TEST_F(PageTabsTerminalTest, TheWorkspaceMenuTakesAClickAndTheKeys) {
+  folder.Write("Setting/WindowTab.ini", "[盘面]\r\n盘面=盘面\r\n技术分析=技术分析\r\n[看盘]\r\n看盘=看盘\r\n动态显示牌=动态显示牌\r\n");
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Strip(), nullptr);
+  const struct {
+    bool keys;
+    const char* workspace;
+  } cases[] = {{false, "盘面"}, {true, "看盘"}};
+  for (const auto& c : cases) {
+    terminal_testing::TrackedMenuReader* self = nullptr;
+    terminal_testing::TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
+      self->chosen = true;  // the menu stays for the user's input
+      // The menu takes input once it has faded in, a step a timer tick; a user's keys and
+      // buttons come some time apart.
+      auto later = [&] {
+        for (int tick = 0; tick < 8; ++tick) {
+          clock.Advance(40);
+          platform::desktop::Pump();
+        }
+      };
+      later();
+      if (c.keys) {
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+          platform::desktop::PressKey(key);
+          later();
+        }
+        return;
+      }
+      CRect item = menu->GetItemRect(0);
+      menu->ClientToScreen(&item);
+      platform::desktop::MouseMove(item.CenterPoint().x, item.CenterPoint().y);
+      later();
+      platform::desktop::MouseDown(platform::desktop::Button::Left);
+      later();
+      platform::desktop::MouseUp(platform::desktop::Button::Left);
+    });
+    self = &reader;
+    RightClickBesideTabs();
+    EXPECT_TRUE(reader.read);
+    EXPECT_EQ(CUiPopupMenuWnd::GetTrackedMenu(), nullptr) << c.workspace << ": the menu is still open";
+    EXPECT_EQ(std::string((LPCSTR)ReadCurrentWorkspace()), c.workspace);
+  }
+}
+
 }  // namespace

@@ -165,6 +165,24 @@ TEST_F(InputTest, ClicksActivateUnlessTheWindowDeclines) {
   desk::Pump();
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_TRUE(Of(TakeLog(), {WM_LBUTTONDOWN}).empty());  // eaten
+
+  // The thread's mouse hook sees the eaten click first (a popup menu takes its clicks so).
+  static std::vector<std::pair<WPARAM, HWND>> hooked;
+  hooked.clear();
+  HHOOK hook = SetWindowsHookEx(
+      WH_MOUSE,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (code == HC_ACTION && wParam != WM_MOUSEMOVE) hooked.push_back({wParam, reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam)->hwnd});
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  desk::Click(420, 20);
+  desk::Pump();
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_TRUE(Of(TakeLog(), {WM_LBUTTONDOWN}).empty());
+  const std::vector<std::pair<WPARAM, HWND>> expected{{WM_LBUTTONDOWN, tip}, {WM_LBUTTONUP, tip}};
+  EXPECT_EQ(hooked, expected);
 }
 
 TEST_F(InputTest, ClickOnTheCloseBoxClosesTheWindow) {

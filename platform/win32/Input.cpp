@@ -179,7 +179,15 @@ void RouteMouse(UINT msg, POINT pt) {
         }
         if (canActivate) SetActiveWindow(top);
       }
-      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
+        // The thread's mouse hooks see a click before its activation eats it, as on Windows: a
+        // popup menu that never activates takes its clicks through its hook.
+        if (HasHooks(WH_MOUSE) && QueueOf(target) == ThisQueue()) {
+          MOUSEHOOKSTRUCT mh{pt, target, (UINT)hit, 0};
+          CallHooks(WH_MOUSE, HC_ACTION, msg, (LPARAM)&mh);
+        }
+        return;
+      }
     }
   }
   if (!capture && IsWindow(target)) SendMessage(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, msg));

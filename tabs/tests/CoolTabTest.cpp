@@ -11,6 +11,8 @@
 #include "mfc/Afx.h"
 #include "mfc/Archive.h"
 #include "tabs/CoolTab.h"
+#include "tabs/TitleCoolTab.h"
+#include "uikit/SettingsListBox.h"
 #include "win32/RecordingDC.h"
 
 namespace desk = platform::desktop;
@@ -121,9 +123,9 @@ TEST_F(CoolTabTest, GroupTabsAreAddedOnceAndCountOnlyInTheTabsRect) {
   EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "aBC", 0x100, 0), 0);
   EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "aBC", 0x200, 0), 9);
   EXPECT_EQ(strip->GetGroupTabCount(), 5);
-  // The 0x8 group opens the outer markets' menu, and says so.
+  // The 0x8 group is the futures tab (its menu lists the outer markets' futures).
   strip->AddGroupTabs(0x8, nullptr);
-  EXPECT_EQ(strip->GetGroupTab(5)->text, CString("外盘"));
+  EXPECT_EQ(strip->GetGroupTab(5)->text, CString("期货"));
   EXPECT_TRUE(strip->SetItemText(0x20, "行业"));
   EXPECT_EQ(strip->GetGroupTab(1)->text, CString("行业"));
   EXPECT_FALSE(strip->SetItemText(0x4000, "x"));
@@ -310,3 +312,107 @@ TEST_F(CoolTabTest, StoresTheTabsOtherThanTheCurrentOne) {
 }
 
 }  // namespace
+
+// In list-box mode a list of whole records stands in for the tabs: items go to it as copies, the
+// selection and the count are the list's, and the operations that have no list meaning refuse.
+TEST_F(CoolTabTest, ListBoxModeTakesTheItemsAsRecords) {
+  Add({"一", "二"});
+  ASSERT_EQ(strip->SetListMode(TRUE), 1);
+  ASSERT_TRUE(strip->IsListMode());
+  CQvListBoxIndex* list = strip->GetListBox();
+  ASSERT_NE(list, nullptr);
+  CRect client, box;
+  strip->GetClientRect(&client);
+  list->GetWindowRect(&box);
+  EXPECT_EQ(box.Size(), client.Size());  // the list covers the strip
+  EXPECT_EQ(strip->CalcSize(), CSize(-1, -1));
+  strip->DeleteAllItems();
+  EXPECT_EQ(list->GetCount(), 0);
+
+  BYTE records[2][256] = {};
+  strcpy(reinterpret_cast<char*>(records[0]) + 11, "公告");
+  strcpy(reinterpret_cast<char*>(records[1]) + 11, "年报");
+  EXPECT_EQ(strip->InsertItem(TCIF_TEXT | TCIF_PARAM, 0, "x", 0, (LPARAM)records[0]), 0);
+  EXPECT_EQ(strip->InsertItem(TCIF_TEXT | TCIF_PARAM, 0, "x", 0, (LPARAM)records[1]), 1);
+  EXPECT_EQ(strip->GetItemCount(), 2);
+  EXPECT_EQ(strip->SetCurSel(1, FALSE), 1);
+  EXPECT_EQ(strip->GetCurSel(), 1);
+  EXPECT_EQ(list->GetCurSel(), 1);
+  TCITEM item{};
+  item.mask = TCIF_PARAM;
+  ASSERT_TRUE(strip->GetItem(1, &item));
+  EXPECT_NE(item.lParam, (LPARAM)records[1]);  // a copy of the record, not the caller's
+  EXPECT_EQ(memcmp(reinterpret_cast<const void*>(item.lParam), records[1], 255), 0);
+  item.mask = TCIF_TEXT;
+  EXPECT_FALSE(strip->GetItem(1, &item));
+  EXPECT_EQ(strip->GetItemPtr(0), nullptr);
+  EXPECT_FALSE(strip->DeleteItem(0));
+  EXPECT_EQ(strip->FindItemByData((LPARAM)records[0]), -1);
+
+  // Off again: the list hides and the drawn tabs are back.
+  EXPECT_EQ(strip->SetListMode(FALSE), 1);
+  EXPECT_FALSE(strip->IsListMode());
+  EXPECT_FALSE(list->IsWindowVisible());
+  EXPECT_EQ(strip->GetItemCount(), 2);
+}
+
+// A companion strip is shown and hidden with its owner and adds its height while shown.
+TEST_F(CoolTabTest, TheCompanionStripAddsItsHeightWhileShown) {
+  const int alone = strip->CalcSize().cy;
+  CTevCoolTab* companion = CTevCoolTab::Create(&parent, COOLTAB_BOTTOM);
+  ASSERT_NE(companion, nullptr);
+  strip->SetCompanion(companion);
+  strip->ShowCompanion(FALSE, nullptr);  // no page view: nothing to lay out
+  EXPECT_FALSE(companion->IsWindowVisible());
+  EXPECT_EQ(strip->CalcSize().cy, alone);
+  strip->ShowCompanion(TRUE, nullptr);
+  EXPECT_TRUE(companion->IsWindowVisible());
+  EXPECT_TRUE(companion->IsWindowEnabled());
+  EXPECT_EQ(strip->CalcSize().cy, alone + companion->CalcSize().cy);
+}
+
+// The information page's title strip hears what was hit: a tab by its index, the "^" tab and the
+// server item by their keys.
+TEST(TitleCoolTab, NoticesNameThePartOfTheStripThatWasHit) {
+  struct Parent : CWnd {
+    std::vector<std::pair<int, TitleStripHit>> heard;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg == CoolTabChangeMessage()) {
+        const auto* notice = reinterpret_cast<const TitleStripNotice*>(lParam);
+        heard.push_back({notice->code, notice->hit ? *notice->hit : TitleStripHit{-99, -99}});
+      }
+      return CWnd::WindowProc(msg, wParam, lParam);
+    }
+  } parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "p", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr,
+                              nullptr));
+  BindTitleCoolTab();
+  CTitleStrip* strip = CreateTitleStrip(0x88000, CRect(0, 0, 600, 24), &parent);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_NE(dynamic_cast<CTitleCoolTab*>(strip), nullptr);
+  strip->AddGroupTabs(STRIP_GROUP_TAB | STRIP_RIGHT_BUTTON);
+  strip->SetItemText(STRIP_RIGHT_BUTTON, "配置^");
+  strip->InsertItem("公告", nullptr);
+  strip->InsertItem("年报", nullptr);
+  auto* tabs = dynamic_cast<CTevCoolTab*>(strip->GetWnd());
+  CClientDC dc(tabs);
+  tabs->DrawStrip(&dc);
+  desk::ClickClient(tabs->m_hWnd, tabs->GetItemPtr(1)->rect.CenterPoint().x, tabs->GetItemPtr(1)->rect.CenterPoint().y);
+  desk::Pump();
+  ASSERT_FALSE(parent.heard.empty());
+  EXPECT_EQ(parent.heard.back().first, STRIP_CHOSEN);
+  EXPECT_EQ(parent.heard.back().second.part, STRIP_HIT_TAB);
+  EXPECT_EQ(parent.heard.back().second.index, 1);
+  EXPECT_EQ(strip->GetCurSel(), 1);
+  parent.heard.clear();
+  CoolTabItem* caret = tabs->GetGroupTab(0);
+  ASSERT_NE(caret, nullptr);
+  desk::ClickClient(tabs->m_hWnd, caret->rect.CenterPoint().x, caret->rect.CenterPoint().y, desk::Button::Right);
+  desk::Pump();
+  ASSERT_FALSE(parent.heard.empty());
+  EXPECT_EQ(parent.heard.back().first, STRIP_RCLICK);
+  EXPECT_EQ(parent.heard.back().second.part, STRIP_GROUP_TAB);
+  strip->Destroy();
+  parent.DestroyWindow();
+  desk::Pump();
+}
