@@ -188,6 +188,8 @@ BOOL CQvDoc::OnSaveDocument(LPCSTR lpszPathName) {
     WriteErrorReport("Corvanex", "QvDoc", __LINE__, CString("页面文件保存失败: ") + lpszPathName);
     return FALSE;
   }
+  // A file this page read, or wrote, this run is its own: any other is checked first.
+  if (m_bSavingAtClose && m_strPathName.CompareNoCase(lpszPathName) != 0) SetAsideUnreadDamagedFile(lpszPathName);
   const int length = (int)memory.GetLength();
   BYTE* bytes = memory.Detach();
   const BOOL written = WriteFileWhole(lpszPathName, bytes, length);
@@ -198,6 +200,34 @@ BOOL CQvDoc::OnSaveDocument(LPCSTR lpszPathName) {
   }
   SetModifiedFlag(FALSE);
   return TRUE;
+}
+
+void CQvDoc::SetAsideUnreadDamagedFile(LPCSTR path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return;
+  const ULONGLONG length = file.GetLength();
+  // An empty page file opens with the default layout: nothing in it to keep.
+  if (length == 0) return;
+  const char* why = length > PAGE_FILE_SIZE_LIMIT ? "too large" : nullptr;
+  if (!why) {
+    PumpGuard pump;
+    try {
+      CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+      ar.m_pDocument = this;
+      Serialize(ar);
+      ar.Close();
+      if (m_bViewCountMatches && file.GetPosition() != length) why = "bytes after the last record";
+    } catch (CException* e) {
+      e->Delete();
+      why = "does not read whole";
+    }
+  }
+  file.Close();
+  // A file of another view count is another page's, not a damaged one: it is replaced as before.
+  m_bViewCountMatches = TRUE;
+  if (!why) return;
+  LogRefusedPage(path, why);
+  SetAsideDamagedFile(path, CString("page file ") + why, "页面按关闭时的布局重新保存");
 }
 
 int CQvDoc::SavePageAs(const PageSetting* page, SHORT mode, INT_PTR) {
@@ -254,7 +284,9 @@ void CQvDoc::OnCloseDocument() {
         PageSetting copy(*page);
         GetPageSettings()->WritePage(&copy, FALSE);
         GetPageSettings()->LoadPages(&copy);
+        m_bSavingAtClose = TRUE;
         SavePageAs(&copy, SAVEPAGE_SAVE);
+        m_bSavingAtClose = FALSE;
       }
     }
     frame->SetActiveView(nullptr, FALSE);

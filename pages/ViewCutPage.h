@@ -57,6 +57,7 @@ class CViewCutPage : public CQvBaseView,
   void OnDraw(CDC* pDC) override;
   // The page of a kind not shown yet: "无数据" on the background.
   void DrawNoDataPage(CDC* dc);
+  void DrawRefusedDataFile(CDC* dc);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   void AfterPageLoaded(CPtrArray* views) override;
 

@@ -20,43 +20,22 @@
 #include "chartbase/PublicData.h"
 #include "companions/RecvSend/AnswerFolding.h"
 #include "display/Desktop.h"
-#include "foundation/ProgramPaths.h"
 #include "grid/table/QvGridTable.h"
 #include "join/TerminalJoin.h"
+#include "join/bench/BenchTerminal.h"
 #include "join/tests/TerminalSession.h"
-#include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
-#include "testing/TempFolder.h"
-#include "win32/Paths.h"
 
 namespace {
 
 namespace tt = terminal_testing;
 using SteadyClock = std::chrono::steady_clock;
 
-BOOL NoOtherInstance(DWORD) { return FALSE; }
-BOOL KeepProcess(DWORD) { return FALSE; }
-
 double ResidentMb() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * 4096.0 / (1 << 20);
-}
-
-// The terminal's folder with the sample tree, written once; the station's tree beside it.
-bool Prepared() {
-  static const bool made = [] {
-    static platform::TempFolder folder;
-    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-    ResetProgramDirCaches();
-    const bool ok = MakeSampleData();
-    g_pfnOtherInstanceRuns = NoOtherInstance;
-    SetOwnProcessTerminator(KeepProcess);
-    terminal::BindTerminalModules();
-    return ok;
-  }();
-  return made;
 }
 
 // One message of the program's loop, offered to PreTranslateMessage first; waits a little for
@@ -93,7 +72,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void BM_KeyWhileTheStationFloods(benchmark::State& state) {
-  if (!Prepared()) return state.SkipWithError("sample tree not written");
+  if (!tt::PrepareBenchTerminal()) return state.SkipWithError("sample tree not written");
   const int rate = (int)state.range(0);
   const bool project = state.range(1) != 0;
   companions::TransportLimits limits;
