@@ -99,12 +99,16 @@ void CQvDoc::LoadViews(CArchive& ar) {
     if (embedded && pageView) pageView->ResetFigures();
     if (!frame) {
       frame = view->GetParentFrame();
-      if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SetMainView(nullptr);
-      if (frame) frame->SetActiveView(view, TRUE);
+      // A check at close reads into the views only: the page is not made current again.
+      if (!m_bCheckingOnly) {
+        if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SetMainView(nullptr);
+        if (frame) frame->SetActiveView(view, TRUE);
+      }
     }
     // Every view record expects its view initialised before it is read.
     view->OnInitialUpdate();
     view->Serialize(ar);
+    if (m_bCheckingOnly) continue;
     CPageFrameLink* link = GetPageFrameLink(frame);
     if (pageView && link) pageView->AfterPageLoaded(link->GetPageViews());
     // While the file is read pumping is off and the frame holds its requests back.
@@ -211,6 +215,8 @@ void CQvDoc::SetAsideUnreadDamagedFile(LPCSTR path) {
   const char* why = length > PAGE_FILE_SIZE_LIMIT ? "too large" : nullptr;
   if (!why) {
     PumpGuard pump;
+    m_bCheckingOnly = TRUE;
+    HoldStockPageSwitchHook(TRUE);
     try {
       CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
       ar.m_pDocument = this;
@@ -222,6 +228,8 @@ void CQvDoc::SetAsideUnreadDamagedFile(LPCSTR path) {
       why = "does not read whole";
     }
   }
+  m_bCheckingOnly = FALSE;
+  HoldStockPageSwitchHook(FALSE);
   file.Close();
   // A file of another view count is another page's, not a damaged one: it is replaced as before.
   m_bViewCountMatches = TRUE;

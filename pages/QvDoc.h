@@ -46,6 +46,7 @@ class CQvDoc : public CDocument {
   // damaged one is set aside whole.
   void SetAsideUnreadDamagedFile(LPCSTR path);
   BOOL m_bSavingAtClose = FALSE;
+  BOOL m_bCheckingOnly = FALSE;
   void RememberLastOpenDoc();
   CFrameWnd* NewestPageFrame();
 };

@@ -286,22 +286,24 @@ void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock
 
 namespace {
 StockPageSwitchHook g_pageSwitchHook = nullptr;
+BOOL g_pageSwitchHeld = FALSE;
 }  // namespace
 
 void SetStockPageSwitchHook(StockPageSwitchHook hook) { g_pageSwitchHook = hook; }
+void HoldStockPageSwitchHook(BOOL hold) { g_pageSwitchHeld = hold; }
 
 void CViewCutPage::OnPageSwitched(int) {
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
   // The data box showed the page that was left; the new page brings it back on its own cursor.
   if (CCutPageBox* box = GetBoxFrame(); box && ::IsWindow(box->m_hWnd) && box->IsWindowVisible()) box->Show(FALSE);
-  if (g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
+  if (g_pageSwitchHook && !g_pageSwitchHeld && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
 void CViewCutPage::OnActivateView(BOOL activate, CView* activated, CView* deactivated) {
   CQvBaseView::OnActivateView(activate, activated, deactivated);
   // A page brought to the front (the window list, Esc, a restart) sets the main window's bars as
   // a change of its stock does: a report closes the right bar a chart left open, a chart opens it.
-  if (activate && m_hWnd && g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
+  if (activate && m_hWnd && g_pageSwitchHook && !g_pageSwitchHeld && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
 int CViewCutPage::HasStockPage() {

@@ -527,3 +527,5 @@ void SetTradeWindow(HWND window);
 // follows the view (null: nothing).
 using StockPageSwitchHook = void (*)(CViewCutPage* view);
 void SetStockPageSwitchHook(StockPageSwitchHook hook);
+// While a page file is only checked (read into a closing page's views), the hook is not told.
+void HoldStockPageSwitchHook(BOOL hold);

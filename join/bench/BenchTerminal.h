@@ -4,6 +4,7 @@
 // terminal closes, and the terminal's modules bound.
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
+#include "app/MainFrm.h"
 #include "foundation/ProgramPaths.h"
 #include "join/TerminalJoin.h"
 #include "localdata/SampleData.h"
