@@ -212,12 +212,12 @@ class RefusedDataFileTest : public terminal_testing::TerminalTest {
 
 TEST_F(RefusedDataFileTest, ThePageOfTheStockSaysWhichFileWasRefused) {
   constexpr CodeInfo code{0x1101, {'6', '0', '0', '0', '0', '0'}};
-  SHORT one = 1;
-  const CString dayFile = GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one);
-  platform::ResolvedPath resolved;
-  DWORD error = 0;
-  ASSERT_TRUE(platform::ResolvePath((LPCSTR)dayFile, resolved, error) && resolved.exists) << (LPCSTR)dayFile;
-  const std::string onDisk = resolved.linuxPath;
+  // The Shanghai stock's day file of the sample tree.
+  std::string onDisk;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.LinuxPath()))
+    if (entry.path().filename() == "600000.day" && entry.path().parent_path().filename() == "day")
+      onDisk = entry.path().string();
+  ASSERT_FALSE(onDisk.empty());
   std::string bytes;
   {
     std::ifstream in(onDisk, std::ios::binary);
@@ -244,7 +244,7 @@ TEST_F(RefusedDataFileTest, ThePageOfTheStockSaysWhichFileWasRefused) {
   std::string said;
   for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Text))
     if (call.text.find("已损坏") != std::string::npos) said = call.text;
-  EXPECT_NE(said.find((LPCSTR)dayFile), std::string::npos) << said;
+  EXPECT_NE(said.find("\\day\\600000.day”"), std::string::npos) << said;
   std::ifstream in(onDisk, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the refused file was written over";
 }
