@@ -40,6 +40,7 @@
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "chartbase/SectorLists.h"
 #include "formula/SharedRecords.h"
 #include "grid/ctrl/GridDetailKeys.h"
 #include "grid/table/ColumnCatalogue.h"
@@ -507,6 +508,7 @@ void BindTerminalModules() {
   AddDamagedFileCheck(&CQvAlarmManager::CheckFileAtStart);
   // Column records are read one by one as the catalogue is built: a damaged one is found at start.
   AddDamagedFileCheck(&CheckColumnPropertyFile);
+  AddDamagedFileCheck(&CheckSectorFilesAtStart);
   // A page tells a refused data file of its stock by the market's data folder.
   g_pfnMarketDataFolder = [](WORD marketType) { return GetMarketFolder(marketType); };
 }

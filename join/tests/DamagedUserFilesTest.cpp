@@ -44,7 +44,7 @@ const struct Kind {
     {"Setting", "ReportTabUsr.ini"}, {"Setting", "OpenPages.ini"},    {"Setting", "ColProperty.cfg"},
     {"Setting", "HqAlarm.Dat"},     {"Setting", "Merow.UIstate"},     {"UserDefineIndex", "UserDefineIndex.dat"},
     {"SelfDir", ".cfg"},            {"SelfDir", ".qte"},              {"Block", "block.def"},
-    {"Block", "UsrDefblock.def"},   {"Setting", "infopath.ini"},
+    {"Block", "UsrDefblock.def"},   {"Setting", "infopath.ini"},      {"Block", ".blk"},
 };
 
 struct Damage {
@@ -186,8 +186,9 @@ TEST_P(DamagedUserFilesTest, EachKindIsRefusedSaidLoggedAndItsBytesKept) {
     const std::string extension = fs::path(path).extension().string();
     const bool ini = extension == ".ini" || extension == ".cfg" || extension == ".def";
     if (ini && !IsDamagedIniFile((const BYTE*)bytes.data(), bytes.size(), nullptr)) continue;
-    // An empty page file opens with the default layout: there are no bytes to keep.
-    if (extension == ".qte" && bytes.empty()) continue;
+    // An empty page file opens with the default layout, an empty sector is a sector of no stock:
+    // there are no bytes to keep.
+    if ((extension == ".qte" || extension == ".blk") && bytes.empty()) continue;
     // The damaged bytes are where they were, or set aside whole beside it.
     bool kept = folder.Exists(path) && folder.Read(path) == bytes;
     for (const char* suffix : {".damaged", ".damaged2"})
