@@ -8,6 +8,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/SettingsFiles.h"
 #include "formula/StockItemInfo.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
@@ -93,7 +94,22 @@ bool IsUsableBlockFile(const CString& path, const std::vector<BYTE>& bytes) {
   if (bytes.empty()) return true;
   if (bytes.size() >= sizeof(LONG) && MagicOf(bytes) == BLK_MAGIC) return true;
   LogRefusedBlockFile(path, "not a sector file; left unchanged");
+  ReportDamagedUserFile(path, "not a sector file");
   return false;
+}
+
+// What a sector file we wrote never holds: no magic, a record cut short, a code of bytes no code
+// has (a torn write, a bad disk). Empty when the bytes are a whole sector.
+CString BlockFileDamage(const std::vector<BYTE>& bytes) {
+  if (bytes.empty()) return CString();
+  if (bytes.size() < sizeof(LONG) || MagicOf(bytes) != BLK_MAGIC) return "not a sector file";
+  if ((bytes.size() - sizeof(LONG)) % sizeof(CodeInfo) != 0) return "a record cut short";
+  for (size_t at = sizeof(LONG); at < bytes.size(); at += sizeof(CodeInfo)) {
+    const CodeInfo* code = reinterpret_cast<const CodeInfo*>(bytes.data() + at);
+    for (char c : code->szCode)
+      if (c != 0 && (c < 0x20 || c > 0x7E)) return "a record whose code is no code";
+  }
+  return CString();
 }
 
 bool HasRecord(const std::vector<BYTE>& bytes, const CodeInfo& code) {
@@ -416,6 +432,12 @@ int CPublicData::AddStocksToBlock(LPCSTR nameArg, const CPtrArray& stocks, BOOL 
   const CString path = GetBlockFilePath(TrimmedName(name));
   std::vector<BYTE> old;
   if (FileExists(path) && (!ReadBlockBytes(path, old) || !IsUsableBlockFile(path, old))) return 0;
+  // A damaged sector is kept as it is: the user was told at start, and the edit is not written.
+  if (const CString why = BlockFileDamage(old); !why.IsEmpty()) {
+    LogRefusedBlockFile(path, why + "; left unchanged");
+    ReportDamagedUserFile(path, why);
+    return 0;
+  }
   std::vector<BYTE> bytes;
   const LONG magic = BLK_MAGIC;
   bytes.insert(bytes.end(), (const BYTE*)&magic, (const BYTE*)&magic + sizeof(magic));
@@ -536,4 +558,21 @@ int SyncBlockDefinitions() {
     e->Delete();
   }
   return 1;
+}
+
+BOOL CheckSectorFilesAtStart() {
+  BOOL whole = TRUE;
+  const CString folder = GetSpecialPath(SF_BLOCK);
+  CFileFind find;
+  for (BOOL more = find.FindFile(folder + "*.blk"); more;) {
+    more = find.FindNextFile();
+    if (find.IsDirectory()) continue;
+    std::vector<BYTE> bytes;
+    if (!ReadBlockBytes(find.GetFilePath(), bytes)) continue;
+    const CString why = BlockFileDamage(bytes);
+    if (why.IsEmpty()) continue;
+    ReportDamagedUserFile(find.GetFilePath(), why);
+    whole = FALSE;
+  }
+  return whole;
 }

@@ -27,6 +27,10 @@ int CopyGbkPrefix(char* out, LPCSTR text, int size);
 // TRUE for a name that stays a file inside "Block\": no path separator, drive or parent step.
 BOOL IsSafeBlockName(LPCSTR name);
 CString GetBlockFilePath(LPCSTR name);
+// Looks at every sector file at start: a damaged one (no magic, a record cut short, a code of
+// bytes no code has) is said and logged, and kept as it is; no edit of the sector writes over it.
+// TRUE when every file is whole.
+BOOL CheckSectorFilesAtStart();
 CString GetBlockDefPath();
 CString GetUserBlockDefPath();
 

@@ -39,13 +39,10 @@ void Tell(const CString& text) {
 
 }  // namespace
 
-void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs, LPCSTR done) {
-  CString text;
-  if (keptAs)
-    text.Format("文件“%s”已损坏，未读入，%s；原文件保留为“%s”。", path ? path : "", done && *done ? done : "改用默认设置",
-                keptAs);
-  else
-    text.Format("文件“%s”已损坏，未读入，原文件保留在磁盘上。", path ? path : "");
+namespace {
+
+// Said once and logged once per file a run; the words wait while the start holds them.
+void Report(LPCSTR path, CString text, const CString& line) {
   {
     std::lock_guard<std::mutex> guard(g_lock);
     if (!g_reported.insert(path ? path : "").second) return;
@@ -55,14 +52,32 @@ void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs, LPCSTR done) 
       text.Empty();
     }
   }
+  WriteRunLog(line);
+  Tell(text);
+}
+
+}  // namespace
+
+void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs, LPCSTR done) {
+  CString text;
+  if (keptAs)
+    text.Format("文件“%s”已损坏，未读入，%s；原文件保留为“%s”。", path ? path : "", done && *done ? done : "改用默认设置",
+                keptAs);
+  else
+    text.Format("文件“%s”已损坏，未读入，原文件保留在磁盘上。", path ? path : "");
   CString line;
   if (keptAs)
     line.Format("damaged file set aside: %s (%s); kept as %s, %s", path ? path : "", why ? why : "", keptAs,
                 done && *done ? done : "defaults used");
   else
     line.Format("damaged file kept on disk: %s (%s)", path ? path : "", why ? why : "");
-  WriteRunLog(line);
-  Tell(text);
+  Report(path, text, line);
+}
+
+void ResetDamagedFileReports() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_reported.clear();
+  g_setAside.clear();
 }
 
 void HoldDamagedFileWords(BOOL hold) {
@@ -124,11 +139,41 @@ BOOL IsDamagedIniFile(const BYTE* data, size_t size, CString* why) {
   return FALSE;
 }
 
-BOOL SetAsideDamagedFile(LPCSTR path, LPCSTR why, LPCSTR done) {
-  if (!path || !*path) return FALSE;
-  // An older damaged copy keeps its name: each one the user may still want back stays.
+namespace {
+
+// An older damaged copy keeps its name: each one the user may still want back stays.
+CString AsideName(LPCSTR path) {
   CString aside = CString(path) + ".damaged";
   for (int n = 2; Exists(aside) && n < 100; ++n) aside.Format("%s.damaged%d", path, n);
+  return aside;
+}
+
+}  // namespace
+
+BOOL CopyAsideDamagedFile(LPCSTR path, LPCSTR why, LPCSTR done) {
+  if (!path || !*path) return FALSE;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_setAside.count(path)) return TRUE;  // one copy a run: the bytes found at its start
+  }
+  const CString aside = AsideName(path);
+  // A copy that cannot be made (a full disk) leaves the rename: the whole file is set aside then.
+  if (Exists(aside) || !::CopyFile(path, aside, TRUE)) return SetAsideDamagedFile(path, why) && FALSE;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_setAside[path] = aside;
+  }
+  const char* what = done && *done ? done : "损坏处改用默认设置";
+  CString text, line;
+  text.Format("文件“%s”有损坏的内容，%s；损坏的原文件另存为“%s”。", path, what, (LPCSTR)aside);
+  line.Format("damaged file copied aside: %s (%s); kept as %s, %s", path, why ? why : "", (LPCSTR)aside, what);
+  Report(path, text, line);
+  return TRUE;
+}
+
+BOOL SetAsideDamagedFile(LPCSTR path, LPCSTR why, LPCSTR done) {
+  if (!path || !*path) return FALSE;
+  const CString aside = AsideName(path);
   const BOOL moved = !Exists(aside) && ::MoveFileEx(path, aside, 0);
   if (moved) {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -185,4 +230,47 @@ int SetAsideDamagedSettings() {
 void AddDamagedFileCheck(BOOL (*check)()) {
   std::lock_guard<std::mutex> guard(g_lock);
   if (check && std::find(g_checks.begin(), g_checks.end(), check) == g_checks.end()) g_checks.push_back(check);
+}
+
+namespace {
+
+std::mutex g_dataLock;
+std::multimap<std::string, std::string> g_refusedData;  // the file's name without extension, upper case -> path
+
+std::string TitleOf(LPCSTR path) {
+  std::string name = path ? path : "";
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) name.erase(dot);
+  for (char& c : name) c = (char)toupper((unsigned char)c);
+  return name;
+}
+
+}  // namespace
+
+void NoteRefusedDataFile(LPCSTR path) {
+  if (!path || !*path) return;
+  std::lock_guard<std::mutex> guard(g_dataLock);
+  const std::string title = TitleOf(path);
+  auto [first, last] = g_refusedData.equal_range(title);
+  for (auto it = first; it != last; ++it)
+    if (it->second == path) return;
+  g_refusedData.emplace(title, path);
+}
+
+CString (*g_pfnMarketDataFolder)(WORD marketType) = nullptr;
+
+CString FindRefusedDataFile(WORD marketType, LPCSTR code) {
+  const CString folder = g_pfnMarketDataFolder ? g_pfnMarketDataFolder(marketType) : CString();
+  std::string title = code ? code : "";
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  for (char& c : title) c = (char)toupper((unsigned char)c);
+  if (title.empty()) return CString();
+  std::lock_guard<std::mutex> guard(g_dataLock);
+  auto [first, last] = g_refusedData.equal_range(title);
+  for (auto it = first; it != last; ++it)
+    if (folder.IsEmpty() || CString(it->second.c_str()).Left(folder.GetLength()).CompareNoCase(folder) == 0)
+      return CString(it->second.c_str());
+  return CString();
 }

@@ -44,9 +44,12 @@
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "chartbase/SectorLists.h"
 #include "formula/SharedRecords.h"
 #include "grid/ctrl/GridDetailKeys.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "grid/table/QvGridTable.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/SectorIndex.h"
 #include "market/CommDataManager.h"
 #include "market/StockFind.h"
@@ -542,6 +545,11 @@ void BindTerminalModules() {
   g_pfnTellDamagedFile = [](const CString& text) { ::ShowPromptText(0, text); };
   // The alarm file is read only when the alarms are; a damaged one is said at start all the same.
   AddDamagedFileCheck(&CQvAlarmManager::CheckFileAtStart);
+  // Column records are read one by one as the catalogue is built: a damaged one is found at start.
+  AddDamagedFileCheck(&CheckColumnPropertyFile);
+  AddDamagedFileCheck(&CheckSectorFilesAtStart);
+  // A page tells a refused data file of its stock by the market's data folder.
+  g_pfnMarketDataFolder = [](WORD marketType) { return GetMarketFolder(marketType); };
 }
 
 CFrameWnd* OpenQuoteBoard() {

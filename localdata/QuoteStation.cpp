@@ -557,6 +557,21 @@ int CQuoteStation::PushTick() {
   }
   int sent = 0;
   for (const auto& [connection, answer] : out) sent += m_server.SendTo(connection, answer) ? 1 : 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_lastPush = std::move(out);
+  return sent;
+}
+
+int CQuoteStation::PushAgain() {
+  std::vector<std::pair<int, Packet>> out;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    out = m_lastPush;
+  }
+  const std::vector<int> live = m_server.LoggedInConnections();
+  int sent = 0;
+  for (const auto& [connection, answer] : out)
+    if (std::find(live.begin(), live.end(), connection) != live.end()) sent += m_server.SendTo(connection, answer) ? 1 : 0;
   return sent;
 }
 

@@ -52,6 +52,10 @@ class CQuoteStation {
   // its connection, and the stocks of its code list that those answers left out are pushed.
   // The number of answers sent.
   int PushTick();
+  // Sends the answers of the last tick once more to the connections that are still logged in; the
+  // number sent. A flood repeats them between steps of the walk, whose every step costs the whole
+  // market's worth of work.
+  int PushAgain();
   // The initial packet of every market of the quotes class; origin 1 when pushed unasked.
   Packet BuildInitialPacket(uint16_t origin) const;
 
@@ -101,6 +105,7 @@ class CQuoteStation {
   companions::QuoteServer m_server;
   bool m_initialSet = false;  // the pushed markets are given to the server once
   mutable std::mutex m_lock;  // the market tables, the store and the walk
+  std::vector<std::pair<int, Packet>> m_lastPush;  // connection and answer of the last tick
   uint32_t m_random;
   std::map<Key, Walk> m_walk;
   std::vector<Key> m_order;

@@ -1,5 +1,7 @@
 #include "localdata/StoreFile.h"
 
+#include "foundation/DamagedFiles.h"
+
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -62,6 +64,8 @@ void ReportRefusedFile(LPCSTR source, int line, LPCSTR path, LPCSTR why) {
     // Once per file and fault: a file read again and again logs its fault once.
     if (!reported.insert(std::string(path ? path : "") + '\n' + (why ? why : "")).second) return;
   }
+  // The page that shows the file's stock says so.
+  NoteRefusedDataFile(path);
   CString text;
   text.Format("File:%s, %s", path ? path : "", why);
   ReportStoreError(STORE_MODULE, source, line, text);

@@ -99,12 +99,16 @@ void CQvDoc::LoadViews(CArchive& ar) {
     if (embedded && pageView) pageView->ResetFigures();
     if (!frame) {
       frame = view->GetParentFrame();
-      if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SetMainView(nullptr);
-      if (frame) frame->SetActiveView(view, TRUE);
+      // A check at close reads into the views only: the page is not made current again.
+      if (!m_bCheckingOnly) {
+        if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SetMainView(nullptr);
+        if (frame) frame->SetActiveView(view, TRUE);
+      }
     }
     // Every view record expects its view initialised before it is read.
     view->OnInitialUpdate();
     view->Serialize(ar);
+    if (m_bCheckingOnly) continue;
     CPageFrameLink* link = GetPageFrameLink(frame);
     if (pageView && link) pageView->AfterPageLoaded(link->GetPageViews());
     // While the file is read pumping is off and the frame holds its requests back.
@@ -188,6 +192,8 @@ BOOL CQvDoc::OnSaveDocument(LPCSTR lpszPathName) {
     WriteErrorReport("Corvanex", "QvDoc", __LINE__, CString("页面文件保存失败: ") + lpszPathName);
     return FALSE;
   }
+  // A file this page read, or wrote, this run is its own: any other is checked first.
+  if (m_bSavingAtClose && m_strPathName.CompareNoCase(lpszPathName) != 0) SetAsideUnreadDamagedFile(lpszPathName);
   const int length = (int)memory.GetLength();
   BYTE* bytes = memory.Detach();
   const BOOL written = WriteFileWhole(lpszPathName, bytes, length);
@@ -198,6 +204,38 @@ BOOL CQvDoc::OnSaveDocument(LPCSTR lpszPathName) {
   }
   SetModifiedFlag(FALSE);
   return TRUE;
+}
+
+void CQvDoc::SetAsideUnreadDamagedFile(LPCSTR path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return;
+  const ULONGLONG length = file.GetLength();
+  // An empty page file opens with the default layout: nothing in it to keep.
+  if (length == 0) return;
+  const char* why = length > PAGE_FILE_SIZE_LIMIT ? "too large" : nullptr;
+  if (!why) {
+    PumpGuard pump;
+    m_bCheckingOnly = TRUE;
+    HoldStockPageSwitchHook(TRUE);
+    try {
+      CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+      ar.m_pDocument = this;
+      Serialize(ar);
+      ar.Close();
+      if (m_bViewCountMatches && file.GetPosition() != length) why = "bytes after the last record";
+    } catch (CException* e) {
+      e->Delete();
+      why = "does not read whole";
+    }
+  }
+  m_bCheckingOnly = FALSE;
+  HoldStockPageSwitchHook(FALSE);
+  file.Close();
+  // A file of another view count is another page's, not a damaged one: it is replaced as before.
+  m_bViewCountMatches = TRUE;
+  if (!why) return;
+  LogRefusedPage(path, why);
+  SetAsideDamagedFile(path, CString("page file ") + why, "页面按关闭时的布局重新保存");
 }
 
 int CQvDoc::SavePageAs(const PageSetting* page, SHORT mode, INT_PTR) {
@@ -254,7 +292,9 @@ void CQvDoc::OnCloseDocument() {
         PageSetting copy(*page);
         GetPageSettings()->WritePage(&copy, FALSE);
         GetPageSettings()->LoadPages(&copy);
+        m_bSavingAtClose = TRUE;
         SavePageAs(&copy, SAVEPAGE_SAVE);
+        m_bSavingAtClose = FALSE;
       }
     }
     frame->SetActiveView(nullptr, FALSE);

@@ -41,6 +41,12 @@ class CQvDoc : public CDocument {
 
  private:
   void LoadViews(CArchive& ar);
+  // A page opened by its template writes its page file at close but never read it: before the
+  // close replaces that file, its bytes go through the reader (into the closing views), and a
+  // damaged one is set aside whole.
+  void SetAsideUnreadDamagedFile(LPCSTR path);
+  BOOL m_bSavingAtClose = FALSE;
+  BOOL m_bCheckingOnly = FALSE;
   void RememberLastOpenDoc();
   CFrameWnd* NewestPageFrame();
 };

@@ -1,8 +1,11 @@
 #include "pages/ViewCutPage.h"
 
+#include "foundation/DamagedFiles.h"
+
 #include "chartbase/AnswerRoutes.h"
 #include "chartbase/MainDataObject.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chartbase/ChartPainter.h"
@@ -177,6 +180,32 @@ void CViewCutPage::OnDraw(CDC* pDC) {
       return;
     }
   CQvBaseView::OnDraw(pDC);
+  DrawRefusedDataFile(pDC);
+}
+
+void CViewCutPage::DrawRefusedDataFile(CDC* dc) {
+  // A data file of the page's stock that the store refused as damaged: the page shows what it
+  // could read, and says in words why the rest is missing.
+  CStockInfo* stock = HasStockPage() ? GetStock() : nullptr;
+  if (!stock) return;
+  const CString path = FindRefusedDataFile(stock->m_code.wMarketType, CString(stock->m_code.szCode, (int)strnlen(stock->m_code.szCode, sizeof stock->m_code.szCode)));
+  if (path.IsEmpty()) return;
+  CRect client;
+  GetClientRect(&client);
+  dc->DPtoLP(&client);
+  CString text;
+  text.Format("数据文件“%s”已损坏，未读入", (LPCSTR)path);
+  CRect line(client.left, client.top, client.right, client.top);
+  dc->DrawText(text, &line, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  line.right = std::max(line.right, line.left);
+  ColorSetting* back = PainterColor(4);
+  ColorSetting* colour = PainterColor(46);
+  dc->FillSolidRect(&line, back ? back->color : RGB(0, 0, 0));
+  const COLORREF oldColour = dc->SetTextColor(colour ? colour->color : RGB(255, 255, 0));
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  dc->DrawText(text, &line, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColour);
 }
 
 void CViewCutPage::DrawNoDataPage(CDC* dc) {
@@ -257,22 +286,24 @@ void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock
 
 namespace {
 StockPageSwitchHook g_pageSwitchHook = nullptr;
+BOOL g_pageSwitchHeld = FALSE;
 }  // namespace
 
 void SetStockPageSwitchHook(StockPageSwitchHook hook) { g_pageSwitchHook = hook; }
+void HoldStockPageSwitchHook(BOOL hold) { g_pageSwitchHeld = hold; }
 
 void CViewCutPage::OnPageSwitched(int) {
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
   // The data box showed the page that was left; the new page brings it back on its own cursor.
   if (CCutPageBox* box = GetBoxFrame(); box && ::IsWindow(box->m_hWnd) && box->IsWindowVisible()) box->Show(FALSE);
-  if (g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
+  if (g_pageSwitchHook && !g_pageSwitchHeld && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
 void CViewCutPage::OnActivateView(BOOL activate, CView* activated, CView* deactivated) {
   CQvBaseView::OnActivateView(activate, activated, deactivated);
   // A page brought to the front (the window list, Esc, a restart) sets the main window's bars as
   // a change of its stock does: a report closes the right bar a chart left open, a chart opens it.
-  if (activate && m_hWnd && g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
+  if (activate && m_hWnd && g_pageSwitchHook && !g_pageSwitchHeld && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
 int CViewCutPage::HasStockPage() {

@@ -57,6 +57,7 @@ class CViewCutPage : public CQvBaseView,
   void OnDraw(CDC* pDC) override;
   // The page of a kind not shown yet: "无数据" on the background.
   void DrawNoDataPage(CDC* dc);
+  void DrawRefusedDataFile(CDC* dc);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   void AfterPageLoaded(CPtrArray* views) override;
 
@@ -528,3 +529,5 @@ void SetTradeWindow(HWND window);
 // follows the view (null: nothing).
 using StockPageSwitchHook = void (*)(CViewCutPage* view);
 void SetStockPageSwitchHook(StockPageSwitchHook hook);
+// While a page file is only checked (read into a closing page's views), the hook is not told.
+void HoldStockPageSwitchHook(BOOL hold);

@@ -56,6 +56,28 @@ bool IsWholeStateAnswer(const std::vector<uint8_t>& answer) {
 
 bool IsSameRequest(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) { return SameRequest(a, b); }
 
+bool IsQuoteAnswer(const std::vector<uint8_t>& answer) {
+  if (answer.size() < kHead) return false;
+  const uint16_t type = Read<uint16_t>(answer, 0);
+  return type == PACKET_QUOTES || type == PACKET_QUOTE_PUSH;
+}
+
+bool IsNewerStateOfSameStocks(const std::vector<uint8_t>& older, const std::vector<uint8_t>& newer) {
+  if (!SameRequest(older, newer) || !IsQuoteAnswer(newer)) return false;
+  const uint16_t type = Read<uint16_t>(newer, 0);
+  // A quote record's length follows its market's layout, so an even split of the bytes proves
+  // nothing alone: only an answer as long as the older one, of as many records, with the same
+  // stock at the start of every record, is taken for the same stocks in the same places.
+  const bool wide = type == PACKET_QUOTE_PUSH;
+  const int count = CountOf(newer, wide);
+  if (older.size() != newer.size() || CountOf(older, wide) != count) return false;
+  const size_t stride = StrideOf(newer, count);
+  if (stride == 0) return false;
+  for (size_t at = kHead; at + kCodeSize <= newer.size(); at += stride)
+    if (memcmp(older.data() + at, newer.data() + at, kCodeSize) != 0) return false;
+  return true;
+}
+
 bool CanBeAnswer(const uint8_t* data, size_t size) {
   constexpr size_t kRequestHead = 16;
   if (!data || size < kRequestHead) return false;
@@ -74,20 +96,11 @@ bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, 
       return true;
     case PACKET_QUOTES:
     case PACKET_QUOTE_PUSH:
-      // A quote record's length follows its market's layout, so an even split of the bytes proves
-      // nothing: merging by it mixed the records of real answers. Only the same request's whole
-      // state, as long as the one before it and with nothing between, takes the older one's place,
-      // and only for the same stocks in the same places: pushes of one request carry other stocks
-      // each time, whose newest prices must not go with the older push.
-      if (anythingBetween || !between.empty() || older.size() != newer.size() ||
-          CountOf(older, newer[1] == 0x0A) != CountOf(newer, newer[1] == 0x0A))
-        return false;
-      if (const size_t stride = StrideOf(newer, CountOf(newer, newer[1] == 0x0A)); stride == 0) {
-        return false;
-      } else {
-        for (size_t at = kHead; at + kCodeSize <= newer.size(); at += stride)
-          if (memcmp(older.data() + at, newer.data() + at, kCodeSize) != 0) return false;
-      }
+      // Merging records by an even split mixed the records of real answers: only the same
+      // request's state of the same stocks, with nothing between, takes the older one's place.
+      // Pushes of one request carry other stocks each time, whose newest prices must not go with
+      // the older push.
+      if (anythingBetween || !between.empty() || !IsNewerStateOfSameStocks(older, newer)) return false;
       older = newer;
       return true;
     default:

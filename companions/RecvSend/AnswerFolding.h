@@ -24,6 +24,11 @@ bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* code
 // An answer that carries the whole state its requester shows (a ranked page, the status strip's
 // index quotes): a newer one to the same request makes an older one still queued worthless.
 bool IsWholeStateAnswer(const std::vector<uint8_t>& answer);
+// A quote answer or push of the same request as `older` that carries the same stocks in the same
+// places: its records are the newer state of every stock of the older one.
+bool IsNewerStateOfSameStocks(const std::vector<uint8_t>& older, const std::vector<uint8_t>& newer);
+// Quotes (0x0201) or pushed quotes (0x0A01).
+bool IsQuoteAnswer(const std::vector<uint8_t>& answer);
 // Type, serial and requester of two answers are the same.
 bool IsSameRequest(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // The bytes can be an answer: a request head and a type word of the answers' range.
@@ -47,9 +52,9 @@ struct TransportLimits {
   bool batch = true;
   // Waiting keyboard or mouse input goes before the next notice, not only before the next batch.
   bool inputFirst = true;
-  // Whole-state answers (a ranked page, the index quotes) are coalesced per receiver: the newest
-  // answer to a request replaces an older one still queued whatever other receivers' answers lie
-  // between.
+  // Answers are coalesced per receiver: the newest answer to a request replaces an older one still
+  // queued whatever other answers lie between, when it carries the whole state the older one did
+  // (a ranked page, the index quotes, the quotes of the same stocks).
   bool perReceiver = true;
   // A data frame that can be no answer (shorter than a request head, a type word outside the
   // answers') is refused on the reader's thread and only counted, never handed to the UI thread.
@@ -62,5 +67,9 @@ size_t TransportQueuedBytes();
 size_t TransportQueuedPeak();
 // The data frames refused on the readers' threads since the process started.
 size_t TransportRefusedFrames();
+// The data frames the readers received, and the data answers handed to the program, since the
+// process started (what folding saved is the difference).
+size_t TransportReceivedFrames();
+size_t TransportDeliveredAnswers();
 
 }  // namespace companions

@@ -60,6 +60,8 @@ TransportLimits g_limits;
 std::atomic<size_t> g_queued{0};
 std::atomic<size_t> g_queuedPeak{0};
 std::atomic<size_t> g_refused{0};
+std::atomic<size_t> g_received{0};
+std::atomic<size_t> g_delivered{0};
 
 void CountQueued(long long change) {
   const size_t now = g_queued += (size_t)change;
@@ -197,13 +199,17 @@ bool IsWholeAnswer(const Notice& n) { return n.event == 32 && n.stage == 4 && n.
 // ends the search, so a fold never moves data past a login, a close or an answer of unknown kind.
 void FoldIntoQueued(Connection& conn, Notice& notice) {
   if (!g_limits.fold || !IsWholeAnswer(notice)) return;
-  if (g_limits.perReceiver && IsWholeStateAnswer(*notice.shared)) {
-    // Per receiver: the older whole state of the same request goes, wherever it waits; answers of
-    // other requests between keep their order. A login or close between ends the search.
+  const bool wholeState = IsWholeStateAnswer(*notice.shared);
+  if (g_limits.perReceiver && (wholeState || IsQuoteAnswer(*notice.shared))) {
+    // Per receiver: the older state of the same request goes, wherever it waits (a ranked page or
+    // the index quotes whole, quotes when the newer ones are of the same stocks: the newest quote of
+    // a stock replaces an older one not yet shown); answers of other requests between keep their
+    // order. A login or close between ends the search.
     for (auto it = conn.queue.end(); it != conn.queue.begin();) {
       --it;
       if (it->event != 32) return;
       if (!IsWholeAnswer(*it) || !IsSameRequest(*it->shared, *notice.shared)) continue;
+      if (!wholeState && !IsNewerStateOfSameStocks(*it->shared, *notice.shared)) break;
       conn.queuedBytes -= QueuedSize(*it);
       CountQueued(-(long long)QueuedSize(*it));
       conn.queue.erase(it);
@@ -324,6 +330,7 @@ void Deliver(int handle) {
         notice.pszError = item.text.empty() ? nullptr : item.text.c_str();  // why the transport dropped it
         break;
       case 32:
+        if (item.stage == 4) ++g_delivered;
         notice.nStage = item.stage;
         notice.nTotal = item.total;
         notice.nReceived = item.received;
@@ -497,6 +504,7 @@ void ReaderMain(Connection* conn) {
       }
       case wire::kData: {
         if (conn->state != kConnected) break;
+        ++g_received;
         // What can be no answer costs this thread, not the UI's.
         if (g_limits.refuseOnReader && !CanBeAnswer(body.data(), body.size())) {
           ++g_refused;
@@ -675,6 +683,8 @@ TransportLimits GetTransportLimits() { return g_limits; }
 size_t TransportQueuedBytes() { return g_queued; }
 size_t TransportQueuedPeak() { return g_queuedPeak; }
 size_t TransportRefusedFrames() { return g_refused; }
+size_t TransportReceivedFrames() { return g_received; }
+size_t TransportDeliveredAnswers() { return g_delivered; }
 
 DWORD RegisterLinkSlot(void* address) {
   std::lock_guard<std::mutex> guard(g_slotLock);

@@ -138,10 +138,11 @@ TEST(TransportQueue, AFloodNobodyTakesStopsAtTheBoundAndIsDroppedWithItsReason) 
   companions::SetTransportLimits(saved);
 }
 
-// Ranked pages of two receivers interleaved, and a frame too short to be an answer, all arrived
-// before the program takes any: each receiver gets only its newest page, in the order the newest
-// came, and the short frame never reaches the program. Without the defences (the anchor) every
-// page comes and the short frame too.
+// Ranked pages of two receivers interleaved, quotes of a third, and a frame too short to be an
+// answer, all arrived before the program takes any: each receiver gets only its newest page, in
+// the order the newest came; the newer quotes of the same stocks take the older ones' place
+// whatever lies between, while quotes of other stocks never replace them; the short frame never
+// reaches the program. Without the defences (the anchor) every answer comes and the short frame too.
 TEST(TransportQueue, WholeStatesAreCoalescedPerReceiverAndNoAnswerIsRefusedOnTheReader) {
   RegisterCompanions();
   const companions::TransportLimits saved = companions::GetTransportLimits();
@@ -152,10 +153,26 @@ TEST(TransportQueue, WholeStatesAreCoalescedPerReceiverAndNoAnswerIsRefusedOnThe
     answer[20] = version;
     return answer;
   };
+  // Quotes of two stocks to requester 5: a record is the stock's code and its price.
+  auto quotes = [](const char* first, const char* second, uint8_t version) {
+    std::vector<uint8_t> answer(20, 0);
+    answer[0] = 0x01, answer[1] = 0x02;
+    const uint32_t requester = 5;
+    memcpy(answer.data() + 4, &requester, 4);
+    answer[16] = 2;
+    for (const char* code : {first, second}) {
+      uint8_t record[12] = {0x01, 0x11};
+      memcpy(record + 2, code, 6);
+      record[8] = version;
+      answer.insert(answer.end(), record, record + sizeof record);
+    }
+    return answer;
+  };
   companions::QuoteServer server;
   server.SetRequestHandler([&](const std::vector<uint8_t>&) {
-    return std::vector<std::vector<uint8_t>>{page(7, 1), page(9, 1), page(7, 2), page(9, 2), std::vector<uint8_t>(10, 1),
-                                             page(7, 3)};
+    return std::vector<std::vector<uint8_t>>{quotes("600000", "600004", 1), page(7, 1), page(9, 1),
+                                             quotes("600000", "600004", 2), page(7, 2), page(9, 2),
+                                             std::vector<uint8_t>(10, 1), page(7, 3), quotes("600005", "600006", 3)};
   });
   ASSERT_GT(server.Start(), 0);
   WNDCLASS wc{};
@@ -192,12 +209,17 @@ TEST(TransportQueue, WholeStatesAreCoalescedPerReceiverAndNoAnswerIsRefusedOnThe
     ASSERT_EQ(send(handle, request.data(), (int)request.size()), (int)request.size());
     // Everything arrives while the program takes nothing.
     RealTimeUntil([] { return false; }, 500, false);
-    ASSERT_TRUE(RealTimeUntil([&] { return Count(32) >= (defences ? 2 : 6); }, 10000, true));
+    ASSERT_TRUE(RealTimeUntil([&] { return Count(32) >= (defences ? 4 : 9); }, 10000, true));
     RealTimeUntil([] { return false; }, 100, true);
     std::vector<std::pair<uint32_t, int>> pages;
+    std::vector<std::pair<std::string, int>> quoted;  // first stock, version
     int others = 0;
     for (const Seen& s : g_seen) {
       if (s.event != 32) continue;
+      if (s.data.size() == 44) {
+        quoted.emplace_back(s.data.substr(22, 6), s.data[28]);
+        continue;
+      }
       if (s.data.size() != 40) {
         ++others;
         continue;
@@ -208,10 +230,12 @@ TEST(TransportQueue, WholeStatesAreCoalescedPerReceiverAndNoAnswerIsRefusedOnThe
     }
     if (defences) {
       EXPECT_EQ(pages, (std::vector<std::pair<uint32_t, int>>{{9, 2}, {7, 3}}));
+      EXPECT_EQ(quoted, (std::vector<std::pair<std::string, int>>{{"600000", 2}, {"600005", 3}}));
       EXPECT_EQ(others, 0);
       EXPECT_EQ(companions::TransportRefusedFrames(), refusedBefore + 1);
     } else {
       EXPECT_EQ(pages.size(), 5u);
+      EXPECT_EQ(quoted.size(), 3u);
       EXPECT_EQ(others, 1);
     }
     disconnect(handle);

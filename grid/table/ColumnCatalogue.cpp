@@ -1,8 +1,10 @@
 #include "grid/table/ColumnCatalogue.h"
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/RunLog.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -270,6 +272,7 @@ BOOL ParseColumnProperty(LPCSTR recordText, ColumnPropertyRecord& out) {
     const int semicolon = record.Left(end).ReverseFind(';');
     if (semicolon < 0) return FALSE;
     if (!ParseInteger(record.Mid(semicolon + 1, end - semicolon - 1), &numbers[i])) return FALSE;
+    if (numbers[i] < INT32_MIN || numbers[i] > INT32_MAX) return FALSE;  // written from 32 bits
     end = semicolon;
   }
   if (numbers[5] < -128 || numbers[5] > 127) return FALSE;
@@ -285,6 +288,54 @@ BOOL ParseColumnProperty(LPCSTR recordText, ColumnPropertyRecord& out) {
   return TRUE;
 }
 
+namespace {
+
+// The formats are text flags of 16 bits; a colour item is an item's id or -1.
+bool IsColumnRecordInRange(const ColumnPropertyRecord& fields) {
+  return fields.cellFormat >= -1 && fields.cellFormat <= 0xFFFF && fields.headFormat >= -1 &&
+         fields.headFormat <= 0xFFFF && fields.colorItem >= -1;
+}
+
+// What is wrong with one record of a group's section, or empty when it is whole.
+CString ColumnRecordDamage(const CString& section, const CString& key, const CString& value) {
+  CString why;
+  long id = 0;
+  if (!ParseInteger(key, &id) || id < 0 || id > 0xFFFF || GetColumnGroupName((int)id) != section) {
+    why.Format("[%s] key %s is no column of the group", (LPCSTR)section, (LPCSTR)key);
+    return why;
+  }
+  // A record without a caption is ignored when read, not damaged: the writer writes the caption it has.
+  ColumnPropertyRecord fields;
+  const CString record = value.Left(1) == ";" ? "-" + value : value;
+  if (!ParseColumnProperty(record, fields)) {
+    why.Format("[%s] %ld: the record does not read", (LPCSTR)section, id);
+    return why;
+  }
+  if (!IsColumnRecordInRange(fields))
+    why.Format("[%s] %ld: a value is out of its range", (LPCSTR)section, id);
+  return why;
+}
+
+}  // namespace
+
+BOOL CheckColumnPropertyFile() {
+  const CString file = GetColumnPropertyFile();
+  if (::GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) return TRUE;
+  for (const char* group : kGroupOrder) {
+    CStringArray keys, values;
+    ReadProfileSectionKeys(group, keys, file);
+    ReadProfileSectionValues(group, values, file);
+    CString why;
+    if (keys.GetSize() != values.GetSize()) why.Format("[%s] keys and values do not pair", group);
+    for (INT_PTR i = 0; why.IsEmpty() && i < keys.GetSize(); ++i) why = ColumnRecordDamage(group, keys[i], values[i]);
+    if (!why.IsEmpty()) {
+      CopyAsideDamagedFile(file, why, "损坏的栏目改用默认设置");
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 void CQvColumnGroup::AddColumn(int id, CQvColumnDef* entry, LPCSTR section) {
   const WORD key = (WORD)id;
   if (entry != nullptr) {
@@ -292,7 +343,7 @@ void CQvColumnGroup::AddColumn(int id, CQvColumnDef* entry, LPCSTR section) {
     bool fromFile = false;
     if ((m_flags & FLAG_PROPERTIES_FILE) && ReadColumnProperty(section, id, record)) {
       ColumnPropertyRecord fields;
-      if (ParseColumnProperty(record, fields)) {
+      if (ParseColumnProperty(record, fields) && IsColumnRecordInRange(fields)) {
         if (!(m_flags & FLAG_IGNORE_FILE_CAPTION)) entry->m_caption = fields.caption;
         entry->m_mask = fields.mask;
         entry->m_cellFormat = fields.cellFormat;

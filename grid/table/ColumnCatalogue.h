@@ -149,6 +149,11 @@ struct ColumnPropertyRecord {
   int mask = 0, cellFormat = 0, flags = 0, headFormat = 0, colorItem = 0, width = 0;
 };
 BOOL ParseColumnProperty(LPCSTR record, ColumnPropertyRecord& out);
+// Checks every record of the groups' sections of "ColProperty.cfg" at start: a key that is no id of
+// its group, a record that does not parse or a value out of its range is damage. The file is still
+// read (its whole records taken, the damaged ones left at their defaults) and written anew at
+// close, so a copy of the damaged bytes is kept and the user told. TRUE when the file is whole.
+BOOL CheckColumnPropertyFile();
 // Takes an entry out of use without freeing it while columns may point at it.
 void RetireColumnDefinition(CQvColumnDef* entry);
 

@@ -2,6 +2,7 @@
 // two-level group captions, saved column properties and deleting a user column.
 #include <gtest/gtest.h>
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/tests/GridTestSupport.h"
@@ -9,7 +10,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include "testing/TempFolder.h"
 
 namespace {
@@ -158,6 +161,57 @@ TEST_F(CatalogueTest, ADamagedRecordKeepsTheDefaultsAndIsLogged) {
   EXPECT_EQ(GetColumnCaption(10050), "涨;跌");
   EXPECT_EQ((int)GetColumnDefinition(10050)->m_width, 11);
   EXPECT_NE(folder.Read("Setting/runlog.dat").find("10049"), std::string::npos);
+}
+
+// At start every record is checked: a damaged one (a value out of its range, a record cut short, a
+// key that is no column of its group) keeps a copy of the file's bytes beside it, is said once
+// and logged; the file itself is still read, its whole records taken, and written anew at close.
+TEST_F(CatalogueTest, DamagedRecordsAtStartKeepACopyOfTheFile) {
+  static std::vector<CString> told;
+  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
+  const std::string whole = "[股票行情字段]\r\n10049=现价;117;38;-1;-1;-1;10\r\n10050=涨跌;117;38;132352;-1;7;11\r\n";
+  const struct Case {
+    const char* name;
+    const char* record;  // the third line of the section
+    bool damaged;
+  } cases[] = {
+      {"whole", "10057=涨幅%;117;38;-1;2;-1;8", false},
+      {"no caption", "10057=;117;38;-1;-1;-1;8", false},
+      {"width past a byte", "10057=涨幅%;117;38;-1;-1;-1;300", true},
+      {"cut short", "10057=涨幅%;117;3", true},
+      {"heading format past 16 bits", "10057=涨幅%;117;38;-1;1048576;-1;8", true},
+      {"colour item below none", "10057=涨幅%;117;38;-1;-1;-7;8", true},
+      {"number past 32 bits", "10057=涨幅%;99999999999;38;-1;-1;-1;8", true},
+      {"key of another group", "11000=时间;117;38;-1;-1;-1;8", true},
+      {"key that is no number", "1O057=涨幅%;117;38;-1;-1;-1;8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    ResetDamagedFileReports();
+    for (const char* old : {"Setting/ColProperty.cfg.damaged", "Setting/runlog.dat"})
+      std::filesystem::remove(std::filesystem::path(folder.LinuxPath()) / old);
+    const std::string bytes = whole + c.record + "\r\n";
+    folder.Write("Setting/ColProperty.cfg", bytes);
+    EXPECT_EQ(CheckColumnPropertyFile(), !c.damaged);
+    EXPECT_EQ(folder.Read("Setting/ColProperty.cfg"), bytes);
+    EXPECT_EQ(folder.Exists("Setting/ColProperty.cfg.damaged"), c.damaged);
+    if (c.damaged) EXPECT_EQ(folder.Read("Setting/ColProperty.cfg.damaged"), bytes);
+    ASSERT_EQ(told.size(), c.damaged ? 1u : 0u);
+    const std::string log = folder.Exists("Setting/runlog.dat") ? folder.Read("Setting/runlog.dat") : "";
+    if (!c.damaged) {
+      EXPECT_EQ(log.find("ColProperty.cfg ("), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(log.find("ColProperty.cfg ("), std::string::npos);
+    EXPECT_NE(std::string(told[0]).find("ColProperty.cfg.damaged"), std::string::npos) << (LPCSTR)told[0];
+    // The whole records are still taken.
+    BuildColumnCatalogue();
+    EXPECT_EQ((int)GetColumnDefinition(10049)->m_width, 10);
+    EXPECT_EQ(GetColumnDefinition(10050)->m_colorItem, 7);
+    ClearColumnCatalogue();
+  }
+  g_pfnTellDamagedFile = nullptr;
 }
 
 TEST_F(CatalogueTest, ADeletedEntryStaysReadableForTheColumnsThatHoldIt) {

@@ -3,10 +3,11 @@
 // runs it, connected to a quote station (a child process) that sends as many answers a second as
 // asked (pushed quotes of the report's stocks, its ranked pages sent again, index quotes: mixed),
 // while a key (Down, then Up) is pressed on the report every 50 ms. Measured: how long each key
-// waits until the report's focus row has moved (50th and 99th percentile, longest), and how much
-// the process grows while the flood lasts. The anchor is the terminal without its flood defences
-// (input taken only when no answer waits, no coalescing, refused frames paid on the UI thread);
-// the project the same terminal with them. Run by hand from the Release build.
+// waits until the report has taken it and moved its focus row (50th and 99th percentile, longest),
+// how much the process grows while the flood lasts, and the answers a second the transport read.
+// The anchor is the terminal without its flood defences (input taken only when no answer waits, no
+// coalescing, refused frames paid on the UI thread); the project the same terminal with them. Run
+// by hand from the Release build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,43 +21,22 @@
 #include "chartbase/PublicData.h"
 #include "companions/RecvSend/AnswerFolding.h"
 #include "display/Desktop.h"
-#include "foundation/ProgramPaths.h"
 #include "grid/table/QvGridTable.h"
 #include "join/TerminalJoin.h"
+#include "join/bench/BenchTerminal.h"
 #include "join/tests/TerminalSession.h"
-#include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
-#include "testing/TempFolder.h"
-#include "win32/Paths.h"
 
 namespace {
 
 namespace tt = terminal_testing;
 using SteadyClock = std::chrono::steady_clock;
 
-BOOL NoOtherInstance(DWORD) { return FALSE; }
-BOOL KeepProcess(DWORD) { return FALSE; }
-
 double ResidentMb() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * 4096.0 / (1 << 20);
-}
-
-// The terminal's folder with the sample tree, written once; the station's tree beside it.
-bool Prepared() {
-  static const bool made = [] {
-    static platform::TempFolder folder;
-    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-    ResetProgramDirCaches();
-    const bool ok = MakeSampleData();
-    g_pfnOtherInstanceRuns = NoOtherInstance;
-    SetOwnProcessTerminator(KeepProcess);
-    terminal::BindTerminalModules();
-    return ok;
-  }();
-  return made;
 }
 
 // One message of the program's loop, offered to PreTranslateMessage first; waits a little for
@@ -93,7 +73,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void BM_KeyWhileTheStationFloods(benchmark::State& state) {
-  if (!Prepared()) return state.SkipWithError("sample tree not written");
+  if (!tt::PrepareBenchTerminal()) return state.SkipWithError("sample tree not written");
   const int rate = (int)state.range(0);
   const bool project = state.range(1) != 0;
   companions::TransportLimits limits;
@@ -115,23 +95,42 @@ void BM_KeyWhileTheStationFloods(benchmark::State& state) {
     tt::CloseInProcess(app, [&] { RunUntil(app, [] { return false; }, 500); });
     return state.SkipWithError("not connected");
   }
-  grid->SetFocus();
   // The flood settles in before anything is measured.
   RunUntil(app, [] { return false; }, 1000);
+  // The station's notice came up in the prompt window (a thread of its own) and took the keys:
+  // the user clicks the report again before pressing keys there.
+  auto focusReport = [&] {
+    if (::GetFocus() == grid->m_hWnd) return true;
+    ::SetForegroundWindow(app->m_pMainWnd->m_hWnd);
+    grid->SetFocus();
+    RunUntil(app, [] { return false; }, 50);
+    return ::GetFocus() == grid->m_hWnd;
+  };
+  if (!focusReport()) {
+    tt::CloseInProcess(app, [&] { RunUntil(app, [] { return false; }, 500); });
+    return state.SkipWithError("the report never took the keyboard");
+  }
   std::vector<double> waits;
   const double residentBefore = ResidentMb();
+  const size_t receivedBefore = companions::TransportReceivedFrames();
+  const size_t deliveredBefore = companions::TransportDeliveredAnswers();
+  const auto floodStart = SteadyClock::now();
   double residentPeak = residentBefore;
   int missed = 0;
+  int refocused = 0;
   for (auto _ : state) {
     const auto end = SteadyClock::now() + std::chrono::seconds(5);
     bool down = true;
     while (SteadyClock::now() < end) {
+      if (!focusReport()) ++refocused;
       const int row = grid->GetFocusCell().row;
       const auto pressed = SteadyClock::now();
       platform::desktop::PressKey(down ? VK_DOWN : VK_UP);
-      const bool moved = RunUntil(app, [&] { return grid->GetFocusCell().row != row; }, 20000);
+      // Answered: the report took the key (down and up) and its focus row moved. The flood moves
+      // rows too (ranks change), so the key must have been taken, not only the row moved.
+      const bool taken = RunUntil(app, [&] { return !(::GetQueueStatus(QS_KEY) & QS_KEY); }, 20000);
       const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - pressed).count();
-      if (moved) waits.push_back(ms);
+      if (taken && grid->GetFocusCell().row != row) waits.push_back(ms);
       else ++missed;
       down = !down;
       // The next key 50 ms after this one, the loop running meanwhile.
@@ -145,7 +144,12 @@ void BM_KeyWhileTheStationFloods(benchmark::State& state) {
   state.counters["key_max_ms"] = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
   state.counters["keys"] = (double)waits.size();
   state.counters["keys_unanswered"] = missed;
+  state.counters["report_refocused"] = refocused;
   state.counters["rss_growth_mb"] = residentPeak - residentBefore;
+  // The flood as it came: answers the transport read a second, and those the program was handed.
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - floodStart).count();
+  state.counters["answers_read_per_s"] = (double)(companions::TransportReceivedFrames() - receivedBefore) / seconds;
+  state.counters["answers_handed_per_s"] = (double)(companions::TransportDeliveredAnswers() - deliveredBefore) / seconds;
   station.Stop();
   tt::CloseInProcess(app, [&] { RunUntil(app, [] { return false; }, 500); });
   companions::SetTransportLimits(companions::TransportLimits());

@@ -12,6 +12,7 @@
 #include "app/MainFrm.h"
 #include "tabs/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
+#include "join/bench/BenchTerminal.h"
 #include "join/TerminalPageFrame.h"
 #include "join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
@@ -19,39 +20,23 @@
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/table/QvGridTable.h"
-#include "localdata/SampleData.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/ViewCutPage.h"
-#include "testing/TempFolder.h"
 #include "win32/Clock.h"
-#include "win32/Paths.h"
 
 namespace {
 
 namespace tt = terminal_testing;
-
-BOOL NoOtherInstance(DWORD) { return FALSE; }
-BOOL KeepProcess(DWORD) { return FALSE; }
 
 platform::ManualClock& Clock() {
   static platform::ManualClock clock{tt::kSampleDayAfternoon};
   return clock;
 }
 
-// The terminal's folder with the sample tree, written once.
+// The clock is the manual one from before the tree is written.
 bool Prepared() {
-  static const bool made = [] {
-    static platform::TempFolder folder;
-    static platform::ScopedClock scoped{Clock()};
-    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-    ResetProgramDirCaches();
-    const bool ok = MakeSampleData();
-    g_pfnOtherInstanceRuns = NoOtherInstance;
-    SetOwnProcessTerminator(KeepProcess);
-    terminal::BindTerminalModules();
-    return ok;
-  }();
-  return made;
+  static platform::ScopedClock scoped{Clock()};
+  return tt::PrepareBenchTerminal();
 }
 
 using tt::ActivePage;

@@ -6,12 +6,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/DamagedFiles.h"
 #include "foundation/ProgramPaths.h"
+#include "localdata/Records.h"
+#include "localdata/LocalDataPaths.h"
+#include "pages/ViewCutPage.h"
+#include "win32/Paths.h"
+#include "win32/RecordingDC.h"
 #include "jobs/alarm/AlarmManager.h"
 #include "localdata/QuoteStation.h"
 #include "tabs/ReportTabs.h"
@@ -27,8 +34,8 @@ using terminal_testing::ActivePage;
 using terminal_testing::KLine;
 using terminal_testing::ReportGrid;
 
-// The kinds: a folder of the program folder and a file name there, or (starting with '.') the
-// first file of that extension in the folder.
+// The kinds: a folder of the program folder and a file name there, or (starting with '.') every
+// file of that extension in the folder.
 const struct Kind {
   const char* folder;
   const char* name;
@@ -36,8 +43,8 @@ const struct Kind {
     {"Setting", "Merowlind.ini"},   {"Setting", "Communication.ini"}, {"Setting", "KeyboardOrder.ini"},
     {"Setting", "ReportTabUsr.ini"}, {"Setting", "OpenPages.ini"},    {"Setting", "ColProperty.cfg"},
     {"Setting", "HqAlarm.Dat"},     {"Setting", "Merow.UIstate"},     {"UserDefineIndex", "UserDefineIndex.dat"},
-    {"SelfDir", ".cfg"},            {"Block", "block.def"},
-    {"Block", "UsrDefblock.def"},   {"Setting", "infopath.ini"},
+    {"SelfDir", ".cfg"},            {"SelfDir", ".qte"},              {"Block", "block.def"},
+    {"Block", "UsrDefblock.def"},   {"Setting", "infopath.ini"},      {"Block", ".blk"},
 };
 
 struct Damage {
@@ -108,16 +115,19 @@ class DamagedUserFilesTest : public terminal_testing::TerminalTest, public ::tes
     EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
   }
 
-  // The path of a kind in this folder after a run, empty when it has no such file.
-  std::string Find(const Kind& kind) {
+  // The paths of a kind in this folder after a run; none when it has no such file.
+  std::vector<std::string> Find(const Kind& kind) {
     const fs::path folderPath = fs::path(folder.LinuxPath()) / kind.folder;
-    if (kind.name[0] != '.') return fs::exists(folderPath / kind.name) ? std::string(kind.folder) + "/" + kind.name : "";
+    std::vector<std::string> paths;
+    if (kind.name[0] != '.') {
+      if (fs::exists(folderPath / kind.name)) paths.push_back(std::string(kind.folder) + "/" + kind.name);
+      return paths;
+    }
     std::error_code error;
-    std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folderPath, error))
-      if (entry.path().extension() == kind.name) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names.empty() ? std::string() : std::string(kind.folder) + "/" + names.front();
+      if (entry.path().extension() == kind.name) paths.push_back(std::string(kind.folder) + "/" + entry.path().filename().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
   }
 
   // A session without a station, an alarm or a tab of the user's own writes no server list, alarm
@@ -149,9 +159,9 @@ TEST_P(DamagedUserFilesTest, EachKindIsRefusedSaidLoggedAndItsBytesKept) {
     WriteWhatAFirstRunDoesNot();
     UseAndClose();
     for (const Kind& kind : kKinds) {
-      const std::string path = Find(kind);
-      EXPECT_FALSE(path.empty()) << "a first run wrote no " << kind.folder << "/" << kind.name;
-      if (!path.empty()) firstRun[path] = folder.Read(path);
+      const std::vector<std::string> paths = Find(kind);
+      EXPECT_FALSE(paths.empty()) << "a first run wrote no " << kind.folder << "/" << kind.name;
+      for (const std::string& path : paths) firstRun[path] = folder.Read(path);
     }
 
   }
@@ -176,6 +186,9 @@ TEST_P(DamagedUserFilesTest, EachKindIsRefusedSaidLoggedAndItsBytesKept) {
     const std::string extension = fs::path(path).extension().string();
     const bool ini = extension == ".ini" || extension == ".cfg" || extension == ".def";
     if (ini && !IsDamagedIniFile((const BYTE*)bytes.data(), bytes.size(), nullptr)) continue;
+    // An empty page file opens with the default layout, an empty sector is a sector of no stock:
+    // there are no bytes to keep.
+    if ((extension == ".qte" || extension == ".blk") && bytes.empty()) continue;
     // The damaged bytes are where they were, or set aside whole beside it.
     bool kept = folder.Exists(path) && folder.Read(path) == bytes;
     for (const char* suffix : {".damaged", ".damaged2"})
@@ -189,6 +202,52 @@ TEST_P(DamagedUserFilesTest, EachKindIsRefusedSaidLoggedAndItsBytesKept) {
     EXPECT_EQ(count, 1u) << "told: " << told;
     EXPECT_NE(log.find("\\" + gbk + " ("), std::string::npos) << "not in the run log: " << log;
   }
+}
+
+// The market's own data files are not the user's: a damaged one is refused by the store (never
+// written over by a read) and the page of its stock says so in words.
+class RefusedDataFileTest : public terminal_testing::TerminalTest {
+ protected:
+  RefusedDataFileTest() : TerminalTest(60, terminal_testing::kSampleDayAfternoon) {}
+};
+
+TEST_F(RefusedDataFileTest, ThePageOfTheStockSaysWhichFileWasRefused) {
+  constexpr CodeInfo code{0x1101, {'6', '0', '0', '0', '0', '0'}};
+  // The Shanghai stock's day file of the sample tree.
+  std::string onDisk;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.LinuxPath()))
+    if (entry.path().filename() == "600000.day" && entry.path().parent_path().filename() == "day")
+      onDisk = entry.path().string();
+  ASSERT_FALSE(onDisk.empty());
+  std::string bytes;
+  {
+    std::ifstream in(onDisk, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), sizeof(KLineRecord));
+  bytes.resize(bytes.size() - sizeof(KLineRecord) / 2);  // a write cut in a record
+  {
+    std::ofstream out(onDisk, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+  }
+  ASSERT_TRUE(Start());
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CViewCutPage* view = terminal_testing::PageView(ActivePage());
+  ASSERT_NE(view, nullptr);
+  platform::DrawRecorder recorder;
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  Settle();
+  Shot("refused-day-file");
+  std::string said;
+  for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Text))
+    if (call.text.find("已损坏") != std::string::npos) said = call.text;
+  EXPECT_NE(said.find("\\day\\600000.day”"), std::string::npos) << said;
+  std::ifstream in(onDisk, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the refused file was written over";
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveDamages, DamagedUserFilesTest, ::testing::ValuesIn(kDamages),

@@ -134,18 +134,28 @@ int main(int argc, char** argv) {
               pace ? (std::to_string(pace) + " ms").c_str() : "on SIGUSR1");
   std::fflush(stdout);
 
-  // A flood: as many answers as the rate owes by now, looked at every millisecond.
+  // A flood: as many answers as the rate owes by now, looked at every millisecond. The walk steps
+  // 20 ms after its last step ended (a step is the whole market's work, far slower than the rate);
+  // between steps its latest answers are sent again.
   if (rate > 0) {
     const auto start = std::chrono::steady_clock::now();
+    auto stepped = start - std::chrono::seconds(1);
     long long sent = 0;
     while (!g_stop) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const auto now = std::chrono::steady_clock::now();
+      const double elapsed = std::chrono::duration<double>(now - start).count();
       const long long owed = (long long)(elapsed * (double)rate);
       if (sent >= owed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
-      const int n = station.PushTick();
+      int n = 0;
+      if (now - stepped >= std::chrono::milliseconds(20)) {
+        n = station.PushTick();
+        stepped = std::chrono::steady_clock::now();
+      } else {
+        n = station.PushAgain();
+      }
       sent += n > 0 ? n : 1;  // no subscriber yet: the walk still moves at the rate
     }
     station.Stop();

@@ -86,6 +86,27 @@ TEST_F(RichEditTest, PositionsCountCharactersAndLines) {
   EXPECT_EQ(all, CString("ab行"));
 }
 
+// A long path wraps after one of its separators, and Chinese text between its characters, never
+// inside a folder's name nor before closing punctuation.
+TEST_F(RichEditTest, LongPathsWrapAtTheirSeparators) {
+  std::string path = "Z:";
+  for (int i = 0; i < 12; ++i) path += "\\folder" + std::to_string(i) + "name";
+  rich.SetWindowText(("文件“" + path + "\\KeyboardOrder.ini”已损坏，未读入，改用默认设置；原文件保留为“" + path +
+                      "\\KeyboardOrder.ini.damaged”。").c_str());
+  ASSERT_GT(rich.GetLineCount(), 3);
+  for (int line = 1; line < rich.GetLineCount(); ++line) {
+    const int start = rich.LineIndex(line);
+    CString before, first;
+    rich.GetTextRange(start - 1, start, before);
+    rich.GetTextRange(start, start + 1, first);
+    SCOPED_TRACE(testing::Message() << "line " << line << " after " << (LPCSTR)before << " starts " << (LPCSTR)first);
+    const bool afterSeparator = before == "\\" || before == " ";
+    const bool betweenChinese = before.GetLength() == 2 || first.GetLength() == 2;
+    EXPECT_TRUE(afterSeparator || betweenChinese);
+    for (const char* closing : {"，", "。", "；", "”"}) EXPECT_NE(first, CString(closing));
+  }
+}
+
 TEST_F(RichEditTest, FormatsBelongToCharactersAndTheInsertionPoint) {
   rich.SetWindowText("红色黑色");
   rich.SetSel(0, 2);

@@ -178,6 +178,19 @@ int CharWidth(HDC dc, const Ch& c) {
   return sz.cx;
 }
 
+// Where a line may wrap: after a space, after a path's separator, and between double-byte
+// characters (Chinese text runs without spaces), but never before closing punctuation.
+bool CanBreakBefore(const Ch& before, const Ch& c) {
+  if (before.n == 1 && (before.b[0] == ' ' || before.b[0] == '\\' || before.b[0] == '/')) return true;
+  if (c.n == 2) {
+    static const char* const kClosing[] = {"，", "。", "；", "：", "、", "”", "’", "）", "》", "！", "？"};
+    for (const char* p : kClosing)
+      if (c.b[0] == p[0] && c.b[1] == p[1]) return false;
+    return true;
+  }
+  return before.n == 2 && !(c.b[0] == ',' || c.b[0] == '.' || c.b[0] == ';' || c.b[0] == ')');
+}
+
 void Layout(HWND h, RichState* st) {
   if (!st->dirty) return;
   st->dirty = false;
@@ -191,7 +204,7 @@ void Layout(HWND h, RichState* st) {
   int i = 0, n = Count(st);
   for (;;) {
     Line ln{i, i, top, 0, 0};
-    int x = 0, lastSpace = -1;
+    int x = 0, lastBreak = -1;
     WORD cur = 0xFFFF;
     while (i < n) {
       const Ch& c = st->text[i];
@@ -205,10 +218,10 @@ void Layout(HWND h, RichState* st) {
       }
       int w = CharWidth(dc, c);
       if (x + w > width && i > ln.start) {
-        if (lastSpace > ln.start) i = lastSpace + 1;
+        if (lastBreak > ln.start) i = lastBreak;
         break;
       }
-      if (c.b[0] == ' ') lastSpace = i;
+      if (i > ln.start && CanBreakBefore(st->text[i - 1], c)) lastBreak = i;
       x += w;
       ++i;
     }
