@@ -453,10 +453,25 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
 }
 
 std::vector<CQuoteStation::Packet> CQuoteStation::Answer(int connection, const Packet& request) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  ForEachPart(request.data(), request.size(),
-              [&](const uint8_t* part, size_t length) { Subscribe(connection, part, length); });
-  return Serve(request);
+  std::vector<Packet> answers;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ForEachPart(request.data(), request.size(),
+                [&](const uint8_t* part, size_t length) { Subscribe(connection, part, length); });
+    answers = Serve(request);
+  }
+  AddLoadReport(request, answers);
+  return answers;
+}
+
+void CQuoteStation::AddLoadReport(const Packet& request, std::vector<Packet>& answers) {
+  const int connections = m_server.LiveConnections();
+  ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
+    if (CStationLoad::IsReportRequest(part, length)) answers.push_back(m_load.BuildReportAnswer(part, connections));
+  });
+  size_t sent = 0;
+  for (const Packet& answer : answers) sent += answer.size();
+  m_load.NoteRequest(request.size(), sent, connections);
 }
 
 int CQuoteStation::PushTick() {
@@ -517,7 +532,12 @@ int CQuoteStation::PushTick() {
     }
   }
   int sent = 0;
-  for (const auto& [connection, answer] : out) sent += m_server.SendTo(connection, answer) ? 1 : 0;
+  size_t bytes = 0;
+  for (const auto& [connection, answer] : out) {
+    sent += m_server.SendTo(connection, answer) ? 1 : 0;
+    bytes += answer.size();
+  }
+  m_load.NoteSent(bytes, (int)live.size());
   return sent;
 }
 

@@ -8,6 +8,7 @@
 // process runs one station and nothing else that changes them; the tree is the station's own.
 #include "companions/QuoteServer/QuoteServer.h"
 #include "foundation/CodeInfo.h"
+#include "localdata/StationLoad.h"
 
 #include <cstdint>
 #include <map>
@@ -62,6 +63,9 @@ class CQuoteStation {
   // Sends the notice unasked to every logged-in connection; the number sent.
   int PushNotice();
 
+  // The station's own load samples, which answer the load-report request.
+  CStationLoad& Load() { return m_load; }
+
   // The walk's latest price of a stock, 0 when it is not walked.
   int LatestPrice(const CodeInfo& code) const;
 
@@ -94,7 +98,10 @@ class CQuoteStation {
   // The answer to a current-finance request (0x0801): a CodeInfo and 160 bytes of values a stock.
   static Packet BuildFinanceAnswer(const uint8_t* request);
 
+  CStationLoad m_load;  // before the server: its threads count into it until they stop
   companions::QuoteServer m_server;
+  // Adds the load-report answer to a request that asks for it, and counts the request's load.
+  void AddLoadReport(const Packet& request, std::vector<Packet>& answers);
   bool m_initialSet = false;  // the pushed markets are given to the server once
   mutable std::mutex m_lock;  // the market tables, the store and the walk
   uint32_t m_random;
