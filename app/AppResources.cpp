@@ -48,6 +48,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 29812, "预警开关(&O)"},
     {MF_STRING, 29813, "预警设置...(&S)"},
     {MF_STRING, 29814, "预警列表...(&L)"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},
