@@ -74,11 +74,16 @@ TEST_F(ServerMonitorTerminalTest, TheMenuEntryOpensTheMonitorWhichShowsTheStatio
   const RECT plot = dialog->Curves().GetPlotRect();
   dialog->Curves().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(plot.left + 2, (plot.top + plot.bottom) / 2));
   dialog->Curves().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(plot.left + 2, (plot.top + plot.bottom) / 2));
-  CString text;
+  EXPECT_TRUE(dialog->Curves().IsCursorShown());
+  const std::vector<int32_t>& cursor = dialog->Curves().GetCursorValues();
+  ASSERT_EQ(cursor.size(), 7u);  // CPU, connections, two memories, two traffics, the interval
+  CString text, expected;
   dialog->GetDlgItemText(IDC_SERVER_CONNECTIONS, text);
-  EXPECT_EQ(text.Find("当前连接数:"), 0) << (LPCSTR)text;
+  expected.Format("当前连接数:%d", cursor[1]);
+  EXPECT_EQ(text, expected);
   dialog->GetDlgItemText(IDC_SERVER_STATE, text);
   EXPECT_NE(text.Find(" 状态"), -1) << (LPCSTR)text;
+  Settle();
   Shot("server-monitor");
 }
 
