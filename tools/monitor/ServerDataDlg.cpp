@@ -170,7 +170,11 @@ BOOL CServerDataDlg::OnInitDialog() {
     RECT r;
     place->GetWindowRect(&r);
     ScreenToClient(&r);
+    // It only marks the place: hidden, so it takes no clicks meant for the curves.
+    place->ShowWindow(SW_HIDE);
     m_curves.Create(r, this, IDC_SERVER_CURVES, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP);
+    // Above the tab control it lies on, so clicks reach it.
+    ::SetWindowPos(m_curves.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   m_legend1.SetColorText(kBlue, "发送数据量");
   m_legend2.SetColorText(kOrange, "接收数据量");
