@@ -53,8 +53,12 @@ int CCurvePainter::StickHeight(int32_t v, int32_t max, int32_t min) const {
   return (int)(((double)v - min) * plotBox.height / ((double)max - min) + 0.5) - 1;
 }
 
-void CCurvePainter::DrawCurveName(LPCSTR name, const POINT& at) {
-  if (m_curveNameLabels && name && *name) DrawTextAt(at.x, at.y, 0, name);
+void CCurvePainter::FinishCurve(DWORD styleFlags, const POINT& last, LPCSTR name) {
+  if (styleFlags & CURVE_EXTEND_RIGHT) {
+    dc->MoveTo(last.x, last.y);
+    dc->LineTo(plotBox.right, last.y);
+  }
+  if (m_curveNameLabels && name && *name) DrawTextAt(last.x, last.y, 0, name);
 }
 
 void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const int32_t* values, int count,
@@ -76,12 +80,7 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
     last = p;
     previous = true;
   }
-  if (!previous) return;
-  if (styleFlags & CURVE_EXTEND_RIGHT) {
-    dc->MoveTo(last.x, last.y);
-    dc->LineTo(plotBox.right, last.y);
-  }
-  DrawCurveName(name, last);
+  if (previous) FinishCurve(styleFlags, last, name);
 }
 
 template <class Reference>
@@ -196,10 +195,5 @@ void CCurvePainter::DrawFlaggedCurve(DWORD styleFlags, const CurvePoint* points,
     last = p;
     previous = true;
   }
-  if (!previous) return;
-  if (styleFlags & CURVE_EXTEND_RIGHT) {
-    dc->MoveTo(last.x, last.y);
-    dc->LineTo(plotBox.right, last.y);
-  }
-  DrawCurveName(name, last);
+  if (previous) FinishCurve(styleFlags, last, name);
 }

@@ -62,7 +62,8 @@ class CCurvePainter : public CTimeChartPainter {
   template <class Reference>
   void DrawSticksWith(const CurvePoint* points, const int32_t* values, Reference reference, int count, int32_t max,
                       int32_t min, const ColorSetting& rising, const ColorSetting& falling);
-  void DrawCurveName(LPCSTR name, const POINT& at);
+  // After a curve's last point: the flat run to the right edge and the curve's name.
+  void FinishCurve(DWORD styleFlags, const POINT& last, LPCSTR name);
 
   ColorSetting m_background{RGB(0, 0, 0), 0, 1};
   ColorSetting m_gridVertical{RGB(100, 100, 100), 2, 1};
