@@ -492,10 +492,25 @@ CQuoteStation::Packet CQuoteStation::ChangePassword(const uint8_t* request, size
 }
 
 std::vector<CQuoteStation::Packet> CQuoteStation::Answer(int connection, const Packet& request) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  ForEachPart(request.data(), request.size(),
-              [&](const uint8_t* part, size_t length) { Subscribe(connection, part, length); });
-  return Serve(request);
+  std::vector<Packet> answers;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ForEachPart(request.data(), request.size(),
+                [&](const uint8_t* part, size_t length) { Subscribe(connection, part, length); });
+    answers = Serve(request);
+  }
+  AddLoadReport(request, answers);
+  return answers;
+}
+
+void CQuoteStation::AddLoadReport(const Packet& request, std::vector<Packet>& answers) {
+  const int connections = m_server.LiveConnections();
+  ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
+    if (CStationLoad::IsReportRequest(part, length)) answers.push_back(m_load.BuildReportAnswer(part, connections));
+  });
+  size_t sent = 0;
+  for (const Packet& answer : answers) sent += answer.size();
+  m_load.NoteRequest(request.size(), sent, connections);
 }
 
 int CQuoteStation::PushTick() {
@@ -556,7 +571,12 @@ int CQuoteStation::PushTick() {
     }
   }
   int sent = 0;
-  for (const auto& [connection, answer] : out) sent += m_server.SendTo(connection, answer) ? 1 : 0;
+  size_t bytes = 0;
+  for (const auto& [connection, answer] : out) {
+    sent += m_server.SendTo(connection, answer) ? 1 : 0;
+    bytes += answer.size();
+  }
+  m_load.NoteSent(bytes, (int)live.size());
   std::lock_guard<std::mutex> guard(m_lock);
   m_lastPush = std::move(out);
   return sent;
@@ -570,8 +590,13 @@ int CQuoteStation::PushAgain() {
   }
   const std::vector<int> live = m_server.LoggedInConnections();
   int sent = 0;
+  size_t bytes = 0;
   for (const auto& [connection, answer] : out)
-    if (std::find(live.begin(), live.end(), connection) != live.end()) sent += m_server.SendTo(connection, answer) ? 1 : 0;
+    if (std::find(live.begin(), live.end(), connection) != live.end() && m_server.SendTo(connection, answer)) {
+      ++sent;
+      bytes += answer.size();
+    }
+  m_load.NoteSent(bytes, (int)live.size());
   return sent;
 }
 

@@ -8,6 +8,7 @@
 // process runs one station and nothing else that changes them; the tree is the station's own.
 #include "companions/QuoteServer/QuoteServer.h"
 #include "foundation/CodeInfo.h"
+#include "localdata/StationLoad.h"
 
 #include <cstdint>
 #include <map>
@@ -66,6 +67,9 @@ class CQuoteStation {
   // Sends the notice unasked to every logged-in connection; the number sent.
   int PushNotice();
 
+  // The station's own load samples, which answer the load-report request.
+  CStationLoad& Load() { return m_load; }
+
   // The walk's latest price of a stock, 0 when it is not walked.
   int LatestPrice(const CodeInfo& code) const;
 
@@ -102,7 +106,10 @@ class CQuoteStation {
   Packet ChangePassword(const uint8_t* request, size_t length);
   std::map<std::string, std::string> m_passwords;  // user -> password, once changed here
 
+  CStationLoad m_load;  // before the server: its threads count into it until they stop
   companions::QuoteServer m_server;
+  // Adds the load-report answer to a request that asks for it, and counts the request's load.
+  void AddLoadReport(const Packet& request, std::vector<Packet>& answers);
   bool m_initialSet = false;  // the pushed markets are given to the server once
   mutable std::mutex m_lock;  // the market tables, the store and the walk
   std::vector<std::pair<int, Packet>> m_lastPush;  // connection and answer of the last tick

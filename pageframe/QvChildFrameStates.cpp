@@ -262,8 +262,9 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                        // The analysis reports run over markets too: every page opens them.
                        InList((int)id, {ID_REPORT_INDICATOR_RANK, ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH}) ||
                        (id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING) ||
-                       // The formula manager edits formulas, whatever page is in front.
-                       id == ID_FORMULA_MANAGER ||
+                       // The formula manager edits formulas, and the server monitor watches the data
+                       // server, whatever page is in front.
+                       id == ID_FORMULA_MANAGER || id == ID_SERVER_MONITOR ||
                        // 时间股票设置 and its neighbours go to the analysis page's report.
                        (id >= ID_ANALYSIS_FORMULA && id <= ID_ANALYSIS_STRENGTH) ||
                        id == ID_ANALYSIS_REPORT_FOURTH || id == ID_ANALYSIS_REPORT_FIFTH ||

@@ -1,0 +1,199 @@
+#include "tools/monitor/CurvePainter.h"
+
+#include <cmath>
+
+#include "chartbase/ChartDC.h"
+
+namespace {
+
+int PenStyle(const ColorSetting& attr) { return attr.penStyle < 0 ? PS_SOLID : attr.penStyle; }
+
+// Selects a pen for its lifetime and gives the old one back.
+class CurvePen {
+ public:
+  CurvePen(CDC* dc, const ColorSetting& attr) : m_dc(dc), m_pen(PenStyle(attr), attr.penWidth, attr.color) {
+    m_old = m_dc->SelectObject(&m_pen);
+  }
+  ~CurvePen() { m_dc->SelectObject(m_old); }
+
+ private:
+  CDC* m_dc;
+  CPen m_pen;
+  CPen* m_old;
+};
+
+}  // namespace
+
+CCurvePainter::CCurvePainter() {
+  *backgroundColor = &m_background;
+  *gridVertColor = &m_gridVertical;
+  *gridHorzColor = &m_gridHorizontal;
+}
+
+void CCurvePainter::SetBackgroundColour(COLORREF colour) { m_background.color = colour; }
+
+void CCurvePainter::SetGridColours(COLORREF vertical, COLORREF horizontal) {
+  m_gridVertical.color = vertical;
+  m_gridHorizontal.color = horizontal;
+}
+
+POINT CCurvePainter::OffsetToPoint(float x, float y) {
+  POINT p{0, 0};
+  ValueToPointF(&p, x, y);
+  return p;
+}
+
+int CCurvePainter::CurveHeight(int32_t v, int32_t max, int32_t min) const {
+  if (max == min) return -1;
+  return (int)(((double)v - min) * plotBox.height / ((double)max - min));
+}
+
+int CCurvePainter::StickHeight(int32_t v, int32_t max, int32_t min) const {
+  if (max == min) return -1;
+  return (int)(((double)v - min) * plotBox.height / ((double)max - min) + 0.5) - 1;
+}
+
+void CCurvePainter::FinishCurve(DWORD styleFlags, const POINT& last, LPCSTR name) {
+  if (styleFlags & CURVE_EXTEND_RIGHT) {
+    dc->MoveTo(last.x, last.y);
+    dc->LineTo(plotBox.right, last.y);
+  }
+  if (m_curveNameLabels && name && *name) DrawTextAt(last.x, last.y, 0, name);
+}
+
+void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const int32_t* values, int count,
+                              int32_t max, int32_t min, const ColorSetting& attr, LPCSTR name) {
+  if (!dc || !points || !values || count < 1 || max == min) return;
+  CurvePen pen(dc, attr);
+  bool previous = false;
+  POINT last{0, 0};
+  for (int i = 0; i < count; ++i) {
+    if (IsMissingValue(values[i])) {
+      previous = false;
+      continue;
+    }
+    const POINT p = OffsetToPoint(points[i].x - plotBox.left, (float)CurveHeight(values[i], max, min));
+    if (previous) {
+      dc->MoveTo(last.x, last.y);
+      dc->LineTo(p.x, p.y);
+    }
+    last = p;
+    previous = true;
+  }
+  if (previous) FinishCurve(styleFlags, last, name);
+}
+
+template <class Reference>
+void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* values, Reference reference, int count,
+                                   int32_t max, int32_t min, const ColorSetting& rising, const ColorSetting& falling) {
+  if (!dc || !points || !values || min >= max || count <= 0) return;
+  CPen risingPen(PenStyle(rising), rising.penWidth, rising.color);
+  CPen fallingPen(PenStyle(falling), falling.penWidth, falling.color);
+  CPen* old = dc->SelectObject(&risingPen);
+  bool fallingNow = false;
+  for (int i = 0; i < count; ++i) {
+    const int32_t x = (int32_t)points[i].x;
+    if (IsMissingValue(x) || IsMissingValue(values[i])) continue;
+    bool falls = false;
+    if (reference.present() && i > 0) falls = reference(i) < reference(i - 1);
+    if (falls != fallingNow) {
+      dc->SelectObject(falls ? &fallingPen : &risingPen);
+      fallingNow = falls;
+    }
+    if (values[i] == min) continue;
+    const POINT base = OffsetToPoint(points[i].x - plotBox.left, 1);
+    const POINT top = OffsetToPoint(points[i].x - plotBox.left, (float)StickHeight(values[i], max, min));
+    dc->MoveTo(base.x, base.y);
+    dc->LineTo(top.x, top.y);
+  }
+  dc->SelectObject(old);
+}
+
+namespace {
+struct IntReference {
+  const int32_t* values;
+  bool present() const { return values != nullptr; }
+  int32_t operator()(int i) const { return values[i]; }
+};
+struct RecordReference {
+  const BYTE* records;
+  bool present() const { return records != nullptr; }
+  int32_t operator()(int i) const {
+    int32_t v;
+    memcpy(&v, records + 10 * (size_t)i, 4);
+    return v;
+  }
+};
+}  // namespace
+
+void CCurvePainter::DrawSticks(DWORD, const CurvePoint* points, const int32_t* values, const int32_t* reference,
+                               int count, int32_t max, int32_t min, const ColorSetting& rising,
+                               const ColorSetting& falling) {
+  DrawSticksWith(points, values, IntReference{reference}, count, max, min, rising, falling);
+}
+
+void CCurvePainter::DrawSticksByRecord(DWORD, const CurvePoint* points, const int32_t* values, const BYTE* records,
+                                       int count, int32_t max, int32_t min, const ColorSetting& rising,
+                                       const ColorSetting& falling) {
+  DrawSticksWith(points, values, RecordReference{records}, count, max, min, rising, falling);
+}
+
+void CCurvePainter::DrawSignedSticks(const CurvePoint* points, const int32_t* values, int count, int32_t scale,
+                                     const ColorSetting& positive, const ColorSetting& negative) {
+  if (!dc || !points || !values || count < 0) return;
+  CPen up(PenStyle(positive), positive.penWidth, positive.color);
+  CPen down(PenStyle(negative), negative.penWidth, negative.color);
+  CPen* old = dc->SelectObject(&up);
+  const int baseline =
+      m_centre != 0 ? plotBox.top - (int)((plotBox.bottom - plotBox.top) * m_centre * -0.5 / m_centre) : plotBox.top;
+  for (int i = 0; i < count; ++i) {
+    const int32_t v = values[i];
+    if (v == 0x7FFFFFFF) continue;
+    if (scale == 0) break;
+    const int32_t x = (int32_t)points[i].x;
+    if (IsMissingValue(x) || v == 0) continue;
+    const int len = (int)((double)plotBox.height * v / scale + 0.5);
+    dc->SelectObject(v > 0 ? &up : &down);
+    dc->MoveTo(x, baseline);
+    dc->LineTo(x, v > 0 ? baseline - len - 1 : baseline - len + 1);
+  }
+  dc->SelectObject(old);
+}
+
+int CCurvePainter::DrawSpacedMark(float x, float y, float minGap, float* lastX) {
+  if (!lastX || x - *lastX <= minGap) return 0;
+  const POINT p = OffsetToPoint(x, y);
+  DrawSignalMark(p.x, p.y, 2048, 6, "");
+  *lastX = x;
+  return 1;
+}
+
+void CCurvePainter::DrawFlaggedCurve(DWORD styleFlags, const CurvePoint* points, const int32_t* records, int count,
+                                     int32_t max, int32_t min, const ColorSetting& attr, BOOL spacedMarks,
+                                     LPCSTR name) {
+  if (!dc || !points || !records || count < 1 || max == min) return;
+  CurvePen pen(dc, attr);
+  bool previous = false;
+  POINT last{0, 0};
+  float lastMark = -1e9f;
+  const float gap = plotBox.width / 10.0f;
+  for (int i = 0; i < count; ++i) {
+    const int32_t v = records[2 * i];
+    if (IsMissingValue(v)) {
+      previous = false;
+      continue;
+    }
+    const float offsetX = points[i].x - plotBox.left;
+    const float height = (float)CurveHeight(v, max, min);
+    const POINT p = OffsetToPoint(offsetX, height);
+    if (previous) {
+      dc->MoveTo(last.x, last.y);
+      dc->LineTo(p.x, p.y);
+      if (records[2 * (i - 1) + 1] & 2) DrawSignalMark(last.x, last.y, 8192, 10, "");
+    }
+    if (spacedMarks) DrawSpacedMark(offsetX, height, gap, &lastMark);
+    last = p;
+    previous = true;
+  }
+  if (previous) FinishCurve(styleFlags, last, name);
+}
