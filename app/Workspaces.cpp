@@ -41,7 +41,7 @@ const platform::DialogItem kWorkspaceItems[] = {
     {"Button", IDC_SHOW_AT_START, 7, 183, 55, 10, WS_TABSTOP | BS_AUTOCHECKBOX, "启动时显示"},
 };
 const platform::DialogTemplate kWorkspaceTemplates[] = {
-    {IDD_WORKSPACES, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 335, 201,
+    {IDD_WORKSPACES, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 335, 201,
      "设置/打开工作区...", kWorkspaceItems, (int)(sizeof kWorkspaceItems / sizeof kWorkspaceItems[0]), "宋体", 9},
 };
 

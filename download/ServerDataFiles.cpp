@@ -128,16 +128,28 @@ CString GetServerBarFileName(const CodeInfo& code, DWORD period, const CString& 
   }
 }
 
-int WriteHistoryBars(CServerDataOwner* owner, const BYTE* answer, int received) {
-  if (!owner || !answer || received < SERVER_ANSWER_DATA_AT) return 0;
-  const CodeInfo code = Field<CodeInfo>(answer, SERVER_ANSWER_CODE_AT);
+namespace {
+
+// The answer's code, period and bar bytes; null when it has none or is only passed on (forwarded).
+const BYTE* AnswerBars(CServerDataOwner* owner, const BYTE* answer, int received, CodeInfo* code, DWORD* period,
+                       int* length) {
+  if (!owner || !answer || received < SERVER_ANSWER_DATA_AT) return nullptr;
+  *code = Field<CodeInfo>(answer, SERVER_ANSWER_CODE_AT);
   if (owner->IsForwarding()) {
-    owner->ShowStatus(0, CodeShown(code));
-    return 0;
+    owner->ShowStatus(0, CodeShown(*code));
+    return nullptr;
   }
+  *period = Field<WORD>(answer, SERVER_ANSWER_PERIOD_AT);
+  return BarData(answer, received, length);
+}
+
+}  // namespace
+
+int WriteHistoryBars(CServerDataOwner* owner, const BYTE* answer, int received) {
+  CodeInfo code{};
+  DWORD period = 0;
   int length = 0;
-  const BYTE* data = BarData(answer, received, &length);
-  const DWORD period = Field<WORD>(answer, SERVER_ANSWER_PERIOD_AT);
+  const BYTE* data = AnswerBars(owner, answer, received, &code, &period, &length);
   if (!data || !IsBarPeriod(period)) return 0;
   const int count = length / (int)sizeof(KLineRecord);
   if (count <= 0) return 0;
@@ -162,15 +174,10 @@ int WriteHistoryBars(CServerDataOwner* owner, const BYTE* answer, int received) 
 }
 
 int WriteCurrentDayBars(CServerDataOwner* owner, const BYTE* answer, int received) {
-  if (!owner || !answer || received < SERVER_ANSWER_DATA_AT) return 0;
-  const CodeInfo code = Field<CodeInfo>(answer, SERVER_ANSWER_CODE_AT);
-  if (owner->IsForwarding()) {
-    owner->ShowStatus(0, CodeShown(code));
-    return 0;
-  }
+  CodeInfo code{};
+  DWORD period = 0;
   int length = 0;
-  const BYTE* data = BarData(answer, received, &length);
-  const DWORD period = Field<WORD>(answer, SERVER_ANSWER_PERIOD_AT);
+  const BYTE* data = AnswerBars(owner, answer, received, &code, &period, &length);
   if (!data || !(IsBarPeriod(period) || period == SERVER_PERIOD_TREND)) return 0;
   const CString path = GetServerBarFileName(code, period, owner->GetAfterClosePath());
   if (path.IsEmpty()) return 0;
