@@ -6,8 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include "win32/MemoryApi.h"
+#include "win32/ProcessApi.h"
 
 namespace station_load {
 
@@ -18,26 +18,25 @@ constexpr char kReportName[] = "EveryReport";
 
 int64_t Now() { return (int64_t)time(nullptr); }
 
+double Seconds(const FILETIME& t) { return (double)(((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime) / 1e7; }
+
 double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  FILETIME created{}, ended{}, kernel{}, user{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  return Seconds(kernel) + Seconds(user);
 }
 
 int32_t TotalMemoryMb() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-  return pages > 0 && size > 0 ? (int32_t)((double)pages * size / (1024 * 1024)) : 0;
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? (int32_t)(status.ullTotalPhys / (1024 * 1024)) : 0;
 }
 
 // The station process's resident memory.
 int32_t UsedMemoryMb() {
-  long total = 0, resident = 0;
-  FILE* f = fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  const int read = fscanf(f, "%ld %ld", &total, &resident);
-  fclose(f);
-  const long size = sysconf(_SC_PAGESIZE);
-  return read == 2 && size > 0 ? (int32_t)((double)resident * size / (1024 * 1024)) : 0;
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return (int32_t)(counters.WorkingSetSize / (1024 * 1024));
 }
 
 int32_t Clamp32(uint64_t v) { return (int32_t)std::min<uint64_t>(v, INT32_MAX); }

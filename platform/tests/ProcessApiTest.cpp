@@ -258,3 +258,31 @@ TEST(FaultHandlerTest, AFaultReachesTheHandlerWhichDecidesTheExitCode) {
       },
       ::testing::ExitedWithCode(7), "fault c0000005");
 }
+
+// A server measures its own load: the process's CPU time grows with work done, its resident
+// memory grows with memory touched; another process's figures are not given.
+TEST(ProcessFigures, TheCurrentProcessTimesAndMemoryFollowItsWork) {
+  auto cpu = [] {
+    FILETIME created, ended, kernel, user;
+    EXPECT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user));
+    return ((unsigned long long)user.dwHighDateTime << 32 | user.dwLowDateTime) +
+           ((unsigned long long)kernel.dwHighDateTime << 32 | kernel.dwLowDateTime);
+  };
+  const unsigned long long before = cpu();
+  volatile unsigned long long spin = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+  EXPECT_GT(cpu(), before);
+
+  PROCESS_MEMORY_COUNTERS first{}, second{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &first, sizeof first));
+  EXPECT_GT(first.WorkingSetSize, 0u);
+  std::string touched(64u << 20, 'x');
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &second, sizeof second));
+  EXPECT_GE(second.WorkingSetSize, first.WorkingSetSize + (32u << 20)) << touched.size();
+  EXPECT_FALSE(GetProcessMemoryInfo(GetCurrentProcess(), &second, sizeof second - 1));
+
+  FILETIME t;
+  EXPECT_FALSE(GetProcessTimes((HANDLE)(LONG_PTR)1234, &t, &t, &t, &t));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+}

@@ -2,11 +2,14 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -405,3 +408,59 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 }
 
 DWORD WaitForInputIdle(HANDLE, DWORD) { return 0; }
+
+namespace {
+
+FILETIME HundredNanoseconds(const timeval& t) {
+  const unsigned long long units = (unsigned long long)t.tv_sec * 10000000ULL + (unsigned long long)t.tv_usec * 10ULL;
+  FILETIME f;
+  f.dwLowDateTime = (DWORD)units;
+  f.dwHighDateTime = (DWORD)(units >> 32);
+  return f;
+}
+
+bool IsThisProcess(HANDLE process) {
+  return process == GetCurrentProcess();
+}
+
+}  // namespace
+
+BOOL GetProcessTimes(HANDLE hProcess, LPFILETIME lpCreationTime, LPFILETIME lpExitTime, LPFILETIME lpKernelTime,
+                     LPFILETIME lpUserTime) {
+  if (!IsThisProcess(hProcess)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return FALSE;
+  if (lpCreationTime) *lpCreationTime = FILETIME{};
+  if (lpExitTime) *lpExitTime = FILETIME{};
+  if (lpKernelTime) *lpKernelTime = HundredNanoseconds(usage.ru_stime);
+  if (lpUserTime) *lpUserTime = HundredNanoseconds(usage.ru_utime);
+  return TRUE;
+}
+
+BOOL GetProcessMemoryInfo(HANDLE hProcess, PPROCESS_MEMORY_COUNTERS counters, DWORD cb) {
+  if (!counters || cb < sizeof(PROCESS_MEMORY_COUNTERS)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  if (!IsThisProcess(hProcess)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  memset(counters, 0, sizeof *counters);
+  counters->cb = sizeof *counters;
+  long size = 0, resident = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld %ld", &size, &resident) != 2) size = resident = 0;
+    fclose(f);
+  }
+  const long page = sysconf(_SC_PAGESIZE);
+  counters->WorkingSetSize = (SIZE_T)std::max(0L, resident) * (SIZE_T)std::max(0L, page);
+  counters->PagefileUsage = (SIZE_T)std::max(0L, size) * (SIZE_T)std::max(0L, page);
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) counters->PeakWorkingSetSize = (SIZE_T)usage.ru_maxrss * 1024;
+  counters->PeakPagefileUsage = counters->PagefileUsage;
+  return TRUE;
+}

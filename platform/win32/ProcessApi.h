@@ -63,6 +63,23 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // Programs here have no message queue to wait for: answers 0 at once.
 DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
+// The current process's times (100 ns units; creation and exit are left 0) and memory; other
+// processes: FALSE with ERROR_ACCESS_DENIED.
+BOOL GetProcessTimes(HANDLE hProcess, LPFILETIME lpCreationTime, LPFILETIME lpExitTime, LPFILETIME lpKernelTime,
+                     LPFILETIME lpUserTime);
+typedef struct _PROCESS_MEMORY_COUNTERS {
+  DWORD cb;
+  DWORD PageFaultCount;
+  SIZE_T PeakWorkingSetSize;
+  SIZE_T WorkingSetSize;
+  SIZE_T QuotaPeakPagedPoolUsage;
+  SIZE_T QuotaPagedPoolUsage;
+  SIZE_T QuotaPeakNonPagedPoolUsage;
+  SIZE_T QuotaNonPagedPoolUsage;
+  SIZE_T PagefileUsage;
+  SIZE_T PeakPagefileUsage;
+} PROCESS_MEMORY_COUNTERS, *PPROCESS_MEMORY_COUNTERS;
+BOOL GetProcessMemoryInfo(HANDLE hProcess, PPROCESS_MEMORY_COUNTERS ppsmemCounters, DWORD cb);
 
 // ShellExecute: "open" (or no verb) of a program starts it; of an address (http:, https:, ftp:,
 // mailto:, file:) or another existing file hands it to the desktop opener. Above 32 on success.
