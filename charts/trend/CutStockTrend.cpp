@@ -237,7 +237,7 @@ void CCutStockTrend::FeedFigures(int start) {
   FeedOverlays(start);
   FeedVolumeFigure(start);
   FeedSubFigures(start);
-  FeedEtfFigure(start);
+  FeedEtfFigure(start);  RefreshIndicators();
 }
 
 void CCutStockTrend::FeedEtfFigure(int start) {
@@ -711,6 +711,7 @@ void CCutStockTrend::Serialize(CArchive& ar) {
   for (SHORT id : ids) m_etfLines.AddLine(id);
   m_etfLines.ResizeLines(m_series.Capacity());
   for (int i = 0; i < 5; ++i) m_figureFormulas[i] = formulas[i];
+  AttachSavedFormulas();
 }
 
 // ---- page table

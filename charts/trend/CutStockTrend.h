@@ -14,6 +14,7 @@
 #include "charts/trend/TrendSeries.h"
 #include "chartbase/IntradayDayPane.h"
 #include "chartbase/QvDrawObj.h"
+#include "localdata/Records.h"
 #include "pages/ChartPageOps.h"
 
 class CDrawTVolume;
@@ -22,6 +23,7 @@ class CDrawTVolumeRatio;
 class CDrawTOpenInterest;
 class CTrendSubFigure;
 class CDrawTOverlayTrend;
+class CQvDataSource;
 struct CommNotice;
 struct RealtimeRecord;
 
@@ -224,6 +226,21 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // The overlay whose label is under a point (the label is selected); null for none.
   CDrawTOverlayTrend* HitTestOverlayLabels(int x, int y);
 
+  // ---- formulas on the figures, computed over the minutes taken as one-minute bars
+  enum { INDICATOR_DROP_FORMULA = 14, INDICATOR_DROP_SAVED = -9999 };
+  // A formula for a figure: kind -9999 (a page file) names the figure (0 price, 1 volume, 2 volume
+  // ratio, 3 buy/sell force, 4 open interest); kind 14 (a formula dropped on the page) goes to the
+  // price figure when it is drawn over the prices, else to the sub-figure last clicked, else to the
+  // volume figure. The same formula dropped again on its figure takes it off. 1 when it changed.
+  int DropIndicator(int kind, LPCSTR formula, int formulaKind, int figure = -1);
+  // The data figure of an index above (null for none).
+  CTrendFigure* GetDataFigure(int index) const;
+  // Rows first..count-1 of the bars rebuilt from the points, then `count` rows handed to the data
+  // source; nothing without points, for a count below 1 or a negative first.
+  void FillDataSource(int count, int first);
+  const std::vector<KLineRecord>& GetBars() const { return m_bars; }
+  CQvDataSource* GetDataSource() const { return m_pDataSource.get(); }
+
   // ---- information mines (news items of the day marked on their minutes)
   // A list answer (0x0501/0x0502) of the stock's intraday information; 1 when taken.
   int TakeInfoListAnswer(const BYTE* data, int received);
@@ -348,6 +365,12 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
     int kind = 0;
   };
   FigureFormula m_figureFormulas[5];
+  // The figures' formulas computed again over the points held.
+  void RefreshIndicators();
+  void AttachSavedFormulas();
+  std::vector<KLineRecord> m_bars;
+  std::unique_ptr<CQvDataSource> m_pDataSource;
+  CTrendFigure* m_pHotFigure = nullptr;  // the figure of the last press
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.

@@ -20,7 +20,9 @@
 #include "chartbase/NumberText.h"
 #include "foundation/PackedDate.h"
 #include "pageframe/HistoryWindow.h"
+#include "chartbase/MainDataObject.h"
 #include "pages/PageFrameLink.h"
+#include "pages/ViewCutPage.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -378,6 +380,7 @@ int CCutStockTrend::OnLButtonDown(UINT, int x, int y, CWnd*) {
   if (mine >= 0 && OpenInfoMine(mine)) return 1;
   CTrendFigure* f = FigureAt(x, y);
   if (!f) return 0;
+  m_pHotFigure = f;
   const int index = f->PointAtX(x);
   if (index < 0 || m_series.Count() == 0) return 0;
   // A press shows the cursor at the minute, a second one hides it.
@@ -850,6 +853,14 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
 
 int CCutStockTrend::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
   const UINT id = (UINT)wParam;
+  if ((id == 0x1003 || id == 0x1004) && lParam) {
+    // An indicator named by the dropped scope's title.
+    const auto* record = reinterpret_cast<const DragDataRecord*>(lParam);
+    const auto* scope = record->size >= (int)sizeof(DragDataRecord) ? reinterpret_cast<const StockScope*>(record->value) : nullptr;
+    if (!scope || !scope->HasTitle()) return 0;
+    const CString name(scope->title, (int)strnlen(scope->title, sizeof scope->title));
+    return DropIndicator(INDICATOR_DROP_FORMULA, name, 1);
+  }
   if (id == 29858) {
     ShowOneDay();
     return 1;
