@@ -226,6 +226,11 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // The overlay whose label is under a point (the label is selected); null for none.
   CDrawTOverlayTrend* HitTestOverlayLabels(int x, int y);
 
+  // The title line on (1) or off (0), laid out again keeping the split; 2 clears the price
+  // figure's name.
+  void ShowTitle(int mode);
+  int GetTitleMode() const { return m_nTitleMode; }
+
   // ---- formulas on the figures, computed over the minutes taken as one-minute bars
   enum { INDICATOR_DROP_FORMULA = 14, INDICATOR_DROP_SAVED = -9999 };
   // A formula for a figure: kind -9999 (a page file) names the figure (0 price, 1 volume, 2 volume
@@ -371,6 +376,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   std::vector<KLineRecord> m_bars;
   std::unique_ptr<CQvDataSource> m_pDataSource;
   CTrendFigure* m_pHotFigure = nullptr;  // the figure of the last press
+  int m_nTitleMode = 1;
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.

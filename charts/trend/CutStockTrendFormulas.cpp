@@ -1,5 +1,5 @@
 // Formulas on the intraday figures: the page's minutes become one-minute bars of a data source,
-// and a figure that carries a formula draws its lines.
+// and a figure that carries a formula draws its lines; the title line on and off.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -104,4 +104,18 @@ void CCutStockTrend::AttachSavedFormulas() {
     // A formula the settings do not know stays named, to be written back.
     m_figureFormulas[i] = saved;
   }
+}
+
+void CCutStockTrend::ShowTitle(int mode) {
+  if (!m_pPrice) return;
+  if (mode == 2) {
+    m_pPrice->SetDisplayName("");
+    RepaintPage();
+    return;
+  }
+  if (mode == m_nTitleMode) return;
+  m_nTitleMode = mode;
+  m_pPrice->SetTitleShown(mode != 0);
+  if (m_rcArea.right > m_rcArea.left && m_rcArea.bottom > m_rcArea.top) RecalcLayout(&m_rcArea, m_pHost, 1);
+  RepaintPage();
 }

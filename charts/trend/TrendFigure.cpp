@@ -162,7 +162,7 @@ void CTrendFigure::SetTimeAxis(BOOL on) {
 void CTrendFigure::Layout() {
   RECT area;
   GetArea(&area);
-  m_rcPlotArea = RECT{area.left + m_nLeftScale, area.top + TREND_TITLE_HEIGHT, area.right - m_nRightScale,
+  m_rcPlotArea = RECT{area.left + m_nLeftScale, area.top + (m_bTitleShown ? TREND_TITLE_HEIGHT : 0), area.right - m_nRightScale,
                       area.bottom - (m_bTimeAxis ? TREND_AXIS_HEIGHT : 0)};
   if (m_rcPlotArea.right < m_rcPlotArea.left) m_rcPlotArea.right = m_rcPlotArea.left;
   if (m_rcPlotArea.bottom < m_rcPlotArea.top) m_rcPlotArea.bottom = m_rcPlotArea.top;
@@ -386,7 +386,7 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
   // over the prices keeps the price scale.
   const BOOL overPrices = m_pIndicator && IndicatorOverPrices() && m_pPage &&
                           static_cast<const CTrendFigure*>(m_pPage->GetPriceFigure()) == this;
-  const BOOL replaced = m_pIndicator && !overPrices;
+  const BOOL replaced = m_pIndicator && !overPrices && !m_bPlain;
   const double top = m_dTop, bottom = m_dBottom;
   if (replaced) {
     double low = 0, high = 1;
@@ -403,7 +403,7 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
   dc->SaveDC();
   dc->IntersectClipRect(&m_rcPlotArea);
   if (!replaced) DrawContent(dc);
-  if (m_pIndicator) {
+  if (m_pIndicator && !m_bPlain) {
     int unit = 1000, decimals = 2;
     if (overPrices) m_pPage->GetPriceFormat(&unit, &decimals);
     DrawIndicatorLines(dc, overPrices ? std::max(1, unit) : 1.0);
@@ -411,7 +411,7 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
   dc->RestoreDC(-1);
   // The title stays in its band: a cursor move repaints the band alone.
   const RECT title{area.left, area.top, area.right, m_rcPlotArea.top};
-  if (dc->RectVisible(&title)) {
+  if (m_bTitleShown && dc->RectVisible(&title)) {
     dc->SaveDC();
     dc->IntersectClipRect(&title);
     if (replaced) {
@@ -419,7 +419,7 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
     } else {
       DrawTitleLine(dc);
       // The formula over the prices is named after the page's legend, at the band's right end.
-      if (overPrices) {
+      if (overPrices && !m_bPlain) {
         const int width = DrawIndicatorTitle(dc, 0, FALSE);
         DrawIndicatorTitle(dc, std::max((int)m_rcPlotArea.left + 2, (int)m_rcPlotArea.right - width - 4));
       }
@@ -433,6 +433,12 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
     m_dBottom = bottom;
     m_bIndicatorScale = FALSE;
   }
+}
+
+void CTrendFigure::DrawPlain(CDC* dc, CWnd*) {
+  m_bPlain = TRUE;
+  Draw(dc, nullptr);
+  m_bPlain = FALSE;
 }
 
 void CTrendFigure::DrawNoData(CDC* dc, const RECT& area) {

@@ -75,6 +75,11 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
 
   // Paints the figure: background, grid, frame, scale labels, lines, title.
   void Draw(CDC* dc, const RECT* clip) override;
+  // The figure's own lines whatever formula it carries (a plain picture of the data).
+  virtual void DrawPlain(CDC* dc, CWnd* window);
+  // The title band shown or not (the plot takes its height when not).
+  void SetTitleShown(BOOL on) { m_bTitleShown = on; }
+  BOOL IsTitleShown() const { return m_bTitleShown; }
   void DrawPane(CDC* dc, const RECT& area) override;
 
  protected:
@@ -118,6 +123,8 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   CCutStockTrend* m_pPage = nullptr;
   std::unique_ptr<CTechAnalysisObj> m_pIndicator;
   BOOL m_bIndicatorScale = FALSE;  // the scale labels are the indicator's values
+  BOOL m_bPlain = FALSE;           // drawing plainly: the formula left out
+  BOOL m_bTitleShown = TRUE;
 };
 
 // Colour of a settings item by its number; the fallback when the settings lack it.

@@ -173,4 +173,37 @@ TEST_F(TrendIndicatorTest, TheFormulaLinesReplaceTheVolumesOnTheCanvas) {
   EXPECT_GT(count(after), count(before) + (plot.right - plot.left) / 2);
 }
 
+TEST_F(TrendIndicatorTest, APlainDrawingLeavesTheFormulaOutAndTheTitleLineCanGo) {
+  CCutStockTrend page(nullptr, Stock(2));
+  Open(page);
+  ASSERT_EQ(page.DropIndicator(CCutStockTrend::INDICATOR_DROP_FORMULA, "PRICEMA", 1), 1);
+  CTrendFigure* price = page.GetDataFigure(0);
+  // A colour nothing else on the page has.
+  const COLORREF curve = RGB(1, 254, 3);
+  price->GetIndicator()->GetOutputLine(0)->pen.color = curve;
+  const RECT plot = price->GetPlot();
+  auto pixels = [&](auto draw) {
+    TrendCanvas canvas(1200, 800);
+    draw(canvas);
+    int n = 0;
+    for (int y = plot.top; y < plot.bottom; ++y)
+      for (int x = plot.left; x < plot.right; ++x) n += canvas.At(x, y) == curve;
+    return n;
+  };
+  const int drawn = pixels([&](TrendCanvas& c) { price->Draw(&c.dc, nullptr); });
+  const int plain = pixels([&](TrendCanvas& c) { price->DrawPlain(&c.dc, nullptr); });
+  EXPECT_GT(drawn, (plot.right - plot.left) / 2);
+  EXPECT_LT(plain, drawn / 4);
+
+  // Off: the plot takes the title band; on again: back where it was.
+  page.ShowTitle(0);
+  RECT area;
+  price->GetArea(&area);
+  EXPECT_EQ(price->GetPlot().top, area.top);
+  page.ShowTitle(1);
+  EXPECT_EQ(price->GetPlot().top, plot.top);
+  page.ShowTitle(2);
+  EXPECT_TRUE(price->GetDisplayName().IsEmpty());
+}
+
 }  // namespace
