@@ -23,6 +23,7 @@ class CDrawTVolumeRatio;
 class CDrawTOpenInterest;
 class CTrendSubFigure;
 class CDrawTOverlayTrend;
+class CFigureSplitter;
 class CQvDataSource;
 struct CommNotice;
 struct RealtimeRecord;
@@ -226,6 +227,11 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // The overlay whose label is under a point (the label is selected); null for none.
   CDrawTOverlayTrend* HitTestOverlayLabels(int x, int y);
 
+  // The splitter bar under a point (0x10000 under the price figure, 0x10001 under the volumes);
+  // null off them.
+  CFigureSplitter* SplitterAt(int x, int y) const;
+  CFigureSplitter* GetSplitter(int i) const { return i == 0 || i == 1 ? m_splitters[i] : nullptr; }
+
   // The title line on (1) or off (0), laid out again keeping the split; 2 clears the price
   // figure's name.
   void ShowTitle(int mode);
@@ -377,6 +383,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   std::unique_ptr<CQvDataSource> m_pDataSource;
   CTrendFigure* m_pHotFigure = nullptr;  // the figure of the last press
   int m_nTitleMode = 1;
+  CFigureSplitter* m_splitters[2] = {nullptr, nullptr};
+  void PlaceSplitters(int kind, CTrendFigure* sub);
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.

@@ -10,6 +10,7 @@
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureSplitter.h"
 #include "chartbase/QvViewObj.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
@@ -373,7 +374,16 @@ int CCutStockTrend::OnMouseMove(UINT, int x, int y, CWnd*) {
   return 1;
 }
 
-int CCutStockTrend::OnLButtonDown(UINT, int x, int y, CWnd*) {
+int CCutStockTrend::OnLButtonDown(UINT flags, int x, int y, CWnd* window) {
+  // A press on a splitter bar drags it; the figures then keep the new split.
+  if (CFigureSplitter* bar = SplitterAt(x, y)) {
+    if (bar->OnLButtonDown(flags, x, y, window)) {
+      m_rcPrev = m_rcArea;
+      RecalcLayout(&m_rcArea, m_pHost, 1);
+      RepaintPage();
+    }
+    return 1;
+  }
   if (HitTestOverlayLabels(x, y)) return 1;
   // A press on an information mark opens its first item.
   const int mine = InfoMineAt(x, y);

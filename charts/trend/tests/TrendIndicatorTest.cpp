@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "chartbase/FigureSplitter.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/kline/tools/DefaultIndicators.h"
 #include "charts/trend/DrawTSubFigures.h"
@@ -204,6 +205,43 @@ TEST_F(TrendIndicatorTest, APlainDrawingLeavesTheFormulaOutAndTheTitleLineCanGo)
   EXPECT_EQ(price->GetPlot().top, plot.top);
   page.ShowTitle(2);
   EXPECT_TRUE(price->GetDisplayName().IsEmpty());
+}
+
+TEST_F(TrendIndicatorTest, TheSplitterBarsLieUnderThePriceAndTheVolumesAndKeepAMovedSplit) {
+  struct Case {
+    int kind;
+    BOOL lowerBar;  // 0x10001 between the volumes and the sub-figure
+  } cases[] = {{TREND_SUB_VOLUME, FALSE}, {TREND_SUB_OPEN_INTEREST, FALSE}, {TREND_SUB_VOLUME_RATIO, TRUE},
+               {TREND_SUB_BUY_SELL, TRUE}};
+  for (const Case& c : cases) {
+    CCutStockTrend page(nullptr, Stock(2));
+    Open(page);
+    page.SetSubFigureType(c.kind, FALSE);
+    page.RecalcLayout(&kArea, nullptr, 0);
+    RECT price, volume;
+    page.GetDataFigure(0)->GetArea(&price);
+    page.GetDataFigure(1)->GetArea(&volume);
+    EXPECT_EQ(page.SplitterAt(600, price.bottom), page.GetSplitter(0)) << c.kind;
+    EXPECT_EQ(page.SplitterAt(600, volume.bottom) == page.GetSplitter(1), c.lowerBar) << c.kind;
+    EXPECT_EQ(page.SplitterAt(600, (price.top + price.bottom) / 2), nullptr) << c.kind;
+  }
+  // A bar moved 100 pixels up (as a drag leaves it): the figures follow and a new layout of the
+  // same area keeps the split.
+  CCutStockTrend page(nullptr, Stock(2));
+  Open(page);
+  CFigureSplitter* bar = page.GetSplitter(0);
+  RECT r;
+  bar->GetAreaRect(&r);
+  OffsetRect(&r, 0, -100);
+  bar->CQvDrawObj::MoveTo(&r, nullptr);
+  bar->Relayout();
+  RECT price;
+  page.GetDataFigure(0)->GetArea(&price);
+  const int moved = price.bottom;
+  page.RecalcLayout(&kArea, nullptr, 1);
+  page.GetDataFigure(0)->GetArea(&price);
+  EXPECT_NEAR(price.bottom, moved, 1);
+  EXPECT_EQ(page.SplitterAt(600, price.bottom), bar);
 }
 
 }  // namespace
