@@ -12,6 +12,7 @@
 #include "charts/trend/EtfFieldMap.h"
 #include "foundation/InfoRecords.h"
 #include "charts/trend/TrendSeries.h"
+#include "chartbase/ChartTipLabel.h"
 #include "chartbase/IntradayDayPane.h"
 #include "chartbase/QvDrawObj.h"
 #include "localdata/Records.h"
@@ -384,6 +385,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   CTrendFigure* m_pHotFigure = nullptr;  // the figure of the last press
   int m_nTitleMode = 1;
   CFigureSplitter* m_splitters[2] = {nullptr, nullptr};
+  // The cursor's labels: its time under the lowest plot, its value on the price scale.
+  CChartTipLabel m_timeLabel{TIP_LABEL_TIME_AXIS};
+  CChartTipLabel m_valueLabel{TIP_LABEL_VALUE_AXIS | TIP_LABEL_ALIGN_RIGHT};
   void PlaceSplitters(int kind, CTrendFigure* sub);
 };
 

@@ -327,24 +327,22 @@ void CCutStockTrend::DrawCursorLines(CDC* dc) {
   RECT lowerArea;
   lower->GetArea(&lowerArea);
   const CString time = GetTimeText(m_nCursor, 1);
-  const COLORREF fill = RGB(10, 36, 106);
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
   const int w = std::min(dc->GetTextExtent(time).cx + 8, 2 * kTagHalfWidth);
-  // Each tag stays inside its box: a cursor move repaints the boxes alone.
-  auto drawTag = [&](const RECT& box, const CString& text, UINT align) {
+  // Each label stays inside its box: a cursor move repaints the boxes alone.
+  auto drawTag = [&](CChartTipLabel& label, const RECT& box, const CString& text) {
     if (box.bottom <= box.top || box.right <= box.left) return;
     dc->SaveDC();
     dc->IntersectClipRect(&box);
-    dc->FillSolidRect(&box, fill);
-    RECT inner = box;
-    dc->DrawText(text, &inner, align | DT_VCENTER | DT_SINGLELINE);
+    label.SetText(text);
+    label.CQvDrawObj::MoveTo(&box, nullptr);
+    label.SetShown(1, nullptr);
+    label.Draw(dc, nullptr);
     dc->RestoreDC(-1);
   };
-  drawTag(TimeTagRect(m_crossHair.x, w), time, DT_CENTER);
+  drawTag(m_timeLabel, TimeTagRect(m_crossHair.x, w), time);
   if (m_crossHair.y >= top.top && m_crossHair.y < top.bottom) {
     const CString value = PriceText((int)std::lround(m_pPrice->ValueAtY(m_crossHair.y)), m_nPriceUnit, m_nDecimals);
-    drawTag(ValueTagRect(m_crossHair.y), value, DT_RIGHT);
+    drawTag(m_valueLabel, ValueTagRect(m_crossHair.y), value);
   }
 }
 

@@ -11,7 +11,9 @@
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "charts/trend/tests/TrendPageFixture.h"
+#include "chartbase/QvViewObj.h"
 #include "formula/FormulaLine.h"
+#include "win32/Windows.h"
 #include "formula/QvDataSource.h"
 #include "docking/tests/ArchiveBytes.h"
 #include "formula/StockItemInfo.h"
@@ -242,6 +244,42 @@ TEST_F(TrendIndicatorTest, TheSplitterBarsLieUnderThePriceAndTheVolumesAndKeepAM
   page.GetDataFigure(0)->GetArea(&price);
   EXPECT_NEAR(price.bottom, moved, 1);
   EXPECT_EQ(page.SplitterAt(600, price.bottom), bar);
+}
+
+LRESULT CALLBACK DragHostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// A host with a window of its own: the bar captures the mouse there while it is dragged.
+class DragHost : public CQvViewObj {
+ public:
+  DragHost() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DragHostProc;
+    wc.lpszClassName = "TrendDragHost";
+    RegisterClass(&wc);
+    window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~DragHost() override { DestroyWindow(window); }
+  HWND GetHostWindow() override { return window; }
+  HWND window;
+};
+
+TEST_F(TrendIndicatorTest, DraggingTheBarUnderThePriceFigureMovesTheSplit) {
+  DragHost host;
+  CCutStockTrend page(nullptr, Stock(2));
+  Open(page);
+  page.RecalcLayout(&kArea, &host, 0);
+  RECT price;
+  page.GetDataFigure(0)->GetArea(&price);
+  const int from = price.bottom, to = price.bottom - 120;
+  PostMessage(host.window, WM_MOUSEMOVE, 0, MAKELPARAM(600, to));
+  PostMessage(host.window, WM_LBUTTONUP, 0, MAKELPARAM(600, to));
+  EXPECT_EQ(page.OnLButtonDown(0, 600, from, nullptr), 1);
+  page.GetDataFigure(0)->GetArea(&price);
+  EXPECT_NEAR(price.bottom, to, 2);
+  RECT volume;
+  page.GetDataFigure(1)->GetArea(&volume);
+  EXPECT_NEAR(volume.top, to, 3);
+  EXPECT_EQ(page.SplitterAt(600, price.bottom), page.GetSplitter(0));
 }
 
 }  // namespace
