@@ -19,11 +19,6 @@ std::set<const CChartTipLabel*>& LiveLabels() {
 constexpr UINT kHoverDelay = 400;
 constexpr UINT kShowTime = 3000;
 
-COLORREF ItemColour(int id, COLORREF fallback) {
-  ColorSetting* e = PainterColor(id);
-  return e ? e->color : fallback;
-}
-
 }  // namespace
 
 CChartTipLabel::CChartTipLabel(int style) {
@@ -66,7 +61,7 @@ int CChartTipLabel::MoveLabel(const RECT* rect, CQvViewObj* host) {
   if (window) {
     HDC dc = ::GetDC(window);
     if (dc) {
-      HBRUSH brush = ::CreateSolidBrush(ItemColour(4, RGB(0, 0, 0)));
+      HBRUSH brush = ::CreateSolidBrush(PainterColorOr(4, RGB(0, 0, 0)));
       ::FillRect(dc, &m_rcArea, brush);
       ::DeleteObject(brush);
       ::ReleaseDC(window, dc);
@@ -135,7 +130,7 @@ void CChartTipLabel::Draw(CDC* dc, const RECT*) {
   }
   dc->FillSolidRect(&r, valueAxis || timeAxis ? RGB(0, 0, 255) : RGB(0x50, 0xA8, 0xFF));
   if (valueAxis || timeAxis) {
-    CPen pen(PS_SOLID, 1, ItemColour(21, RGB(128, 0, 0)));
+    CPen pen(PS_SOLID, 1, PainterColorOr(21, RGB(128, 0, 0)));
     CPen* old = dc->SelectObject(&pen);
     if (valueAxis) {
       dc->MoveTo(r.left, r.top);

@@ -9,28 +9,13 @@
 
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "chartbase/tests/WindowedChartHost.h"
 #include "mfc/GdiObject.h"
 #include "win32/Windows.h"
 
 namespace {
 
-LRESULT CALLBACK LabelHostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-class LabelHost : public CQvViewObj {
- public:
-  LabelHost() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = LabelHostProc;
-    wc.lpszClassName = "LabelHost";
-    RegisterClass(&wc);
-    window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~LabelHost() override { DestroyWindow(window); }
-  HWND GetHostWindow() override { return window; }
-  void RedrawObject(CQvBase*) override { ++redraws; }
-  HWND window;
-  int redraws = 0;
-};
+using LabelHost = WindowedChartHost;
 
 class Canvas {
  public:

@@ -13,10 +13,7 @@
 #include "formula/QvDataSource.h"
 #include "mfc/GdiObject.h"
 
-COLORREF TrendColour(int id, COLORREF fallback) {
-  ColorSetting* e = PainterColor(id);
-  return e ? e->color : fallback;
-}
+COLORREF TrendColour(int id, COLORREF fallback) { return PainterColorOr(id, fallback); }
 
 CTrendFigure::CTrendFigure(LPCSTR name) {
   SetDisplayName(name);

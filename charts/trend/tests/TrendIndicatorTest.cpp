@@ -12,6 +12,7 @@
 #include "charts/trend/DrawTVolume.h"
 #include "charts/trend/tests/TrendPageFixture.h"
 #include "chartbase/QvViewObj.h"
+#include "chartbase/tests/WindowedChartHost.h"
 #include "formula/FormulaLine.h"
 #include "win32/Windows.h"
 #include "formula/QvDataSource.h"
@@ -246,25 +247,9 @@ TEST_F(TrendIndicatorTest, TheSplitterBarsLieUnderThePriceAndTheVolumesAndKeepAM
   EXPECT_EQ(page.SplitterAt(600, price.bottom), bar);
 }
 
-LRESULT CALLBACK DragHostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-// A host with a window of its own: the bar captures the mouse there while it is dragged.
-class DragHost : public CQvViewObj {
- public:
-  DragHost() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DragHostProc;
-    wc.lpszClassName = "TrendDragHost";
-    RegisterClass(&wc);
-    window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~DragHost() override { DestroyWindow(window); }
-  HWND GetHostWindow() override { return window; }
-  HWND window;
-};
-
 TEST_F(TrendIndicatorTest, DraggingTheBarUnderThePriceFigureMovesTheSplit) {
-  DragHost host;
+  // The bar captures the mouse on the host's window while it is dragged.
+  WindowedChartHost host(1200, 800);
   CCutStockTrend page(nullptr, Stock(2));
   Open(page);
   page.RecalcLayout(&kArea, &host, 0);
