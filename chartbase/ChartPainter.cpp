@@ -46,6 +46,11 @@ ColorSetting* PainterColor(int id) {
   return entry ? entry : settings->GetColorMember(id);
 }
 
+COLORREF PainterColorOr(int id, COLORREF fallback) {
+  ColorSetting* entry = PainterColor(id);
+  return entry ? entry->color : fallback;
+}
+
 // ---- missing values
 
 int AllValuesValid(const int* first, ...) {

@@ -400,3 +400,5 @@ class CTimeChartPainter : public CChartPainter {
 
 // Colour and font entries of the display settings by id, registered or kept as members.
 ColorSetting* PainterColor(int id);
+// The colour of a settings item by its number; the fallback when the settings lack it.
+COLORREF PainterColorOr(int id, COLORREF fallback);

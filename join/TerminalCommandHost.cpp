@@ -3,6 +3,8 @@
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
 #include "download/ExRightsEditDlg.h"
+#include "download/KLineDataEditDlg.h"
+#include "chartbase/KLineBarEdit.h"
 #include "chartbase/FigureActions.h"
 #include "join/PageSaveAs.h"
 #include "pages/ViewMenuPage.h"
@@ -148,6 +150,13 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
     if (answer) *answer = 1;
     return TRUE;
   }
+  if (id == FIGURE_ACTION_EDIT_DATA) {
+    // "修改数据": the bar editor of the chart (modeless, one for the program).
+    auto* chart = dynamic_cast<CKLineBarEditTarget*>(static_cast<CQvBase*>(object));
+    if (!chart) return FALSE;
+    if (answer) *answer = 1;
+    return ShowKLineDataEditor(chart, AfxGetMainWnd()) != nullptr;
+  }
   if (id != ID_KLINE_RANGE_STATISTICS) return CDialogHost::RunFigureDialog(id, object, view, answer);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(static_cast<CQvBase*>(object));
   if (auto* trend = kline ? nullptr : dynamic_cast<CCutStockTrend*>(static_cast<CQvBase*>(object))) {
@@ -172,7 +181,8 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
-         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) ||
+         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
+         HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

@@ -128,7 +128,7 @@ const MenuEntry kKLineIndicator[] = {
   {T, 28724, "Ｋ线图"}, {T, 28725, "收盘价线"}, {T, 28726, "美国线"}, {T, 28727, "宝塔线"}, {T, 28728, "压缩线"}
 const MenuEntry kKLineMain[] = {
     {P, 0, "主图"}, MAIN_LINE_TYPES, {T, 28731, "圈叉线"}, {T, 28730, "删除"}, {S, 0, nullptr},
-    {T, 28719, "复制数据"}, {E, 0, nullptr},
+    {T, 28719, "复制数据"}, {T, 28729, "修改数据"}, {E, 0, nullptr},
 };
 const MenuEntry kKLineOverlay[] = {
     {P, 0, "叠加"}, {T, 28719, "复制数据"}, {S, 0, nullptr}, {T, 28722, "删除叠加"}, {S, 0, nullptr},

@@ -15,6 +15,8 @@
 #include "pages/PageTable.h"
 #include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
+
+#include "chartbase/FigureActions.h"
 #include "uikit/TevButton.h"
 #include "resources/Resource.h"
 
@@ -346,6 +348,11 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
     return;
   }
   const int line = kline->GetMainLineCommand();
+  if (id == FIGURE_ACTION_EDIT_DATA) {
+    // "修改数据": the editor is a dialog of the command host.
+    pCmdUI->Enable(Host<CDialogHost>().HasDialogCommand(FIGURE_ACTION_EDIT_DATA));
+    return;
+  }
   if ((id >= 28724 && id <= 28730) || id == ID_KLINE_FLIP_AXIS) {
     pCmdUI->SetRadio(id == line);
     return;

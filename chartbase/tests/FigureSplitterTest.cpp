@@ -4,25 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "chartbase/QvViewObj.h"
+#include "chartbase/tests/WindowedChartHost.h"
 #include "win32/Windows.h"
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-class SplitterHost : public CQvViewObj {
- public:
-  SplitterHost() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "SplitterHost";
-    RegisterClass(&wc);
-    window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~SplitterHost() override { DestroyWindow(window); }
-  HWND GetHostWindow() override { return window; }
-  HWND window;
-};
+using SplitterHost = WindowedChartHost;
 
 class FigureSplitterTest : public ::testing::Test {
  protected:

@@ -3,28 +3,13 @@
 
 #include "chartbase/QvDrawObj.h"
 #include "chartbase/QvViewObj.h"
+#include "chartbase/tests/WindowedChartHost.h"
 #include "win32/Clock.h"
 #include "win32/Windows.h"
 
 namespace {
 
-LRESULT CALLBACK DragPlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-class WindowHost : public CQvViewObj {
- public:
-  WindowHost() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DragPlainProc;
-    wc.lpszClassName = "ChartDragHost";
-    RegisterClass(&wc);
-    window = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~WindowHost() override { DestroyWindow(window); }
-  HWND GetHostWindow() override { return window; }
-  void RedrawObject(CQvBase*) override { ++moves; }
-  HWND window;
-  int moves = 0;
-};
+using WindowHost = WindowedChartHost;
 
 class DelayObject : public CQvDrawObj {
  public:

@@ -13,6 +13,7 @@
 #include "chartbase/DragPicture.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/FigureActions.h"
+#include "globals/Messages.h"
 #include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
 #include "chartbase/MainDataObject.h"
@@ -105,6 +106,9 @@ CCutTechAnalysis::CCutTechAnalysis(CQvViewObj* host, CStockInfo* stock, int pane
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
+  // The data editor must not keep a chart that goes.
+  if (HWND editor = KLineDataEditorWindow())
+    ::SendMessage(editor, g_nMsgCompileData, 1, (LPARAM)static_cast<CKLineBarEditTarget*>(this));
   // The figures point at the bars and the data source: they go first.
   CCutBase::DeleteContents();
 }
@@ -266,6 +270,7 @@ int CCutTechAnalysis::DropLocalData() {
 
 int CCutTechAnalysis::ReloadBars() {
   m_baseBars.clear();
+  ++m_nBarGeneration;
   m_bRequested = FALSE;
   // Another stock or period: paging, the live bar and the marks start over.
   m_nStartPos = 0;

@@ -8,6 +8,7 @@
 #include "charts/kline/KLineBars.h"
 #include "charts/kline/KLineCombination.h"
 #include "charts/kline/KLineTimes.h"
+#include "chartbase/KLineBarEdit.h"
 #include "chartbase/AnswerRoutes.h"
 #include "chartbase/QvDrawObj.h"
 #include "foundation/InfoRecords.h"
@@ -109,7 +110,8 @@ int NextKLinePeriod(int period);
 int PreviousKLinePeriod(int period);
 
 // Its K-line answers and the pushed quotes come straight from the page frame (CAnswerReceiver).
-class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPageOps, public CAnswerReceiver {
+class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPageOps, public CAnswerReceiver,
+                         public CKLineBarEditTarget {
   DECLARE_DYNCREATE(CCutTechAnalysis)
 
  public:
@@ -145,6 +147,20 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   UINT DataBoxTime(UINT stamp) const;
   BOOL IsDataBoxShown() const { return m_bDataBoxShown; }
   int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
+
+  // ---- the bars as the data editor ("修改数据") sees and changes them
+  int GetEditPeriodKind() const override { return m_nPeriod; }
+  CStockInfo* GetEditStock() const override { return m_pStock; }
+  std::vector<KLineRecord> GetEditBars() const override;
+  std::vector<KLineRecord> GetShownEditBars() const override;
+  int GetEditCursorBar() const override;
+  int GetEditGeneration() const override { return m_nBarGeneration; }
+  void ReplaceEditBars(const std::vector<KLineRecord>& bars, BOOL showAll) override;
+  BOOL SwitchEditStock(CStockInfo* stock) override;
+  // "修改数据": the open editor comes to this chart, else the host opens one for it.
+  int OpenDataEditor();
+  // A double click on a bar while the editor is open hands the bar to it; FALSE when not.
+  BOOL SendBarToDataEditor(int x, int y);
   // Sets the period and reloads the bars; the shown bar count.
   int ChangePeriod(int period);
   int GetPeriod() const { return m_nPeriod; }
@@ -476,6 +492,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   CPtrArray m_groupList;
   std::vector<BarWords> m_shownBars;
   std::vector<BarWords> m_baseBars;
+  int m_nBarGeneration = 0;  // counts the times the bars came anew (the data editor's check)
   BOOL m_bRequested = FALSE;
   std::unique_ptr<CQvDataSource> m_pSource;
   BOOL m_bCrossHair = FALSE;

@@ -367,6 +367,7 @@ int CCutTechAnalysis::OnKLineAnswer(const BYTE* data, int received, WORD type) {
     FeedOverlays();
   } else {
     MergeBaseBars(m_baseBars, fresh);
+    ++m_nBarGeneration;
     UpdateLastBarTime();
     RebuildShownBars();
   }
@@ -592,7 +593,8 @@ int CCutTechAnalysis::SaveDefaultCombination() {
   return WriteProfileCombination(text) ? 1 : 0;
 }
 
-int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, CWnd*) {
+int CCutTechAnalysis::OnLButtonDblClk(UINT, int x, int y, CWnd*) {
+  if (SendBarToDataEditor(x, y)) return 1;
   if (!m_bMainOnly) {
     SaveDefaultCombination();
     KLineCombination panes = GetCombination();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/FigureActions.h"
 
 #include "charts/kline/KLineStatistics.h"
 #include "charts/kline/DrawTechKLine.h"
@@ -377,6 +378,8 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       RebuildShownBars();
       if (m_pHost) m_pHost->OnChildMoved(this);
       return 1;
+    case FIGURE_ACTION_EDIT_DATA:
+      return OpenDataEditor();
     case ID_KLINE_FLIP_AXIS: {
       // "坐标翻转": the figure of the menu (the main one by default) turns upside down.
       CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;

@@ -259,6 +259,10 @@ int CTechAnalysisObj::GetMaxParam() {
 }
 
 int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outFlag, CDrawTechKLine* figure) {
+  return EvaluateOver(figure ? figure->GetDataSource() : nullptr, first, end, outFlag, figure);
+}
+
+int CTechAnalysisObj::EvaluateOver(CQvDataSource* source, int first, int end, int* outFlag, CDrawTechKLine* figure) {
   if (!(m_bNumbered && first == 0 && end == 0) && !(first >= 0 && first < end && end <= m_nDataLen)) return 0;
   if (m_Label.flags & LABEL_PENDING) {
     const CString name = m_Label.name;
@@ -271,7 +275,6 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
     ResizeLines(0);
     return 0;
   }
-  CQvDataSource* source = figure ? figure->GetDataSource() : nullptr;
   if (!source) return 0;
   if (!(outFlag && *outFlag == 1)) {
     std::vector<FormulaLine*> shown;

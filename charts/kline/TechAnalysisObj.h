@@ -14,6 +14,7 @@
 class CDC;
 class CDrawTechKLine;
 class CExpression;
+class CQvDataSource;
 struct FormulaLine;
 struct KLineRecord;
 
@@ -58,6 +59,9 @@ class CTechAnalysisObj : public CObject {
   virtual int GetMaxParam();
   // Computes the lines over [first, end); outFlag -1 when a line follows the cursor.
   virtual int Evaluate(const KLineRecord* records, int first, int end, int* outFlag, CDrawTechKLine* figure);
+  // The bound formula's lines over a source of bars (an intraday page's minutes have no K-line
+  // figure); the figure, when there is one, gives the plot to lines drawn against it.
+  int EvaluateOver(CQvDataSource* source, int first, int end, int* outFlag, CDrawTechKLine* figure);
   virtual void DrawLines(CDC* dc, CDrawTechKLine* figure, int first, int count);
   virtual int GetKind() { return -1; }
   virtual void SetKind(int) {}

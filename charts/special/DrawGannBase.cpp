@@ -17,19 +17,14 @@ constexpr int kTextColour = 5, kBackColour = 4, kFrameColour = 21;
 constexpr int kCellFont = 2014;
 constexpr int kTitleHeight = 20;
 
-COLORREF ColourOf(int id, COLORREF fallback) {
-  ColorSetting* item = PainterColor(id);
-  return item ? item->color : fallback;
-}
-
 }  // namespace
 
 CDrawGannBase::CDrawGannBase(const RECT* area) : CQvDrawObj(area) {
   m_nStartDate = GetTodayPackedDate();
   m_nTime = GetTimeHHMMSS();
-  m_textColour = ColourOf(kTextColour, RGB(229, 229, 229));
-  m_backColour = ColourOf(kBackColour, RGB(0, 0, 0));
-  m_frameColour = ColourOf(kFrameColour, RGB(128, 0, 0));
+  m_textColour = PainterColorOr(kTextColour, RGB(229, 229, 229));
+  m_backColour = PainterColorOr(kBackColour, RGB(0, 0, 0));
+  m_frameColour = PainterColorOr(kFrameColour, RGB(128, 0, 0));
   if (area) MoveTo(area, nullptr);
 }
 

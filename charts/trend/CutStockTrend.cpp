@@ -1,5 +1,7 @@
 #include "charts/trend/CutStockTrend.h"
 
+#include "chartbase/FigureSplitter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -86,6 +88,12 @@ void CCutStockTrend::CreateFigures(CDrawTStockTrend* priceFigure) {
   add(m_pEtf);
   m_pForce = new CDrawTBuySellForce;
   add(m_pForce);
+  // The bars between the price and the volumes (0x10000) and between the volumes and the
+  // sub-figure (0x10001): dragging one moves the split.
+  for (CFigureSplitter*& bar : m_splitters) {
+    bar = new CFigureSplitter(SplitterCreate{RECT{0, 0, 0, 0}, m_pHost, this});
+    AddBar(bar);
+  }
   if (TestStyle(TrendStyleEmbedded)) m_nSubKind = TREND_SUB_VOLUME;
   if (m_nSubKind < TREND_SUB_BUY_SELL || m_nSubKind > TREND_SUB_ETF) m_nSubKind = TREND_SUB_VOLUME;
 }
@@ -237,7 +245,7 @@ void CCutStockTrend::FeedFigures(int start) {
   FeedOverlays(start);
   FeedVolumeFigure(start);
   FeedSubFigures(start);
-  FeedEtfFigure(start);
+  FeedEtfFigure(start);  RefreshIndicators();
 }
 
 void CCutStockTrend::FeedEtfFigure(int start) {
@@ -322,6 +330,7 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
   const BOOL volumeShown = ::GetPrivateProfileInt("是否显示成交量图", "是否显示", 1, GetProfileIniPath()) != 0;
   const int kind = volumeShown ? m_nSubKind : TREND_SUB_NONE;
   CTrendFigure* sub = kind == TREND_SUB_NONE ? nullptr : kind == TREND_SUB_ETF ? (CTrendFigure*)m_pEtf : GetSubFigure();
+  const BOOL subWasShown = sub && sub->IsShown() && m_pVolume->IsShown();
   for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pEtf, m_pForce})
     f->SetShown(f == sub, nullptr);
   m_pVolume->SetShown(kind != TREND_SUB_NONE, nullptr);
@@ -352,7 +361,15 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
     r.bottom = priceBottom;
     m_pPrice->MoveTo(&r, nullptr);
     RECT v{rect->left, priceBottom, rect->right, rect->bottom};
-    if (sub) v.bottom = priceBottom + (rect->bottom - priceBottom) / 2;
+    if (sub) {
+      v.bottom = priceBottom + (rect->bottom - priceBottom) / 2;
+      // The volumes keep their share too when the sub-figure was there already.
+      RECT oldVolume;
+      m_pVolume->GetArea(&oldVolume);
+      if (keep && subWasShown && oldVolume.bottom > oldVolume.top && m_rcPrev.bottom > m_rcPrev.top)
+        v.bottom = std::min((int)rect->bottom - 10, priceBottom + (int)((double)(oldVolume.bottom - oldVolume.top) * height /
+                                                                         (m_rcPrev.bottom - m_rcPrev.top) + 0.5));
+    }
     m_pVolume->SetTimeAxis(sub == nullptr);
     m_pVolume->MoveTo(&v, nullptr);
     if (sub) {
@@ -361,11 +378,40 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
       sub->MoveTo(&s, nullptr);
     }
   }
+  PlaceSplitters(kind, sub);
   PlaceOverlays();
   // Layout changes the price rows and so the price scale.
   StepZoom(0);
   m_rcPrev = m_rcArea;
   return 1;
+}
+
+void CCutStockTrend::PlaceSplitters(int kind, CTrendFigure* sub) {
+  auto place = [&](CFigureSplitter* bar, CTrendFigure* above, CTrendFigure* below, BOOL shown) {
+    if (!bar) return;
+    bar->Reset();
+    bar->SetHost(m_pHost);
+    RECT a;
+    above->GetArea(&a);
+    const RECT r = shown ? RECT{m_rcArea.left, a.bottom - 2, m_rcArea.right, a.bottom + 3} : RECT{0, 0, 0, 0};
+    bar->CQvDrawObj::MoveTo(&r, nullptr);
+    bar->SetShown(shown, nullptr);
+    if (!shown) return;
+    bar->AddFirst(above->GetId());
+    bar->AddSecond(below->GetId());
+  };
+  place(m_splitters[0], m_pPrice, m_pVolume, kind != TREND_SUB_NONE);
+  place(m_splitters[1], m_pVolume, sub ? sub : m_pVolume,
+        sub && kind != TREND_SUB_VOLUME && kind != TREND_SUB_OPEN_INTEREST && kind != TREND_SUB_NONE);
+}
+
+CFigureSplitter* CCutStockTrend::SplitterAt(int x, int y) const {
+  const POINT pt{x, y};
+  for (CFigureSplitter* bar : m_splitters) {
+    RECT r;
+    if (bar && bar->IsShown() && ::PtInRect(bar->GetAreaRect(&r), pt)) return bar;
+  }
+  return nullptr;
 }
 
 void CCutStockTrend::Relayout() {
@@ -711,6 +757,7 @@ void CCutStockTrend::Serialize(CArchive& ar) {
   for (SHORT id : ids) m_etfLines.AddLine(id);
   m_etfLines.ResizeLines(m_series.Capacity());
   for (int i = 0; i < 5; ++i) m_figureFormulas[i] = formulas[i];
+  AttachSavedFormulas();
 }
 
 // ---- page table

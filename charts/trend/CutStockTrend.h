@@ -12,8 +12,10 @@
 #include "charts/trend/EtfFieldMap.h"
 #include "foundation/InfoRecords.h"
 #include "charts/trend/TrendSeries.h"
+#include "chartbase/ChartTipLabel.h"
 #include "chartbase/IntradayDayPane.h"
 #include "chartbase/QvDrawObj.h"
+#include "localdata/Records.h"
 #include "pages/ChartPageOps.h"
 
 class CDrawTVolume;
@@ -22,6 +24,8 @@ class CDrawTVolumeRatio;
 class CDrawTOpenInterest;
 class CTrendSubFigure;
 class CDrawTOverlayTrend;
+class CFigureSplitter;
+class CQvDataSource;
 struct CommNotice;
 struct RealtimeRecord;
 
@@ -224,6 +228,31 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // The overlay whose label is under a point (the label is selected); null for none.
   CDrawTOverlayTrend* HitTestOverlayLabels(int x, int y);
 
+  // The splitter bar under a point (0x10000 under the price figure, 0x10001 under the volumes);
+  // null off them.
+  CFigureSplitter* SplitterAt(int x, int y) const;
+  CFigureSplitter* GetSplitter(int i) const { return i == 0 || i == 1 ? m_splitters[i] : nullptr; }
+
+  // The title line on (1) or off (0), laid out again keeping the split; 2 clears the price
+  // figure's name.
+  void ShowTitle(int mode);
+  int GetTitleMode() const { return m_nTitleMode; }
+
+  // ---- formulas on the figures, computed over the minutes taken as one-minute bars
+  enum { INDICATOR_DROP_FORMULA = 14, INDICATOR_DROP_SAVED = -9999 };
+  // A formula for a figure: kind -9999 (a page file) names the figure (0 price, 1 volume, 2 volume
+  // ratio, 3 buy/sell force, 4 open interest); kind 14 (a formula dropped on the page) goes to the
+  // price figure when it is drawn over the prices, else to the sub-figure last clicked, else to the
+  // volume figure. The same formula dropped again on its figure takes it off. 1 when it changed.
+  int DropIndicator(int kind, LPCSTR formula, int formulaKind, int figure = -1);
+  // The data figure of an index above (null for none).
+  CTrendFigure* GetDataFigure(int index) const;
+  // Rows first..count-1 of the bars rebuilt from the points, then `count` rows handed to the data
+  // source; nothing without points, for a count below 1 or a negative first.
+  void FillDataSource(int count, int first);
+  const std::vector<KLineRecord>& GetBars() const { return m_bars; }
+  CQvDataSource* GetDataSource() const { return m_pDataSource.get(); }
+
   // ---- information mines (news items of the day marked on their minutes)
   // A list answer (0x0501/0x0502) of the stock's intraday information; 1 when taken.
   int TakeInfoListAnswer(const BYTE* data, int received);
@@ -348,6 +377,18 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
     int kind = 0;
   };
   FigureFormula m_figureFormulas[5];
+  // The figures' formulas computed again over the points held.
+  void RefreshIndicators();
+  void AttachSavedFormulas();
+  std::vector<KLineRecord> m_bars;
+  std::unique_ptr<CQvDataSource> m_pDataSource;
+  CTrendFigure* m_pHotFigure = nullptr;  // the figure of the last press
+  int m_nTitleMode = 1;
+  CFigureSplitter* m_splitters[2] = {nullptr, nullptr};
+  // The cursor's labels: its time under the lowest plot, its value on the price scale.
+  CChartTipLabel m_timeLabel{TIP_LABEL_TIME_AXIS};
+  CChartTipLabel m_valueLabel{TIP_LABEL_VALUE_AXIS | TIP_LABEL_ALIGN_RIGHT};
+  void PlaceSplitters(int kind, CTrendFigure* sub);
 };
 
 // "%04d/%02d/%02d %s" of a date (yyyymmdd) and its weekday; empty for no date.

@@ -10,6 +10,7 @@
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureSplitter.h"
 #include "chartbase/QvViewObj.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
@@ -20,7 +21,9 @@
 #include "chartbase/NumberText.h"
 #include "foundation/PackedDate.h"
 #include "pageframe/HistoryWindow.h"
+#include "chartbase/MainDataObject.h"
 #include "pages/PageFrameLink.h"
+#include "pages/ViewCutPage.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -324,24 +327,22 @@ void CCutStockTrend::DrawCursorLines(CDC* dc) {
   RECT lowerArea;
   lower->GetArea(&lowerArea);
   const CString time = GetTimeText(m_nCursor, 1);
-  const COLORREF fill = RGB(10, 36, 106);
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(RGB(255, 255, 255));
   const int w = std::min(dc->GetTextExtent(time).cx + 8, 2 * kTagHalfWidth);
-  // Each tag stays inside its box: a cursor move repaints the boxes alone.
-  auto drawTag = [&](const RECT& box, const CString& text, UINT align) {
+  // Each label stays inside its box: a cursor move repaints the boxes alone.
+  auto drawTag = [&](CChartTipLabel& label, const RECT& box, const CString& text) {
     if (box.bottom <= box.top || box.right <= box.left) return;
     dc->SaveDC();
     dc->IntersectClipRect(&box);
-    dc->FillSolidRect(&box, fill);
-    RECT inner = box;
-    dc->DrawText(text, &inner, align | DT_VCENTER | DT_SINGLELINE);
+    label.SetText(text);
+    label.CQvDrawObj::MoveTo(&box, nullptr);
+    label.SetShown(1, nullptr);
+    label.Draw(dc, nullptr);
     dc->RestoreDC(-1);
   };
-  drawTag(TimeTagRect(m_crossHair.x, w), time, DT_CENTER);
+  drawTag(m_timeLabel, TimeTagRect(m_crossHair.x, w), time);
   if (m_crossHair.y >= top.top && m_crossHair.y < top.bottom) {
     const CString value = PriceText((int)std::lround(m_pPrice->ValueAtY(m_crossHair.y)), m_nPriceUnit, m_nDecimals);
-    drawTag(ValueTagRect(m_crossHair.y), value, DT_RIGHT);
+    drawTag(m_valueLabel, ValueTagRect(m_crossHair.y), value);
   }
 }
 
@@ -371,13 +372,23 @@ int CCutStockTrend::OnMouseMove(UINT, int x, int y, CWnd*) {
   return 1;
 }
 
-int CCutStockTrend::OnLButtonDown(UINT, int x, int y, CWnd*) {
+int CCutStockTrend::OnLButtonDown(UINT flags, int x, int y, CWnd* window) {
+  // A press on a splitter bar drags it; the figures then keep the new split.
+  if (CFigureSplitter* bar = SplitterAt(x, y)) {
+    if (bar->OnLButtonDown(flags, x, y, window)) {
+      m_rcPrev = m_rcArea;
+      RecalcLayout(&m_rcArea, m_pHost, 1);
+      RepaintPage();
+    }
+    return 1;
+  }
   if (HitTestOverlayLabels(x, y)) return 1;
   // A press on an information mark opens its first item.
   const int mine = InfoMineAt(x, y);
   if (mine >= 0 && OpenInfoMine(mine)) return 1;
   CTrendFigure* f = FigureAt(x, y);
   if (!f) return 0;
+  m_pHotFigure = f;
   const int index = f->PointAtX(x);
   if (index < 0 || m_series.Count() == 0) return 0;
   // A press shows the cursor at the minute, a second one hides it.
@@ -850,6 +861,14 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
 
 int CCutStockTrend::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
   const UINT id = (UINT)wParam;
+  if ((id == 0x1003 || id == 0x1004) && lParam) {
+    // An indicator named by the dropped scope's title.
+    const auto* record = reinterpret_cast<const DragDataRecord*>(lParam);
+    const auto* scope = record->size >= (int)sizeof(DragDataRecord) ? reinterpret_cast<const StockScope*>(record->value) : nullptr;
+    if (!scope || !scope->HasTitle()) return 0;
+    const CString name(scope->title, (int)strnlen(scope->title, sizeof scope->title));
+    return DropIndicator(INDICATOR_DROP_FORMULA, name, 1);
+  }
   if (id == 29858) {
     ShowOneDay();
     return 1;

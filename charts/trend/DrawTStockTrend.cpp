@@ -121,6 +121,16 @@ void CDrawTStockTrend::UpdateRange() {
   m_dBottom = std::trunc(m_nPreClose - h);
 }
 
+void CDrawTStockTrend::DrawPlain(CDC* dc, CWnd* window) {
+  const double top = m_dTop, bottom = m_dBottom;
+  const double h = (m_nValueRows / 2) * DrawStep();
+  m_dTop = std::trunc(m_nPreClose + h);
+  m_dBottom = std::trunc(m_nPreClose - h);
+  CTrendFigure::DrawPlain(dc, window);
+  m_dTop = top;
+  m_dBottom = bottom;
+}
+
 int CDrawTStockTrend::ExchangeParams(void* params, int set) {
   auto* r = static_cast<TrendAxisParams*>(params);
   if (!r) return 0;

@@ -44,13 +44,15 @@ class CDrawTStockTrend : public CTrendFigure {
   BOOL GetIntervalStats(IntervalStatsRecord* stats) const;
   // The scale the figure draws with: its own step, or the page's shared percentage.
   double DrawStep() const;
+  // The price and average lines on a scale of the grid's rows only (no spare row above or below).
+  void DrawPlain(CDC* dc, CWnd* window) override;
 
  protected:
   void DrawContent(CDC* dc) override;
   void DrawTitleLine(CDC* dc) override;
   void ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const override;
   BOOL EvenRows() const override { return TRUE; }
-  int SpareRows() const override { return 1; }
+  int SpareRows() const override { return m_bPlain ? 0 : 1; }
   void OnRowsChanged() override;
   virtual void UpdateRange();
   // Marks of the minutes that have information items.

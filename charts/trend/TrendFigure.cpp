@@ -7,16 +7,128 @@
 #include "charts/trend/CutStockTrend.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/PublicData.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "formula/Expression.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
 #include "mfc/GdiObject.h"
 
-COLORREF TrendColour(int id, COLORREF fallback) {
-  ColorSetting* e = PainterColor(id);
-  return e ? e->color : fallback;
-}
+COLORREF TrendColour(int id, COLORREF fallback) { return PainterColorOr(id, fallback); }
 
 CTrendFigure::CTrendFigure(LPCSTR name) {
   SetDisplayName(name);
   SetStyleBits(1);
+}
+
+CTrendFigure::~CTrendFigure() = default;
+
+// ---- the attached indicator
+
+namespace {
+
+bool IsIndicatorValue(double v) { return v != FORMULA_INVALID && v != FORMULA_LOWMARK && std::isfinite(v); }
+
+// A reference line ("REFLINE") is drawn as levels, not as a curve through the points.
+bool IsReferenceLine(const FormulaLine* line) { return (line->style & 0x80000000u) != 0; }
+
+}  // namespace
+
+void CTrendFigure::AttachIndicator(CTechAnalysisObj* indicator) { m_pIndicator.reset(indicator); }
+
+CString CTrendFigure::GetIndicatorName() const { return m_pIndicator ? m_pIndicator->m_Label.name : CString(); }
+
+BOOL CTrendFigure::IndicatorOverPrices() const {
+  CExpression* formula = m_pIndicator ? m_pIndicator->FindFormula() : nullptr;
+  return formula && formula->HasStyle(8);
+}
+
+void CTrendFigure::ComputeIndicator(CQvDataSource* source) {
+  if (!m_pIndicator || !source) return;
+  const int bars = source->GetCount();
+  m_pIndicator->ResizeData(bars);
+  if (bars > 0) m_pIndicator->EvaluateOver(source, 0, bars, nullptr, nullptr);
+}
+
+BOOL CTrendFigure::GetIndicatorRange(double* low, double* high) const {
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int l = 0; m_pIndicator && l < m_pIndicator->GetLineCount(); ++l) {
+    const FormulaLine* line = m_pIndicator->GetOutputLine(l);
+    if (!line || !line->values || IsReferenceLine(line)) continue;
+    const int end = std::min(line->count, m_nFirst + m_nShown);
+    for (int i = std::max(0, m_nFirst); i < end; ++i) {
+      const double v = line->values[i].value;
+      if (!IsIndicatorValue(v)) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (m_pIndicator)
+    for (double level : m_pIndicator->GetRefLines()) {
+      lo = std::min(lo, level);
+      hi = std::max(hi, level);
+    }
+  if (lo > hi) return FALSE;
+  *low = lo;
+  *high = hi;
+  return TRUE;
+}
+
+void CTrendFigure::DrawIndicatorLines(CDC* dc, double scale) {
+  if (!m_pIndicator || m_dTop <= m_dBottom) return;
+  const RECT& p = m_rcPlotArea;
+  for (double level : m_pIndicator->GetRefLines()) {
+    CPen pen(PS_DOT, 1, TrendColour(25, RGB(204, 204, 0)));
+    CPen* old = dc->SelectObject(&pen);
+    const int y = ValueY(level * scale);
+    dc->MoveTo(p.left, y);
+    dc->LineTo(p.right, y);
+    dc->SelectObject(old);
+  }
+  std::vector<POINT> run;
+  for (int l = 0; l < m_pIndicator->GetLineCount(); ++l) {
+    const FormulaLine* line = m_pIndicator->GetOutputLine(l);
+    if (!line || !line->values || IsReferenceLine(line)) continue;
+    CPen pen(PS_SOLID, std::max(1, line->pen.penWidth), line->pen.color);
+    CPen* old = dc->SelectObject(&pen);
+    auto flush = [&]() {
+      if (run.size() > 1) dc->Polyline(run.data(), (int)run.size());
+      run.clear();
+    };
+    const int end = std::min(line->count, m_nFirst + m_nShown);
+    for (int i = std::max(0, m_nFirst); i < end; ++i) {
+      const double v = line->values[i].value;
+      if (!IsIndicatorValue(v)) {
+        flush();
+        continue;
+      }
+      run.push_back(POINT{PointX(i), ValueY(v * scale)});
+    }
+    flush();
+    dc->SelectObject(old);
+  }
+}
+
+int CTrendFigure::DrawIndicatorTitle(CDC* dc, int x, BOOL draw) {
+  if (!m_pIndicator) return x;
+  auto item = [&](const CString& text, COLORREF colour) {
+    return draw ? DrawLegendText(dc, x, text, colour) : x + dc->GetTextExtent(text).cx;
+  };
+  const KLineLabelInfo& label = m_pIndicator->m_Label;
+  x = item((label.displayName.IsEmpty() ? label.name : label.displayName) + label.paramText,
+           TrendColour(8, RGB(255, 255, 0)));
+  for (int l = 0; l < m_pIndicator->GetLineCount(); ++l) {
+    const FormulaLine* line = m_pIndicator->GetOutputLine(l);
+    if (!line || !line->values || IsReferenceLine(line) || line->count <= 0) continue;
+    const int at = m_nCursor >= 0 && m_nCursor < line->count ? m_nCursor : line->count - 1;
+    const double v = line->values[at].value;
+    CString text;
+    if (IsIndicatorValue(v))
+      text.Format(" %s:%.2f", (LPCSTR)line->name, v);
+    else
+      text.Format(" %s:-", (LPCSTR)line->name);
+    x = item(text, line->pen.color);
+  }
+  return x;
 }
 
 void CTrendFigure::SetCapacity(int n) {
@@ -47,7 +159,7 @@ void CTrendFigure::SetTimeAxis(BOOL on) {
 void CTrendFigure::Layout() {
   RECT area;
   GetArea(&area);
-  m_rcPlotArea = RECT{area.left + m_nLeftScale, area.top + TREND_TITLE_HEIGHT, area.right - m_nRightScale,
+  m_rcPlotArea = RECT{area.left + m_nLeftScale, area.top + (m_bTitleShown ? TREND_TITLE_HEIGHT : 0), area.right - m_nRightScale,
                       area.bottom - (m_bTimeAxis ? TREND_AXIS_HEIGHT : 0)};
   if (m_rcPlotArea.right < m_rcPlotArea.left) m_rcPlotArea.right = m_rcPlotArea.left;
   if (m_rcPlotArea.bottom < m_rcPlotArea.top) m_rcPlotArea.bottom = m_rcPlotArea.top;
@@ -165,7 +277,13 @@ void CTrendFigure::DrawGrid(CDC* dc) {
     const double value = m_dBottom + (m_dTop - m_dBottom) * k / rows;
     CString left, right;
     COLORREF colour;
-    ScaleTexts(value, left, right, colour);
+    if (m_bIndicatorScale) {
+      left.Format(std::fabs(value) >= 10000 ? "%.0f" : "%.2f", value);
+      right.Empty();
+      colour = TrendColour(25, RGB(204, 204, 0));
+    } else {
+      ScaleTexts(value, left, right, colour);
+    }
     dc->SetTextColor(colour);
     // Labels outside what is being painted again are not laid out at all.
     // (Glyphs may reach past their box: the whole row of the band is tested.)
@@ -261,24 +379,63 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
     DrawNoData(dc, area);
     return;
   }
+  // A formula drawn in place of the figure's lines brings its own scale for this paint; one drawn
+  // over the prices keeps the price scale.
+  const BOOL overPrices = m_pIndicator && IndicatorOverPrices() && m_pPage &&
+                          static_cast<const CTrendFigure*>(m_pPage->GetPriceFigure()) == this;
+  const BOOL replaced = m_pIndicator && !overPrices && !m_bPlain;
+  const double top = m_dTop, bottom = m_dBottom;
+  if (replaced) {
+    double low = 0, high = 1;
+    if (GetIndicatorRange(&low, &high) && high <= low) high = low + std::max(1.0, std::fabs(low) * 0.01);
+    const double margin = (high - low) * 0.05;
+    m_dBottom = low - margin;
+    m_dTop = high + margin;
+    m_bIndicatorScale = TRUE;
+  }
   DrawGrid(dc);
   CFont* font = LabelFont();
   CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
   // Lines stay inside the plot.
   dc->SaveDC();
   dc->IntersectClipRect(&m_rcPlotArea);
-  DrawContent(dc);
+  if (!replaced) DrawContent(dc);
+  if (m_pIndicator && !m_bPlain) {
+    int unit = 1000, decimals = 2;
+    if (overPrices) m_pPage->GetPriceFormat(&unit, &decimals);
+    DrawIndicatorLines(dc, overPrices ? std::max(1, unit) : 1.0);
+  }
   dc->RestoreDC(-1);
   // The title stays in its band: a cursor move repaints the band alone.
   const RECT title{area.left, area.top, area.right, m_rcPlotArea.top};
-  if (dc->RectVisible(&title)) {
+  if (m_bTitleShown && dc->RectVisible(&title)) {
     dc->SaveDC();
     dc->IntersectClipRect(&title);
-    DrawTitleLine(dc);
+    if (replaced) {
+      DrawIndicatorTitle(dc, m_rcPlotArea.left + 2);
+    } else {
+      DrawTitleLine(dc);
+      // The formula over the prices is named after the page's legend, at the band's right end.
+      if (overPrices && !m_bPlain) {
+        const int width = DrawIndicatorTitle(dc, 0, FALSE);
+        DrawIndicatorTitle(dc, std::max((int)m_rcPlotArea.left + 2, (int)m_rcPlotArea.right - width - 4));
+      }
+    }
     dc->RestoreDC(-1);
   }
   DrawTimeAxis(dc);
   if (oldFont) dc->SelectObject(oldFont);
+  if (replaced) {
+    m_dTop = top;
+    m_dBottom = bottom;
+    m_bIndicatorScale = FALSE;
+  }
+}
+
+void CTrendFigure::DrawPlain(CDC* dc, CWnd*) {
+  m_bPlain = TRUE;
+  Draw(dc, nullptr);
+  m_bPlain = FALSE;
 }
 
 void CTrendFigure::DrawNoData(CDC* dc, const RECT& area) {

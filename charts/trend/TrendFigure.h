@@ -2,11 +2,15 @@
 // What the intraday figures share: a fixed-capacity minute axis over the plot (one slot per point
 // of the day), value rows, the title strip, the scale bands on both sides and the time axis under
 // the page's lowest figure. The page view paints each figure as one of its panes.
+#include <memory>
+
 #include "chartbase/MinuteFigure.h"
 #include "charts/trend/TrendRecords.h"
 #include "pages/PaneDrawing.h"
 
 class CCutStockTrend;
+class CQvDataSource;
+class CTechAnalysisObj;
 struct ColorSetting;
 
 // Bands of a figure's area around its plot.
@@ -18,6 +22,7 @@ constexpr int TREND_ROW_HEIGHT = 28;
 class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
  public:
   explicit CTrendFigure(LPCSTR name);
+  ~CTrendFigure() override;
 
   // The point slots of the axis (241 by default) and the part of them shown.
   virtual void SetCapacity(int n);
@@ -55,8 +60,26 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   int GetCursorPoint() const { return m_nCursor; }
   void SetEnabled(int on) override { m_nEnabled = on; }
 
+  // ---- a formula attached to the figure: its lines are drawn in place of the figure's own, on
+  // their own scale, or over them on the price scale for formulas drawn over the prices (style 8)
+  // Takes the object; null gives the figure its own lines back.
+  void AttachIndicator(CTechAnalysisObj* indicator);
+  CTechAnalysisObj* GetIndicator() const { return m_pIndicator.get(); }
+  // The attached formula's name, empty for none.
+  CString GetIndicatorName() const;
+  BOOL IndicatorOverPrices() const;
+  // The lines computed over the page's minutes taken as bars (the source's rows).
+  void ComputeIndicator(CQvDataSource* source);
+  // The lines' lowest and highest values over the shown points; FALSE when none is valid.
+  BOOL GetIndicatorRange(double* low, double* high) const;
+
   // Paints the figure: background, grid, frame, scale labels, lines, title.
   void Draw(CDC* dc, const RECT* clip) override;
+  // The figure's own lines whatever formula it carries (a plain picture of the data).
+  virtual void DrawPlain(CDC* dc, CWnd* window);
+  // The title band shown or not (the plot takes its height when not).
+  void SetTitleShown(BOOL on) { m_bTitleShown = on; }
+  BOOL IsTitleShown() const { return m_bTitleShown; }
   void DrawPane(CDC* dc, const RECT& area) override;
 
  protected:
@@ -81,6 +104,11 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   // Legend items left to right in the title strip; the x where they end.
   int DrawLegendText(CDC* dc, int x, LPCSTR text, COLORREF colour);
   CFont* LabelFont() const;
+  // The indicator's lines from the first shown point; values times `scale` land on the figure's axis.
+  void DrawIndicatorLines(CDC* dc, double scale);
+  // "MACD(12,26,9) DIF:0.12 DEA:0.10", each value in its line's colour, from x; the x where it ends
+  // (only measured without `draw`).
+  int DrawIndicatorTitle(CDC* dc, int x, BOOL draw = TRUE);
 
   int m_nEnabled = 1;
   int m_nLeftScale = TREND_SCALE_WIDTH, m_nRightScale = TREND_SCALE_WIDTH;
@@ -93,6 +121,10 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   BOOL m_bTimeAxis = FALSE;
   int m_nCursor = -1;
   CCutStockTrend* m_pPage = nullptr;
+  std::unique_ptr<CTechAnalysisObj> m_pIndicator;
+  BOOL m_bIndicatorScale = FALSE;  // the scale labels are the indicator's values
+  BOOL m_bPlain = FALSE;           // drawing plainly: the formula left out
+  BOOL m_bTitleShown = TRUE;
 };
 
 // Colour of a settings item by its number; the fallback when the settings lack it.

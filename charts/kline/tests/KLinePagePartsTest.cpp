@@ -434,7 +434,7 @@ TEST_F(KLinePartsTest, TheRightButtonShowsThePagesOwnMenusWhereItHasThem) {
   } cases[] = {
       {"dragged over bars", a, b, middle, "放大|阶段统计|区间数据复制"},
       {"main title", a, a, main->GetPlotRect().top - 2,
-       "Ｋ线图*|收盘价线|美国线|宝塔线|压缩线|圈叉线|删除|-|复制数据"},
+       "Ｋ线图*|收盘价线|美国线|宝塔线|压缩线|圈叉线|删除|-|复制数据|修改数据"},
       {"indicator title", a, a, volume->GetPlotRect().top - 2,
        "复制数据|删除|-|指标用法注释|调整指标参数|修改指标公式|快速新建公式"},
       {"time axis", a, a, axisArea.bottom - 2,
@@ -1554,4 +1554,71 @@ TEST_F(KLinePartsTest, ADensePageGathersItsLinesByColumnIntoTheSamePicture) {
   }
   EXPECT_GT(inked, 420 * 330 / 20);
   EXPECT_LE(textRows, 3 * 14);  // the three panes' title lines
+}
+
+namespace {
+
+// A window standing for the data editor: it keeps what the charts send it.
+std::vector<std::pair<WPARAM, LPARAM>> g_editorMessages;
+LRESULT CALLBACK EditorStandInProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == g_nMsgCompileData) {
+    g_editorMessages.emplace_back(w, l);
+    return 1;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+}  // namespace
+
+TEST_F(KLinePartsTest, TheDataEditorSeesTheBarsChangesThemAndGetsTheDoubleClickedBar) {
+  CActionHost host;
+  auto* page = new CCutTechAnalysis(&host, Stock(2), 3, KPERIOD_DAY);
+  page->RecalcLayout(&kArea, nullptr, 0);
+  CKLineBarEditTarget* target = page;
+  EXPECT_EQ(target->GetEditPeriodKind(), 6);
+  std::vector<KLineRecord> bars = target->GetEditBars();
+  ASSERT_GT(bars.size(), 10u);
+  EXPECT_EQ((int)bars.size(), page->GetBaseCount());
+
+  // "修改数据" without an editor asks the host for one, with the page.
+  EXPECT_EQ(page->OnCommand(FIGURE_ACTION_EDIT_DATA), 0);
+  ASSERT_EQ(host.m_actions.size(), 1u);
+  EXPECT_EQ(host.m_actions[0], FIGURE_ACTION_EDIT_DATA);
+
+  // A bar replaced and one deleted: the chart shows the changed bars at once.
+  const int generation = target->GetEditGeneration();
+  bars[bars.size() - 2].nClose += 1000;
+  bars.erase(bars.begin());
+  target->ReplaceEditBars(bars, TRUE);
+  const std::vector<KLineRecord> now = target->GetEditBars();
+  ASSERT_EQ(now.size(), bars.size());
+  EXPECT_EQ(now[now.size() - 2].nClose, bars[bars.size() - 2].nClose);
+  EXPECT_EQ(page->GetShownCount(), (int)bars.size());
+  EXPECT_EQ(target->GetEditGeneration(), generation);  // its own change, not new bars
+
+  // With the editor open, a double click on a bar hands it over instead of switching figures.
+  WNDCLASS wc{};
+  wc.lpfnWndProc = EditorStandInProc;
+  wc.lpszClassName = "EditorStandIn";
+  RegisterClass(&wc);
+  HWND editor = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  KLineDataEditorWindow() = editor;
+  g_editorMessages.clear();
+  CDrawTechKLine* main = page->GetMainFigure();
+  const int bar = main->GetFirstBar() + 3;
+  const int y = (main->GetPlotRect().top + main->GetPlotRect().bottom) / 2;
+  EXPECT_EQ(page->OnLButtonDblClk(0, main->GetBarX(bar), y, nullptr), 1);
+  ASSERT_EQ(g_editorMessages.size(), 1u);
+  EXPECT_EQ(g_editorMessages[0].second, (LPARAM)target);
+  EXPECT_EQ(target->GetEditCursorBar(), bar);
+  EXPECT_EQ(target->GetEditBars()[(size_t)bar].nTime, page->GetBars()[bar].v[0]);
+
+  // Another stock: the bars came anew; the page going tells the editor.
+  target->SwitchEditStock(Stock(3));
+  EXPECT_NE(target->GetEditGeneration(), generation);
+  delete page;
+  ASSERT_EQ(g_editorMessages.size(), 2u);
+  EXPECT_EQ(g_editorMessages[1], std::make_pair((WPARAM)1, (LPARAM)target));
+  KLineDataEditorWindow() = nullptr;
+  DestroyWindow(editor);
 }

@@ -1,0 +1,6 @@
+#include "chartbase/KLineBarEdit.h"
+
+HWND& KLineDataEditorWindow() {
+  static HWND editor = nullptr;
+  return editor;
+}
