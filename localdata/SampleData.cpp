@@ -1160,8 +1160,24 @@ BOOL WriteUniteAnalysisStocks() {
   return ok;
 }
 
+// The futures calculator's varieties of the sample's contracts: margin %, fee (per mille or yuan
+// a lot), tons or points a lot, fee mode, T+0 fee and mode.
+BOOL WriteFuturesCalcSettings() {
+  const CString path = GetSpecialPath(SF_SETTING) + "FuturesCalc.ini";
+  DeleteFile(path);
+  static const char* const kVarieties[][2] = {{"沪深300", "12.000;0.050;300.000000;0;0.000;0"},
+                                              {"白糖", "7.000;3.000;10.000000;1;0.000;0"},
+                                              {"甲醇", "8.000;2.000;10.000000;1;0.000;0"},
+                                              {"螺纹钢", "9.000;0.100;10.000000;0;0.000;0"}};
+  BOOL ok = TRUE;
+  for (const auto& v : kVarieties) ok &= WritePrivateProfileString("futures", v[0], v[1], path);
+  ok &= WritePrivateProfileString("system", "Loss", "2.000", path);
+  ok &= WritePrivateProfileString("system", "minprofit", "1.000", path);
+  return ok;
+}
+
 BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
-  BOOL ok = WriteBrokerList() && WriteHongKongStatic() && WriteUniteAnalysisStocks();
+  BOOL ok = WriteBrokerList() && WriteHongKongStatic() && WriteUniteAnalysisStocks() && WriteFuturesCalcSettings();
   const struct {
     WORD market;
     const char* name;

@@ -187,8 +187,10 @@ BOOL CDlgUniteAnalysis::LoadStockItems() {
       const CString type = ReadKey(name, CString(prefix) + "-Type", m_stockFile);
       const CString text = ReadKey(name, CString(prefix) + "-Code", m_stockFile);
       if (type.IsEmpty() || text.IsEmpty()) continue;
+      // The tables keep shorter codes (Hong Kong's five digits) padded with blanks.
       CodeInfo code{};
       code.wMarketType = (WORD)atoi(type);
+      memset(code.szCode, ' ', sizeof code.szCode);
       memcpy(code.szCode, (LPCSTR)text, std::min(6, text.GetLength()));
       *member = FindStockByCode(&code, TRUE);
       any = true;

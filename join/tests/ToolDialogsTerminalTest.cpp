@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/ProgramPaths.h"
 #include "join/tests/TerminalTest.h"
@@ -36,6 +37,15 @@ class ToolDialogsTerminalTest : public terminal_testing::TerminalTest {
   }
   void StartWithStation() {
     ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    // The terminal's own tree is the domestic sample: the broker list and the companies of the
+    // joint analysis come with the program, as the station's full tree has them.
+    std::error_code error;
+    std::filesystem::create_directories(folder.LinuxPath() + "/Setting", error);
+    for (const char* name : {"broker.ini", "UniteAnalyseStock.ini"})
+      std::filesystem::copy_file(terminal_testing::StationTree() + "/Setting/" + name,
+                                 folder.LinuxPath() + "/Setting/" + name,
+                                 std::filesystem::copy_options::overwrite_existing, error);
+    FreeBrokerTable(TRUE);
     ASSERT_TRUE(Start());
     ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
   }

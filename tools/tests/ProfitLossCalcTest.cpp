@@ -24,6 +24,8 @@ class ProfitLossCalcTest : public SampleStoreTest {
  protected:
   void SetUp() override {
     SampleStoreTest::SetUp();
+    // Each case starts without a rate of its own in the profile.
+    ::WritePrivateProfileString("浮动盈亏计算器", nullptr, nullptr, GetAppProfilePath());
     dialog = new CProfitLossCalcDlg(nullptr);
     ASSERT_TRUE(dialog->Create(IDD_PROFIT_LOSS, nullptr));
   }

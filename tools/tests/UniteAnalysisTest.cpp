@@ -25,7 +25,14 @@ namespace {
 
 class UniteAnalysisTest : public SampleStoreTest {
  protected:
+  void SetUp() override {
+    SampleStoreTest::SetUp();
+    std::ifstream in(SettingPath("UniteAnalyseStock.ini"), std::ios::binary);
+    companies.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   void TearDown() override {
+    // The suite's tree is shared: the companies go back as they were.
+    std::ofstream(SettingPath("UniteAnalyseStock.ini"), std::ios::binary) << companies;
     if (dialog && ::IsWindow(dialog->m_hWnd)) dialog->DestroyWindow();
     platform::desktop::Pump();
     SampleStoreTest::TearDown();
@@ -36,6 +43,7 @@ class UniteAnalysisTest : public SampleStoreTest {
   }
   std::string SettingPath(const char* name) const { return Folder().LinuxPath() + "/Setting/" + name; }
   CDlgUniteAnalysis* dialog = nullptr;
+  std::string companies;
 };
 
 TEST_F(UniteAnalysisTest, CompaniesAreReadSectionBySectionUntilOneHasNoMember) {
@@ -142,6 +150,7 @@ TEST_F(UniteAnalysisTest, PricesComeFromTheAnswerToItsOwnRequest) {
     BYTE probe[8];
     CopyCodeOfStock(reinterpret_cast<CodeInfo*>(probe), members[k]);
     std::vector<BYTE> record(GetQuoteRecordSize(probe), 0);
+    ASSERT_GE(record.size(), 48u);
     memcpy(record.data(), probe, 8);
     const int latest = (int)(prices[k] * GetPriceUnitOfCode(reinterpret_cast<CodeInfo*>(probe)) + 0.5);
     memcpy(&record[44], &latest, 4);
