@@ -11,6 +11,15 @@ constexpr LPCSTR kEmptyHint = "请选择显示记录.";
 // The wide form of the begin-track notification, which the 8-bit headers leave out.
 constexpr UINT kBeginTrackWide = (UINT)(0U - 300U - 26U);
 
+// "%.2f" for 2 decimals, "%.f" for none.
+CString FloatTextWum(double value, int decimals) {
+  CString format, text;
+  format.Format("%%.%df", decimals);
+  if (decimals == 0) format = "%.f";
+  text.Format(format, value);
+  return text;
+}
+
 }  // namespace
 
 // ---- the header
@@ -327,20 +336,12 @@ BOOL CWumReportList::SetItemText(int row, int column, LPCSTR text, COLORREF text
 }
 
 BOOL CWumReportList::SetItemFloat(int row, int column, double value, int decimals) {
-  CString format, text;
-  format.Format("%%.%df", decimals);
-  if (decimals == 0) format = "%.f";
-  text.Format(format, value);
-  return SetItemText(row, column, text);
+  return SetItemText(row, column, FloatTextWum(value, decimals));
 }
 
 BOOL CWumReportList::SetItemFloat(int row, int column, double value, int decimals, COLORREF textColour,
                                   COLORREF background) {
-  CString format, text;
-  format.Format("%%.%df", decimals);
-  if (decimals == 0) format = "%.f";
-  text.Format(format, value);
-  return SetItemText(row, column, text, textColour, background);
+  return SetItemText(row, column, FloatTextWum(value, decimals), textColour, background);
 }
 
 BOOL CWumReportList::SetCellImage(int row, int column, int image) {
