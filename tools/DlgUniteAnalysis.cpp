@@ -54,6 +54,11 @@ enum { kCode = 0, kName = 1, kPrice = 2, kRatio = 5 };
 
 CDlgUniteAnalysis* g_unite = nullptr;
 
+const char* const kClassPrefixes[] = {"A股", "B股", "H股"};
+const char* const kClassColumns[] = {"代码", "名称", "最新价", "成交量", "流通盘", "流通盘比例", "涨幅",
+                                     "5日涨幅", "10涨幅", "20涨幅", "60涨幅", "市盈率", "换手率", "流通盘市值"};
+const char* const kCompanyColumns[] = {"A股/B股价格", "A股/H股价格", "总股本", "每股收益", "每股净资产", "净资产收益率%"};
+
 CStockInfo* MemberOf(const UniteStockItem* item, int id, int* offset) {
   if (id >= UNITE_A_GROUP && id < UNITE_B_GROUP) return *offset = id - UNITE_A_GROUP, item->A;
   if (id >= UNITE_B_GROUP && id < UNITE_H_GROUP) return *offset = id - UNITE_B_GROUP, item->B;
@@ -88,6 +93,14 @@ CString Cut255(const CString& text) { return text.GetLength() > 255 ? text.Left(
 
 }  // namespace
 
+CString UniteColumnName(int id) {
+  if (id >= UNITE_A_GROUP && id < UNITE_A_OVER_B)
+    return CString(kClassPrefixes[(id - UNITE_A_GROUP) / 14]) + kClassColumns[(id - UNITE_A_GROUP) % 14];
+  if (id >= UNITE_A_OVER_B && id < UNITE_COLUMN_DELETE) return kCompanyColumns[id - UNITE_A_OVER_B];
+  if (id == UNITE_COLUMN_DELETE) return "删除...";
+  return CString();
+}
+
 // ---- the list with its own header
 
 CHeaderListCtrl::~CHeaderListCtrl() {
@@ -110,6 +123,7 @@ BEGIN_MESSAGE_MAP(CDlgUniteAnalysis, CTevBaseDialog)
   ON_COMMAND_RANGE(UNITE_COLUMN_FIRST, UNITE_COLUMN_LAST, OnColumnCommand)
   ON_NOTIFY(NM_DBLCLK, IDC_UNITE_LIST, OnDblClk)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_UNITE_LIST, OnColumnClick)
+  ON_NOTIFY(NM_RCLICK, IDC_UNITE_LIST, OnRightClick)
 END_MESSAGE_MAP()
 
 CDlgUniteAnalysis::CDlgUniteAnalysis(CWnd* parent)
@@ -380,6 +394,7 @@ void CDlgUniteAnalysis::OnColumnCommand(UINT id) {
   }
   auto* def = new UniteColumnDef;
   def->id = (SHORT)id;
+  def->title = UniteColumnName((int)id);
   if (m_currentColumn >= 0 && m_currentColumn < GetColumnCount())
     ReplaceColumn(m_currentColumn, def);
   else
@@ -456,6 +471,42 @@ void CDlgUniteAnalysis::OnDblClk(NMHDR*, LRESULT* result) {
   CopyCodeOfStock(&code, first);
   scope.SetCode(&code);
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
+}
+
+int CDlgUniteAnalysis::ColumnAt(int x) const {
+  // The column under a client x of the list, the count past the last one.
+  const int scroll = m_list.GetScrollPos(SB_HORZ);
+  int right = -scroll;
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    right += m_list.GetColumnWidth(c);
+    if (x < right) return c;
+  }
+  return GetColumnCount();
+}
+
+void CDlgUniteAnalysis::OnRightClick(NMHDR*, LRESULT* result) {
+  *result = 0;
+  CPoint at;
+  ::GetCursorPos(&at);
+  CPoint local = at;
+  m_list.ScreenToClient(&local);
+  // The column under the pointer is the one the chosen command replaces (or deletes); past the
+  // last column a command appends.
+  SendMessage(g_nMsgCompileData, 10, ColumnAt(local.x));
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (int group = 0; group < 3; ++group) {
+    CMenu columns;
+    columns.CreatePopupMenu();
+    for (int k = 0; k < 14; ++k) columns.AppendMenu(MF_STRING, UNITE_A_GROUP + 14 * group + k, UniteColumnName(UNITE_A_GROUP + 14 * group + k));
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)columns.Detach(), kClassPrefixes[group]);
+  }
+  for (int id = UNITE_A_OVER_B; id < UNITE_COLUMN_DELETE; ++id) menu.AppendMenu(MF_STRING, id, UniteColumnName(id));
+  menu.AppendMenu(MF_SEPARATOR, 0, (LPCSTR)nullptr);
+  menu.AppendMenu(MF_STRING | (m_currentColumn < GetColumnCount() ? 0 : MF_GRAYED), UNITE_COLUMN_DELETE,
+                  UniteColumnName(UNITE_COLUMN_DELETE));
+  const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this);
+  if (chosen >= UNITE_COLUMN_FIRST && chosen <= UNITE_COLUMN_LAST) OnColumnCommand(chosen);
 }
 
 void CDlgUniteAnalysis::OnCancel() {

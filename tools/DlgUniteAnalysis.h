@@ -88,6 +88,9 @@ class CDlgUniteAnalysis : public CTevBaseDialog {
   LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
   void OnDblClk(NMHDR* header, LRESULT* result);
   void OnColumnClick(NMHDR* header, LRESULT* result);
+  // A right click offers the column commands for the column under the pointer.
+  void OnRightClick(NMHDR* header, LRESULT* result);
+  int ColumnAt(int x) const;
   void DeleteColumn(int column);
   void ReplaceColumn(int column, UniteColumnDef* def);
   void AppendColumn(UniteColumnDef* def);
@@ -103,6 +106,9 @@ class CDlgUniteAnalysis : public CTevBaseDialog {
   SHORT m_requestSerial = 0;
   std::map<const CStockInfo*, double> m_prices;  // latest prices in yuan (or the market's money)
 };
+
+// The name of a column id (and of the delete command), as the column menu shows it.
+CString UniteColumnName(int id);
 
 // Command 29809: the one dialog, made over `frame` at the first call, shown.
 CWnd* ShowUniteAnalysisDialog(CWnd* frame);

@@ -188,6 +188,7 @@ TEST_F(UniteAnalysisTest, ColumnCommandsReplaceAppendAndDeleteAndHeadersSortByTe
   dialog->SetCurrentColumn(dialog->GetColumnCount());
   dialog->OnColumnCommand(11251);  // appended: H股代码
   ASSERT_EQ(dialog->GetColumnCount(), 13);
+  EXPECT_EQ(dialog->GetColumn(12)->title, CString("H股代码"));
   EXPECT_EQ(dialog->GetRow(1)->texts[12].Left(5), CString("00941"));
   dialog->SetCurrentColumn(1);
   dialog->OnColumnCommand(11224);  // a price column becomes the name: names are computed
@@ -217,6 +218,15 @@ TEST_F(UniteAnalysisTest, ColumnCommandsReplaceAppendAndDeleteAndHeadersSortByTe
     dialog->OnColumnCommand(UNITE_COLUMN_DELETE);
   }
   EXPECT_EQ(dialog->GetList().GetItemCount(), 0);
+}
+
+TEST(UniteColumnNames, FollowTheClassPrefixAndTheColumnOfItsGroup) {
+  const struct {
+    int id;
+    const char* name;
+  } cases[] = {{11223, "A股代码"},     {11242, "B股流通盘比例"}, {11264, "H股流通盘市值"}, {11265, "A股/B股价格"},
+               {11270, "净资产收益率%"}, {11271, "删除..."},       {11272, ""}};
+  for (const auto& c : cases) EXPECT_EQ(UniteColumnName(c.id), CString(c.name)) << c.id;
 }
 
 }  // namespace
