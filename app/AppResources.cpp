@@ -55,6 +55,11 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 29814, "预警列表...(&L)"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 29815, "股市计算器(&C)..."},
+    {MF_STRING, 29818, "期货计算器(&C)..."},
+    {MF_STRING, 30059, "浮动盈亏计算器(&U)..."},
+    {MF_STRING, 29991, "港股经纪追踪..."},
+    {MF_STRING, 29809, "联动分析..."},
+    {MF_STRING, 30060, "港股期权..."},
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.

@@ -55,6 +55,8 @@ constexpr int FIGURE_MENU_OVERLAY = 26080;
 constexpr int FIGURE_ACTION_STATISTICS = 28716;
 constexpr int FIGURE_ACTION_EDIT_DATA = 28729;
 constexpr int FIGURE_ACTION_LINE_LIST = 30101;
+// Action 4109: the broker dialog for a seat picked in a panel (its 4 characters).
+constexpr int FIGURE_ACTION_BROKER_SEAT = 0x100D;
 // Action 40003: the history window opens the record's day.
 constexpr int FIGURE_ACTION_HISTORY = 40003;
 

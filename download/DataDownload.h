@@ -13,6 +13,7 @@
 #include "mfc/Controls.h"
 #include "mfc/PickerCtrls.h"
 #include "mfc/TreeCtrl.h"
+#include "uikit/WumMarketTree.h"
 #include "uikit/TevBaseDialog.h"
 
 class CCommDataManager;
@@ -170,7 +171,7 @@ class CDataDownload : public CTevBaseDialog, public CServerDataOwner {
   BOOL m_bNoFillIn = FALSE, m_bBigTrend = FALSE, m_bSunLinux = FALSE;
   BOOL m_bCounted = FALSE;
 
-  CTreeCtrl m_tree;
+  CWumMarketTree m_tree;
   CComboBox m_kinds;
   CDateTimeCtrl m_from, m_to;
   CProgressCtrl m_progress;

@@ -1,4 +1,5 @@
 #include "join/SectorAlarmHost.h"
+#include "join/ToolDialogServices.h"
 
 #include "app/BarServices.h"
 #include "app/MainFrm.h"
@@ -139,6 +140,7 @@ void CSectorAlarmHost::GetExternDllEntries(CStringArray& entries) {
 void CSectorAlarmHost::DispatchToToolWindows(CommNotice* notice, WPARAM flag) {
   CWnd* list = GetAlarmListDialog();
   if (list && list->SendMessage(g_nMsgCompileData, 5, 0) == 1) list->SendMessage(g_nMsgTevCommData, flag, (LPARAM)notice);
+  DispatchToToolDialogs(notice, flag);
 }
 
 BOOL HasSectorDialogCommand(UINT id) {

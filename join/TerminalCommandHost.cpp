@@ -53,6 +53,7 @@
 #include "tools/AreaStatisticsDlg.h"
 #include "tools/DlgChangePassword.h"
 #include "tools/DlgInvestCalc.h"
+#include "join/ToolDialogServices.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineStatistics.h"
@@ -121,6 +122,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
+  if (HasToolDialogCommand(id)) return RunToolDialogCommand(id, frame);
   // Each download dialog runs in a thread of its own with its own connection to the data server.
   if (id == ID_DATA_DOWNLOAD) return StartDataDownloadThread(new CDataDownload()) != nullptr;
   if (id == ID_DATA_MAINTENANCE) {
@@ -157,6 +159,12 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
     if (answer) *answer = 1;
     return ShowKLineDataEditor(chart, AfxGetMainWnd()) != nullptr;
   }
+  if (id == FIGURE_ACTION_BROKER_SEAT) {
+    // A broker seat picked in a panel: the seat's 4 characters.
+    const int shown = ShowBrokerSeatDialog(GetActivePageFrame(), static_cast<const char*>(object));
+    if (answer) *answer = shown;
+    return shown > 0;
+  }
   if (id != ID_KLINE_RANGE_STATISTICS) return CDialogHost::RunFigureDialog(id, object, view, answer);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(static_cast<CQvBase*>(object));
   if (auto* trend = kline ? nullptr : dynamic_cast<CCutStockTrend*>(static_cast<CQvBase*>(object))) {
@@ -182,7 +190,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
-         HasSectorDialogCommand(id) ||
+         HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

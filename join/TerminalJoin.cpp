@@ -1,6 +1,7 @@
 #include "join/TerminalJoin.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
+#include "join/ToolDialogServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -362,6 +363,7 @@ void BindShellHooks() {
   };
   pages.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
   pages.shutdownModules = [] {
+    DestroyToolDialogs();
     ShutdownModules();
     ReleaseViewMenus();
     FreeContentMenus();

@@ -137,6 +137,11 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
   if (request == nullptr || length < (int)sizeof(RequestHeader)) return -2;
   const WORD category = request->wType & CATEGORY_MASK;
   if (!serveAll && category != 0x0500 && request->wType != PACKET_LIVE_COMMENTARY) return 0;
+  // Seat codes are 4 bytes each: the 8-byte unit check below does not fit them.
+  if (request->wType == 0x0805) {
+    ServeSeatQueues(request, length);
+    return 1;
+  }
   const SHORT count = CountOf(request);
   const int required = count < 0 ? 28 : count * 8 + 20;
   if (length < required) return -2;
@@ -151,6 +156,8 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
     case 0x0200:
       if (request->wType == 0x0209)
         ServeExtraLevels(request, length);
+      else if (request->wType == 0x020E)
+        ServeOptionSeries(request, length);
       else if (request->wType == 0x0207)
         ServeLimitPrices(request, length);
       else

@@ -62,6 +62,10 @@ class CLocalDiskLink : public CKLineSource {
   void ServeTradingValues(const RequestHead* request, int length);
   void ServeLimitPrices(const RequestHead* request, int length);
   void ServeBrokerQueue(const RequestHead* request, int length);
+  // The option series of a Hong Kong underlying (0x020E): 83-byte records grouped by month.
+  void ServeOptionSeries(const RequestHead* request, int length);
+  // The queue places of broker seats across the Hong Kong codes (0x0805).
+  void ServeSeatQueues(const RequestHead* request, int length);
   void ServeExtraLevels(const RequestHead* request, int length);
   void ServeIndexTrendRequest(const RequestHead* request, int length);
   void ServeQuoteRequest(const RequestHead* request, int length);

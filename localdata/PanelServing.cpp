@@ -169,13 +169,11 @@ void CLocalDiskLink::ServeHKStatistics(const RequestHead* request, int length) {
   DeliverAnswer(answer.data(), (int)answer.size());
 }
 
-void CLocalDiskLink::ServeBrokerQueue(const RequestHead* request, int length) {
-  if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
-  const CodeInfo code = Field<CodeInfo>(request, kCodeAt);
-  BYTE trade[24], part[108];
-  if (MarketCategory(code.wMarketType) != 0x2000 || !ReadLastQuote(code, trade, part, sizeof part)) return;
-  // The seats standing in each queue: a few levels a side, drawn from the seats the sample's
-  // broker list names (see "broker.ini").
+namespace {
+
+// The seats standing in a Hong Kong code's queues: a few levels a side, drawn from the seats the
+// sample's broker list names (see "broker.ini"). 8-byte items: seat, side (1 buy), level.
+std::vector<BYTE> DrawQueueSeats(const CodeInfo& code, const BYTE* part) {
   static const int kSeats[] = {1451, 1452, 1453, 1455, 4400, 4401, 4402, 8577, 8578, 8579, 6996, 6997, 6998, 8128,
                                8129, 8130, 8506, 8507, 9001};
   unsigned seed = CodeSeed(code) ^ Field<DWORD>(part, 16);
@@ -192,6 +190,17 @@ void CLocalDiskLink::ServeBrokerQueue(const RequestHead* request, int length) {
         PutField<SHORT>(item, 6, (SHORT)level);
         items.insert(items.end(), item, item + 8);
       }
+  return items;
+}
+
+}  // namespace
+
+void CLocalDiskLink::ServeBrokerQueue(const RequestHead* request, int length) {
+  if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  const CodeInfo code = Field<CodeInfo>(request, kCodeAt);
+  BYTE trade[24], part[108];
+  if (MarketCategory(code.wMarketType) != 0x2000 || !ReadLastQuote(code, trade, part, sizeof part)) return;
+  const std::vector<BYTE> items = DrawQueueSeats(code, part);
   const int n = (int)items.size() / 8;
   std::vector<BYTE> answer = AnswerOf(request, 20 + 20 + items.size());
   PutField<int>(answer.data(), 16, 1);
@@ -200,6 +209,57 @@ void CLocalDiskLink::ServeBrokerQueue(const RequestHead* request, int length) {
   PutField<int>(answer.data(), 32, Field<int>(part, 28));
   PutField<int>(answer.data(), 36, n);
   memcpy(answer.data() + 40, items.data(), items.size());
+  DeliverAnswer(answer.data(), (int)answer.size());
+}
+
+void CLocalDiskLink::ServeSeatQueues(const RequestHead* request, int length) {
+  // The seats asked for (4 characters each from 20), at most what the packet holds.
+  SHORT asked = 0;
+  if (length >= 20) memcpy(&asked, reinterpret_cast<const BYTE*>(request) + 16, 2);
+  const int seats = std::max(0, std::min<int>(asked, (length - 20) / 4));
+  // The same queues the broker panel shows: every Hong Kong code's draw, read once.
+  struct Place {
+    CodeInfo code;
+    std::vector<BYTE> items;
+  };
+  std::vector<Place> places;
+  ForEachMarket([&](int, CStockList* list) {
+    if (!list || MarketCategory(list->m_wType) != 0x2000) return false;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      const CStockInfo* stock = list->GetStock(i);
+      BYTE trade[24], part[108];
+      if (stock && ReadLastQuote(stock->m_code, trade, part, sizeof part))
+        places.push_back({stock->m_code, DrawQueueSeats(stock->m_code, part)});
+    }
+    return false;
+  });
+  std::vector<BYTE> answer = AnswerOf(request, 20);
+  PutField<int>(answer.data(), 16, seats);
+  for (int s = 0; s < seats; ++s) {
+    const char* seat = reinterpret_cast<const char*>(request) + 20 + 4 * s;
+    std::vector<BYTE> block(8, 0);
+    memcpy(block.data(), seat, 4);
+    int count = 0;
+    for (const Place& place : places)
+      for (int side = 1; side >= 0; --side)
+        for (int level = 1; level <= 4; ++level) {
+          int orders = 0;
+          for (size_t k = 0; k + 8 <= place.items.size(); k += 8)
+            if (memcmp(&place.items[k], seat, 4) == 0 && Field<SHORT>(&place.items[k], 4) == side &&
+                Field<SHORT>(&place.items[k], 6) == level)
+              ++orders;
+          if (!orders) continue;
+          BYTE item[12] = {};
+          memcpy(item, &place.code, sizeof(CodeInfo));
+          item[8] = (BYTE)side;
+          item[9] = (BYTE)level;
+          item[10] = (BYTE)std::min(orders, 127);
+          block.insert(block.end(), item, item + sizeof item);
+          ++count;
+        }
+    PutField<int>(block.data(), 4, count);
+    answer.insert(answer.end(), block.begin(), block.end());
+  }
   DeliverAnswer(answer.data(), (int)answer.size());
 }
 

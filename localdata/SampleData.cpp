@@ -1142,8 +1142,42 @@ bool WriteFuturesQuote(CMassDataFile* cache, const CodeInfo& code, const KLineRe
          cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade);
 }
 
+// The companies of the joint analysis: an A share and its H share each (types in decimal).
+BOOL WriteUniteAnalysisStocks() {
+  const CString path = GetSpecialPath(SF_SETTING) + "UniteAnalyseStock.ini";
+  DeleteFile(path);
+  static const char* const kPairs[][4] = {{"4353", "600000", "8449", "00005"}, {"4609", "000001", "8449", "00941"},
+                                          {"4353", "600003", "8449", "00388"}, {"4353", "600005", "8449", "00700"}};
+  BOOL ok = TRUE;
+  for (int i = 0; i < (int)std::size(kPairs); ++i) {
+    CString section;
+    section.Format("%d", i);
+    ok &= WritePrivateProfileString(section, "A-Type", kPairs[i][0], path);
+    ok &= WritePrivateProfileString(section, "A-Code", kPairs[i][1], path);
+    ok &= WritePrivateProfileString(section, "H-Type", kPairs[i][2], path);
+    ok &= WritePrivateProfileString(section, "H-Code", kPairs[i][3], path);
+  }
+  return ok;
+}
+
+// The futures calculator's varieties of the sample's contracts: margin %, fee (per mille or yuan
+// a lot), tons or points a lot, fee mode, T+0 fee and mode.
+BOOL WriteFuturesCalcSettings() {
+  const CString path = GetSpecialPath(SF_SETTING) + "FuturesCalc.ini";
+  DeleteFile(path);
+  static const char* const kVarieties[][2] = {{"沪深300", "12.000;0.050;300.000000;0;0.000;0"},
+                                              {"白糖", "7.000;3.000;10.000000;1;0.000;0"},
+                                              {"甲醇", "8.000;2.000;10.000000;1;0.000;0"},
+                                              {"螺纹钢", "9.000;0.100;10.000000;0;0.000;0"}};
+  BOOL ok = TRUE;
+  for (const auto& v : kVarieties) ok &= WritePrivateProfileString("futures", v[0], v[1], path);
+  ok &= WritePrivateProfileString("system", "Loss", "2.000", path);
+  ok &= WritePrivateProfileString("system", "minprofit", "1.000", path);
+  return ok;
+}
+
 BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
-  BOOL ok = WriteBrokerList() && WriteHongKongStatic();
+  BOOL ok = WriteBrokerList() && WriteHongKongStatic() && WriteUniteAnalysisStocks() && WriteFuturesCalcSettings();
   const struct {
     WORD market;
     const char* name;

@@ -16,6 +16,7 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "chartbase/FigureActions.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -355,8 +356,13 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       }
       return 0;
     }
-    case 0x100D:
-      return scope && Host<CDialogHost>().RunDialogCommand(0x100D, this) ? 1 : -1;
+    case 0x100D: {
+      // The record is the seat's 4 characters.
+      INT_PTR shown = -1;
+      if (scope && Host<CDialogHost>().RunFigureDialog(FIGURE_ACTION_BROKER_SEAT, (void*)scope, nullptr, &shown))
+        return (int)shown;
+      return -1;
+    }
     case 0x1010: {
       if (!scope || scope->IsEmpty() || scope->HasTitle()) return -1;
       if (!IsDomesticIndexMarket(scope->code.wMarketType)) {

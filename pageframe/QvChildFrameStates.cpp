@@ -258,6 +258,9 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                                         ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP}) ||
                        // The stock calculator and the password change know nothing of the page.
                        InList((int)id, {ID_STOCK_CALCULATOR, ID_CHANGE_PASSWORD}) ||
+                       // Nor do the other calculators and the tool windows of brokers, companies and options.
+                       InList((int)id, {ID_FUTURES_CALCULATOR, ID_PROFIT_LOSS_CALCULATOR, ID_BROKER_TRACKING,
+                                        ID_JOINT_ANALYSIS, ID_HK_OPTIONS}) ||
                        (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN) ||
                        // The analysis reports run over markets too: every page opens them.
                        InList((int)id, {ID_REPORT_INDICATOR_RANK, ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH}) ||

@@ -80,8 +80,13 @@ void CDlgChangePassword::OnOK() {
   if (newPassword.IsEmpty() || newPassword.GetLength() > kFieldSize)
     return Refuse(IDC_PASSWORD_NEW, "密码不能为空或者长度超过最大长度!");
   if (confirm != newPassword) return Refuse(IDC_PASSWORD_NEW, "您输入的新密码不匹配,请重新输入!");
-  PutFieldPassword(m_newPassword, ScramblePassword(newPassword));
-  PutFieldPassword(m_oldPassword, ScramblePassword(oldPassword));
+  // Only scrambled text leaves the dialog, and it grows past the field long before the clear text
+  // does: a password whose scrambled form would be cut could never be read back.
+  const CString scrambledNew = ScramblePassword(newPassword), scrambledOld = ScramblePassword(oldPassword);
+  if (scrambledNew.GetLength() > kFieldSize) return Refuse(IDC_PASSWORD_NEW, "密码不能为空或者长度超过最大长度!");
+  if (scrambledOld.GetLength() > kFieldSize) return Refuse(IDC_PASSWORD_OLD, "密码不能为空或者长度超过最大长度!");
+  PutFieldPassword(m_newPassword, scrambledNew);
+  PutFieldPassword(m_oldPassword, scrambledOld);
   // The clear texts leave the edits before the window goes.
   for (int edit : {IDC_PASSWORD_OLD, IDC_PASSWORD_NEW, IDC_PASSWORD_CONFIRM}) SetDlgItemText(edit, "");
   CTevBaseDialog::OnOK();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "chartbase/MainDataObject.h"
+#include "foundation/StockCodeChars.h"
 #include "globals/Messages.h"
 #include "market/PageFrameState.h"
 #include "mfc/DataExchange.h"
@@ -223,7 +224,7 @@ BOOL CDlgInvestCalc::PreTranslateMessage(MSG* msg) {
 LRESULT CDlgInvestCalc::OnCompileDragData(WPARAM, LPARAM lParam) {
   const StockScope* scope = reinterpret_cast<const StockScope*>(lParam);
   if (!scope) return 0;
-  m_code = CString(scope->code.szCode, (int)strnlen(scope->code.szCode, sizeof scope->code.szCode));
+  m_code = GetStockCodeChars(&scope->code);
   UpdateData(FALSE);
   SetFocus();
   return 0;

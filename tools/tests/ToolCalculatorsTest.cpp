@@ -132,6 +132,9 @@ TEST_F(ToolDialogsTest, ThePasswordDialogRefusesWhatCannotBeSentAndHandsOnlyScra
       {"guest", "old", "", "", false, IDC_PASSWORD_NEW},
       {"guest", "old", "Secret1", "secret1", false, IDC_PASSWORD_NEW},  // letter case counts
       {"guest", "old", std::string(65, 'p'), std::string(65, 'p'), false, IDC_PASSWORD_NEW},
+      // Short enough for the edit, too long once scrambled: the server would read it cut.
+      {"guest", "old", std::string(40, 'p'), std::string(40, 'p'), false, IDC_PASSWORD_NEW},
+      {"guest", std::string(40, 'o'), "secret1", "secret1", false, IDC_PASSWORD_OLD},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user.size());
