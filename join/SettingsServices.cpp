@@ -143,7 +143,7 @@ void BindSettingsList() {
     CQvChildFrame* frame = GetActivePageFrame();
     CView* cut = frame ? frame->GetCutPageView() : nullptr;
     if (!cut) return FALSE;
-    frame->SetActiveView(cut);
+    frame->SetActiveView(cut, TRUE);
     cut->SendMessage(WM_KEYDOWN, key, (LPARAM)0xFFFF0000);
     return TRUE;
   };

@@ -45,9 +45,11 @@ void CopyCut(char (&into)[64], const CString& text) {
   into[length] = '\0';
 }
 
+// The formula library's store once it started (the common indicators are its formulas, kept in
+// its pack), else the display settings' table.
 CFormulaNameMap* FormulaTable() {
-  CFormulaNameMap* map = GetPublicData()->GetNameMap(0);
-  return map ? map : ruzizev::GetStoreMap();
+  CFormulaNameMap* store = ruzizev::GetStoreMap();
+  return store ? store : GetPublicData()->GetNameMap(0);
 }
 
 void TellPlugin(CExpression* formula) {

@@ -131,8 +131,22 @@ CDlgAddExpPro::CDlgAddExpPro(CWnd* frame) : CQvPropertyPageBase(IDD_SETTINGS_EXT
 }
 
 CDlgAddExpPro::~CDlgAddExpPro() {
-  if (!::IsWindow(m_list.m_hWnd)) return;
-  for (int i = 0; i < m_list.GetCount(); ++i) delete reinterpret_cast<ExternalProgramEntry*>(m_list.GetItemData(i));
+  for (INT_PTR i = 0; i < m_entries.GetSize(); ++i) delete static_cast<ExternalProgramEntry*>(m_entries[i]);
+}
+
+ExternalProgramEntry* CDlgAddExpPro::NewEntry() {
+  auto* entry = new ExternalProgramEntry;
+  m_entries.Add(entry);
+  return entry;
+}
+
+void CDlgAddExpPro::DeleteEntry(ExternalProgramEntry* entry) {
+  for (INT_PTR i = 0; i < m_entries.GetSize(); ++i)
+    if (m_entries[i] == entry) {
+      m_entries.RemoveAt(i);
+      break;
+    }
+  delete entry;
 }
 
 BOOL CDlgAddExpPro::OnInitDialog() {
@@ -141,10 +155,10 @@ BOOL CDlgAddExpPro::OnInitDialog() {
   CStringArray keys;
   ReadIniSectionEntries(Profile(), kSection, keys, nullptr);
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    auto* entry = new ExternalProgramEntry;
+    ExternalProgramEntry* entry = NewEntry();
     const CString title = LoadExternalPrograms(keys[i], *entry);
     if (title.IsEmpty()) {
-      delete entry;
+      DeleteEntry(entry);
       continue;
     }
     const int line = m_list.AddString(title);
@@ -229,7 +243,7 @@ void CDlgAddExpPro::OnAdd() {
     Host<CDialogHost>().Ask(text, "提示", MB_OK | MB_ICONINFORMATION);
     return;
   }
-  auto* entry = new ExternalProgramEntry;
+  ExternalProgramEntry* entry = NewEntry();
   const int line = m_list.AddString(entry->title);
   m_list.SetItemData(line, (DWORD_PTR)entry);
   m_list.SetCurSel(line);
@@ -250,7 +264,7 @@ void CDlgAddExpPro::OnDelete() {
     if (Host<CDialogHost>().Ask(question, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
   m_list.DeleteString((UINT)line);
-  delete entry;
+  DeleteEntry(entry);
   const int count = m_list.GetCount();
   if (count > 0) m_list.SetCurSel(line < count ? line : count - 1);
   OnSelectionChanged();

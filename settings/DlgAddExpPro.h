@@ -64,6 +64,10 @@ class CDlgAddExpPro : public CQvPropertyPageBase {
   void StoreEdits(ExternalProgramEntry* entry);
   CString EditText(UINT id) const;
 
+  ExternalProgramEntry* NewEntry();
+  void DeleteEntry(ExternalProgramEntry* entry);
+
+  CPtrArray m_entries;  // every entry of the list, owned here (the list may be gone before the page)
   BOOL m_bReserveFirst = FALSE;
   BOOL m_bLoading = FALSE;
 };

@@ -75,15 +75,15 @@ const DialogItem kExternalPage[] = {
 
 const DialogItem kIndicatorsPage[] = {
     {WC_STATIC, -1, 7, 7, 100, 8, SS_LEFT, "所有指标："},
-    {WC_LISTBOX, IDC_INDICATORS_ALL, 7, 18, 105, 180, kDragList, ""},
-    {WC_BUTTON, IDC_INDICATORS_ADD, 117, 40, 50, 14, kTab, "添加(&A) ->"},
-    {WC_BUTTON, IDC_INDICATORS_ADD_ALL, 117, 58, 50, 14, kTab, "全部添加(&B)->"},
-    {WC_BUTTON, IDC_INDICATORS_REMOVE, 117, 90, 50, 14, kTab, "<- 删除(&R)"},
-    {WC_BUTTON, IDC_INDICATORS_REMOVE_ALL, 117, 108, 50, 14, kTab, "<- 全部删除(&S)"},
-    {WC_BUTTON, IDC_INDICATORS_UP, 117, 150, 50, 14, kTab, "上移(&U)"},
-    {WC_BUTTON, IDC_INDICATORS_DOWN, 117, 168, 50, 14, kTab, "下移(&D)"},
-    {WC_STATIC, -1, 172, 7, 90, 8, SS_LEFT, "所选择的指标："},
-    {WC_LISTBOX, IDC_INDICATORS_CHOSEN, 172, 18, 90, 180, kDragList, ""},
+    {WC_LISTBOX, IDC_INDICATORS_ALL, 7, 18, 112, 180, kDragList, ""},
+    {WC_BUTTON, IDC_INDICATORS_ADD, 123, 40, 56, 14, kTab, "添加(&A) ->"},
+    {WC_BUTTON, IDC_INDICATORS_ADD_ALL, 123, 58, 56, 14, kTab, "全部添加(&B)->"},
+    {WC_BUTTON, IDC_INDICATORS_REMOVE, 123, 90, 56, 14, kTab, "<- 删除(&R)"},
+    {WC_BUTTON, IDC_INDICATORS_REMOVE_ALL, 123, 108, 56, 14, kTab, "<- 全部删除(&S)"},
+    {WC_BUTTON, IDC_INDICATORS_UP, 123, 150, 56, 14, kTab, "上移(&U)"},
+    {WC_BUTTON, IDC_INDICATORS_DOWN, 123, 168, 56, 14, kTab, "下移(&D)"},
+    {WC_STATIC, -1, 183, 7, 79, 8, SS_LEFT, "所选择的指标："},
+    {WC_LISTBOX, IDC_INDICATORS_CHOSEN, 183, 18, 79, 180, kDragList, ""},
 };
 
 const DialogItem kKeyboardPage[] = {

@@ -38,6 +38,16 @@ void CSystemSetProSheet::AddPage(CPropertyPage* page, int pageId, int flags) {
   CQvPropertySheetBase::AddPage(page);
 }
 
+// The pages sit in the tab strip's display area, so the strip keeps the height the pages need
+// (the base sheet's compact strip would leave them no room).
+BOOL CSystemSetProSheet::OnInitDialog() {
+  m_skinMap.SkinChildren(m_hWnd);
+  const BOOL result = CPropertySheet::OnInitDialog();
+  ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+  if (!(GetStyle() & WS_CHILD)) CenterWindow();
+  return result;
+}
+
 CPropertyPage* CSystemSetProSheet::FindPageById(int pageId) const {
   for (INT_PTR i = 0; i < m_records.GetSize(); ++i)
     if (m_records[i].pageId == pageId) return m_records[i].page;
@@ -54,9 +64,8 @@ BOOL CSystemSetProSheet::SelectStartPage(int indexOrId) {
   const int index = GetPageIndex(page);
   if (index < 0) return FALSE;
   // Before the window exists the sheet opens on it; afterwards it turns to it.
-  if (::IsWindow(m_hWnd)) return SetActivePage(index);
-  m_psh.nStartPage = (UINT)index;
-  return TRUE;
+  if (!::IsWindow(m_hWnd)) m_psh.nStartPage = (UINT)index;
+  return SetActivePage(index);
 }
 
 // ---- option page

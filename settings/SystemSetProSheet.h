@@ -37,6 +37,7 @@ class CSystemSetProSheet : public CQvPropertySheetBase {
   // Below the page count an index, else a page id; FALSE (the first page stays) for an unknown id.
   BOOL SelectStartPage(int indexOrId);
   CPropertyPage* FindPageById(int pageId) const;
+  BOOL OnInitDialog() override;
   int GetPageRecordCount() const { return (int)m_records.GetSize(); }
 
  protected:

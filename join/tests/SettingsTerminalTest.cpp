@@ -1,7 +1,7 @@
 // The system settings sheet as a user meets it: opened from the page's 色彩设置 entry, a colour
 // scheme chosen, a key bound on the keyboard page and saved as a keyboard template, an indicator
-// made common; after a restart the report draws in the chosen colours, the key and the common
-// indicator are there. Pictures of every page of the sheet go to $QV_TEST_OUTPUT.
+// taken off the common ones; after a restart the report draws in the chosen colours, the key and the common
+// indicators are as left. Pictures of every page of the sheet go to $QV_TEST_OUTPUT.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,9 @@
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
-#include "formulastore/RuziZev.h"
+#include "formula/Expression.h"
+#include "formula/Values.h"
+#include "formulastore/FormulaStore.h"
 #include "grid/table/QvGridTable.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
@@ -67,6 +69,7 @@ class SettingsTerminalTest : public terminal_testing::TerminalTest {
 }  // namespace
 
 TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) {
+  ASSERT_TRUE(Start());
   // Two colour schemes as an installation brings them: the one in use and a navy one.
   CPublicData* settings = GetPublicData();
   ColorSetting* background = settings->GetColorItem(COLOR_ITEM_BACKGROUND);
@@ -78,7 +81,6 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   entry.Format("1;4;%d;%d;%u", background->penStyle, background->penWidth, (unsigned)kNavy);
   ::WritePrivateProfileString("深蓝", TemplateEntryKey(background->name, 4), entry, colours);
 
-  ASSERT_TRUE(Start());
   CWnd* report = ReportWindow();
   ASSERT_NE(report, nullptr) << "the start page has no report";
   EXPECT_TRUE(Offered(ID_COLOR_SETTINGS));
@@ -86,11 +88,14 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   report->GetClientRect(&area);
   EXPECT_NE(ScreenPixel(report, area.left + 3, area.bottom - 3), kNavy);
 
-  CString madeCommon;
+  std::string sheetCaption;
+  CString madeCommon;  // the indicator no longer common
+  int keptCommon = 0;
   int boundCode = -1;
   modals.step = [&](HWND modal, const std::string& caption, int visit) {
     auto* sheet = DYNAMIC_DOWNCAST(CSystemSetProSheet, CWnd::FromHandlePermanent(modal));
     if (!sheet || visit != 0) return false;
+    sheetCaption = caption;
     // Every page once, for the pictures.
     for (int i = 0; i < sheet->GetPageCount(); ++i) {
       sheet->SetActivePage(i);
@@ -109,17 +114,18 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
     keys->m_actions.SetSelectionMark(0);
     keys->OnEditRow();
     boundCode = reinterpret_cast<HotKeyAction*>(keys->m_actions.GetItemData(0))->nCode;
-    // 定义常用指标: the first indicator not yet common.
+    // 定义常用指标: the last common indicator taken off the list.
     auto* common = static_cast<CCommonTechSetDlg*>(sheet->FindPageById(IDD_SETTINGS_COMMON_INDICATORS));
     sheet->SetActivePage(common);
-    for (int i = 0; i < common->m_all.GetCount() && madeCommon.IsEmpty(); ++i) {
+    const int last = common->m_selected.GetCount() - 1;
+    if (last > 0) {
       CString text;
-      common->m_all.GetText(i, text);
-      if (text.Find('*') >= 0) continue;
-      common->m_all.SetCurSel(i);
-      common->MoveLine(&common->m_all, "");
+      common->m_selected.GetText(last, text);
+      common->m_selected.SetCurSel(last);
+      common->MoveLine(&common->m_selected, "");
       const int dash = text.Find('-');
       madeCommon = dash > 0 ? text.Left(dash) : text;
+      keptCommon = common->m_selected.GetCount();
     }
     platform::desktop::Pump();
     Shot("sheet-changed");
@@ -129,8 +135,7 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   app->m_pMainWnd->PostMessage(WM_COMMAND, ID_COLOR_SETTINGS, 0);
   Settle();
   modals.step = nullptr;
-  ASSERT_FALSE(modals.met.empty());
-  EXPECT_EQ(modals.met.front().caption, "系统设置");
+  EXPECT_EQ(sheetCaption, "系统设置");
   ASSERT_FALSE(madeCommon.IsEmpty());
   ASSERT_GE(boundCode, 0);
   // At once: the report draws on navy.
@@ -147,7 +152,21 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   // A new process starts from the built-in values.
   settings->RestoreDefaults();
   ClearHotKeys();
-  ruzizev::ResetLibraryForTests();  // the formula library reads its store again
+  // The formula library's store as the next process reads it: the common ones are marked in it.
+  {
+    auto* store = new CFormulaNameMap;
+    ASSERT_TRUE(ruzizev::LoadFormulaStore(store));
+    int marked = 0;
+    bool removedMarked = false;
+    for (CExpression* formula : ruzizev::ListFormulas(store, FORMULA_KIND_TECH)) {
+      if (!formula->HasStyle(1)) continue;
+      ++marked;
+      removedMarked |= formula->GetName() == madeCommon;
+    }
+    EXPECT_EQ(marked, keptCommon);
+    EXPECT_FALSE(removedMarked) << (LPCSTR)madeCommon;
+    DestroyNameMap(store, TRUE);
+  }
   ASSERT_NE(settings->GetColorItem(COLOR_ITEM_BACKGROUND)->color, kNavy);
 
   ASSERT_TRUE(Start());
@@ -162,6 +181,7 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   ASSERT_TRUE(GetChartHotKeyMap().Lookup("CJMX", code));
   bool common = false;
   for (int i = 0; i < GetFormulaMapCount(); ++i) common |= GetFormulaNameAt(i) == madeCommon;
-  EXPECT_TRUE(common) << (LPCSTR)madeCommon << " is common after the restart";
+  EXPECT_FALSE(common) << (LPCSTR)madeCommon << " is still common after the restart";
+  EXPECT_EQ(GetFormulaMapCount(), keptCommon);
   Shot("after-restart");
 }

@@ -23,6 +23,9 @@ namespace {
 
 CString g_typedName;
 
+// Names on the Linux side of the folder are UTF-8.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 struct KeyboardSetTest : ::testing::Test {
   platform::TempFolder folder;
   AnsweringDialogHost dialogs{IDNO};
@@ -79,7 +82,7 @@ TEST_F(KeyboardSetTest, WithoutTemplatesSaveAsksForANameAndWritesThatFile) {
   EXPECT_GT(page->m_actions.GetItemCount(), 0) << "the default actions are listed";
   g_typedName = "我的键盘";
   EXPECT_TRUE(page->OnSave(FALSE));
-  EXPECT_TRUE(folder.Exists(std::string("Keyboard/") + "我的键盘"));
+  EXPECT_TRUE(folder.Exists(Utf8(u8"Keyboard/我的键盘")));
   EXPECT_EQ(page->m_templates.GetCurSel(), 0);
   EXPECT_EQ(GetStyleTemplateName(TEMPLATE_HOTKEYS), CString("我的键盘"));
   // A name already in the box is refused by the input box: nothing is saved.
@@ -100,20 +103,20 @@ TEST_F(KeyboardSetTest, FilesShowByTitleAndTheStoredNameIsMatchedInAnyCase) {
 }
 
 TEST_F(KeyboardSetTest, DeleteAsksAndADamagedTemplateStaysOnDisk) {
-  folder.Write("Keyboard/坏", "not a template");
+  folder.Write(Utf8(u8"Keyboard/坏"), "not a template");
   Open();
   page->m_templates.SetCurSel(0);
   const INT_PTR actions = GetHotKeyActions().GetSize();
   page->OnSelectTemplate();
-  EXPECT_TRUE(folder.Exists(std::string("Keyboard/") + "坏")) << "a template that cannot be read is kept";
+  EXPECT_TRUE(folder.Exists(Utf8(u8"Keyboard/坏"))) << "a template that cannot be read is kept";
   EXPECT_EQ(GetHotKeyActions().GetSize(), actions);
   page->OnDelete();
   ASSERT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_TRUE(folder.Exists(std::string("Keyboard/") + "坏"));
+  EXPECT_TRUE(folder.Exists(Utf8(u8"Keyboard/坏")));
   EXPECT_EQ(page->m_templates.GetCount(), 1);
   dialogs.answer = IDYES;
   page->OnDelete();
-  EXPECT_FALSE(folder.Exists(std::string("Keyboard/") + "坏"));
+  EXPECT_FALSE(folder.Exists(Utf8(u8"Keyboard/坏")));
   EXPECT_EQ(page->m_templates.GetCount(), 0);
 }
 

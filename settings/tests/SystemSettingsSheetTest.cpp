@@ -37,6 +37,9 @@ struct SystemSettingsSheetTest : ::testing::Test {
     if (settings->GetColorItems()->GetSize() == 0) settings->BuildDefaultItems();
     settings->RestoreDefaults();
     GetSettingsPageHooks() = SettingsPageHooks{};
+    // The settings folder and the template files, as an installation has them.
+    GetTemplateFilePath(TEMPLATE_COLORS);
+    GetTemplateFilePath(TEMPLATE_FONTS);
   }
   void TearDown() override {
     Close();
@@ -135,7 +138,6 @@ TEST_F(SystemSettingsSheetTest, MultiMinutesAreKeptAsAMultipleOfFive) {
 TEST_F(SystemSettingsSheetTest, ColourPageSavesTheSetItLeavesAndOkKeepsTheChanges) {
   ColorSetting* rise = settings->GetColorItem(COLOR_ITEM_RISE);
   // Two sets on disk: A (red rise) in use, B (blue rise).
-  folder.Write("Setting/ColorTempl.cfg", "");
   CString a, b;
   a.Format("1;%d;%d;%d;%u", COLOR_ITEM_RISE, rise->penStyle, rise->penWidth, (unsigned)RGB(255, 0, 0));
   b.Format("1;%d;%d;%d;%u", COLOR_ITEM_RISE, rise->penStyle, rise->penWidth, (unsigned)RGB(0, 0, 255));
