@@ -88,10 +88,10 @@ const DialogItem kIndicatorsPage[] = {
 
 const DialogItem kKeyboardPage[] = {
     {WC_STATIC, -1, 7, 9, 50, 8, SS_LEFT, "当前使用的："},
-    {WC_COMBOBOX, IDC_KEYBOARD_TEMPLATES, 58, 7, 90, 120, kDropList, nullptr},
-    {WC_BUTTON, IDC_KEYBOARD_SAVE, 152, 6, 34, 14, kTab, "保存(&S)"},
-    {WC_BUTTON, IDC_KEYBOARD_DELETE, 189, 6, 34, 14, kTab, "删除(&D)"},
-    {WC_BUTTON, IDC_KEYBOARD_SAVE_AS, 226, 6, 36, 14, kTab, "另存为(&V)..."},
+    {WC_COMBOBOX, IDC_KEYBOARD_TEMPLATES, 58, 7, 78, 120, kDropList, nullptr},
+    {WC_BUTTON, IDC_KEYBOARD_SAVE, 140, 6, 36, 14, kTab, "保存(&S)"},
+    {WC_BUTTON, IDC_KEYBOARD_DELETE, 179, 6, 36, 14, kTab, "删除(&D)"},
+    {WC_BUTTON, IDC_KEYBOARD_SAVE_AS, 218, 6, 44, 14, kTab, "另存为(&V)..."},
     {WC_STATIC, IDC_KEYBOARD_LIST_LABEL, 7, 26, 60, 8, SS_LEFT, "键列表："},
     {kListView, IDC_KEYBOARD_LIST, 7, 37, 255, 142, 0x0001 | 0x0004 | 0x0008 | WS_BORDER | kTab, ""},
     {WC_BUTTON, IDC_KEYBOARD_EDIT, 212, 184, 50, 14, kTab, "设置..."},
