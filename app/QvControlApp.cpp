@@ -81,6 +81,8 @@ void CQvCommandLineInfo::ParseCommandLine(LPCSTR commandLine) {
 
 CQvControlApp::CQvControlApp() : CWinApp(nullptr) {}
 
+void (*g_pfnLoadStyleTemplates)() = nullptr;
+
 BOOL CQvControlApp::InitInstance() {
   free(const_cast<char*>(m_pszProfileName));
   CString& profile = GetProfilePath();
@@ -95,6 +97,7 @@ BOOL CQvControlApp::InitInstance() {
   CPublicData* settings = GetPublicData();
   settings->BuildDefaultItems();
   settings->LoadCurrentStyle();
+  if (g_pfnLoadStyleTemplates) g_pfnLoadStyleTemplates();
   SetExRightsMode((int)GetProfileInt("system", "除权设置", 0));
   return TRUE;
 }

@@ -48,6 +48,10 @@ public:
   DECLARE_MESSAGE_MAP()
 };
 
+// Loads the user's colour, font and keyboard templates once the display settings are built; set by
+// the settings layer, nothing happens without it.
+extern void (*g_pfnLoadStyleTemplates)();
+
 // The full path of the application profile (Setting\Merowlind.ini once the application started).
 CString& GetProfilePath();
 // The UI-state file and the docking framework's profile name.

@@ -1,6 +1,7 @@
 #include "join/TerminalJoin.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
+#include "join/SettingsServices.h"
 #include "join/ToolDialogServices.h"
 
 #include <algorithm>
@@ -533,6 +534,7 @@ void BindTerminalModules() {
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
   BindSectorAlarmHost();
+  BindSettingsServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -143,6 +143,9 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
 
 void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
   const BOOL offered = IsCommandOffered(ui->m_nID);
+  // The settings sheet is the same over every page: its entries follow the settings host alone.
+  for (UINT sheet : {ID_SETTINGS_SHEET, ID_COLOR_SETTINGS, ID_FONT_SETTINGS, ID_EXTERNAL_PROGRAM_SETTINGS})
+    if (ui->m_nID == sheet) return ui->Enable(offered);
   const UINT index = ui->m_nIndex;
   // Grayed before the rules too: an item that builds a menu behind itself moves the index on.
   if (!offered) ui->Enable(FALSE);

@@ -1,0 +1,6 @@
+#include "settings/SettingsPageHooks.h"
+
+SettingsPageHooks& GetSettingsPageHooks() {
+  static SettingsPageHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The dialog templates of the settings sheet's pages and their control ids.
+#include "mfc/Afx.h"
+
+enum : int {
+  // Colour and font pages.
+  IDC_SETTINGS_LIST = 1005,
+  IDC_TEMPLATE_COMBO = 1219,
+  IDC_TEMPLATE_SAVE = 1294,
+  IDC_TEMPLATE_DELETE = 1218,
+  IDC_TEMPLATE_SAVE_AS = 10071,
+  IDC_TEMPLATE_DEFAULTS = 1221,
+  // External programs page.
+  IDC_EXTERNAL_LIST = 10140,
+  IDC_EXTERNAL_TITLE = 10141,
+  IDC_EXTERNAL_COMMAND = 10142,
+  IDC_EXTERNAL_PARAMETERS = 10062,
+  IDC_EXTERNAL_FOLDER = 10143,
+  IDC_EXTERNAL_IDENTIFIER = 10144,
+  IDC_EXTERNAL_ADD = 10009,
+  IDC_EXTERNAL_DELETE = 10071,
+  IDC_EXTERNAL_UP = 10072,
+  IDC_EXTERNAL_DOWN = 10073,
+  IDC_EXTERNAL_BROWSE = 10074,
+  // Common indicators page.
+  IDC_INDICATORS_ALL = 10004,
+  IDC_INDICATORS_CHOSEN = 10008,
+  IDC_INDICATORS_ADD = 10009,
+  IDC_INDICATORS_ADD_ALL = 10139,
+  IDC_INDICATORS_REMOVE = 1218,
+  IDC_INDICATORS_REMOVE_ALL = 1219,
+  IDC_INDICATORS_UP = 10010,
+  IDC_INDICATORS_DOWN = 10011,
+  // Keyboard page.
+  IDC_KEYBOARD_TEMPLATES = 10219,
+  IDC_KEYBOARD_SAVE = 10060,
+  IDC_KEYBOARD_DELETE = 10057,
+  IDC_KEYBOARD_SAVE_AS = 10213,
+  IDC_KEYBOARD_LIST_LABEL = 10181,
+  IDC_KEYBOARD_LIST = 10158,
+  IDC_KEYBOARD_EDIT = 10070,
+};
+// The icon of the keyboard page's rows.
+constexpr UINT IDI_KEYBOARD_ACTION = 10157;
+
+// Registers the page templates once; every page's constructor calls it.
+void RegisterSettingsTemplates();
