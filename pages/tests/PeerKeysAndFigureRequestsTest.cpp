@@ -312,7 +312,7 @@ TEST_F(PeerKeysTest, AFiguresLinkShowsOnlyWithATarget) {
 TEST_F(PeerKeysTest, TheMainChartsMenuOpensWithTheLineTypeChecked) {
   POINT at{10, 10};
   EXPECT_EQ(m_view->ExecuteFigureAction(FIGURE_MENU_MAIN_CHART, &at), 1);
-  EXPECT_EQ(m_frame->m_menuItems, 9);
+  EXPECT_EQ(m_frame->m_menuItems, 10);  // the line types, 删除, 复制数据, 修改数据
   EXPECT_NE(m_frame->m_radioChecked, 0);
   EXPECT_EQ(m_view->ExecuteFigureAction(FIGURE_MENU_INDICATOR, &at), 1);
   EXPECT_EQ(m_frame->m_menuItems, 7);
