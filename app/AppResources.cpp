@@ -56,6 +56,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 29815, "股市计算器(&C)..."},
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
+    {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},

@@ -33,6 +33,7 @@
 #include "market/StockFind.h"
 #include "pageframe/QvChildFrame.h"
 #include "tools/monitor/ServerDataDlg.h"
+#include "tools/monitor/ServerDataDlg2.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
@@ -133,6 +134,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
     return TRUE;
   }
   if (id == ID_SERVER_MONITOR) return ShowServerDataDlg(AfxGetMainWnd()) != nullptr;
+  if (id == ID_SERVER_CURVE_MONITOR) return ShowServerDataDlg2(AfxGetMainWnd()) != nullptr;
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -172,7 +174,8 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
-         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) ||
+         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR ||
+         id == ID_SERVER_CURVE_MONITOR || HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 
