@@ -4,6 +4,7 @@
 #include "download/DownloadData.h"
 #include "download/ExRightsEditDlg.h"
 #include "chartbase/FigureActions.h"
+#include "chartbase/MinuteFigure.h"
 #include "join/PageSaveAs.h"
 #include "pages/ViewMenuPage.h"
 
@@ -34,6 +35,8 @@
 #include "pageframe/QvChildFrame.h"
 #include "tools/monitor/ServerDataDlg.h"
 #include "tools/monitor/ServerDataDlg2.h"
+#include "tools/FutureDlg.h"
+#include "tools/LineDialogs.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
@@ -135,6 +138,8 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   }
   if (id == ID_SERVER_MONITOR) return ShowServerDataDlg(AfxGetMainWnd()) != nullptr;
   if (id == ID_SERVER_CURVE_MONITOR) return ShowServerDataDlg2(AfxGetMainWnd()) != nullptr;
+  if (id == ID_FUTURES_DIALOG)
+    return RunFutureBarDialog(frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr, nullptr);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -147,6 +152,14 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
     auto* stock = static_cast<CStockInfo*>(object);
     CExRightsEditDlg editor(view, stock ? &stock->m_code : nullptr, stock ? 0 : 1);
     editor.DoModal();
+    if (answer) *answer = 1;
+    return TRUE;
+  }
+  if (id == FIGURE_ACTION_LINE_LIST) {
+    auto* figure = dynamic_cast<CQvMinuteFigure*>(static_cast<CQvBase*>(object));
+    if (!figure) return FALSE;
+    CDrawLineListDlg dialog(figure, view);
+    dialog.DoModal();
     if (answer) *answer = 1;
     return TRUE;
   }
@@ -175,7 +188,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR ||
-         id == ID_SERVER_CURVE_MONITOR || HasSectorDialogCommand(id) ||
+         id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

@@ -531,6 +531,7 @@ void BindTerminalModules() {
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
   BindSectorAlarmHost();
+  BindToolDialogServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

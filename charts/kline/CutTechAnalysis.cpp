@@ -306,6 +306,13 @@ int CCutTechAnalysis::RebuildShownBars() {
   // A condition selection may have run since: its hints are read with the bars.
   LoadSelectionHints();
   MarkBars();
+  HandOverShownBars();
+  // A passive page shows its indicator's series in place of the bars.
+  if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
+  return (int)m_shownBars.size();
+}
+
+void CCutTechAnalysis::HandOverShownBars() {
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
   // The bars come adjusted already: the source loads no ex-rights of its own.
@@ -315,9 +322,6 @@ int CCutTechAnalysis::RebuildShownBars() {
   FeedFigures();
   FeedOverlays();
   FitBarsToWidth();
-  // A passive page shows its indicator's series in place of the bars.
-  if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
-  return count;
 }
 
 void InvertRates(std::vector<BarWords>& bars, int unit) {

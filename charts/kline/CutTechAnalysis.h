@@ -153,6 +153,9 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int ReloadBars();
   // The period's bars from the base bars, handed to the data source and the figures.
   int RebuildShownBars();
+  // A predicted bar: it replaces the shown bar of its date or follows the last one; the figures
+  // recompute. FALSE for a bar dated 0 or before the last bar without one of its date.
+  BOOL PutPredictedBar(const KLineRecord& bar);
   int GetBaseCount() const { return (int)m_baseBars.size(); }
 
   // ---- the data road
@@ -437,6 +440,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   void Relayout();
   void MarkBars();
   void FeedOverlays();
+  // The shown bars to the data source and the figures.
+  void HandOverShownBars();
   // After figures came or went: value formats, layout, bars and a redraw.
   void RefreshFigures();
   // The panes as figure groups for the painters (titles one after another, the percent labels

@@ -2566,7 +2566,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"SettingsListServices", "applyDisplaySettings", "25 settings dialogs"},
       {"SettingsListServices", "editFont", "25 settings dialogs"},
       {"SettingsListServices", "editOption", "25 settings dialogs"},
-      {"SettingsListServices", "editLineStyle", "25 settings dialogs"},
       {"SettingsListServices", "chooseColour", "25 settings dialogs"},
       {"SettingsListServices", "openPalette", "25 settings dialogs"},
       {"SettingsListServices", "sendDataViewCommand", "25 settings dialogs"},

@@ -1,6 +1,8 @@
 #include "tools/monitor/CurvePainter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "chartbase/ChartDC.h"
 
@@ -20,6 +22,37 @@ class CurvePen {
   CDC* m_dc;
   CPen m_pen;
   CPen* m_old;
+};
+
+// The base conversion of (x offset, height) to a device point, for the loops over long series:
+// an x is converted again only when it changes, and the heights of the plot come from a table
+// made once per drawing. It gives the same points as OffsetToPoint.
+class OffsetMapper {
+ public:
+  explicit OffsetMapper(const CChartPainter& painter) : m_p(painter) {
+    const int height = std::max(0, painter.plotBox.height);
+    m_rows.resize((size_t)height + 1);
+    for (int h = 0; h <= height; ++h) m_rows[h] = Row(h);
+  }
+  POINT operator()(float offsetX, int height) {
+    if (offsetX != m_lastOffset) {
+      m_lastOffset = offsetX;
+      m_lastX = m_p.xUnitsPerPixel != 0 ? TruncPixel(((double)offsetX - m_p.dataX0) / m_p.xUnitsPerPixel) + m_p.plotBox.left : 0;
+    }
+    return POINT{m_lastX, height >= 0 && height < (int)m_rows.size() ? m_rows[height] : Row(height)};
+  }
+
+ private:
+  int Row(int height) const {
+    int y = m_p.yUnitsPerPixel != 0 ? TruncPixel(m_p.plotBox.bottom - ((double)(float)height - m_p.dataY0) / m_p.yUnitsPerPixel) : 0;
+    if (y <= m_p.plotBox.top) y = m_p.plotBox.top + 1;
+    if (y >= m_p.plotBox.bottom) y = m_p.plotBox.bottom - 1;
+    return y;
+  }
+  const CChartPainter& m_p;
+  std::vector<int> m_rows;
+  float m_lastOffset = -1e30f;
+  int m_lastX = 0;
 };
 
 }  // namespace
@@ -65,14 +98,41 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
                               int32_t max, int32_t min, const ColorSetting& attr, LPCSTR name) {
   if (!dc || !points || !values || count < 1 || max == min) return;
   CurvePen pen(dc, attr);
+  // Many samples share a pixel column when a long series is fitted to the plot. The segments inside
+  // one column are vertical and chain end to start, so together they cover one run of rows: that
+  // run is drawn as one line. Only a plain one-pixel pen leaves the same pixels that way.
+  const bool collapse = PenStyle(attr) == PS_SOLID && attr.penWidth <= 1;
+  OffsetMapper map(*this);
   bool previous = false;
   POINT last{0, 0};
+  int coveredTop = 0, coveredBottom = -1;  // rows of the column covered so far; empty when top > bottom
+  auto flushColumn = [&]() {
+    if (coveredTop <= coveredBottom) {
+      dc->MoveTo(last.x, coveredTop);
+      dc->LineTo(last.x, coveredBottom + 1);
+    }
+    coveredTop = 0, coveredBottom = -1;
+  };
   for (int i = 0; i < count; ++i) {
     if (IsMissingValue(values[i])) {
+      flushColumn();
       previous = false;
       continue;
     }
-    const POINT p = OffsetToPoint(points[i].x - plotBox.left, (float)CurveHeight(values[i], max, min));
+    const POINT p = map(points[i].x - plotBox.left, CurveHeight(values[i], max, min));
+    if (previous && collapse && p.x == last.x) {
+      // The segment last -> p covers its rows except p's own.
+      if (p.y != last.y) {
+        const int top = p.y > last.y ? last.y : p.y + 1, bottom = p.y > last.y ? p.y - 1 : last.y;
+        if (coveredTop > coveredBottom)
+          coveredTop = top, coveredBottom = bottom;
+        else
+          coveredTop = std::min(coveredTop, top), coveredBottom = std::max(coveredBottom, bottom);
+      }
+      last = p;
+      continue;
+    }
+    flushColumn();
     if (previous) {
       dc->MoveTo(last.x, last.y);
       dc->LineTo(p.x, p.y);
@@ -80,7 +140,11 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
     last = p;
     previous = true;
   }
-  if (previous) FinishCurve(styleFlags, last, name);
+  flushColumn();
+  if (previous) {
+    lastPoint = last;
+    FinishCurve(styleFlags, last, name);
+  }
 }
 
 template <class Reference>
@@ -91,6 +155,10 @@ void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* valu
   CPen fallingPen(PenStyle(falling), falling.penWidth, falling.color);
   CPen* old = dc->SelectObject(&risingPen);
   bool fallingNow = false;
+  // Rows over the base that the sticks drawn in the last column with the current pen cover: a
+  // stick that covers no more adds no pixel. A stick of height 1 covers none, one below 1 the base row.
+  int drawnX = INT32_MIN, drawnCover = 0;
+  OffsetMapper map(*this);
   for (int i = 0; i < count; ++i) {
     const int32_t x = (int32_t)points[i].x;
     if (IsMissingValue(x) || IsMissingValue(values[i])) continue;
@@ -99,12 +167,18 @@ void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* valu
     if (falls != fallingNow) {
       dc->SelectObject(falls ? &fallingPen : &risingPen);
       fallingNow = falls;
+      drawnX = INT32_MIN;
     }
     if (values[i] == min) continue;
-    const POINT base = OffsetToPoint(points[i].x - plotBox.left, 1);
-    const POINT top = OffsetToPoint(points[i].x - plotBox.left, (float)StickHeight(values[i], max, min));
+    const int height = StickHeight(values[i], max, min);
+    const int cover = height >= 2 ? height - 1 : height == 1 ? 0 : 1;
+    const POINT base = map(points[i].x - plotBox.left, 1);
+    if (base.x == drawnX && cover <= drawnCover) continue;
+    const POINT top = map(points[i].x - plotBox.left, height);
     dc->MoveTo(base.x, base.y);
     dc->LineTo(top.x, top.y);
+    drawnCover = base.x == drawnX ? std::max(drawnCover, cover) : cover;
+    drawnX = base.x;
   }
   dc->SelectObject(old);
 }

@@ -244,16 +244,22 @@ BOOL CServerDataDlg::RequestServerReport(int kind, LPCSTR name, int nameLength) 
   return link->SendData(&request, (int)sizeof request) > 0;
 }
 
-void CServerDataDlg::RunStatistics(int minutes, BOOL save) {
-  if (minutes <= 0) return;
-  ServerSampleList samples, merged;
-  if (!ReadReportFile("", samples)) return;
+BOOL MergeLocalReport(CWnd* owner, int minutes, BOOL save, ServerSampleList& merged) {
+  if (minutes <= 0) return FALSE;
+  ServerSampleList samples;
+  if (!ReadReportFile("", samples)) return FALSE;
   MergeSamples(samples, minutes, merged);
   if (save) {
     CString name;
     name.Format(SERVER_STAT_FILE_FORMAT, minutes);
-    if (!WriteSampleFile(merged, name)) TevMessageBox(m_hWnd, "打开文件失败!", "提示", MB_OK);
+    if (!WriteSampleFile(merged, name)) TevMessageBox(owner->m_hWnd, "打开文件失败!", "提示", MB_OK);
   }
+  return TRUE;
+}
+
+void CServerDataDlg::RunStatistics(int minutes, BOOL save) {
+  ServerSampleList merged;
+  if (!MergeLocalReport(this, minutes, save, merged)) return;
   ShowReport(merged);
   Invalidate();
 }

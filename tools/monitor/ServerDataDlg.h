@@ -51,6 +51,9 @@ int ApplyServerTabLegends(int tab, CColorStatic& first, CColorStatic& second);
 void LayoutServerDataControls(CWnd* dialog, const RECT& client, CWnd& tabs, CWnd* curves, CWnd& legend1,
                               CWnd& legend2);
 void ShowCursorStatus(CWnd* dialog, const int32_t* values, int32_t time, const CString& interval);
+// The local report merged over `minutes`, saved as "everytimedata.<minutes>" when asked (a file
+// that cannot be written is told and the merge still shown); FALSE when there is nothing to show.
+BOOL MergeLocalReport(CWnd* owner, int minutes, BOOL save, ServerSampleList& merged);
 
 class CServerDataDlg : public CTevBaseDialog {
   DECLARE_DYNAMIC(CServerDataDlg)

@@ -141,15 +141,8 @@ BOOL CServerDataDlg2::TakeAnswer(const CommNotice* notice) {
 }
 
 void CServerDataDlg2::RunStatistics(int minutes, BOOL save) {
-  if (minutes <= 0) return;
-  ServerSampleList samples, merged;
-  if (!ReadReportFile("", samples)) return;
-  MergeSamples(samples, minutes, merged);
-  if (save) {
-    CString name;
-    name.Format(SERVER_STAT_FILE_FORMAT, minutes);
-    if (!WriteSampleFile(merged, name)) TevMessageBox(m_hWnd, "打开文件失败!", "提示", MB_OK);
-  }
+  ServerSampleList merged;
+  if (!MergeLocalReport(this, minutes, save, merged)) return;
   BuildCurves(merged);
   Invalidate();
 }

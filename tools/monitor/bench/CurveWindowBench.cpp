@@ -47,13 +47,34 @@ CWnd* Parent() {
   return &parent;
 }
 
+// A window of the width given, half as high: full HD or the monitoring dialog's own size.
+RECT Area(benchmark::State& state, int arg) {
+  const int width = (int)state.range(arg);
+  return RECT{0, 0, width, width / 2};
+}
+
+// What the layer's paint cycle costs this window without curves: one fill and one text.
+void BM_MessageRepaint(benchmark::State& state) {
+  PrepareSettings();
+  CMultiDrawLineWnd window;
+  window.Create(Area(state, 0), Parent(), 5485, WS_CHILD | WS_VISIBLE);
+  window.SetMessage(TRUE, "服务器无监控数据");
+  for (auto _ : state) {
+    window.Invalidate();
+    window.UpdateWindow();
+    benchmark::ClobberMemory();
+  }
+  window.DestroyWindow();
+}
+BENCHMARK(BM_MessageRepaint)->Arg(1900)->Arg(560)->Unit(benchmark::kMillisecond);
+
 // The multi-series window: one series of 8 lines (all drawn in every repaint), or 8 series of one
-// line each with the shown one changing per repaint. Arg 1 zooms in four times.
+// line each with the shown one changing per repaint. The second argument zooms in that many times.
 void BM_MultiSeriesRepaint(benchmark::State& state) {
   PrepareSettings();
   RegisterServerDataDrawClass();
   CMultiDrawLineWnd window;
-  window.Create(RECT{0, 0, 1900, 1000}, Parent(), 5485, WS_CHILD | WS_VISIBLE);
+  window.Create(Area(state, 2), Parent(), 5485, WS_CHILD | WS_VISIBLE);
   const std::vector<int32_t> times = Times();
   const std::vector<CurveLine> lines = Lines();
   window.SetData(kSamples, times.data(), CURVE_TEXT_DAY_TIME);
@@ -73,13 +94,19 @@ void BM_MultiSeriesRepaint(benchmark::State& state) {
   }
   window.DestroyWindow();
 }
-BENCHMARK(BM_MultiSeriesRepaint)->Args({0, 0})->Args({1, 0})->Args({0, 4})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiSeriesRepaint)
+    ->Args({0, 0, 1900})
+    ->Args({1, 0, 1900})
+    ->Args({0, 4, 1900})
+    ->Args({0, 0, 560})
+    ->Args({1, 0, 560})
+    ->Unit(benchmark::kMillisecond);
 
 // Sticks of 8 series of one line each.
 void BM_MultiSeriesSticksRepaint(benchmark::State& state) {
   PrepareSettings();
   CMultiDrawLineWnd window;
-  window.Create(RECT{0, 0, 1900, 1000}, Parent(), 5485, WS_CHILD | WS_VISIBLE);
+  window.Create(Area(state, 0), Parent(), 5485, WS_CHILD | WS_VISIBLE);
   const std::vector<int32_t> times = Times();
   const std::vector<CurveLine> lines = Lines();
   window.SetData(kSamples, times.data(), CURVE_TEXT_DAY_TIME);
@@ -92,13 +119,13 @@ void BM_MultiSeriesSticksRepaint(benchmark::State& state) {
   }
   window.DestroyWindow();
 }
-BENCHMARK(BM_MultiSeriesSticksRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiSeriesSticksRepaint)->Arg(1900)->Arg(560)->Unit(benchmark::kMillisecond);
 
 // The single-page window of the first monitoring dialog, with the same 8 lines on one page.
 void BM_PageWindowRepaint(benchmark::State& state) {
   PrepareSettings();
   CServerDataDrawWnd window;
-  window.Create(RECT{0, 0, 1900, 1000}, Parent(), 5486, WS_CHILD | WS_VISIBLE);
+  window.Create(Area(state, 0), Parent(), 5486, WS_CHILD | WS_VISIBLE);
   const std::vector<int32_t> times = Times();
   window.AddPage(kSamples, times.data(), Lines(), VALUE_FORMAT_BYTES);
   window.SetPage(0, DRAW_KIND_LINES);
@@ -110,7 +137,7 @@ void BM_PageWindowRepaint(benchmark::State& state) {
   }
   window.DestroyWindow();
 }
-BENCHMARK(BM_PageWindowRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageWindowRepaint)->Arg(1900)->Arg(560)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -124,6 +124,60 @@ TEST_F(CurvePainterTest, ASpacedMarkNeedsMoreThanTheGapSinceTheLastOne) {
   EXPECT_EQ(last, 10.5f);
 }
 
+// A long series squeezed into the plot draws the pixels of the plain polyline and of every stick,
+// drawn one by one on a second surface from the textbook mapping.
+TEST_F(CurvePainterTest, ADenseSeriesLeavesThePixelsOfEverySegmentAndStick) {
+  const int n = 2000;
+  std::vector<CurvePoint> dense(n);
+  std::vector<int32_t> values(n);
+  uint32_t seed = 7;
+  for (int i = 0; i < n; ++i) {
+    dense[i] = CurvePoint{kLeft + 0.5f + i * 0.05f, 0};
+    seed = seed * 1103515245 + 12345;
+    values[i] = (i % 97 == 50) ? kMissing : (int32_t)((seed >> 16) % 51);
+  }
+  for (bool sticks : {false, true}) {
+    Fresh();
+    if (sticks)
+      painter.DrawSticks(0, dense.data(), values.data(), values.data(), n, 50, 0, ink, ink);
+    else
+      painter.DrawCurve(0, dense.data(), values.data(), n, 50, 0, ink);
+    platform::RecordingDC plain(130, 80, kBack);
+    CDC plainDc;
+    plainDc.Attach(plain.Handle());
+    CPen pen(PS_SOLID, 0, kInk);
+    CPen* old = plainDc.SelectObject(&pen);
+    bool previous = false;
+    POINT last{0, 0};
+    for (int i = 0; i < n; ++i) {
+      if (values[i] == kMissing) {
+        previous = false;
+        continue;
+      }
+      const int x = kLeft + (int)(dense[i].x - kLeft);
+      if (sticks) {
+        if (values[i] == 0) continue;
+        plainDc.MoveTo(x, kBottom - 1);
+        plainDc.LineTo(x, StickY(values[i], 50, 0));
+        continue;
+      }
+      const POINT p{x, CurveY(values[i], 50, 0)};
+      if (previous) {
+        plainDc.MoveTo(last.x, last.y);
+        plainDc.LineTo(p.x, p.y);
+      }
+      last = p;
+      previous = true;
+    }
+    plainDc.SelectObject(old);
+    plainDc.Detach();
+    int differences = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 130; ++x) differences += (surface->Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differences, 0) << (sticks ? "sticks" : "curve");
+  }
+}
+
 // Price bars: rising (close above open) and falling bodies in their brushes, wicks in their pens,
 // rows from the textbook mapping; the hit test finds the body under a point.
 class CurvePainterItemsTest : public CurvePainterTest {
