@@ -24,9 +24,9 @@ class CurvePen {
   CPen* m_old;
 };
 
-// The base conversion of (x offset, height) to a device point, for the loops over long series:
-// an x is converted again only when it changes, and the heights of the plot come from a table
-// made once per drawing. It gives the same points as OffsetToPoint.
+// The base conversion of (x offset, height) to a device point, for the loops over long series.
+// Offsets that rise inside one pixel column keep its x without another division, and the rows of
+// the plot's heights come from a table made once per drawing. It gives the points OffsetToPoint gives.
 class OffsetMapper {
  public:
   explicit OffsetMapper(const CChartPainter& painter) : m_p(painter) {
@@ -36,13 +36,27 @@ class OffsetMapper {
   }
   POINT operator()(float offsetX, int height) {
     if (offsetX != m_lastOffset) {
+      if (!(offsetX > m_lastOffset && offsetX < m_columnEnd)) MapX(offsetX);
       m_lastOffset = offsetX;
-      m_lastX = m_p.xUnitsPerPixel != 0 ? TruncPixel(((double)offsetX - m_p.dataX0) / m_p.xUnitsPerPixel) + m_p.plotBox.left : 0;
     }
     return POINT{m_lastX, height >= 0 && height < (int)m_rows.size() ? m_rows[height] : Row(height)};
   }
 
  private:
+  void MapX(float offsetX) {
+    m_columnEnd = -1e30;
+    if (m_p.xUnitsPerPixel == 0) {
+      m_lastX = 0;
+      return;
+    }
+    const double q = ((double)offsetX - m_p.dataX0) / m_p.xUnitsPerPixel;
+    m_lastX = TruncPixel(q) + m_p.plotBox.left;
+    // Offsets below the next column's start (less a margin for rounding) stay in this column.
+    if (m_p.xUnitsPerPixel > 0 && q >= 0 && q < 1e9) {
+      const double end = m_p.dataX0 + (std::floor(q) + 1) * m_p.xUnitsPerPixel;
+      m_columnEnd = end - std::fabs(end) * 1e-9 - 1e-9;
+    }
+  }
   int Row(int height) const {
     int y = m_p.yUnitsPerPixel != 0 ? TruncPixel(m_p.plotBox.bottom - ((double)(float)height - m_p.dataY0) / m_p.yUnitsPerPixel) : 0;
     if (y <= m_p.plotBox.top) y = m_p.plotBox.top + 1;
@@ -52,7 +66,31 @@ class OffsetMapper {
   const CChartPainter& m_p;
   std::vector<int> m_rows;
   float m_lastOffset = -1e30f;
+  double m_columnEnd = -1e30;
   int m_lastX = 0;
+};
+
+// trunc((v - min) * H / (max - min) + add) for many values: a multiplication by the ratio, and the
+// exact expression only where the product lies too near a whole number to be sure of it.
+class HeightMapper {
+ public:
+  HeightMapper(int plotHeight, int32_t max, int32_t min, double add)
+      : m_height(plotHeight), m_min(min), m_range((double)max - min), m_add(add),
+        m_ratio(m_range != 0 ? plotHeight / m_range : 0) {}
+  int operator()(int32_t v) const {
+    const double t = ((double)v - m_min) * m_ratio + m_add;
+    if (t >= 0 && t < 1e9) {
+      const int whole = (int)t;
+      const double fraction = t - whole;
+      if (fraction > 1e-6 && fraction < 1 - 1e-6) return whole;
+    }
+    return (int)(((double)v - m_min) * m_height / m_range + m_add);
+  }
+
+ private:
+  int m_height;
+  int32_t m_min;
+  double m_range, m_add, m_ratio;
 };
 
 }  // namespace
@@ -103,15 +141,17 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
   // run is drawn as one line. Only a plain one-pixel pen leaves the same pixels that way.
   const bool collapse = PenStyle(attr) == PS_SOLID && attr.penWidth <= 1;
   OffsetMapper map(*this);
+  const HeightMapper heightOf(plotBox.height, max, min, 0.0);
   bool previous = false;
   POINT last{0, 0};
-  int coveredTop = 0, coveredBottom = -1;  // rows of the column covered so far; empty when top > bottom
+  // Rows of the column covered so far; empty while top > bottom.
+  int coveredTop = INT32_MAX, coveredBottom = INT32_MIN;
   auto flushColumn = [&]() {
     if (coveredTop <= coveredBottom) {
       dc->MoveTo(last.x, coveredTop);
       dc->LineTo(last.x, coveredBottom + 1);
     }
-    coveredTop = 0, coveredBottom = -1;
+    coveredTop = INT32_MAX, coveredBottom = INT32_MIN;
   };
   for (int i = 0; i < count; ++i) {
     if (IsMissingValue(values[i])) {
@@ -119,16 +159,16 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
       previous = false;
       continue;
     }
-    const POINT p = map(points[i].x - plotBox.left, CurveHeight(values[i], max, min));
+    const POINT p = map(points[i].x - plotBox.left, heightOf(values[i]));
     if (previous && collapse && p.x == last.x) {
-      // The segment last -> p covers its rows except p's own.
-      if (p.y != last.y) {
-        const int top = p.y > last.y ? last.y : p.y + 1, bottom = p.y > last.y ? p.y - 1 : last.y;
-        if (coveredTop > coveredBottom)
-          coveredTop = top, coveredBottom = bottom;
-        else
-          coveredTop = std::min(coveredTop, top), coveredBottom = std::max(coveredBottom, bottom);
-      }
+      // The segment last -> p covers its rows except p's own (none when both are one row). Written
+      // without branches: the rows of a noisy series go up and down at random.
+      int top = std::min(p.y, last.y) + (p.y < last.y), bottom = std::max(p.y, last.y) - (p.y >= last.y);
+      const bool some = top <= bottom;
+      top = some ? top : INT32_MAX;
+      bottom = some ? bottom : INT32_MIN;
+      coveredTop = std::min(coveredTop, top);
+      coveredBottom = std::max(coveredBottom, bottom);
       last = p;
       continue;
     }
@@ -154,23 +194,27 @@ void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* valu
   CPen risingPen(PenStyle(rising), rising.penWidth, rising.color);
   CPen fallingPen(PenStyle(falling), falling.penWidth, falling.color);
   CPen* old = dc->SelectObject(&risingPen);
+  const bool samePens = PenStyle(rising) == PenStyle(falling) && rising.penWidth == falling.penWidth &&
+                        rising.color == falling.color;
   bool fallingNow = false;
   // Rows over the base that the sticks drawn in the last column with the current pen cover: a
   // stick that covers no more adds no pixel. A stick of height 1 covers none, one below 1 the base row.
   int drawnX = INT32_MIN, drawnCover = 0;
   OffsetMapper map(*this);
+  const HeightMapper stickOf(plotBox.height, max, min, 0.5);
   for (int i = 0; i < count; ++i) {
     const int32_t x = (int32_t)points[i].x;
     if (IsMissingValue(x) || IsMissingValue(values[i])) continue;
     bool falls = false;
-    if (reference.present() && i > 0) falls = reference(i) < reference(i - 1);
+    // Two pens of one attribute draw alike: no switching between them.
+    if (reference.present() && i > 0 && !samePens) falls = reference(i) < reference(i - 1);
     if (falls != fallingNow) {
       dc->SelectObject(falls ? &fallingPen : &risingPen);
       fallingNow = falls;
       drawnX = INT32_MIN;
     }
     if (values[i] == min) continue;
-    const int height = StickHeight(values[i], max, min);
+    const int height = stickOf(values[i]) - 1;
     const int cover = height >= 2 ? height - 1 : height == 1 ? 0 : 1;
     const POINT base = map(points[i].x - plotBox.left, 1);
     if (base.x == drawnX && cover <= drawnCover) continue;

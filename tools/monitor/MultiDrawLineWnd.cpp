@@ -416,7 +416,13 @@ void CMultiDrawLineWnd::DrawSeries(CDC* dc, CurveSeries& series) {
   painter.SetBackgroundColour(RGB(0, 0, 0));
   painter.SetGridColours(kMultiGridGrey, kMultiGridGrey);
   CChartDC chart(dc);
+  // The black ground of the plot in one solid fill. The painter's own fill (style 0x800) draws the
+  // same pixels as a rectangle through the layer's general shape path, which builds masks of the
+  // whole plot on every repaint.
+  dc->FillSolidRect(&m_plot, RGB(0, 0, 0));
+  painter.style &= ~0x800;
   painter.BeginPaint(&chart);
+  painter.style |= 0x800;
   painter.DrawGridPlain();
   if (series.scaleMin < series.scaleMax && m_visibleCount > 0)
     for (const CurveLine& line : series.lines) {
