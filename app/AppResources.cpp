@@ -55,6 +55,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 29814, "预警列表...(&L)"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 29815, "股市计算器(&C)..."},
+    {MF_STRING, ID_FUTURES_DIALOG, "未来预测..."},
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
     {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
     {MF_END, 0, nullptr},

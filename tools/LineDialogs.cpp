@@ -12,16 +12,7 @@ using platform::DialogItem;
 using platform::DialogTemplate;
 
 constexpr DWORD kLineModal = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER;
-constexpr DWORD kLineSampleBox = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_TABSTOP;
 
-const DialogItem kStyleItems[] = {
-    {WC_STATIC, -1, 10, 12, 26, 8, SS_LEFT, "风格:"},
-    {WC_COMBOBOX, IDC_LINE_STYLE_COMBO, 40, 10, 90, 90, kLineSampleBox, ""},
-    {WC_STATIC, -1, 10, 32, 26, 8, SS_LEFT, "宽度:"},
-    {WC_COMBOBOX, IDC_LINE_WIDTH_COMBO, 40, 30, 90, 100, kLineSampleBox, ""},
-    {WC_BUTTON, IDOK, 14, 54, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
-    {WC_BUTTON, IDCANCEL, 76, 54, 50, 14, WS_TABSTOP, "取消"},
-};
 const DialogItem kListItems[] = {
     {WC_LISTBOX, IDC_DRAW_LINE_LIST, 8, 8, 150, 120,
      LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, ""},
@@ -31,8 +22,6 @@ const DialogItem kListItems[] = {
     {WC_BUTTON, IDCANCEL, 166, 114, 50, 14, WS_TABSTOP, "关闭"},
 };
 const DialogTemplate kLineTemplates[] = {
-    {IDD_SET_LINE_STYLE, kLineModal, 0, 0, 140, 76, "设置线条风格", kStyleItems,
-     (int)(sizeof kStyleItems / sizeof kStyleItems[0]), "宋体", 9},
     {IDD_DRAW_LINE_LIST, kLineModal, 0, 0, 224, 136, "画线列表", kListItems, (int)(sizeof kListItems / sizeof kListItems[0]),
      "宋体", 9},
 };
@@ -48,12 +37,14 @@ UINT RegisterLineTemplates(UINT id) {
 // ---- line style
 
 CDlgSetLineStyle::CDlgSetLineStyle(ColorSetting* entry, CWnd* parent)
-    : CTevBaseDialog(RegisterLineTemplates(IDD_SET_LINE_STYLE), parent), m_entry(entry) {}
+    : CTevBaseDialog(IDD_SET_LINE_STYLE, parent), m_entry(entry) {
+  resources::RegisterProgramResources();
+}
 
 BOOL CDlgSetLineStyle::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
-  m_styleBox.SubclassDlgItem(IDC_LINE_STYLE_COMBO, this);
-  m_widthBox.SubclassDlgItem(IDC_LINE_WIDTH_COMBO, this);
+  m_styleBox.SubclassDlgItem(IDC_LINE_STYLE, this);
+  m_widthBox.SubclassDlgItem(IDC_LINE_WIDTH, this);
   for (int width = 1; width <= 7; ++width) {
     LineStyleComboItem item;
     item.value = width;

@@ -3,16 +3,16 @@
 // figure, with their properties, deletion of one or of all.
 #include "formula/ColorSetting.h"
 #include "mfc/Afx.h"
+#include "resources/Resource.h"
 #include "settings/LineStylePages.h"
 #include "uikit/SettingsListBox.h"
 #include "uikit/TevBaseDialog.h"
 
 class CQvMinuteFigure;
 
-enum : UINT { IDD_SET_LINE_STYLE = 10098, IDD_DRAW_LINE_LIST = 241 };
+// The line style dialog's template and its two boxes are the resources' (IDD_SET_LINE_STYLE).
+enum : UINT { IDD_DRAW_LINE_LIST = 241 };
 enum : int {
-  IDC_LINE_STYLE_COMBO = 1001,
-  IDC_LINE_WIDTH_COMBO = 1002,
   IDC_DRAW_LINE_LIST = 1003,
   ID_DRAW_LINE_PROPERTIES = 1200,
   ID_DRAW_LINE_DELETE = 106,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
 
 BOOL CCutTechAnalysis::PutPredictedBar(const KLineRecord& bar) {
   if (bar.nTime == 0) return FALSE;
@@ -20,5 +21,9 @@ BOOL CCutTechAnalysis::PutPredictedBar(const KLineRecord& bar) {
   else
     return FALSE;
   HandOverShownBars();
+  // The predicted bar is where the user looks: the figures scroll to the last bar.
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* figure = dynamic_cast<CDrawTechKLine*>(m_figures[i]))
+      figure->SetFirstBar(figure->GetBarCount() - figure->GetVisibleCount());
   return TRUE;
 }

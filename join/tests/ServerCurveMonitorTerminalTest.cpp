@@ -73,7 +73,7 @@ TEST_F(ServerCurveMonitorTerminalTest, TheMenuEntryOpensTheCurvesWhichShowTheSta
   // The connections tab: sticks, one legend.
   PickTab(dialog, 2);
   EXPECT_EQ(dialog->Curves().GetSelectedSeries(), 1);
-  EXPECT_FALSE(dialog->Legend(1).IsWindowVisible());
+  EXPECT_FALSE(dialog->Legend(1).IsShown());
   // A click in the plot: the status texts give the cursor sample's figures as the report holds them.
   const RECT plot = dialog->Curves().GetPlotRect();
   const int y = (plot.top + plot.bottom) / 2;

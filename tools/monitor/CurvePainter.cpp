@@ -93,6 +93,30 @@ class HeightMapper {
   double m_range, m_add, m_ratio;
 };
 
+// Two-point lines gathered for one PolyPolyline call: the layer sets up its drawing once for all.
+class SegmentBatch {
+ public:
+  explicit SegmentBatch(CDC* dc) : m_dc(dc) {}
+  ~SegmentBatch() { Flush(); }
+  // A line to its own start draws nothing.
+  void Add(POINT from, POINT to) {
+    if (from.x == to.x && from.y == to.y) return;
+    m_points.push_back(from);
+    m_points.push_back(to);
+    m_counts.push_back(2);
+  }
+  void Flush() {
+    if (!m_counts.empty()) m_dc->PolyPolyline(m_points.data(), m_counts.data(), (int)m_counts.size());
+    m_points.clear();
+    m_counts.clear();
+  }
+
+ private:
+  CDC* m_dc;
+  std::vector<POINT> m_points;
+  std::vector<DWORD> m_counts;
+};
+
 }  // namespace
 
 CCurvePainter::CCurvePainter() {
@@ -146,11 +170,10 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
   POINT last{0, 0};
   // Rows of the column covered so far; empty while top > bottom.
   int coveredTop = INT32_MAX, coveredBottom = INT32_MIN;
+  // The segments go to the DC in one call at the end: each is drawn as MoveTo and LineTo would.
+  SegmentBatch segments(dc);
   auto flushColumn = [&]() {
-    if (coveredTop <= coveredBottom) {
-      dc->MoveTo(last.x, coveredTop);
-      dc->LineTo(last.x, coveredBottom + 1);
-    }
+    if (coveredTop <= coveredBottom) segments.Add(POINT{last.x, coveredTop}, POINT{last.x, coveredBottom + 1});
     coveredTop = INT32_MAX, coveredBottom = INT32_MIN;
   };
   for (int i = 0; i < count; ++i) {
@@ -173,14 +196,12 @@ void CCurvePainter::DrawCurve(DWORD styleFlags, const CurvePoint* points, const 
       continue;
     }
     flushColumn();
-    if (previous) {
-      dc->MoveTo(last.x, last.y);
-      dc->LineTo(p.x, p.y);
-    }
+    if (previous) segments.Add(last, p);
     last = p;
     previous = true;
   }
   flushColumn();
+  segments.Flush();
   if (previous) {
     lastPoint = last;
     FinishCurve(styleFlags, last, name);
@@ -202,6 +223,7 @@ void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* valu
   int drawnX = INT32_MIN, drawnCover = 0;
   OffsetMapper map(*this);
   const HeightMapper stickOf(plotBox.height, max, min, 0.5);
+  SegmentBatch sticks(dc);
   for (int i = 0; i < count; ++i) {
     const int32_t x = (int32_t)points[i].x;
     if (IsMissingValue(x) || IsMissingValue(values[i])) continue;
@@ -209,6 +231,7 @@ void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* valu
     // Two pens of one attribute draw alike: no switching between them.
     if (reference.present() && i > 0 && !samePens) falls = reference(i) < reference(i - 1);
     if (falls != fallingNow) {
+      sticks.Flush();
       dc->SelectObject(falls ? &fallingPen : &risingPen);
       fallingNow = falls;
       drawnX = INT32_MIN;
@@ -219,11 +242,11 @@ void CCurvePainter::DrawSticksWith(const CurvePoint* points, const int32_t* valu
     const POINT base = map(points[i].x - plotBox.left, 1);
     if (base.x == drawnX && cover <= drawnCover) continue;
     const POINT top = map(points[i].x - plotBox.left, height);
-    dc->MoveTo(base.x, base.y);
-    dc->LineTo(top.x, top.y);
+    sticks.Add(base, top);
     drawnCover = base.x == drawnX ? std::max(drawnCover, cover) : cover;
     drawnX = base.x;
   }
+  sticks.Flush();
   dc->SelectObject(old);
 }
 

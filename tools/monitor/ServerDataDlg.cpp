@@ -24,7 +24,7 @@ constexpr COLORREF kOrange = RGB(225, 150, 100);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 const DialogItem kServerItems[] = {
-    {WC_TABCONTROL, IDC_SERVER_TAB, 7, 16, 350, 162, WS_TABSTOP, ""},
+    {WC_TABCONTROL, IDC_SERVER_TAB, 7, 16, 350, 162, WS_TABSTOP | WS_CLIPSIBLINGS, ""},
     {WC_BUTTON, IDC_SERVER_STATE, 7, 182, 271, 49, BS_GROUPBOX, "状态"},
     {WC_STATIC, IDC_SERVER_SENT, 14, 193, 120, 8, SS_LEFT, "发送总数:"},
     {WC_STATIC, IDC_SERVER_RECEIVED, 14, 205, 120, 8, SS_LEFT, "接收总数:"},

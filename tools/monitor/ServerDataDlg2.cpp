@@ -18,11 +18,17 @@ constexpr COLORREF kSentBlue = 0xFAC864, kReceivedOrange = 0x6496E1, kTotalBlack
 
 CTevBaseDialog* g_serverDataDlg2 = nullptr;
 
-CurveLine LineOf(const ServerSampleList& samples, int32_t ServerSample::*field, COLORREF colour) {
+// One field of every record as a line. The records are packed: the field is read by name, so
+// the compiler reads it unaligned, and copied out before it is stored.
+template <class Field>
+CurveLine LineOf(const ServerSampleList& samples, Field field, COLORREF colour) {
   CurveLine line;
   line.colour = colour;
   line.values.reserve(samples.size());
-  for (const ServerSample& s : samples) line.values.push_back(s.*field);
+  for (const ServerSample& s : samples) {
+    const int32_t value = field(s);
+    line.values.push_back(value);
+  }
   return line;
 }
 
@@ -103,16 +109,23 @@ BOOL CServerDataDlg2::OnInitDialog() {
 void CServerDataDlg2::BuildCurves(const ServerSampleList& samples) {
   std::vector<int32_t> times;
   times.reserve(samples.size());
-  for (const ServerSample& s : samples) times.push_back(s.time);
+  for (const ServerSample& s : samples) {
+    const int32_t time = s.time;
+    times.push_back(time);
+  }
   m_curves.Clear();
   m_curves.SetData((int)times.size(), times.data(), CURVE_TEXT_DAY_TIME);
-  m_curves.AddSeries({LineOf(samples, &ServerSample::cpu, kSentBlue)}, SERIES_DRAW_CURVES, CURVE_TEXT_PERCENT);
-  m_curves.AddSeries({LineOf(samples, &ServerSample::connections, kSentBlue)}, SERIES_DRAW_STICKS,
-                     CURVE_TEXT_CHINESE_UNITS);
-  m_curves.AddSeries(
-      {LineOf(samples, &ServerSample::totalMemory, kTotalBlack), LineOf(samples, &ServerSample::usedMemory, kSentBlue)},
-      SERIES_DRAW_CURVES, CURVE_TEXT_PLAIN);
-  m_curves.AddSeries({LineOf(samples, &ServerSample::received, kReceivedOrange), LineOf(samples, &ServerSample::sent, kSentBlue)},
+  const auto cpu = [](const ServerSample& r) { return r.cpu; };
+  const auto connections = [](const ServerSample& r) { return r.connections; };
+  const auto total = [](const ServerSample& r) { return r.totalMemory; };
+  const auto used = [](const ServerSample& r) { return r.usedMemory; };
+  const auto received = [](const ServerSample& r) { return r.received; };
+  const auto sent = [](const ServerSample& r) { return r.sent; };
+  m_curves.AddSeries({LineOf(samples, cpu, kSentBlue)}, SERIES_DRAW_CURVES, CURVE_TEXT_PERCENT);
+  m_curves.AddSeries({LineOf(samples, connections, kSentBlue)}, SERIES_DRAW_STICKS, CURVE_TEXT_CHINESE_UNITS);
+  m_curves.AddSeries({LineOf(samples, total, kTotalBlack), LineOf(samples, used, kSentBlue)}, SERIES_DRAW_CURVES,
+                     CURVE_TEXT_PLAIN);
+  m_curves.AddSeries({LineOf(samples, received, kReceivedOrange), LineOf(samples, sent, kSentBlue)},
                      SERIES_DRAW_CURVES, CURVE_TEXT_DECIMAL_UNITS);
 }
 
