@@ -194,6 +194,7 @@ void CCutTechAnalysis::ApplyValueFormats() {
 int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   if (!stock) return 0;
   if (m_pStock && memcmp(m_pStock, stock, 26) == 0) return (int)m_shownBars.size();
+  m_predictedBars.clear();
   SetStock(stock);
   m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
   m_nCursorBar = -1;
@@ -211,6 +212,7 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
 }
 
 int CCutTechAnalysis::ChangePeriod(int period) {
+  m_predictedBars.clear();
   m_nPeriod = period >= 1 && period <= 10 ? period : KPERIOD_DAY;
   m_nMultiKind = 0;
   if (m_nPeriod == KPERIOD_MULTI) {
@@ -303,6 +305,7 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
   if (m_bInverseRate) InvertRates(m_shownBars, m_nPriceUnit);
+  ApplyPredictedBars();
   // A condition selection may have run since: its hints are read with the bars.
   LoadSelectionHints();
   MarkBars();

@@ -156,6 +156,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // A predicted bar: it replaces the shown bar of its date or follows the last one; the figures
   // recompute. FALSE for a bar dated 0 or before the last bar without one of its date.
   BOOL PutPredictedBar(const KLineRecord& bar);
+  // Lays the predicted bars over the shown ones (each replaces its date or follows the last bar).
+  void ApplyPredictedBars();
   int GetBaseCount() const { return (int)m_baseBars.size(); }
 
   // ---- the data road
@@ -480,6 +482,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   std::vector<std::unique_ptr<CFigureGroup>> m_groups;
   CPtrArray m_groupList;
   std::vector<BarWords> m_shownBars;
+  // Bars predicted by the user for this stock and period; laid over the shown bars at every rebuild.
+  std::vector<BarWords> m_predictedBars;
   std::vector<BarWords> m_baseBars;
   BOOL m_bRequested = FALSE;
   std::unique_ptr<CQvDataSource> m_pSource;
