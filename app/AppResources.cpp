@@ -65,7 +65,9 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 29991, "港股经纪追踪..."},
     {MF_STRING, 29809, "联动分析..."},
     {MF_STRING, 30060, "港股期权..."},
+    {MF_STRING, ID_FUTURES_DIALOG, "未来预测..."},
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
+    {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},

@@ -6,6 +6,7 @@
 #include "download/KLineDataEditDlg.h"
 #include "chartbase/KLineBarEdit.h"
 #include "chartbase/FigureActions.h"
+#include "chartbase/MinuteFigure.h"
 #include "join/PageSaveAs.h"
 #include "pages/ViewMenuPage.h"
 
@@ -35,6 +36,9 @@
 #include "market/StockFind.h"
 #include "pageframe/QvChildFrame.h"
 #include "tools/monitor/ServerDataDlg.h"
+#include "tools/monitor/ServerDataDlg2.h"
+#include "tools/FutureDlg.h"
+#include "tools/LineDialogs.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
@@ -137,6 +141,9 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
     return TRUE;
   }
   if (id == ID_SERVER_MONITOR) return ShowServerDataDlg(AfxGetMainWnd()) != nullptr;
+  if (id == ID_SERVER_CURVE_MONITOR) return ShowServerDataDlg2(AfxGetMainWnd()) != nullptr;
+  if (id == ID_FUTURES_DIALOG)
+    return RunFutureBarDialog(frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr, nullptr);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -165,6 +172,14 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
     if (answer) *answer = shown;
     return shown > 0;
   }
+  if (id == FIGURE_ACTION_LINE_LIST) {
+    auto* figure = dynamic_cast<CQvMinuteFigure*>(static_cast<CQvBase*>(object));
+    if (!figure) return FALSE;
+    CDrawLineListDlg dialog(figure, view);
+    dialog.DoModal();
+    if (answer) *answer = 1;
+    return TRUE;
+  }
   if (id != ID_KLINE_RANGE_STATISTICS) return CDialogHost::RunFigureDialog(id, object, view, answer);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(static_cast<CQvBase*>(object));
   if (auto* trend = kline ? nullptr : dynamic_cast<CCutStockTrend*>(static_cast<CQvBase*>(object))) {
@@ -190,7 +205,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
-         HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
+         id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

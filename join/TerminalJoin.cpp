@@ -535,6 +535,7 @@ void BindTerminalModules() {
   BindAnalysisReports();
   BindSectorAlarmHost();
   BindSettingsServices();
+  BindToolDialogServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -13,6 +13,7 @@ namespace terminal {
 void BindTerminalModules();
 // The analysis reports' hooks: their page frame, chooser, title bar, progress window and stock set.
 void BindAnalysisReports();
+void BindToolDialogServices();
 // The task the job module runs for a report's task: the sector report's is given the input the
 // sector report job reads, built from the grid's sectors and snapshot; null when it cannot run now.
 const CalcTask* PrepareSectorReportTask(const CalcTask* task);

@@ -1,13 +1,17 @@
 #include "join/ToolDialogServices.h"
 
+#include "join/TerminalJoin.h"
+
 #include "globals/Messages.h"
 #include "pageframe/QvChildFrame.h"
 #include "resources/Resource.h"
 #include "tools/DlgBrokerList.h"
 #include "tools/DlgFuturesCalc.h"
 #include "tools/DlgUniteAnalysis.h"
+#include "tools/LineDialogs.h"
 #include "tools/ProfitLossCalcDlg.h"
 #include "tools/WumQZReportDlg.h"
+#include "uikit/SettingsListBox.h"
 
 namespace terminal {
 
@@ -61,6 +65,11 @@ void DestroyToolDialogs() {
   if (CWumQZReportDlg* options = GetHKOptionsDialog()) options->DestroyWindow();
   DestroyUniteAnalysisDialog();
   if (CDlgBrokerList* brokers = GetBrokerListDialog(nullptr, FALSE)) brokers->DestroyWindow();
+}
+
+void BindToolDialogServices() {
+  // The colour lists of the settings pages edit a colour item's pen here.
+  GetSettingsListServices().editLineStyle = [](WORD id) -> BOOL { return EditColorLineStyle(id, AfxGetMainWnd()); };
 }
 
 }  // namespace terminal

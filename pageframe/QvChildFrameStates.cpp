@@ -270,7 +270,7 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                        (id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING) ||
                        // The formula manager edits formulas, and the server monitor watches the data
                        // server, whatever page is in front.
-                       id == ID_FORMULA_MANAGER || id == ID_SERVER_MONITOR ||
+                       id == ID_FORMULA_MANAGER || id == ID_SERVER_MONITOR || id == ID_SERVER_CURVE_MONITOR ||
                        // 时间股票设置 and its neighbours go to the analysis page's report.
                        (id >= ID_ANALYSIS_FORMULA && id <= ID_ANALYSIS_STRENGTH) ||
                        id == ID_ANALYSIS_REPORT_FOURTH || id == ID_ANALYSIS_REPORT_FIFTH ||

@@ -4,6 +4,7 @@
 
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
+#include "tools/ToolHelpers.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ void BlockReportState::Clear() {
 
 bool BlockReportState::IsValid(int today, int now) const {
   if (version != BLOCK_REPORT_VERSION || reserved[1] < 0 || rows.empty()) return false;
-  if (date != today) return false;
-  return (now - time) / 100 < 100;
+  return !IsStampOlderThan(date, time, 60, today, now);
 }
 
 void AppendReportString(std::vector<BYTE>& out, const CString& text) {

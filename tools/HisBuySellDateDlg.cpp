@@ -37,6 +37,10 @@ void CDlgHisBuySellSetDate::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgHisBuySellSetDate::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
+  // From 1978 on; the times are 64-bit, so the end is not held at 2038.
+  const CTime first(1978, 1, 1, 0, 0, 0), last(2100, 1, 1, 0, 0, 0);
+  m_picker.SetRange(&first, &last);
+  m_picker.SetFormat("yyyy-MM-dd dddd");
   SYSTEMTIME t{};
   t.wYear = (WORD)(m_date / 10000), t.wMonth = (WORD)(m_date / 100 % 100), t.wDay = (WORD)(m_date % 100);
   if (t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31 && t.wYear >= 1601) m_picker.SetTime(&t);

@@ -198,6 +198,7 @@ void CCutTechAnalysis::ApplyValueFormats() {
 int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   if (!stock) return 0;
   if (m_pStock && memcmp(m_pStock, stock, 26) == 0) return (int)m_shownBars.size();
+  m_predictedBars.clear();
   SetStock(stock);
   m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
   m_nCursorBar = -1;
@@ -215,6 +216,7 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
 }
 
 int CCutTechAnalysis::ChangePeriod(int period) {
+  m_predictedBars.clear();
   m_nPeriod = period >= 1 && period <= 10 ? period : KPERIOD_DAY;
   m_nMultiKind = 0;
   if (m_nPeriod == KPERIOD_MULTI) {
@@ -308,9 +310,17 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
   if (m_bInverseRate) InvertRates(m_shownBars, m_nPriceUnit);
+  ApplyPredictedBars();
   // A condition selection may have run since: its hints are read with the bars.
   LoadSelectionHints();
   MarkBars();
+  HandOverShownBars();
+  // A passive page shows its indicator's series in place of the bars.
+  if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
+  return (int)m_shownBars.size();
+}
+
+void CCutTechAnalysis::HandOverShownBars() {
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
   // The bars come adjusted already: the source loads no ex-rights of its own.
@@ -320,9 +330,6 @@ int CCutTechAnalysis::RebuildShownBars() {
   FeedFigures();
   FeedOverlays();
   FitBarsToWidth();
-  // A passive page shows its indicator's series in place of the bars.
-  if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
-  return count;
 }
 
 void InvertRates(std::vector<BarWords>& bars, int unit) {

@@ -169,6 +169,11 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int ReloadBars();
   // The period's bars from the base bars, handed to the data source and the figures.
   int RebuildShownBars();
+  // A predicted bar: it replaces the shown bar of its date or follows the last one; the figures
+  // recompute. FALSE for a bar dated 0 or before the last bar without one of its date.
+  BOOL PutPredictedBar(const KLineRecord& bar);
+  // Lays the predicted bars over the shown ones (each replaces its date or follows the last bar).
+  void ApplyPredictedBars();
   int GetBaseCount() const { return (int)m_baseBars.size(); }
 
   // ---- the data road
@@ -453,6 +458,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   void Relayout();
   void MarkBars();
   void FeedOverlays();
+  // The shown bars to the data source and the figures.
+  void HandOverShownBars();
   // After figures came or went: value formats, layout, bars and a redraw.
   void RefreshFigures();
   // The panes as figure groups for the painters (titles one after another, the percent labels
@@ -491,6 +498,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   std::vector<std::unique_ptr<CFigureGroup>> m_groups;
   CPtrArray m_groupList;
   std::vector<BarWords> m_shownBars;
+  // Bars predicted by the user for this stock and period; laid over the shown bars at every rebuild.
+  std::vector<BarWords> m_predictedBars;
   std::vector<BarWords> m_baseBars;
   int m_nBarGeneration = 0;  // counts the times the bars came anew (the data editor's check)
   BOOL m_bRequested = FALSE;

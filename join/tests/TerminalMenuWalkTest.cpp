@@ -255,6 +255,7 @@ const std::map<std::string, const char*>& MayStayGrayed() {
       {"报价(&Q)/港股综合排名 ", "Hong Kong markets in the market tables"},
       {"报价(&Q)/国际市场 ", "outer markets in the market tables"},
       {"报价(&Q)/外汇市场 ", "forex markets in the market tables"},
+      {"工具(&T)/未来预测...", "a K-line page, whose chart takes the predicted bars"},
       {"资讯(&I)/资讯树", "the information browser"},
       {"资讯(&I)/资讯检索", "the information browser"},
       {"资讯(&I)/资讯收藏夹", "the information browser"},

@@ -2557,7 +2557,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"PageLayerServices", "runInfoProviderSettings", "20 information browsing"},
       {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
       {"PageLayerServices", "createTradeWindow", "26 tool dialogs and calculators"},
-      {"SettingsListServices", "editLineStyle", "26 tool dialogs and calculators"},
       {"MemoBrowserHooks", "create", "22 web views, expert online and news ticker"},
       {"MemoBrowserHooks", "setStock", "22 web views, expert online and news ticker"},
       {"TitleStripServices", "createInfoText", "20 information browsing"},

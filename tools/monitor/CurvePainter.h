@@ -7,6 +7,12 @@
 #include "chartbase/ChartPainter.h"
 #include "formula/ColorSetting.h"
 
+struct FormulaValue;
+struct KLineRecord;
+
+// The line attribute of the drawing operations: colour, pen style field, pen width field.
+using LineDrawAttr = ColorSetting;
+
 struct CurvePoint {
   float x, y;
 };
@@ -16,6 +22,43 @@ inline bool IsMissingValue(int32_t v) { return v == 0x7FFFFFFF || v == (int32_t)
 
 // Style flag: a curve goes on flat to the plot's right edge after its last value.
 constexpr DWORD CURVE_EXTEND_RIGHT = 0x20000000;
+// Style flags of a figure: no value labels on the price bars; hit tests leave the current curve
+// alone; the indicator is hidden.
+constexpr DWORD CURVE_NO_EXTREME_LABELS = 0x2000;
+constexpr DWORD CURVE_KEEP_CURRENT = 0x4000;
+constexpr DWORD CURVE_HIDDEN = 0x10000;
+// The current curve id of the price bars, and the figure whose bars rise by the close step.
+constexpr int CURVE_ID_PRICE_BARS = 241;
+constexpr int FIGURE_POINT_AND_FIGURE = 28731;
+
+// Drawing flags of an indicator line.
+enum : DWORD {
+  INDICATOR_LINE_STICKS = 1,
+  INDICATOR_STICKS = 2,
+  INDICATOR_BOXES = 4,
+  INDICATOR_POINTS = 8,
+  INDICATOR_MARK_SIGNAL = 0x10,
+  INDICATOR_MARK_WIDE = 0x20,
+  INDICATOR_MARK_DOT = 0x40,
+  INDICATOR_DRAWING_FUNCTIONS = 0x100,
+  INDICATOR_OFFSET_BARS = 0x200,
+  INDICATOR_NO_SEGMENTS = 0x8000,
+  INDICATOR_BAR_RANGE = 0x40000,
+};
+// A main pen style that draws the values as boxes.
+constexpr int INDICATOR_BOX_PEN_STYLE = -100;
+
+// One indicator line and how it is drawn.
+struct IndicatorLineArgs {
+  DWORD flags = 0;          // INDICATOR_*
+  int id = 0;               // the curve id a hit makes current
+  LineDrawAttr rising;      // main attribute: rising pen
+  LineDrawAttr falling;
+  COLORREF risingBrush = 0, fallingBrush = 0;
+  int itemWidth = 1;        // box width in pixels
+  int itemOffset = 0;       // boxes shift by offset x step
+  int itemStep = 0;
+};
 
 class CCurvePainter : public CTimeChartPainter {
  public:
@@ -54,6 +97,25 @@ class CCurvePainter : public CTimeChartPainter {
                         int32_t min, const ColorSetting& attr, BOOL spacedMarks, LPCSTR name = nullptr);
   // A mark at (x, y) unless it is within minGap of the last one; 1 when drawn.
   int DrawSpacedMark(float x, float y, float minGap, float* lastX);
+  // Price bars of records [start, start + n), points[k] the x of bar start + k; two pens and brushes.
+  void DrawCandles(DWORD styleFlags, const CurvePoint* points, const KLineRecord* records, int recordCount, int start,
+                   int n, int barWidth, int32_t max, int32_t min, const LineDrawAttr& rising,
+                   const LineDrawAttr& falling, COLORREF risingBrush, COLORREF fallingBrush, int figureId = 0);
+  // One indicator line of formula values [start, start + n) in its drawing style.
+  void DrawIndicator(DWORD styleFlags, const CurvePoint* points, const FormulaValue* values, int count, int start,
+                     int n, double max, double min, const IndicatorLineArgs& line);
+
+  // Hit tests of drawn items from `start` on: the index hit, -1 when none (or when the search stops).
+  // The rectangle is in offsets from the plot's left and bottom; -1 corners stay -1.
+  int HitTestRect(int flags, POINT point, RECT rect, int id, const void* data = nullptr, int extra = 0);
+  void Reserved13() {}
+  int HitTestItems(DWORD styleFlags, POINT point, const CurvePoint* points, int pointCount, const KLineRecord* records,
+                   int count, int start, int itemWidth, int32_t max, int32_t min);
+  int HitTestIndicator(DWORD styleFlags, POINT point, const CurvePoint* points, int pointCount,
+                       const FormulaValue* values, int count, int start, double max, double min,
+                       const IndicatorLineArgs& line, const KLineRecord* records = nullptr);
+  // Heights of a price or formula value between min and max as the curves map them.
+  int ValueHeight(double v, double max, double min) const;
 
   // Centring parameter of the signed sticks (0: from the top).
   double m_centre = 0;

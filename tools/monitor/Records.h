@@ -1,5 +1,6 @@
 #pragma once
 // Wire and file records of the server load report.
+#include <cstddef>
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -33,8 +34,20 @@ struct ServerSample {
 };
 static_assert(sizeof(ServerSample) == 178, "server sample");
 
+// The head of the report answer; the file's bytes follow it. Only the type, the requester and the
+// length are read.
+struct ServerReportAnswer {
+  uint16_t wType;        // 0x0404
+  uint8_t bySerial;
+  uint8_t byFlags;
+  uint32_t dwRequester;  // the asking window, echoed
+  uint8_t unread[268];
+  int32_t nFileLength;   // the report file's length; 0 or less: no report
+};
+static_assert(sizeof(ServerReportAnswer) == 280, "report answer head");
+
 #pragma pack(pop)
 
 constexpr uint16_t PACKET_SERVER_REPORT = 0x0404;
-constexpr int SERVER_REPORT_LENGTH_AT = 276;  // int32 file length of the answer
-constexpr int SERVER_REPORT_DATA_AT = 280;    // the file's bytes
+constexpr int SERVER_REPORT_LENGTH_AT = offsetof(ServerReportAnswer, nFileLength);
+constexpr int SERVER_REPORT_DATA_AT = sizeof(ServerReportAnswer);  // the file's bytes

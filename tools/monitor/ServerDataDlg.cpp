@@ -24,7 +24,7 @@ constexpr COLORREF kOrange = RGB(225, 150, 100);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 const DialogItem kServerItems[] = {
-    {WC_TABCONTROL, IDC_SERVER_TAB, 7, 16, 350, 162, WS_TABSTOP, ""},
+    {WC_TABCONTROL, IDC_SERVER_TAB, 7, 16, 350, 162, WS_TABSTOP | WS_CLIPSIBLINGS, ""},
     {WC_BUTTON, IDC_SERVER_STATE, 7, 182, 271, 49, BS_GROUPBOX, "状态"},
     {WC_STATIC, IDC_SERVER_SENT, 14, 193, 120, 8, SS_LEFT, "发送总数:"},
     {WC_STATIC, IDC_SERVER_RECEIVED, 14, 205, 120, 8, SS_LEFT, "接收总数:"},
@@ -74,7 +74,9 @@ COLORREF ToolBarPixel(int x, int y) {
   }
 }
 
-UINT RegisterServerResources() {
+}  // namespace
+
+UINT RegisterServerDataResources() {
   static const bool registered = [] {
     platform::RegisterDialogTemplates(kServerTemplates);
     if (!::FindResource(nullptr, MAKEINTRESOURCE(IDR_SERVER_DATA_TOOLBAR), RT_TOOLBAR))
@@ -90,6 +92,8 @@ UINT RegisterServerResources() {
   (void)registered;
   return IDD_SERVER_DATA;
 }
+
+namespace {
 
 struct TabRow {
   const char* text;
@@ -122,6 +126,10 @@ CString FormatIntervalText(int s) {
 }
 
 CString FormatByteStatus(LPCSTR format, int bytes, int seconds) {
+  return FormatByteStatus(format, bytes, FormatIntervalText(seconds));
+}
+
+CString FormatByteStatus(LPCSTR format, int bytes, const CString& interval) {
   float value = (float)bytes;
   CString pattern = format;
   if (value > 1048576) {
@@ -131,7 +139,7 @@ CString FormatByteStatus(LPCSTR format, int bytes, int seconds) {
     value *= 1.0f / 1024;
     pattern += "K";
   }
-  pattern += FormatIntervalText(seconds);
+  pattern += interval;
   CString text;
   text.Format(pattern, value);
   return text;
@@ -151,7 +159,7 @@ BEGIN_MESSAGE_MAP(CServerDataDlg, CTevBaseDialog)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
-CServerDataDlg::CServerDataDlg(CWnd* parent) : CTevBaseDialog(RegisterServerResources(), parent) {}
+CServerDataDlg::CServerDataDlg(CWnd* parent) : CTevBaseDialog(RegisterServerDataResources(), parent) {}
 
 CServerDataDlg::~CServerDataDlg() { m_connections.FreeSites(); }
 
@@ -164,7 +172,7 @@ void CServerDataDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CServerDataDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
-  for (int i = 0; i < 4; ++i) m_tabs.InsertItem(i, kTabs[i].text);
+  for (int i = 0; i < SERVER_TAB_COUNT; ++i) m_tabs.InsertItem(i, kTabs[i].text);
   m_tabs.SetCurSel(0);
   if (CWnd* place = GetDlgItem(IDC_SERVER_CURVE_PLACE)) {
     RECT r;
@@ -236,16 +244,22 @@ BOOL CServerDataDlg::RequestServerReport(int kind, LPCSTR name, int nameLength) 
   return link->SendData(&request, (int)sizeof request) > 0;
 }
 
-void CServerDataDlg::RunStatistics(int minutes, BOOL save) {
-  if (minutes <= 0) return;
-  ServerSampleList samples, merged;
-  if (!ReadReportFile("", samples)) return;
+BOOL MergeLocalReport(CWnd* owner, int minutes, BOOL save, ServerSampleList& merged) {
+  if (minutes <= 0) return FALSE;
+  ServerSampleList samples;
+  if (!ReadReportFile("", samples)) return FALSE;
   MergeSamples(samples, minutes, merged);
   if (save) {
     CString name;
     name.Format(SERVER_STAT_FILE_FORMAT, minutes);
-    if (!WriteSampleFile(merged, name)) TevMessageBox(m_hWnd, "打开文件失败!", "提示", MB_OK);
+    if (!WriteSampleFile(merged, name)) TevMessageBox(owner->m_hWnd, "打开文件失败!", "提示", MB_OK);
   }
+  return TRUE;
+}
+
+void CServerDataDlg::RunStatistics(int minutes, BOOL save) {
+  ServerSampleList merged;
+  if (!MergeLocalReport(this, minutes, save, merged)) return;
   ShowReport(merged);
   Invalidate();
 }
@@ -268,13 +282,16 @@ void CServerDataDlg::OnSize(UINT type, int cx, int cy) {
   LayoutControls();
 }
 
-void CServerDataDlg::LayoutControls() {
-  const int L = m_client.left, T = m_client.top, R = m_client.right, B = m_client.bottom;
-  if (!m_tabs.m_hWnd) return;
-  m_tabs.MoveWindow(L + 10, T + 25, R - L - 20, (B - 100) - (T + 25));
-  if (m_curves.m_hWnd) m_curves.MoveWindow(L + 20, T + 55, R - L - 40, (B - 110) - (T + 55));
-  if (CWnd* group = GetDlgItem(IDC_SERVER_STATE)) group->MoveWindow(L + 10, B - 90, 400, 82);
-  CWnd* probe = GetDlgItem(IDC_SERVER_SENT);
+void CServerDataDlg::LayoutControls() { LayoutServerDataControls(this, m_client, m_tabs, &m_curves, m_legend1, m_legend2); }
+
+void LayoutServerDataControls(CWnd* dialog, const RECT& client, CWnd& tabs, CWnd* curves, CWnd& legend1,
+                              CWnd& legend2) {
+  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+  if (!tabs.m_hWnd) return;
+  tabs.MoveWindow(L + 10, T + 25, R - L - 20, (B - 100) - (T + 25));
+  if (curves && curves->m_hWnd) curves->MoveWindow(L + 20, T + 55, R - L - 40, (B - 110) - (T + 55));
+  if (CWnd* group = dialog->GetDlgItem(IDC_SERVER_STATE)) group->MoveWindow(L + 10, B - 90, 400, 82);
+  CWnd* probe = dialog->GetDlgItem(IDC_SERVER_SENT);
   if (!probe) return;
   RECT r;
   probe->GetClientRect(&r);
@@ -283,73 +300,70 @@ void CServerDataDlg::LayoutControls() {
                              {IDC_SERVER_CPU, IDC_SERVER_TOTAL_MEMORY, IDC_SERVER_USED_MEMORY}};
   for (int c = 0; c < 2; ++c)
     for (int row = 0; row < 3; ++row)
-      if (CWnd* item = GetDlgItem(columns[c][row])) item->MoveWindow(L + (c ? 216 : 28), B - 72 + row * (h + gap), 188, h);
+      if (CWnd* item = dialog->GetDlgItem(columns[c][row]))
+        item->MoveWindow(L + (c ? 216 : 28), B - 72 + row * (h + gap), 188, h);
+  if (!legend1.m_hWnd || !legend2.m_hWnd) return;
   RECT legend;
-  m_legend1.GetClientRect(&legend);
+  legend1.GetClientRect(&legend);
   const int w = legend.right - legend.left, h7 = legend.bottom - legend.top;
-  m_legend1.MoveWindow(L + 435, B - 80, w, h7);
-  m_legend2.MoveWindow(L + 435, B - 80 + h7 + 12, w, h7);
+  legend1.MoveWindow(L + 435, B - 80, w, h7);
+  legend2.MoveWindow(L + 435, B - 80 + h7 + 12, w, h7);
 }
+
+int ApplyServerTabLegends(int tab, CColorStatic& first, CColorStatic& second) {
+  if (tab < 0 || tab >= SERVER_TAB_COUNT) return -1;
+  const TabRow& row = kTabs[tab];
+  first.SetColorText(row.colour1, row.legend1);
+  if (row.legend2)
+    second.SetColorText(row.colour2, row.legend2);
+  else
+    second.SetShown(FALSE);
+  return row.page;
+}
+
+LPCSTR ServerTabText(int tab) { return tab >= 0 && tab < SERVER_TAB_COUNT ? kTabs[tab].text : ""; }
 
 void CServerDataDlg::OnTabChange(NMHDR*, LRESULT* result) {
   if (result) *result = 0;
   const int tab = m_tabs.GetCurSel();
-  if (tab >= 0 && tab < 4) {
-    const TabRow& row = kTabs[tab];
-    m_curves.SetPage(row.page, row.kind);
-    m_legend1.SetColorText(row.colour1, row.legend1);
-    if (row.legend2)
-      m_legend2.SetColorText(row.colour2, row.legend2);
-    else
-      m_legend2.SetShown(FALSE);
-  }
+  const int page = ApplyServerTabLegends(tab, m_legend1, m_legend2);
+  if (page >= 0) m_curves.SetPage(page, kTabs[tab].kind);
   m_curves.Invalidate();
 }
 
 LRESULT CServerDataDlg::OnCursorValues(WPARAM wParam, LPARAM lParam) {
   const int32_t* v = (const int32_t*)wParam;
-  if (!v) return 1;
-  const time_t t = (time_t)lParam;
-  struct tm local {};
-  localtime_r(&t, &local);
-  CString text;
-  text.Format("%d-%d-%d %d:%d:%d 状态", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-              local.tm_min, local.tm_sec);
-  SetDlgItemText(IDC_SERVER_STATE, text);
-  text.Format("CPU占有率:%d%%", v[0]);
-  SetDlgItemText(IDC_SERVER_CPU, text);
-  text.Format("当前连接数:%d", v[1]);
-  SetDlgItemText(IDC_SERVER_CONNECTIONS, text);
-  text.Format("总内存:%dM", v[2]);
-  SetDlgItemText(IDC_SERVER_TOTAL_MEMORY, text);
-  text.Format("使用内存:%dM", v[3]);
-  SetDlgItemText(IDC_SERVER_USED_MEMORY, text);
-  SetDlgItemText(IDC_SERVER_RECEIVED, FormatByteStatus("接收数据量:%.2f", v[4], v[6]));
-  SetDlgItemText(IDC_SERVER_SENT, FormatByteStatus("发送数据量:%.2f", v[5], v[6]));
+  if (v) ShowCursorStatus(this, v, (int32_t)lParam, FormatIntervalText(v[6]));
   return 1;
 }
 
+void ShowCursorStatus(CWnd* dialog, const int32_t* v, int32_t time, const CString& interval) {
+  const CTime t((__time64_t)time);
+  CString text;
+  text.Format("%d-%d-%d %d:%d:%d 状态", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(),
+              t.GetSecond());
+  dialog->SetDlgItemText(IDC_SERVER_STATE, text);
+  text.Format("CPU占有率:%d%%", v[0]);
+  dialog->SetDlgItemText(IDC_SERVER_CPU, text);
+  text.Format("当前连接数:%d", v[1]);
+  dialog->SetDlgItemText(IDC_SERVER_CONNECTIONS, text);
+  text.Format("总内存:%dM", v[2]);
+  dialog->SetDlgItemText(IDC_SERVER_TOTAL_MEMORY, text);
+  text.Format("使用内存:%dM", v[3]);
+  dialog->SetDlgItemText(IDC_SERVER_USED_MEMORY, text);
+  dialog->SetDlgItemText(IDC_SERVER_RECEIVED, FormatByteStatus("接收数据量:%.2f", v[4], interval));
+  dialog->SetDlgItemText(IDC_SERVER_SENT, FormatByteStatus("发送数据量:%.2f", v[5], interval));
+}
+
 void CServerDataDlg::OnReportAnswer(const CommNotice* notice) {
-  if (notice->nStage != COMM_STAGE_COMPLETE || !notice->pData || notice->nTotal == 0 || notice->nReceived < 2) return;
-  WORD type;
-  memcpy(&type, notice->pData, 2);
-  if (type < 0x0100 || type > 0x8FFF) return;
-  const BYTE* data = notice->pData;
-  int length = notice->nReceived;
-  std::vector<BYTE> unpacked;
-  if (type == PACKET_COMPRESSED) {
-    if (!UnpackCompressedAnswer(data, length, unpacked)) return;
-    data = unpacked.data();
-    length = (int)unpacked.size();
-  }
-  if (!IsReportAnswerFor(data, length, m_hWnd)) return;
   ServerSampleList samples;
-  const ReportStoreResult result = StoreReportAnswer(data, length, samples);
-  if (result == ReportStoreResult::Stored) m_requestOnConnect = FALSE;
+  ReportStoreResult result;
+  if (!TakeReportNotice(notice, m_hWnd, samples, &result)) return;
   if (result != ReportStoreResult::Stored) {
     m_curves.SetMessage(1, ReportStoreMessage(result));
     return;
   }
+  m_requestOnConnect = FALSE;
   m_curves.SetMessage(0, "");
   ShowReport(samples);
   m_curves.SetPage(3, DRAW_KIND_LINES);

@@ -40,6 +40,20 @@ enum : UINT {
 // the format with K or M.
 CString FormatIntervalText(int seconds);
 CString FormatByteStatus(LPCSTR format, int bytes, int seconds);
+CString FormatByteStatus(LPCSTR format, int bytes, const CString& interval);
+
+// What both monitoring dialogs share: the template and tool bar, the four tabs with their legends
+// (the tab's page or series, -1 outside), the layout, and the status texts of the cursor sample.
+constexpr int SERVER_TAB_COUNT = 4;
+UINT RegisterServerDataResources();
+LPCSTR ServerTabText(int tab);
+int ApplyServerTabLegends(int tab, CColorStatic& first, CColorStatic& second);
+void LayoutServerDataControls(CWnd* dialog, const RECT& client, CWnd& tabs, CWnd* curves, CWnd& legend1,
+                              CWnd& legend2);
+void ShowCursorStatus(CWnd* dialog, const int32_t* values, int32_t time, const CString& interval);
+// The local report merged over `minutes`, saved as "everytimedata.<minutes>" when asked (a file
+// that cannot be written is told and the merge still shown); FALSE when there is nothing to show.
+BOOL MergeLocalReport(CWnd* owner, int minutes, BOOL save, ServerSampleList& merged);
 
 class CServerDataDlg : public CTevBaseDialog {
   DECLARE_DYNAMIC(CServerDataDlg)

@@ -141,7 +141,7 @@ BEGIN_MESSAGE_MAP(CServerDataDrawWnd, CWnd)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-void CServerDataDrawWnd::RegisterWindowClass() {
+void RegisterServerDataDrawClass() {
   WNDCLASS wc{};
   if (::GetClassInfo(AfxGetInstanceHandle(), SERVER_DATA_DRAW_CLASS, &wc)) return;
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -152,7 +152,7 @@ void CServerDataDrawWnd::RegisterWindowClass() {
   if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
 }
 
-CServerDataDrawWnd::CServerDataDrawWnd() { RegisterWindowClass(); }
+CServerDataDrawWnd::CServerDataDrawWnd() { RegisterServerDataDrawClass(); }
 
 CServerDataDrawWnd::~CServerDataDrawWnd() {
   ClearPages();

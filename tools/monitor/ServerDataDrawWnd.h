@@ -11,13 +11,15 @@
 
 #define SERVER_DATA_DRAW_CLASS "ServerDataDraw"
 constexpr UINT WM_SERVER_DATA_CURSOR = WM_USER + 100;
+// The class both curve windows are made of, registered once per process.
+void RegisterServerDataDrawClass();
 // The zoom factor stops here: beyond it one sample spans far more than a screen.
 constexpr int SERVER_DATA_MAX_ZOOM = 1024;
 
 // One line of a page: values stored multiplied by the scale factor.
 struct CurveLine {
   int factor = 1;
-  COLORREF colour = 0;
+  COLORREF colour = 0xFAC864;
   std::vector<int32_t> values;
 };
 
@@ -108,7 +110,6 @@ class CServerDataDrawWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  static void RegisterWindowClass();
   void ComputeRects();
   void ComputeTimeLabels();
   void ComputeValueLabels();

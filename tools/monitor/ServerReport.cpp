@@ -5,6 +5,8 @@
 
 #include "foundation/FileRoutines.h"
 #include "foundation/RunLog.h"
+#include "market/PacketRoutines.h"
+#include "market/Packets.h"
 
 namespace {
 
@@ -91,6 +93,27 @@ ReportStoreResult StoreReportAnswer(const BYTE* answer, int received, ServerSamp
   }
   samples.clear();
   return ReadReportFile(path, samples) ? ReportStoreResult::Stored : ReportStoreResult::Unreadable;
+}
+
+bool TakeReportNotice(const CommNotice* notice, HWND requester, ServerSampleList& samples, ReportStoreResult* result) {
+  if (!notice || notice->nEvent != COMM_EVENT_DATA || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData ||
+      notice->nTotal == 0 || notice->nReceived < 2)
+    return false;
+  WORD type;
+  memcpy(&type, notice->pData, 2);
+  if (type < 0x0100 || type > 0x8FFF) return false;
+  const BYTE* data = notice->pData;
+  int length = notice->nReceived;
+  std::vector<BYTE> unpacked;
+  if (type == PACKET_COMPRESSED) {
+    if (!UnpackCompressedAnswer(data, length, unpacked)) return false;
+    data = unpacked.data();
+    length = (int)unpacked.size();
+  }
+  if (!IsReportAnswerFor(data, length, requester)) return false;
+  const ReportStoreResult stored = StoreReportAnswer(data, length, samples);
+  if (result) *result = stored;
+  return true;
 }
 
 int ReadReportFile(LPCSTR path, ServerSampleList& samples) {

@@ -6,6 +6,8 @@
 #include "mfc/Afx.h"
 #include "tools/monitor/Records.h"
 
+struct CommNotice;
+
 using ServerSampleList = std::vector<ServerSample>;
 
 #define SERVER_REPORT_FILE "EveryReport"
@@ -33,6 +35,10 @@ LPCSTR ReportStoreMessage(ReportStoreResult result);
 // written whole so a failure keeps the last report, and reads it back into `samples`.
 ReportStoreResult StoreReportAnswer(const BYTE* answer, int received, ServerSampleList& samples,
                                     LPCSTR folder = "");
+
+// A complete data notice that carries the requester's report answer (unpacked when compressed)
+// is stored as above; false, with nothing done, for every other notice.
+bool TakeReportNotice(const CommNotice* notice, HWND requester, ServerSampleList& samples, ReportStoreResult* result);
 
 // Appends the samples of a file ("EveryReport" in the current directory for an empty path).
 // 1 when the file was opened and is not empty, else 0; a trailing partial record is dropped.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "companions/RecvSend/CommNotice.h"
 #include "testing/TempFolder.h"
 #include "tools/monitor/ServerReport.h"
 
@@ -213,6 +214,63 @@ TEST(ServerReportTest, MergingAveragesLoadSumsBytesAndKeepsTheLastInterval) {
   merged.clear();
   MergeSamples({Sample(0, 0, 0x7FFFFFF0), Sample(1, 0, 0x7FFFFFF0)}, 1, merged);
   EXPECT_EQ(merged[0].received, 0x7FFFFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a complete data notice of a packet for this window is taken; its length bounds what is read.
+TEST(ServerReportTest, ANoticeIsTakenOnlyWhenCompleteDataForThisWindow) {
+  platform::TempFolder folder;
+  char before[MAX_PATH] = {};
+  ::GetCurrentDirectory(MAX_PATH, before);
+  ASSERT_TRUE(::SetCurrentDirectory(folder.WindowsPath().c_str()));
+  struct Back {
+    const char* folder;
+    ~Back() { ::SetCurrentDirectory(folder); }
+  } back{before};
+  const HWND window = (HWND)(uintptr_t)0x91;
+  std::vector<BYTE> answer = Answer(window, {Sample(10, 7), Sample(20, 8)});
+  auto notice = [&](int event, INT_PTR stage, int received) {
+    CommNotice n{};
+    n.nSize = COMMNOTICE_SIZE;
+    n.nEvent = event;
+    n.nStage = stage;
+    n.nTotal = (int)answer.size();
+    n.nReceived = received;
+    n.pData = answer.data();
+    return n;
+  };
+  const struct {
+    int event;
+    INT_PTR stage;
+    HWND requester;
+    bool taken;
+  } cases[] = {
+      {32, 4, window, true}, {32, 1, window, false}, {4, 4, window, false}, {32, 4, (HWND)(uintptr_t)0x92, false},
+  };
+  for (const auto& c : cases) {
+    const CommNotice n = notice(c.event, c.stage, (int)answer.size());
+    ServerSampleList samples;
+    ReportStoreResult result = ReportStoreResult::Empty;
+    EXPECT_EQ(TakeReportNotice(&n, c.requester, samples, &result), c.taken) << c.event << " " << c.stage;
+    if (c.taken) {
+      EXPECT_EQ(result, ReportStoreResult::Stored);
+      ASSERT_EQ(samples.size(), 2u);
+      EXPECT_EQ(samples[1].cpu, 8);
+    }
+  }
+  // The notice says fewer bytes arrived than the answer's length field claims: refused, file kept.
+  const CommNotice cut = notice(32, 4, (int)answer.size() - 100);
+  ServerSampleList samples;
+  ReportStoreResult result = ReportStoreResult::Stored;
+  EXPECT_TRUE(TakeReportNotice(&cut, window, samples, &result));
+  EXPECT_EQ(result, ReportStoreResult::Malformed);
+  ServerSampleList kept;
+  ASSERT_EQ(ReadReportFile("", kept), 1);
+  EXPECT_EQ(kept.size(), 2u);
+  EXPECT_FALSE(TakeReportNotice(nullptr, window, samples, &result));
 }
 
 }  // namespace
