@@ -15,7 +15,7 @@ BOOL IsMht(const InfoTitle* record) { return record && record->byKind == 127 && 
 int CountParts(const InfoTitle* record) {
   if (!IsHtmlPage(record)) return 0;
   int parts = 0;
-  for (int id : record->nParts) parts += id != 0;
+  for (int i = 0; i < 5; ++i) parts += record->nParts[i] != 0;
   return parts;
 }
 
