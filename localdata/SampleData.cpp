@@ -1412,8 +1412,9 @@ BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vec
 }  // namespace
 
 // Information columns of an information station: news, comments and exchange notices about the
-// sample's stocks and markets, listed in "InfoTree.ini" (section = the column's server, key = the
-// column) with their list files (256-byte titles, oldest first) and one text file each. The news
+// sample's stocks and markets. "InfoTree.ini" lists each under its menu group and names its files
+// under the column's own section (key: the group), as the information requests read them; the
+// list files (256-byte titles, oldest first) and one text file each. The news
 // items are HTML pages with an author, a source, a column number and a star level; every fifth
 // carries two attachments (trailer records after its text, files in the column's "attach").
 BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vector<int>& days) {
@@ -1431,21 +1432,23 @@ BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vec
   if (shares.empty() || days.empty()) return TRUE;
   BOOL ok = TRUE;
   for (const Column& column : kColumns) {
+    // The menu's entry under its group, and the item's paths under the item (key: the group).
+    ok &= WriteProfileStringValue(column.server, column.key, CString(column.key) + ";资讯", tree);
     CString value;
     value.Format("news/%s.lst;news/%%s;html", column.file);
-    ok &= WriteProfileStringValue(column.server, column.key, value, tree);
-    const CString folder = GetSpecialPath(SF_INFODATA) + column.server + "\\" + column.key + "\\";
+    ok &= WriteProfileStringValue(column.key, column.server, value, tree);
+    const CString folder = GetSpecialPath(SF_INFODATA) + column.key + "\\" + column.server + "\\";
     if (!CreatePathFolders(folder + "attach\\", TRUE)) return FALSE;
     std::vector<InfoItem> items;
     CString texts;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 80; ++i) {
       const CodeInfo& code = shares[(size_t)(i * 7 + column.service) % shares.size()];
       if (column.key == CString("上证公告") && (code.wMarketType & 0xFF00) != 0x1100) continue;
       if (column.key == CString("深证公告") && (code.wMarketType & 0xFF00) != 0x1200) continue;
       const CString name = GetStockNameText(FindStockByCodeOrDefault(&code));
       BYTE raw[sizeof(InfoItem)] = {};
       InfoItem& item = *reinterpret_cast<InfoItem*>(raw);
-      item.nDate = days[days.size() - 1 - (size_t)(59 - i) / 2 % days.size()];
+      item.nDate = days[days.size() - 1 - (size_t)(79 - i) / 2 % days.size()];
       item.nKey2 = 90000 + (i % 12) * 1500 + i % 7;
       CString title;
       title.Format(kHeads[i % 8], (LPCSTR)name);

@@ -42,12 +42,12 @@ constexpr LPCSTR kSpecialList = "%s特色资讯路径";
 const DialogItem kBrowserItems[] = {
     {"SysListView32", IDC_INFO_TITLE_LIST, 0, 0, 333, 60, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, ""},
     {WC_STATIC, IDC_INFO_CAPTION, 0, 60, 260, 12, SS_LEFT | SS_CENTERIMAGE, ""},
-    {WC_BUTTON, ID_INFO_ADD_FAVORITE, 260, 60, 18, 12, BS_PUSHBUTTON, "藏"},
-    {WC_BUTTON, ID_INFO_SAVE_AS, 278, 60, 18, 12, BS_PUSHBUTTON, "存"},
-    {WC_BUTTON, ID_INFO_CLEAR, 296, 60, 18, 12, BS_PUSHBUTTON, "删"},
-    {WC_BUTTON, ID_INFO_SEARCH, 314, 60, 18, 12, BS_PUSHBUTTON, "查"},
+    {WC_BUTTON, ID_BROWSE_ADD_FAVORITE, 260, 60, 18, 12, BS_PUSHBUTTON, "藏"},
+    {WC_BUTTON, ID_BROWSE_SAVE_AS, 278, 60, 18, 12, BS_PUSHBUTTON, "存"},
+    {WC_BUTTON, ID_BROWSE_CLEAR, 296, 60, 18, 12, BS_PUSHBUTTON, "删"},
+    {WC_BUTTON, ID_BROWSE_SEARCH, 314, 60, 18, 12, BS_PUSHBUTTON, "查"},
 };
-constexpr UINT kToolIds[4] = {ID_INFO_ADD_FAVORITE, ID_INFO_SAVE_AS, ID_INFO_CLEAR, ID_INFO_SEARCH};
+constexpr UINT kToolIds[4] = {ID_BROWSE_ADD_FAVORITE, ID_BROWSE_SAVE_AS, ID_BROWSE_CLEAR, ID_BROWSE_SEARCH};
 constexpr LPCSTR kToolTips[4] = {"加入收藏夹", "另存为", "清空数据", "查找"};
 
 UINT RegisterBrowserTemplate() {
@@ -168,7 +168,7 @@ BEGIN_MESSAGE_MAP(CDlgZarnetDataBrowse, CTevBaseDialog)
   ON_REGISTERED_MESSAGE(g_nMsgHtmlClickUrl, OnClickUrl)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_INFO_TITLE_LIST, OnColumnClick)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_INFO_TITLE_LIST, OnRowChanged)
-  ON_COMMAND_RANGE(ID_INFO_ADD_FAVORITE, ID_INFO_SEARCH, OnToolCommand)
+  ON_COMMAND_RANGE(ID_BROWSE_ADD_FAVORITE, ID_BROWSE_SEARCH, OnToolCommand)
 END_MESSAGE_MAP()
 
 CDlgZarnetDataBrowse::CDlgZarnetDataBrowse(CWnd* parent, CTevBaseDialog** selfSlot, const void* select)
@@ -879,18 +879,18 @@ LRESULT CDlgZarnetDataBrowse::OnClickUrl(WPARAM, LPARAM lParam) {
 // ---- the tool buttons: favourites, saving, deleting and search
 
 void CDlgZarnetDataBrowse::OnToolCommand(UINT id) {
-  if (id == ID_INFO_SEARCH) {
+  if (id == ID_BROWSE_SEARCH) {
     OpenInfoSearch(this);
     return;
   }
   const int mark = SelectedRow();
   if (mark < 0 || !m_list.GetItemData(mark)) return;
-  if (id == ID_INFO_ADD_FAVORITE) {
+  if (id == ID_BROWSE_ADD_FAVORITE) {
     for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, LVNI_SELECTED))
       AddToFavorites(row);
-  } else if (id == ID_INFO_SAVE_AS) {
+  } else if (id == ID_BROWSE_SAVE_AS) {
     SaveItemAs(reinterpret_cast<const InfoTitle*>(m_list.GetItemData(mark)));
-  } else if (id == ID_INFO_CLEAR && m_bFileRecords) {
+  } else if (id == ID_BROWSE_CLEAR && m_bFileRecords) {
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 1, "删除选中");

@@ -19,7 +19,7 @@ namespace {
 
 CString Bounded(const char* text, size_t size) { return CString(text, (int)strnlen(text, size)); }
 
-// The columns whose newest item a push announces: (section, key) of "InfoTree.ini".
+// The column whose newest item a push announces: its menu group and its name.
 constexpr const char* kNewsServer = "财经资讯";
 constexpr const char* kNewsKey = "要闻";
 
@@ -112,14 +112,14 @@ CInfoStation::Packet CInfoStation::ServeAttachment(const uint8_t* data, size_t l
 
 CInfoStation::Packet CInfoStation::BuildPromptPush() {
   CString value;
-  if (!ReadProfileString(kNewsServer, kNewsKey, value, GetSpecialPath(SF_SETTING) + "InfoTree.ini")) return {};
+  if (!ReadProfileString(kNewsKey, kNewsServer, value, GetSpecialPath(SF_SETTING) + "InfoTree.ini")) return {};
   CStringArray parts;
   if (SplitStringByText(value, ";", parts) < 1) return {};
   CString list = parts[0];
   list.Replace('/', '\\');
   list = list.Mid(list.ReverseFind('\\') + 1);
   std::vector<uint8_t> bytes;
-  const CString folder = GetSpecialPath(SF_INFODATA) + kNewsServer + "\\" + kNewsKey + "\\";
+  const CString folder = GetSpecialPath(SF_INFODATA) + kNewsKey + "\\" + kNewsServer + "\\";
   if (!ReadWhole(folder + list, bytes, 64 * 1024 * 1024) || bytes.size() < sizeof(InfoTitle)) return {};
   // The newest item: the list is written oldest first.
   const size_t count = bytes.size() / sizeof(InfoTitle);

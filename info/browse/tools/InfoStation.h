@@ -31,6 +31,7 @@ class CInfoStation {
   int Start(int port);
   void Stop() { m_server.Stop(); }
   int Port() const { return m_server.Port(); }
+  companions::QuoteServer& Server() { return m_server; }
 
   // The answers to one request packet.
   std::vector<Packet> Answer(const Packet& request);

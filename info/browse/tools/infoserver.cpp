@@ -2,7 +2,7 @@
 // An information station on 127.0.0.1 that serves the information of the data tree in <folder>
 // (see makesample): column lists, item texts, attachments and company information, and pushes
 // the newest news item as an information message every <ms> milliseconds (default 0: only on
-// SIGUSR1 or a "push" line on standard input, answered with "pushed"). Port 0 takes a free port;
+// SIGUSR1 or a "push" line on standard input, answered with "pushed"; "logins" answers "logins <n>"). Port 0 takes a free port;
 // the first line on standard output is "listening 127.0.0.1:<port>". --point-terminal makes the
 // station the information server of "Setting/Communication.ini" in a terminal's folder. SIGINT
 // or SIGTERM stop it.
@@ -40,12 +40,19 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
 std::atomic<bool> g_pushAsked{false};
+std::atomic<CInfoStation*> g_station{nullptr};
 
 void ReadControlLines() {
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line == "push") g_pushAsked = true;
-    else std::fprintf(stderr, "infoserver: unknown control line \"%s\"\n", line.c_str());
+    if (line == "push") {
+      g_pushAsked = true;
+    } else if (CInfoStation* station = g_station.load(); line == "logins" && station) {
+      std::printf("logins %zu\n", station->Server().LoginCount());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "infoserver: unknown control line \"%s\"\n", line.c_str());
+    }
   }
 }
 
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
   }
   std::printf("listening 127.0.0.1:%d\n", actual);
   std::fflush(stdout);
+  g_station = &station;
   std::thread(ReadControlLines).detach();
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
   while (!g_stop) {
@@ -97,6 +105,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  g_station = nullptr;
   station.Stop();
   return 0;
 }
