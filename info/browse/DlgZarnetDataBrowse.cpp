@@ -993,9 +993,8 @@ BOOL DispatchToInfoBrowser(CommNotice* notice, WPARAM flag) {
   const BOOL ours = (browser && head.dwRequester == FindRequesterId(browser)) ||
                     (frame && head.dwRequester == frame->GetRequesterId());
   if (!ours) return FALSE;
-  const auto* request = reinterpret_cast<const InfoRequest*>(notice->pData);
   CString name, file, key, tree;
-  ParseInfoLink(Bounded(request->szLink, sizeof request->szLink), name, file, key, tree);
+  ParseInfoLink(Bounded(reinterpret_cast<const char*>(notice->pData) + INFO_ANSWER_LINK_AT, 128), name, file, key, tree);
   if (name.CompareNoCase(kSpecialList) != 0) return FALSE;
   CPtrArray items;
   if (!ParseInfoListAnswer(INFO_KIND_SPECIAL, 4, notice->pData, notice->nReceived, &items, nullptr, FALSE)) return FALSE;
