@@ -85,7 +85,7 @@ BOOL CDLGInputInfo::ImportFile(LPCSTR path) {
   const UINT got = file.Read(content.GetBuffer((int)length), (UINT)length);
   content.ReleaseBuffer((int)got);
   m_text = CString((LPCSTR)content, (int)strnlen((LPCSTR)content, (size_t)content.GetLength()));
-  m_label = file.GetFileTitle();
+  m_label = file.GetFileName();  // the name without its folder
   SetDlgItemText(IDC_INPUT_LABEL, m_label);
   SetDlgItemText(IDC_INPUT_TEXT, m_text);
   return TRUE;
