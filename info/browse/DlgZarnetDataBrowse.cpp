@@ -211,7 +211,6 @@ BOOL CDlgZarnetDataBrowse::OnInitDialog() {
     m_list.SetImageList(&m_images, LVSIL_SMALL);
   }
   m_captionCtrl.SubclassDlgItem(IDC_INFO_CAPTION, this);
-  for (int i = 0; i < 4; ++i) m_buttons[i].SubclassDlgItem(kToolIds[i], this);
   m_pPage = new CInfoPageView;
   if (!m_pPage->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 10, 10), this, 256)) {
     delete m_pPage;
@@ -293,8 +292,8 @@ void CDlgZarnetDataBrowse::RecalcLayout() {
   }
   m_captionCtrl.MoveWindow(0, y, std::max(0, w - kToolBand), m_bListShown ? h + 3 : 0);
   for (int i = 0; i < 4; ++i) {
-    m_buttons[i].MoveWindow(w - kToolBand + i * (kToolBand / 4), y, kToolBand / 4, h + 3);
-    m_buttons[i].ShowWindow(m_bListShown ? SW_SHOW : SW_HIDE);
+    Tool(i)->MoveWindow(w - kToolBand + i * (kToolBand / 4), y, kToolBand / 4, h + 3);
+    Tool(i)->ShowWindow(m_bListShown ? SW_SHOW : SW_HIDE);
   }
   if (m_bListShown) y += h + 3;
   if (m_bListShown) m_pPage->MoveWindow(0, y, w, std::max(0, client.Height() - y));
@@ -386,6 +385,13 @@ void CDlgZarnetDataBrowse::ClearTitles() {
   m_pCurrent = nullptr;
 }
 
+// The tool buttons keep the base dialog's skin: they are reached by id, never subclassed again.
+CWnd* CDlgZarnetDataBrowse::Tool(int index) {
+  static CWnd none;
+  CWnd* button = index >= 0 && index < 4 ? GetDlgItem(kToolIds[index]) : nullptr;
+  return button ? button : &none;
+}
+
 int CDlgZarnetDataBrowse::SelectedRow() const {
   if (!m_list.m_hWnd) return -1;
   return m_list.GetNextItem(-1, LVNI_SELECTED);
@@ -460,15 +466,15 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
     if (title.IsEmpty()) title.Format("%s-信息地雷", (LPCSTR)GetStockNameText(known));
   }
   if (!title.IsEmpty()) SetWindowText(title);
-  m_buttons[0].EnableWindow(FALSE);
-  m_buttons[2].EnableWindow(FALSE);
-  m_buttons[3].EnableWindow(TRUE);
+  Tool(0)->EnableWindow(FALSE);
+  Tool(2)->EnableWindow(FALSE);
+  Tool(3)->EnableWindow(TRUE);
   BOOL storedTitles = FALSE;
   m_bFileRecords = FALSE;
   if (src.records && src.recordCount > 0) {
     m_bFileRecords = TRUE;
-    m_buttons[2].EnableWindow(TRUE);
-    m_buttons[0].EnableWindow(TRUE);
+    Tool(2)->EnableWindow(TRUE);
+    Tool(0)->EnableWindow(TRUE);
     const int count = std::min(src.recordCount, 100000);
     for (int i = 0; i < count; ++i) {
       const InfoFileRecord& record = src.records[i];
@@ -496,7 +502,7 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
       m_pSelect = src.titles->GetAt(0);
       noReselect = TRUE;
     }
-    m_buttons[0].EnableWindow(TRUE);
+    Tool(0)->EnableWindow(TRUE);
     m_bAutoSelect = 0;
     for (int i = 0; i < given; ++i) {
       const auto* record = static_cast<const InfoTitle*>(src.titles->GetAt(i));
@@ -521,7 +527,7 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
     std::stable_sort(groups.begin(), groups.end(), [](InfoDateGroup* a, InfoDateGroup* b) { return a->nDate > b->nDate; });
     src.dayGroups->RemoveAll();
     for (InfoDateGroup* group : groups) src.dayGroups->AddTail(group);
-    m_buttons[0].EnableWindow(TRUE);
+    Tool(0)->EnableWindow(TRUE);
     for (InfoDateGroup* group : groups) {
       for (INT_PTR i = 0; i < group->items.GetSize(); ++i) {
         const auto* record = static_cast<const InfoTitle*>(group->items[i]);

@@ -104,12 +104,12 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void MarkRead(const InfoTitle* record, int row);
   void SetCaption(const CString& text);
   int SelectedRow() const;
+  CWnd* Tool(int index);
   BOOL SendInfoRequest(BYTE* packet, WORD length, int flags);
   void ClearPage();
 
   CListCtrl m_list;
   CStatic m_captionCtrl;
-  CButton m_buttons[4];
   CImageList m_images;
   CInfoPageView* m_pPage = nullptr;
   const void* m_pSelect;
