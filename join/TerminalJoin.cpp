@@ -7,6 +7,7 @@
 
 #include "app/BarServices.h"
 #include "join/InfoBrowseServices.h"
+#include "info/browse/DlgAutoInfoPrompt.h"
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
@@ -276,6 +277,7 @@ class CTerminalHost : public CPageTemplateHost,
     return status ? status->m_hWnd : nullptr;
   }
   void ShowPromptText(const CString& text) override { ::ShowPromptText(0, text); }
+  void ShowInfoPrompt(const CString& title, const CString& code) override { SetInfoPromptSource(title, code); }
   // The server's notice is stored once this call returns: the prompt window reads the stored
   // notice from the next turn of the message loop.
   void ShowNoticeWindow() override {

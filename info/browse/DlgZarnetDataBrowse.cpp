@@ -17,6 +17,7 @@
 #include "foundation/RequesterIds.h"
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
+#include "info/browse/DlgAutoInfoPrompt.h"
 #include "info/browse/DlgInfoSearch.h"
 #include "info/browse/InfoPageView.h"
 #include "info/browse/InfoTitles.h"
@@ -1001,6 +1002,7 @@ BOOL CDlgZarnetDataBrowse::PreTranslateMessage(MSG* msg) {
 // ---- the page frame's list answers
 
 BOOL DispatchToInfoBrowser(CommNotice* notice, WPARAM flag) {
+  if (TakePushedPrompt(notice)) return TRUE;
   if (!notice || !notice->pData || notice->nReceived < (int)sizeof(InfoRequest) || notice->nStage != 4) return FALSE;
   RequestHead head;
   memcpy(&head, notice->pData, sizeof head);

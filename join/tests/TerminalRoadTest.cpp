@@ -2581,7 +2581,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
-      {"CStatusStripHost", "ShowInfoPrompt", "20 information browsing"},
       {"CInfoSiteHost", "RunDownloadOperation", "24 history data download and program update"},
       {"CInfoSiteHost", "ShowResearchReport", "23 broker information service client"},
       {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},

@@ -6,7 +6,9 @@
 
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/IniAccess.h"
 #include "info/browse/DLGInputInfo.h"
+#include "info/browse/DlgAutoInfoPrompt.h"
 #include "info/browse/DlgHtmlNews.h"
 #include "info/browse/DlgSendNewsEditer.h"
 #include "market/tests/MarketFixture.h"
@@ -86,6 +88,46 @@ TEST_F(SmallDialogsTest, LoginPopupWithoutAddressClosesAtOnce) {
   EXPECT_TRUE(popup->GetAddress().IsEmpty());
   platform::desktop::Pump();
   EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmallDialogsTest, PopupSplitsItsHeaderAndKeepsMessagesInABoundedRing) {
+  CDlgAutoInfoPrompt* prompt = ShowInfoPromptWindow(nullptr, TRUE);
+  ASSERT_NE(prompt, nullptr);
+  struct Case { const char* title; const char* header; const char* text; };
+  const Case cases[] = {{" [公告]停牌通知 ", "公告", "停牌通知"}, {"无括号", "", "无括号"}, {"]反[序", "", "]反[序"}};
+  for (const Case& c : cases) {
+    InfoPromptRecord record{};
+    record.wType = INFO_PUSH_PROMPT;
+    strcpy(record.szTitle, c.title);
+    prompt->SetRecord(record);
+    CString header, text;
+    prompt->GetShownText(header, text);
+    EXPECT_EQ(header, CString(c.header)) << c.title;
+    EXPECT_EQ(text, CString(c.text)) << c.title;
+  }
+  // The ring: slot 19 of 20 is written and the next slot is 0; a damaged count stays bounded.
+  const CString folder = GetSpecialPath(SF_SETTING);
+  const CString file = folder + "PrompList.dat";
+  ASSERT_TRUE(prompt->SaveToPromptList(folder));
+  WriteProfileStringValue("PROMP", "LIST", "19", file);
+  ASSERT_TRUE(prompt->SaveToPromptList(folder));
+  EXPECT_EQ(ReadProfileIntDefault("PROMP", "LIST", -1, file), 0);
+  CString saved;
+  ReadProfileString("PROMP", "19", saved, file);
+  EXPECT_EQ(saved.GetLength(), 680);
+  WriteProfileStringValue("PROMP", "LISTCOUNT", "999999999", file);
+  WriteProfileStringValue("PROMP", "LIST", "5000", file);
+  ASSERT_TRUE(prompt->SaveToPromptList(folder));
+  EXPECT_EQ(ReadProfileIntDefault("PROMP", "LIST", -1, file), 1) << "a slot past the bounded ring starts it again";
+  // Letters: low nibble first, bytes taken as signed values.
+  const BYTE bytes[] = {0x12, 0x7F, 0x00};
+  EXPECT_EQ(TextEncodeHexLetters(bytes, 3), CString("CBPHAA"));
+  prompt->DestroyWindow();
+  platform::desktop::Pump();
 }
 
 }  // namespace
