@@ -1412,9 +1412,8 @@ BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vec
 }  // namespace
 
 // Information columns of an information station: news, comments and exchange notices about the
-// sample's stocks and markets. "InfoTree.ini" lists each under its menu group and names its files
-// under the column's own section (key: the group), as the information requests read them; the
-// list files (256-byte titles, oldest first) and one text file each. The news
+// sample's stocks and markets, each in "InfoTree.ini" with its list file (256-byte titles, oldest
+// first) and one text file. The news
 // items are HTML pages with an author, a source, a column number and a star level; every fifth
 // carries two attachments (trailer records after its text, files in the column's "attach").
 BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vector<int>& days) {
@@ -1432,12 +1431,14 @@ BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vec
   if (shares.empty() || days.empty()) return TRUE;
   BOOL ok = TRUE;
   for (const Column& column : kColumns) {
-    // The menu's entry under its group, and the item's paths under the item (key: the group).
-    ok &= WriteProfileStringValue(column.server, column.key, CString(column.key) + ";资讯", tree);
+    // A request names its list by the menu entry's key and section, read the other way round: the
+    // column is entered both ways, so that either menu entry opens it.
     CString value;
     value.Format("news/%s.lst;news/%%s;html", column.file);
+    ok &= WriteProfileStringValue(column.server, column.key, value, tree);
     ok &= WriteProfileStringValue(column.key, column.server, value, tree);
     const CString folder = GetSpecialPath(SF_INFODATA) + column.key + "\\" + column.server + "\\";
+    const CString mirror = GetSpecialPath(SF_INFODATA) + column.server + "\\" + column.key + "\\";
     if (!CreatePathFolders(folder + "attach\\", TRUE)) return FALSE;
     std::vector<InfoItem> items;
     CString texts;
@@ -1492,6 +1493,8 @@ BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vec
           CString body;
           body.Format("%s 附件%d\r\n%s\r\n", (LPCSTR)title, a, (LPCSTR)name);
           ok &= WriteFileWhole(folder + "attach\\" + part, (LPCSTR)body, (size_t)body.GetLength());
+          if (CreatePathFolders(mirror + "attach\\", TRUE))
+            ok &= WriteFileWhole(mirror + "attach\\" + part, (LPCSTR)body, (size_t)body.GetLength());
         }
       }
       item.nOffset = texts.GetLength();
@@ -1501,8 +1504,11 @@ BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vec
     }
     CString list;
     list.Format("%s.lst", column.file);
-    ok &= WriteFileWhole(folder + list, items.data(), items.size() * sizeof(InfoItem));
-    ok &= WriteFileWhole(folder + CString(column.file) + ".txt", (LPCSTR)texts, (size_t)texts.GetLength());
+    for (const CString& at : {folder, mirror}) {
+      if (!CreatePathFolders(at + "attach\\", TRUE)) return FALSE;
+      ok &= WriteFileWhole(at + list, items.data(), items.size() * sizeof(InfoItem));
+      ok &= WriteFileWhole(at + CString(column.file) + ".txt", (LPCSTR)texts, (size_t)texts.GetLength());
+    }
   }
   return ok;
 }
