@@ -113,6 +113,9 @@ TEST_F(InfoBrowseTerminalTest, MenuColumnItemReadMarkFavouriteSearchAndCompanyIn
     const auto* b = reinterpret_cast<const InfoTitle*>(list.GetItemData(row));
     ASSERT_GE(FormatInfoTitle(a), FormatInfoTitle(b)) << "row " << row;
   }
+  // The ten-second list poll takes a new request serial, which drops an item answer still on its
+  // way; the waits below step the clock by whole seconds, so the poll is stopped here.
+  browser->KillTimer(1025);
   browser->SetWindowPos(nullptr, 120, 60, 900, 640, SWP_NOZORDER);
   Settle();
   Shot("browser-list");
