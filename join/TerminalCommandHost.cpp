@@ -1,4 +1,5 @@
 #include "join/TerminalCommandHost.h"
+#include "join/InfoBrowseServices.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -123,6 +124,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 }  // namespace
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -206,6 +208,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
+         HasInfoBrowseCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 
@@ -225,11 +228,9 @@ BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPC
 
 BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
   switch (id) {
-    // The information tree, search, favourites and live commentary are windows of the information
-    // browser, which this terminal does not have yet.
+    // The information tree and live commentary are windows of the information module, which this
+    // terminal does not have yet.
     case ID_SHOW_INFO_TREE:
-    case ID_INFO_SEARCH:
-    case ID_INFO_FAVOURITES:
     case ID_LIVE_COMMENTARY:
       return FALSE;
     default:

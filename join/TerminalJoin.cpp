@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/BarServices.h"
+#include "join/InfoBrowseServices.h"
+#include "info/browse/DlgAutoInfoPrompt.h"
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
@@ -277,6 +279,7 @@ class CTerminalHost : public CPageTemplateHost,
     return status ? status->m_hWnd : nullptr;
   }
   void ShowPromptText(const CString& text) override { ::ShowPromptText(0, text); }
+  void ShowInfoPrompt(const CString& title, const CString& code) override { SetInfoPromptSource(title, code); }
   // The server's notice is stored once this call returns: the prompt window reads the stored
   // notice from the next turn of the message loop.
   void ShowNoticeWindow() override {
@@ -536,6 +539,7 @@ void BindTerminalModules() {
   BindSectorAlarmHost();
   BindSettingsServices();
   BindToolDialogServices();
+  BindInfoBrowse();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);
