@@ -1,3 +1,4 @@
+#include "join/InfoBrowseServices.h"
 #include "join/TerminalJoin.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
@@ -297,7 +298,7 @@ int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
                                        RUNTIME_CLASS(CChildFrameSplit));
   if (quoteTemplate) *quoteTemplate = LookupPageTemplate(-1);
-  return made;
+  return made + RegisterInfoBrowseTemplates(app);
 }
 
 BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int key) {
@@ -531,6 +532,7 @@ void BindTerminalModules() {
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
   BindSectorAlarmHost();
+  BindInfoBrowse();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);
