@@ -1,5 +1,5 @@
-#include "join/InfoBrowseServices.h"
 #include "join/TerminalCommandHost.h"
+#include "join/InfoModuleServices.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -134,7 +134,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
     return TRUE;
   }
   if (id == ID_SERVER_MONITOR) return ShowServerDataDlg(AfxGetMainWnd()) != nullptr;
-  if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
+  if (HasInfoModuleCommand(id)) return RunInfoModuleCommand(id, frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -174,7 +174,7 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
-         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) || HasInfoBrowseCommand(id) ||
+         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) || HasInfoModuleCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 
@@ -202,6 +202,7 @@ BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
     // browser, which this terminal does not have yet.
     case ID_SHOW_INFO_TREE:
     case ID_INFO_SEARCH:
+    case ID_INFO_FAVOURITES:
     case ID_LIVE_COMMENTARY:
       return FALSE;
     default:

@@ -1,4 +1,4 @@
-#include "join/InfoBrowseServices.h"
+#include "join/InfoModuleServices.h"
 #include "join/TerminalJoin.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
@@ -298,7 +298,7 @@ int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
                                        RUNTIME_CLASS(CChildFrameSplit));
   if (quoteTemplate) *quoteTemplate = LookupPageTemplate(-1);
-  return made + RegisterInfoBrowseTemplates(app);
+  return made + RegisterInfoModuleTemplates(app);
 }
 
 BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int key) {
@@ -532,7 +532,7 @@ void BindTerminalModules() {
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
   BindSectorAlarmHost();
-  BindInfoBrowse();
+  BindInfoModule();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -144,7 +144,7 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   EXPECT_TRUE(module->IsPaneShown(PANE_RIGHT_BOTTOM));
 
   // The information manager lists the favourites file.
-  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_FAVOURITES, 0);
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MANAGE, 0);
   Settle();
   CWnd* manager = CWnd::FindWindow(nullptr, "信息维护");
   ASSERT_NE(manager, nullptr);

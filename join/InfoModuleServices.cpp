@@ -1,4 +1,4 @@
-#include "join/InfoBrowseServices.h"
+#include "join/InfoModuleServices.h"
 
 #include "app/CorvanexApp.h"
 #include "chartbase/MainDataObject.h"
@@ -17,7 +17,7 @@
 #include "pages/QvDocManager.h"
 #include "resources/Resource.h"
 
-void BindInfoBrowse() {
+void BindInfoModule() {
   // Page classes the module's catalogue and page layouts find by name.
   AfxClassInit(RUNTIME_CLASS(CInfoAdvanceFrame));
   AfxClassInit(RUNTIME_CLASS(CInfoAdvanceViewBase));
@@ -31,7 +31,7 @@ void BindInfoBrowse() {
   SetNewsExpressSwitch([](int value) { g_nNewsExpressInfoOpen = value; });
 }
 
-int RegisterInfoBrowseTemplates(CWinApp* app) {
+int RegisterInfoModuleTemplates(CWinApp* app) {
   if (!app || !app->m_pDocManager || LookupPageTemplate(kInfoModulePageId)) return 0;
   auto* pageTemplate =
       new CQvMultiDocTemplate(129, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CInfoAdvanceFrame), RUNTIME_CLASS(CInfoAdvanceViewBase));
@@ -40,10 +40,10 @@ int RegisterInfoBrowseTemplates(CWinApp* app) {
   return 1;
 }
 
-BOOL HasInfoBrowseCommand(UINT id) { return id == ID_INFO_MODULE || id == ID_INFO_FAVOURITES; }
+BOOL HasInfoModuleCommand(UINT id) { return id == ID_INFO_MODULE || id == ID_INFO_MANAGE; }
 
-BOOL RunInfoBrowseCommand(UINT id, CQvChildFrame* frame) {
-  if (id == ID_INFO_FAVOURITES) return ShowFavouritesManager(AfxGetMainWnd());
+BOOL RunInfoModuleCommand(UINT id, CQvChildFrame* frame) {
+  if (id == ID_INFO_MANAGE) return ShowFavouritesManager(AfxGetMainWnd());
   if (id != ID_INFO_MODULE) return FALSE;
   CQvDocManager* manager = GetPageDocManager();
   CFrameWnd* opened = manager ? manager->ActivatePageOfTemplate(kInfoModulePageId, TRUE, 0, nullptr, 0) : nullptr;
