@@ -1,4 +1,5 @@
 #include "join/SectorAlarmHost.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
 
 #include "app/BarServices.h"
 #include "app/MainFrm.h"
@@ -137,6 +138,7 @@ void CSectorAlarmHost::GetExternDllEntries(CStringArray& entries) {
 }
 
 void CSectorAlarmHost::DispatchToToolWindows(CommNotice* notice, WPARAM flag) {
+  DispatchToInfoBrowser(notice, flag);
   CWnd* list = GetAlarmListDialog();
   if (list && list->SendMessage(g_nMsgCompileData, 5, 0) == 1) list->SendMessage(g_nMsgTevCommData, flag, (LPARAM)notice);
 }

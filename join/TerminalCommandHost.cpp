@@ -1,5 +1,6 @@
 #include "join/TerminalCommandHost.h"
 #include "join/InfoModuleServices.h"
+#include "join/InfoBrowseServices.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -117,6 +118,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 }  // namespace
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -174,7 +176,7 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
-         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) || HasInfoModuleCommand(id) ||
+         id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) || HasInfoModuleCommand(id) || HasInfoBrowseCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 
@@ -198,11 +200,9 @@ BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPC
 
 BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
   switch (id) {
-    // The information tree, search, favourites and live commentary are windows of the information
-    // browser, which this terminal does not have yet.
+    // The information tree and live commentary are windows of the information module, which this
+    // terminal does not have yet.
     case ID_SHOW_INFO_TREE:
-    case ID_INFO_SEARCH:
-    case ID_INFO_FAVOURITES:
     case ID_LIVE_COMMENTARY:
       return FALSE;
     default:

@@ -1,4 +1,3 @@
-#include "join/InfoModuleServices.h"
 #include "join/TerminalJoin.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
@@ -7,6 +6,8 @@
 #include <vector>
 
 #include "app/BarServices.h"
+#include "join/InfoBrowseServices.h"
+#include "join/InfoModuleServices.h"
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
@@ -533,6 +534,7 @@ void BindTerminalModules() {
   BindAnalysisReports();
   BindSectorAlarmHost();
   BindInfoModule();
+  BindInfoBrowse();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

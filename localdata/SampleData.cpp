@@ -1411,6 +1411,101 @@ BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vec
 
 }  // namespace
 
+// Information columns of an information station: news, comments and exchange notices about the
+// sample's stocks and markets. "InfoTree.ini" lists each under its menu group and names its files
+// under the column's own section (key: the group), as the information requests read them; the
+// list files (256-byte titles, oldest first) and one text file each. The news
+// items are HTML pages with an author, a source, a column number and a star level; every fifth
+// carries two attachments (trailer records after its text, files in the column's "attach").
+BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vector<int>& days) {
+  struct Column { const char* server; const char* key; const char* file; int service; bool pages; };
+  static const Column kColumns[] = {{"财经资讯", "要闻", "yaowen", 1, true},
+                                    {"财经资讯", "公司新闻", "gsxw", 2, true},
+                                    {"财经资讯", "市场评论", "scpl", 3, false},
+                                    {"交易所公告", "上证公告", "shgg", 4, false},
+                                    {"交易所公告", "深证公告", "szgg", 5, false}};
+  static const char* const kHeads[] = {"%s发布年度业绩预告", "%s签订重大合同", "%s获机构调研", "%s董事会决议公告",
+                                       "%s股东大会通知", "%s分红派息实施", "%s新产品投产", "%s回购股份进展"};
+  static const char* const kAuthors[] = {"王明    ", "李华    ", "张强    ", "陈静    "};
+  static const char* const kSources[] = {"证券日报    ", "财经时报    ", "本站编辑    "};
+  const CString tree = GetSpecialPath(SF_SETTING) + "InfoTree.ini";
+  if (shares.empty() || days.empty()) return TRUE;
+  BOOL ok = TRUE;
+  for (const Column& column : kColumns) {
+    // The menu's entry under its group, and the item's paths under the item (key: the group).
+    ok &= WriteProfileStringValue(column.server, column.key, CString(column.key) + ";资讯", tree);
+    CString value;
+    value.Format("news/%s.lst;news/%%s;html", column.file);
+    ok &= WriteProfileStringValue(column.key, column.server, value, tree);
+    const CString folder = GetSpecialPath(SF_INFODATA) + column.key + "\\" + column.server + "\\";
+    if (!CreatePathFolders(folder + "attach\\", TRUE)) return FALSE;
+    std::vector<InfoItem> items;
+    CString texts;
+    for (int i = 0; i < 80; ++i) {
+      const CodeInfo& code = shares[(size_t)(i * 7 + column.service) % shares.size()];
+      if (column.key == CString("上证公告") && (code.wMarketType & 0xFF00) != 0x1100) continue;
+      if (column.key == CString("深证公告") && (code.wMarketType & 0xFF00) != 0x1200) continue;
+      const CString name = GetStockNameText(FindStockByCodeOrDefault(&code));
+      BYTE raw[sizeof(InfoItem)] = {};
+      InfoItem& item = *reinterpret_cast<InfoItem*>(raw);
+      item.nDate = days[days.size() - 1 - (size_t)(79 - i) / 2 % days.size()];
+      item.nKey2 = 90000 + (i % 12) * 1500 + i % 7;
+      CString title;
+      title.Format(kHeads[i % 8], (LPCSTR)name);
+      if (!column.pages) title = CString(column.key) + "：" + title;
+      strncpy(item.szTitle, title, sizeof item.szTitle - 1);
+      CString file;
+      file.Format("%s.txt", column.file);
+      strncpy(item.szFileName, file, sizeof item.szFileName - 1);
+      CString text;
+      if (column.pages) {
+        raw[0] = 127;  // a page item
+        memcpy(raw + 163, kAuthors[i % 4], 8);
+        memcpy(raw + 171, kSources[i % 3], 12);
+        const int level = 0x800000 << (i % 5);
+        memcpy(raw + 207, &level, 4);
+        const int grade = 1;
+        memcpy(raw + 231, &grade, 4);
+        text.Format("<html><head><title>%s</title></head><body><h3>%s</h3><p>%s：本报讯，%s(%.6s)今日公告，"
+                    "公司经营情况良好，各项业务稳步推进。</p><p>分析人士认为，公司所在行业景气度回升，"
+                    "后续值得关注。</p></body></html>",
+                    (LPCSTR)title, (LPCSTR)title, kSources[i % 3], (LPCSTR)name, code.szCode);
+      } else {
+        text.Format("%s\r\n\r\n%s(%.6s)：本公司及董事会全体成员保证信息披露内容的真实、准确和完整。\r\n%s。",
+                    (LPCSTR)title, (LPCSTR)name, code.szCode, (LPCSTR)title);
+      }
+      int service = column.service;
+      memcpy(raw + 199, &service, 4);
+      if (column.pages && i % 5 == 0) {
+        // The item's number names its attachments: the number, then 001, 002.
+        const int index = column.service * 1000 + i + 1, count = 2;
+        memcpy(raw + 247, &index, 4);
+        memcpy(raw + 211, &count, 4);
+        text += "<p>附件见下。</p>";
+        for (int a = 1; a <= count; ++a) {
+          char trailer[82] = {};
+          snprintf(trailer, 80, "附件%d-%.6s.txt", a, code.szCode);
+          text += CString(trailer, 82);
+          CString part;
+          part.Format("%d%03d", index, a);
+          CString body;
+          body.Format("%s 附件%d\r\n%s\r\n", (LPCSTR)title, a, (LPCSTR)name);
+          ok &= WriteFileWhole(folder + "attach\\" + part, (LPCSTR)body, (size_t)body.GetLength());
+        }
+      }
+      item.nOffset = texts.GetLength();
+      item.nLength = text.GetLength();
+      texts += text;
+      items.push_back(item);
+    }
+    CString list;
+    list.Format("%s.lst", column.file);
+    ok &= WriteFileWhole(folder + list, items.data(), items.size() * sizeof(InfoItem));
+    ok &= WriteFileWhole(folder + CString(column.file) + ".txt", (LPCSTR)texts, (size_t)texts.GetLength());
+  }
+  return ok;
+}
+
 BOOL MakeSampleData(const SampleDataSpec& spec) {
   InitLocalDataRoots();
   BOOL ok = TRUE;
@@ -1563,6 +1658,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   ok &= WriteSampleSectors(shares);
   ok &= MakeSampleSectorIndices(shares, days, lastDay);
   ok &= WriteBasicInfoLabels();
+  ok &= WriteInformationColumns(shares, days);
   statements.CloseAll();
   ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);

@@ -256,8 +256,6 @@ const std::map<std::string, const char*>& MayStayGrayed() {
       {"报价(&Q)/国际市场 ", "outer markets in the market tables"},
       {"报价(&Q)/外汇市场 ", "forex markets in the market tables"},
       {"资讯(&I)/资讯树", "the information browser"},
-      {"资讯(&I)/资讯检索", "the information browser"},
-      {"资讯(&I)/资讯收藏夹", "the information browser"},
       {"资讯(&I)/实时解盘", "the information browser"},
       {"扩展(&E)/无定义", "additions in the server's information tree"},
       {"服务(&S)/请登陆!用户功能限制", "a login with the service right"},

@@ -2538,7 +2538,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   };
   static const Waiting kWaiting[] = {
       {"CSettingsHost", "host", "25 settings dialogs"},
-      {"CInfoSiteHost", "host", "20 information browsing"},
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
       {"PageTemplateLink", "editPageProperties", "25 settings dialogs"},
@@ -2551,7 +2550,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"BarServices", "showStockInPage", "26 tool dialogs and calculators"},
       {"BarServices", "collectMainDataRequests", "26 tool dialogs and calculators"},
       {"BarServices", "infoServiceLogin", "23 broker information service client"},
-      {"BarServices", "infoTreeMenu", "20 information browsing"},
       {"PageLayerServices", "isPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "setPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "showIndicatorGroupMenu", "25 settings dialogs"},
@@ -2584,6 +2582,8 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
       {"CStatusStripHost", "ShowInfoPrompt", "20 information browsing"},
+      {"CInfoSiteHost", "RunDownloadOperation", "24 history data download and program update"},
+      {"CInfoSiteHost", "ShowResearchReport", "23 broker information service client"},
       {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},
       {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CBarSwitchHost", "ToggleTicker", "22 web views, expert online and news ticker"},

@@ -1,0 +1,111 @@
+// infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>]
+// An information station on 127.0.0.1 that serves the information of the data tree in <folder>
+// (see makesample): column lists, item texts, attachments and company information, and pushes
+// the newest news item as an information message every <ms> milliseconds (default 0: only on
+// SIGUSR1 or a "push" line on standard input, answered with "pushed"; "logins" answers "logins <n>"). Port 0 takes a free port;
+// the first line on standard output is "listening 127.0.0.1:<port>". --point-terminal makes the
+// station the information server of "Setting/Communication.ini" in a terminal's folder. SIGINT
+// or SIGTERM stop it.
+#include "info/browse/tools/InfoStation.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "win32/Paths.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>]\n");
+  return 2;
+}
+
+bool ParseNumber(const char* text, long low, long high, long* out) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != 0 || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_push = 0;
+std::atomic<bool> g_pushAsked{false};
+std::atomic<CInfoStation*> g_station{nullptr};
+
+void ReadControlLines() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "push") {
+      g_pushAsked = true;
+    } else if (CInfoStation* station = g_station.load(); line == "logins" && station) {
+      std::printf("logins %zu\n", station->Server().LoginCount());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "infoserver: unknown control line \"%s\"\n", line.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder, terminal;
+  long port = -1, pace = 0;
+  for (int i = 1; i < argc; i += 2) {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(argv[i], "--data") == 0 && value) folder = value;
+    else if (std::strcmp(argv[i], "--point-terminal") == 0 && value) terminal = value;
+    else if (std::strcmp(argv[i], "--port") == 0) { if (!ParseNumber(value, 0, 65535, &port)) return Usage(); }
+    else if (std::strcmp(argv[i], "--pace") == 0) { if (!ParseNumber(value, 0, 3600000, &pace)) return Usage(); }
+    else return Usage();
+  }
+  if (folder.empty() || port < 0) return Usage();
+  for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, [](int) { g_stop = 1; });
+  std::signal(SIGUSR1, [](int) { g_push = 1; });
+  std::signal(SIGPIPE, SIG_IGN);
+
+  if (!CInfoStation::LoadTree(folder)) {
+    std::fprintf(stderr, "infoserver: %s holds no data tree (write one with makesample)\n", folder.c_str());
+    return 1;
+  }
+  CInfoStation station;
+  const int actual = station.Start((int)port);
+  if (actual == 0) {
+    std::fprintf(stderr, "infoserver: cannot listen on 127.0.0.1:%ld\n", port);
+    return 1;
+  }
+  if (!terminal.empty()) {
+    const std::string ini = platform::WindowsPathFromLinux(
+        (std::filesystem::absolute(terminal) / "Setting" / "Communication.ini").lexically_normal().string());
+    if (!PointInfoAtStation(ini.c_str(), actual)) std::fprintf(stderr, "infoserver: cannot write %s\n", ini.c_str());
+  }
+  std::printf("listening 127.0.0.1:%d\n", actual);
+  std::fflush(stdout);
+  g_station = &station;
+  std::thread(ReadControlLines).detach();
+  auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
+  while (!g_stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool due = pace > 0 && std::chrono::steady_clock::now() >= next;
+    if (g_push || g_pushAsked.exchange(false) || due) {
+      g_push = 0;
+      station.PushPrompt();
+      if (due) next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
+      std::printf("pushed\n");
+      std::fflush(stdout);
+    }
+  }
+  g_station = nullptr;
+  station.Stop();
+  return 0;
+}
