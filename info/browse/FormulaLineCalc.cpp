@@ -189,7 +189,8 @@ int CFormulaLineCalc::SetFormula(LPCSTR nameArg, int kind) {
 }
 
 BOOL CFormulaLineCalc::LoadBars(const CodeInfo& code) {
-  std::vector<KLineRecord> bars;
+  // The data source reads the bars where they lie: they stay here until the next stock.
+  std::vector<KLineRecord>& bars = m_bars;
   if (!g_feed(code, bars) || bars.empty()) {
     m_pSource->SetData(nullptr, 0, 100, 1, 0, 1000, 2, 0, FALSE);
     return FALSE;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/QvDataSource.h"
+#include "localdata/Records.h"
 #include "formula/SharedRecords.h"
 #include "foundation/CodeInfo.h"
 #include "mfc/Afx.h"
@@ -92,6 +93,7 @@ class CFormulaLineCalc {
   CPtrArray m_lines;
   CMap<int, int, int, int> m_columnWidths{10};
   SingleCodeRequest m_request{};
+  std::vector<KLineRecord> m_bars;
   HANDLE m_hStop = nullptr;
   volatile int* m_pContinue = nullptr;
   int m_ownContinue = 1;

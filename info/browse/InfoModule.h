@@ -1,6 +1,7 @@
 #pragma once
 // Shared names of the advanced information module: its pane keys, page ids, commands and the record
 // that "Info Module Operate Message" carries, and the module-wide last financial formula.
+#include "info/browse/DlgInfoSearch.h"
 #include "mfc/Afx.h"
 
 // Panes of the module: left top, left bottom, right top, right bottom.
@@ -61,15 +62,7 @@ struct InfoModuleOperation {
   LPARAM lParam = 0;
 };
 
-// One entry of the information trees, added or removed by the favourites and the search.
-struct InfoTreeEntry {
-  CString folder;
-  CString name;
-  int kind = 0;
-  CString path;
-  INT_PTR value = 0;
-  int remove = 0;
-};
+// InfoTreeEntry (the information trees' entry; value2 is its remove flag) is the search's.
 
 // The pane of a page id, 0 for ids outside the four blocks.
 int PaneOfPage(int pageId);

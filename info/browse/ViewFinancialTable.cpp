@@ -260,7 +260,17 @@ BEGIN_MESSAGE_MAP(CViewFinancialTable, CViewCutPage)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
 END_MESSAGE_MAP()
 
-CViewFinancialTable::~CViewFinancialTable() { delete m_pTable; }
+CViewFinancialTable::~CViewFinancialTable() { DropTable(); }
+
+// A table with a window deletes itself when the window goes.
+void CViewFinancialTable::DropTable() {
+  if (!m_pTable) return;
+  if (::IsWindow(m_pTable->m_hWnd))
+    m_pTable->DestroyWindow();
+  else
+    delete m_pTable;
+  m_pTable = nullptr;
+}
 
 void CViewFinancialTable::CreateTable() {
   if (m_pTable) return;
@@ -331,7 +341,7 @@ void CViewFinancialTable::RefreshContent(int a, int b) {
 }
 
 void CViewFinancialTable::OnDestroy() {
-  if (m_pTable && ::IsWindow(m_pTable->m_hWnd)) m_pTable->DestroyWindow();
+  DropTable();
   SaveLastFinFormula();
   CViewCutPage::OnDestroy();
 }

@@ -110,6 +110,7 @@ class CViewFinancialTable : public CViewCutPage {
  protected:
   DECLARE_MESSAGE_MAP()
   void CreateTable();
+  void DropTable();
   void Place();
 
   CInfoModuleBaseTable* m_pTable = nullptr;

@@ -353,7 +353,7 @@ void CViewInfoIndex::OnDeleteSelected() {
   if (name.ReverseFind('.') > 0) name = name.Left(name.ReverseFind('.'));
   entry.name = name;
   entry.path = m_strPath;
-  entry.remove = 1;
+  entry.value2 = 1;
   if (CFrameWnd* frame = GetParentFrame()) {
     for (int page : {PAGE_SECRET_TREE, PAGE_INFO_TREE, PAGE_STOCK_TREE}) {
       InfoModuleOperation op;

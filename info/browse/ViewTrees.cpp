@@ -210,7 +210,7 @@ int CViewTrees::ApplyTreeEntry(const InfoTreeEntry* entry) {
   if (!entry || !m_pTree || !::IsWindow(m_pTree->m_hWnd)) return 0;
   HTREEITEM root = m_pTree->GetRootItem();
   HTREEITEM folder = root ? FindChild(root, entry->folder) : nullptr;
-  if (entry->remove == 1) {
+  if (entry->value2 == 1) {
     HTREEITEM item = folder ? FindChild(folder, entry->name) : nullptr;
     if (!item) return 0;
     m_pTree->DeleteItem(item);

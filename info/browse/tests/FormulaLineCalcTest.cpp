@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "formula/FormulaLibrary.h"
+#include "formula/FunctionHelp.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "formula/FormulaLine.h"
 #include "formula/Values.h"
 #include "info/browse/FormulaLineCalc.h"
 #include "info/browse/InfoModule.h"
 #include "info/browse/ViewFinancialTable.h"
 #include "localdata/Records.h"
+#include "market/MarketTable.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -47,15 +50,18 @@ class ScopedFormula {
   CString m_key;
 };
 
-// Closing prices of the test's bars (price unit 1000 when the market tables know no unit).
+// Closing prices of the test's bars.
 std::vector<double> g_closes;
 
-bool FeedBars(const CodeInfo&, std::vector<KLineRecord>& bars) {
+bool FeedBars(const CodeInfo& code, std::vector<KLineRecord>& bars) {
   bars.clear();
+  // Prices in the market's own unit, as the local store keeps them.
+  int unit = GetPriceUnitOfCode(&code);
+  if (unit <= 0) unit = 1000;
   for (size_t i = 0; i < g_closes.size(); ++i) {
     KLineRecord r{};
     r.nTime = 20240101 + (int)i;
-    r.nOpen = r.nHigh = r.nLow = r.nClose = (int)std::lround(g_closes[i] * 1000);
+    r.nOpen = r.nHigh = r.nLow = r.nClose = (int)std::lround(g_closes[i] * unit);
     r.nVolume = 100;
     bars.push_back(r);
   }
@@ -64,7 +70,7 @@ bool FeedBars(const CodeInfo&, std::vector<KLineRecord>& bars) {
 
 std::vector<double> PlainMovingAverage(const std::vector<double>& x, int n) {
   std::vector<double> out(x.size(), NAN);
-  for (size_t i = 0; i + 1 >= (size_t)n && i < x.size(); ++i) {
+  for (size_t i = (size_t)n - 1; i < x.size(); ++i) {
     double sum = 0;
     for (int k = 0; k < n; ++k) sum += x[i - k];
     out[i] = sum / n;
@@ -101,7 +107,8 @@ class FormulaLineCalcTest : public ::testing::Test {
   void SetUp() override {
     Library();
     CFormulaLineCalc::SetBarFeed(FeedBars);
-    g_closes = {10, 11, 12.5, 12, 13, 14.5, 15, 14, 16, 17.25};
+    // Whole prices: they keep their value in any price unit the market tables give the code.
+    g_closes = {10, 11, 13, 12, 13, 15, 15, 14, 16, 18};
   }
   void TearDown() override { CFormulaLineCalc::SetBarFeed(nullptr); }
 };
@@ -164,7 +171,7 @@ class CStoppingCalc : public CRecordingCalc {
 };
 
 TEST_F(FormulaLineCalcTest, ClearingTheContinueFlagStopsBeforeTheNextStock) {
-  ScopedFormula formula("TONE", "C:CLOSE;");
+  ScopedFormula formula("TONE", "CC:CLOSE;");
   CStoppingCalc calc;
   ASSERT_EQ(calc.SetFormula("TONE", 1), 1);
   std::vector<CStockInfo> stocks(5);
@@ -179,7 +186,9 @@ TEST_F(FormulaLineCalcTest, TheFinanceTableShowsOneRowPerBarNewestFirstWithTheFo
   SetLastFinFormula("TFIN");
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
-  CTableFinanceAnalyse table;
+  // The grid window deletes itself when it goes.
+  auto* grid = new CTableFinanceAnalyse;
+  CTableFinanceAnalyse& table = *grid;
   ASSERT_TRUE(table.CreateTable(&parent, CRect(0, 0, 600, 400), PAGE_FINANCE_ANALYSE));
   CodeInfo code{0x1101, {'6', '0', '0', '0', '0', '0'}};
   table.SetStockCode(code);

@@ -15,7 +15,7 @@ class IndicatorGroupTest : public ::testing::Test {
   }
   ~IndicatorGroupTest() override { FreeIndicatorGroups(groups); }
   CString Stored(LPCSTR name) {
-    return ReadProfileStringCopy(kIndicatorGroupSection, name, "<none>", app.m_pszProfileName);
+    return ReadProfileStringCopy(kIndicatorGroupSection, name, "", app.m_pszProfileName);
   }
   platform::TempFolder folder;
   CWinApp app;
@@ -73,8 +73,14 @@ TEST_F(IndicatorGroupTest, NamelessPanesAndEmptyNamesWhenSaving) {
   CPtrArray none;
   EXPECT_EQ(SaveIndicatorGroupAs("空", none), 1);
   EXPECT_EQ(Stored("空"), "");
+  CStringArray names;
+  GetIndicatorGroupNames(names);
+  EXPECT_EQ(names.GetSize(), 2);  // 尾 and 空
   WriteIndicatorGroup("空", nullptr);
-  EXPECT_EQ(Stored("空"), "<none>");
+  names.RemoveAll();
+  GetIndicatorGroupNames(names);
+  ASSERT_EQ(names.GetSize(), 1);
+  EXPECT_EQ(names[0], "尾");
 }
 
 TEST_F(IndicatorGroupTest, NamesInFileOrderAndTheComboBox) {

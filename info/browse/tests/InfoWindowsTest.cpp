@@ -82,7 +82,8 @@ TEST_F(InfoWindowsTest, TheManagerReadsEachItemFileLayoutByItsLength) {
 }
 
 TEST_F(InfoWindowsTest, TheManagerListsTitlesNewestFirstAndDeletesChosenRowsFromTheFile) {
-  const std::string file = std::string(16, 'H') + Title(20240105, 0, "五日") + Title(20240107, 93000, "七日") +
+  // Four titles, 1024 bytes: no multiple of the item size.
+  const std::string file = Title(20240105, 0, "五日") + Title(20240107, 93000, "七日") +
                            Title(0, 0, "无日") + Title(20240106, 0, "六日");
   folder.Write("list.dat", file);
   CDlgInfoManage manager(&parent);
@@ -154,8 +155,8 @@ TEST_F(InfoWindowsTest, CommentaryCategoriesListInClassOrderAndSaveTheHiddenOnes
   page.DestroyWindow();
 }
 
-int g_closes = 0;
-int CloseHosted(void*) { return ++g_closes; }
+int g_closeCalls = 0;
+int CloseHosted(void*) { return ++g_closeCalls; }
 
 TEST_F(InfoWindowsTest, TheExternalPageClosesItsHostedWindowOnceAndAsksForNothing) {
   auto* page = new CViewExternDllPage;
@@ -164,15 +165,15 @@ TEST_F(InfoWindowsTest, TheExternalPageClosesItsHostedWindowOnceAndAsksForNothin
   EXPECT_EQ(page->BuildRequests(nullptr, 1, &length, nullptr, nullptr), nullptr);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(page->DispatchAnswer(0, nullptr), 0);
-  g_closes = 0;
+  g_closeCalls = 0;
   page->SetHostedWindow(nullptr, CloseHosted, nullptr);
   page->SendMessage(WM_EXTERN_CLOSE_HOSTED, 0, 0);
   page->SendMessage(WM_EXTERN_CLOSE_HOSTED, 0, 0);
-  EXPECT_EQ(g_closes, 1);
+  EXPECT_EQ(g_closeCalls, 1);
   // A path that names no file keeps the library the page had (none).
   EXPECT_EQ(page->LoadExternDll(), nullptr);
   page->DestroyWindow();
-  EXPECT_EQ(g_closes, 1);
+  EXPECT_EQ(g_closeCalls, 1);
 }
 
 }  // namespace
