@@ -15,6 +15,7 @@
 #include "foundation/RequesterIds.h"
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/ViewTrees.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/ViewInfo.h"
@@ -411,31 +412,25 @@ void CDlgInfoManage::SaveItemAs(const void* record) {
   out.Close();
 }
 
-void CDlgInfoManage::OnPostNcDestroy() {
-  if (m_bModeless) delete this;
-}
-
-void CDlgInfoManage::OnCancel() {
-  if (m_bModeless) {
-    DestroyWindow();
-    return;
-  }
-  CTevBaseDialog::OnCancel();
-}
-
 BOOL ShowFavouritesManager(CWnd* parent) {
-  const CString path = GetRecentFavouritesPath();
+  const CString path = GetFavoritesFile();
   if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
     ::MessageBox(parent ? parent->m_hWnd : nullptr, "资讯收藏夹是空的,不能打开。", "提示", MB_OK);
     return FALSE;
   }
+  // One manager at a time: the window clears the slot and deletes itself when it goes.
+  static CTevBaseDialog* s_manager = nullptr;
+  if (s_manager && ::IsWindow(s_manager->m_hWnd)) {
+    s_manager->DestroyWindow();
+  }
   auto* manager = new CDlgInfoManage(parent);
   manager->m_strItemFile = path;
-  manager->m_bModeless = TRUE;
   if (!manager->Create(IDD_INFO_MANAGE, parent)) {
     delete manager;
     return FALSE;
   }
+  s_manager = manager;
+  manager->m_ppOwnerSlot = &s_manager;
   manager->ShowWindow(SW_SHOW);
   return TRUE;
 }

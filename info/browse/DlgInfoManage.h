@@ -29,10 +29,6 @@ class CDlgInfoManage : public CTevBaseDialog {
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  void OnPostNcDestroy() override;
-  void OnCancel() override;
-  // Made by the menu: the window deletes itself when it goes.
-  BOOL m_bModeless = FALSE;
 
   // Reads the item file: its 520-byte items (returned, delete[] by the caller) or its titles
   // (appended to the list as new 256-byte copies). The count of either.

@@ -243,6 +243,30 @@ int CFormulaLineCalc::Calculate(const CalcItemRecord* source, CalcItemRecord* it
   return 1;
 }
 
+void CFormulaLineCalc::ReportProgress(CalcProgressRecord& progress) {
+  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress);
+}
+
+void CFormulaLineCalc::BeginList(CalcProgressRecord& progress) {
+  progress.phase = CALC_PHASE_START;
+  progress.total = -1;
+  // The owner's progress display holds the continue flag; without one the calculator's own.
+  m_pContinue = &m_ownContinue;
+  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd))
+    if (auto* flag = reinterpret_cast<int*>(m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress)))
+      m_pContinue = flag;
+  *m_pContinue = 1;
+  if (m_hStop) ::ResetEvent(m_hStop);
+}
+
+void CFormulaLineCalc::EndList(CalcProgressRecord& progress, int current) {
+  progress.phase = CALC_PHASE_DONE;
+  progress.current = current;
+  ReportProgress(progress);
+  m_pSource->SetData(nullptr, 0, 100, 1, 0, 1000, 2, 0, FALSE);
+  m_pContinue = nullptr;
+}
+
 int CFormulaLineCalc::CalculateForStocks(const CPtrArray& stocks, const CalcItemRecord* itemTemplate) {
   m_columnWidths.RemoveAll();
   const int total = (int)stocks.GetSize();
@@ -250,15 +274,7 @@ int CFormulaLineCalc::CalculateForStocks(const CPtrArray& stocks, const CalcItem
   CalcItemRecord item{};
   if (itemTemplate) item = *itemTemplate;
   CalcProgressRecord progress;
-  progress.phase = CALC_PHASE_START;
-  progress.total = -1;
-  m_pContinue = &m_ownContinue;
-  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) {
-    auto* flag = reinterpret_cast<int*>(m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress));
-    if (flag) m_pContinue = flag;
-  }
-  *m_pContinue = 1;
-  if (m_hStop) ::ResetEvent(m_hStop);
+  BeginList(progress);
   progress.phase = CALC_PHASE_RUNNING;
   progress.total = total;
   int reached = 0;
@@ -274,13 +290,9 @@ int CFormulaLineCalc::CalculateForStocks(const CPtrArray& stocks, const CalcItem
     Calculate(nullptr, &item, flags);
     reached = i;
     progress.current = i;
-    if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress);
+    ReportProgress(progress);
   }
-  progress.phase = CALC_PHASE_DONE;
-  progress.current = reached;
-  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress);
-  m_pSource->SetData(nullptr, 0, 100, 1, 0, 1000, 2, 0, FALSE);
-  m_pContinue = nullptr;
+  EndList(progress, reached);
   return reached;
 }
 
@@ -292,15 +304,7 @@ int CFormulaLineCalc::CalculateForCodes(const CStringArray& codes, const CalcIte
   if (itemTemplate) item = *itemTemplate;
   const int lines = GetLineCount();
   CalcProgressRecord progress;
-  progress.phase = CALC_PHASE_START;
-  progress.total = -1;
-  m_pContinue = &m_ownContinue;
-  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) {
-    auto* flag = reinterpret_cast<int*>(m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress));
-    if (flag) m_pContinue = flag;
-  }
-  *m_pContinue = 1;
-  if (m_hStop) ::ResetEvent(m_hStop);
+  BeginList(progress);
   progress.phase = CALC_PHASE_RUNNING;
   progress.total = lines * count;
   for (int i = 0; i < count; ++i) {
@@ -311,12 +315,8 @@ int CFormulaLineCalc::CalculateForCodes(const CStringArray& codes, const CalcIte
     const int flags = CALC_BATCH | (i == 0 ? CALC_FIRST : 0) | (i == count - 1 ? CALC_LAST : 0);
     Calculate(nullptr, &item, flags);
     progress.current = i * lines;
-    if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress);
+    ReportProgress(progress);
   }
-  progress.phase = CALC_PHASE_DONE;
-  progress.current = 0;
-  if (m_pOwner && ::IsWindow(m_pOwner->m_hWnd)) m_pOwner->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&progress);
-  m_pSource->SetData(nullptr, 0, 100, 1, 0, 1000, 2, 0, FALSE);
-  m_pContinue = nullptr;
+  EndList(progress, 0);
   return count;
 }

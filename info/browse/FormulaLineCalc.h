@@ -86,6 +86,10 @@ class CFormulaLineCalc {
   // Loads the item's bars into the data source; FALSE when there are none.
   BOOL LoadBars(const CodeInfo& code);
   void FreeLines();
+  // A list calculation's progress: its start (taking the owner's continue flag), a step, its end.
+  void BeginList(CalcProgressRecord& progress);
+  void ReportProgress(CalcProgressRecord& progress);
+  void EndList(CalcProgressRecord& progress, int current);
 
   CWnd* m_pOwner;
   CQvDataSource* m_pSource = nullptr;

@@ -12,18 +12,30 @@
 namespace {
 
 constexpr int kLeftColumnWidth = 176;
-constexpr int kPaneKeys[] = {PANE_LEFT_TOP, PANE_LEFT_BOTTOM, PANE_RIGHT_TOP, PANE_RIGHT_BOTTOM};
+constexpr int kPaneKeys[] = {MODULE_PANE_LEFT_TOP, MODULE_PANE_LEFT_BOTTOM, MODULE_PANE_RIGHT_TOP, MODULE_PANE_RIGHT_BOTTOM};
 
 
 CString g_lastFinFormula;
 
+// A code names a share in one exchange and an index in the other ("000001"): the module follows
+// shares, so a share of the code comes first.
+CStockInfo* FindModuleStock(LPCSTR code) {
+  CStockInfo* index = nullptr;
+  for (WORD market : {(WORD)0x1201, (WORD)0x1101, (WORD)0}) {
+    CStockInfo* stock = FindStock(code, market, FIND_CODE, FALSE);
+    if (stock && !IsDomesticIndexType(stock->m_code.wMarketType)) return stock;
+    if (stock && !index) index = stock;
+  }
+  return index;
+}
+
 }  // namespace
 
 int PaneOfPage(int pageId) {
-  if (pageId >= 30756 && pageId <= 30765) return PANE_LEFT_TOP;
-  if (pageId >= 30766 && pageId <= 30775) return PANE_LEFT_BOTTOM;
-  if (pageId >= 30776 && pageId <= 30785) return PANE_RIGHT_TOP;
-  if (pageId >= 30786 && pageId <= 30795) return PANE_RIGHT_BOTTOM;
+  if (pageId >= 30756 && pageId <= 30765) return MODULE_PANE_LEFT_TOP;
+  if (pageId >= 30766 && pageId <= 30775) return MODULE_PANE_LEFT_BOTTOM;
+  if (pageId >= 30776 && pageId <= 30785) return MODULE_PANE_RIGHT_TOP;
+  if (pageId >= 30786 && pageId <= 30795) return MODULE_PANE_RIGHT_BOTTOM;
   return 0;
 }
 
@@ -46,6 +58,9 @@ void GiveStockToPage(CViewCutPage* page, CStockInfo* stock) {
   StockItemInfo item = *page->GetItem();
   item.code = stock->m_code;
   page->ChangeStock(&item, 1, 1, 0, 0);
+  // The page took its place before its stock made its figures: they are laid out in it now.
+  page->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  page->Invalidate(FALSE);
 }
 
 CInfoAdvanceFrame* GetActiveInfoModuleFrame() { return DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetActivePageFrame()); }
@@ -83,7 +98,7 @@ BOOL CInfoAdvanceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) 
 }
 
 BOOL CInfoAdvanceFrame::IsPaneShown(int paneKey) const {
-  if (paneKey == PANE_LEFT_TOP || paneKey == PANE_LEFT_BOTTOM) return !m_bLeftHidden && m_nHiddenLeft != paneKey;
+  if (paneKey == MODULE_PANE_LEFT_TOP || paneKey == MODULE_PANE_LEFT_BOTTOM) return !m_bLeftHidden && m_nHiddenLeft != paneKey;
   return m_nHiddenRight != paneKey;
 }
 
@@ -113,12 +128,12 @@ void CInfoAdvanceFrame::LayoutPanes() {
     view->ShowWindow(shown ? SW_SHOW : SW_HIDE);
   };
   // The rows keep their shares whatever was there before: the left 57 to 43, the right 33 to 67.
-  const int leftTop = m_nHiddenLeft == PANE_LEFT_BOTTOM ? h : m_nHiddenLeft == PANE_LEFT_TOP ? 0 : (int)(h * 0.57);
-  place(PANE_LEFT_TOP, 0, 0, left, leftTop);
-  place(PANE_LEFT_BOTTOM, 0, leftTop, left, h - leftTop);
-  const int rightTop = m_nHiddenRight == PANE_RIGHT_BOTTOM ? h : m_nHiddenRight == PANE_RIGHT_TOP ? 0 : (int)(h * 0.33);
-  place(PANE_RIGHT_TOP, left, 0, w - left, rightTop);
-  place(PANE_RIGHT_BOTTOM, left, rightTop, w - left, h - rightTop);
+  const int leftTop = m_nHiddenLeft == MODULE_PANE_LEFT_BOTTOM ? h : m_nHiddenLeft == MODULE_PANE_LEFT_TOP ? 0 : (int)(h * 0.57);
+  place(MODULE_PANE_LEFT_TOP, 0, 0, left, leftTop);
+  place(MODULE_PANE_LEFT_BOTTOM, 0, leftTop, left, h - leftTop);
+  const int rightTop = m_nHiddenRight == MODULE_PANE_RIGHT_BOTTOM ? h : m_nHiddenRight == MODULE_PANE_RIGHT_TOP ? 0 : (int)(h * 0.33);
+  place(MODULE_PANE_RIGHT_TOP, left, 0, w - left, rightTop);
+  place(MODULE_PANE_RIGHT_BOTTOM, left, rightTop, w - left, h - rightTop);
 }
 
 void CInfoAdvanceFrame::OnDestroy() {
@@ -133,8 +148,8 @@ CStockInfo* CInfoAdvanceFrame::GetStock() {
   }
   CString code = "000001";
   if (LPCSTR file = InfoProfileFile()) ReadProfileString("UserData", "LastCode", code, file);
-  CStockInfo* stock = FindStock(code, 0, FIND_CODE, FALSE);
-  if (!stock) stock = FindStock("000001", 0, FIND_CODE, FALSE);
+  CStockInfo* stock = FindModuleStock(code);
+  if (!stock) stock = FindModuleStock("000001");
   if (!stock) stock = GetDefaultStock();
   m_pStock = stock;
   return stock;
@@ -152,10 +167,10 @@ int CInfoAdvanceFrame::SetStock(CStockInfo* stock) {
 }
 
 int CInfoAdvanceFrame::OnPageOpened() {
-  const std::pair<int, int> order[] = {{PANE_LEFT_TOP, PAGE_SECRET_TREE},
-                                       {PANE_RIGHT_TOP, PAGE_INFO_INDEX},
-                                       {PANE_RIGHT_BOTTOM, PAGE_INFO_BROWSE},
-                                       {PANE_LEFT_BOTTOM, PAGE_LITTLE_TREND}};
+  const std::pair<int, int> order[] = {{MODULE_PANE_LEFT_TOP, PAGE_SECRET_TREE},
+                                       {MODULE_PANE_RIGHT_TOP, PAGE_INFO_INDEX},
+                                       {MODULE_PANE_RIGHT_BOTTOM, PAGE_INFO_BROWSE},
+                                       {MODULE_PANE_LEFT_BOTTOM, PAGE_LITTLE_TREND}};
   for (const auto& [key, page] : order)
     if (CInfoAdvanceViewBase* view = GetPaneView(key)) view->RestoreLastPage(page);
   SetStock(GetStock());
@@ -174,7 +189,8 @@ void CInfoAdvanceFrame::RequestModuleData() { RequestPageData(); }
 void CInfoAdvanceFrame::ApplyFinFormula(LPCSTR name) {
   CExpression* formula = name && *name ? FindFormula(name, 1) : nullptr;
   if (!formula) return;
-  for (int key : {PANE_RIGHT_TOP, PANE_RIGHT_BOTTOM})
+  SetLastFinFormula(name);
+  for (int key : {MODULE_PANE_RIGHT_TOP, MODULE_PANE_RIGHT_BOTTOM})
     if (CInfoAdvanceViewBase* view = GetPaneView(key))
       for (int id : {PAGE_GRAPH_ANALYSE, PAGE_FINANCE_ANALYSE, PAGE_SAME_INDUSTRY, PAGE_SECTOR_COMPARE})
         if (CViewCutPage* page = view->FindPage(id, FALSE, FALSE))
@@ -261,24 +277,24 @@ int CInfoAdvanceFrame::TogglePane(CInfoAdvanceViewBase* view) {
     if (pane == view) key = k;
   std::vector<int> revealed;
   switch (key) {
-    case PANE_LEFT_TOP:
-    case PANE_LEFT_BOTTOM: {
-      const int sibling = key == PANE_LEFT_TOP ? PANE_LEFT_BOTTOM : PANE_LEFT_TOP;
+    case MODULE_PANE_LEFT_TOP:
+    case MODULE_PANE_LEFT_BOTTOM: {
+      const int sibling = key == MODULE_PANE_LEFT_TOP ? MODULE_PANE_LEFT_BOTTOM : MODULE_PANE_LEFT_TOP;
       if (m_nHiddenLeft == sibling) revealed.push_back(sibling);
       m_nHiddenLeft = m_nHiddenLeft == sibling ? 0 : sibling;
       break;
     }
-    case PANE_RIGHT_TOP:
-    case PANE_RIGHT_BOTTOM: {
-      const int sibling = key == PANE_RIGHT_TOP ? PANE_RIGHT_BOTTOM : PANE_RIGHT_TOP;
+    case MODULE_PANE_RIGHT_TOP:
+    case MODULE_PANE_RIGHT_BOTTOM: {
+      const int sibling = key == MODULE_PANE_RIGHT_TOP ? MODULE_PANE_RIGHT_BOTTOM : MODULE_PANE_RIGHT_TOP;
       if (m_nHiddenRight == sibling) revealed.push_back(sibling);
       m_nHiddenRight = m_nHiddenRight == sibling ? 0 : sibling;
       break;
     }
     default:
       if (m_bLeftHidden) {
-        if (m_nHiddenLeft != PANE_LEFT_BOTTOM) revealed.push_back(PANE_LEFT_BOTTOM);
-        if (m_nHiddenLeft != PANE_LEFT_TOP) revealed.push_back(PANE_LEFT_TOP);
+        if (m_nHiddenLeft != MODULE_PANE_LEFT_BOTTOM) revealed.push_back(MODULE_PANE_LEFT_BOTTOM);
+        if (m_nHiddenLeft != MODULE_PANE_LEFT_TOP) revealed.push_back(MODULE_PANE_LEFT_TOP);
       }
       m_bLeftHidden = !m_bLeftHidden;
       break;

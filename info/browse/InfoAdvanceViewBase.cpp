@@ -21,21 +21,21 @@ struct CatalogueRow {
 
 // The tabs of the four panes, in the order shown.
 const CatalogueRow kCatalogue[] = {
-    {PANE_LEFT_TOP, "秘笈", PAGE_SECRET_TREE, "CViewTrees", 160, PAGE_SECRET_TREE, nullptr},
-    {PANE_LEFT_TOP, "资讯", PAGE_INFO_TREE, "CViewTrees", 160, PAGE_INFO_TREE, nullptr},
-    {PANE_LEFT_TOP, "个股", PAGE_STOCK_TREE, "CViewTrees", 160, PAGE_STOCK_TREE, nullptr},
-    {PANE_LEFT_TOP, "财务", PAGE_FORMULA_TREE, "CViewTrees", 160, PAGE_FORMULA_TREE, nullptr},
-    {PANE_LEFT_BOTTOM, "走势", PAGE_LITTLE_TREND, "CViewLittleQuote", 96, 48, "000001"},
-    {PANE_LEFT_BOTTOM, "专家", PAGE_EXPERT, "CViewExportOnline", 163, PAGE_EXPERT, nullptr},
-    {PANE_LEFT_BOTTOM, "沪指", PAGE_SH_INDEX, "CViewLittleQuote", 96, 48, "1A0001"},
-    {PANE_LEFT_BOTTOM, "深指", PAGE_SZ_INDEX, "CViewLittleQuote", 96, 48, nullptr},
-    {PANE_RIGHT_TOP, "资讯索引", PAGE_INFO_INDEX, "CViewInfoIndex", 163, PAGE_INFO_INDEX, "000001"},
-    {PANE_RIGHT_TOP, "图形分析", PAGE_GRAPH_ANALYSE, "CViewGraphAnalyse", 161, PAGE_GRAPH_ANALYSE, "000001"},
-    {PANE_RIGHT_TOP, "行情分析", PAGE_QUOTE_ANALYSE, "CInfoQuote", 105, 0x10006, "000001"},
-    {PANE_RIGHT_BOTTOM, "资讯浏览", PAGE_INFO_BROWSE, "CViewInfo", 80, 104, nullptr},
-    {PANE_RIGHT_BOTTOM, "图表分析", PAGE_FINANCE_ANALYSE, "CViewFinancialTable", 162, PAGE_FINANCE_ANALYSE, nullptr},
-    {PANE_RIGHT_BOTTOM, "同业对比", PAGE_SAME_INDUSTRY, "CViewFinancialTable", 162, PAGE_SAME_INDUSTRY, nullptr},
-    {PANE_RIGHT_BOTTOM, "板块对比", PAGE_SECTOR_COMPARE, "CViewFinancialTable", 162, PAGE_SECTOR_COMPARE, nullptr},
+    {MODULE_PANE_LEFT_TOP, "秘笈", PAGE_SECRET_TREE, "CViewTrees", 160, PAGE_SECRET_TREE, nullptr},
+    {MODULE_PANE_LEFT_TOP, "资讯", PAGE_INFO_TREE, "CViewTrees", 160, PAGE_INFO_TREE, nullptr},
+    {MODULE_PANE_LEFT_TOP, "个股", PAGE_STOCK_TREE, "CViewTrees", 160, PAGE_STOCK_TREE, nullptr},
+    {MODULE_PANE_LEFT_TOP, "财务", PAGE_FORMULA_TREE, "CViewTrees", 160, PAGE_FORMULA_TREE, nullptr},
+    {MODULE_PANE_LEFT_BOTTOM, "走势", PAGE_LITTLE_TREND, "CViewLittleQuote", 96, 48, "000001"},
+    {MODULE_PANE_LEFT_BOTTOM, "专家", PAGE_EXPERT, "CViewExportOnline", 163, PAGE_EXPERT, nullptr},
+    {MODULE_PANE_LEFT_BOTTOM, "沪指", PAGE_SH_INDEX, "CViewLittleQuote", 96, 48, "1A0001"},
+    {MODULE_PANE_LEFT_BOTTOM, "深指", PAGE_SZ_INDEX, "CViewLittleQuote", 96, 48, nullptr},
+    {MODULE_PANE_RIGHT_TOP, "资讯索引", PAGE_INFO_INDEX, "CViewInfoIndex", 163, PAGE_INFO_INDEX, "000001"},
+    {MODULE_PANE_RIGHT_TOP, "图形分析", PAGE_GRAPH_ANALYSE, "CViewGraphAnalyse", 161, PAGE_GRAPH_ANALYSE, "000001"},
+    {MODULE_PANE_RIGHT_TOP, "行情分析", PAGE_QUOTE_ANALYSE, "CInfoQuote", 105, 0x10006, "000001"},
+    {MODULE_PANE_RIGHT_BOTTOM, "资讯浏览", PAGE_INFO_BROWSE, "CViewInfo", 80, 104, nullptr},
+    {MODULE_PANE_RIGHT_BOTTOM, "图表分析", PAGE_FINANCE_ANALYSE, "CViewFinancialTable", 162, PAGE_FINANCE_ANALYSE, nullptr},
+    {MODULE_PANE_RIGHT_BOTTOM, "同业对比", PAGE_SAME_INDUSTRY, "CViewFinancialTable", 162, PAGE_SAME_INDUSTRY, nullptr},
+    {MODULE_PANE_RIGHT_BOTTOM, "板块对比", PAGE_SECTOR_COMPARE, "CViewFinancialTable", 162, PAGE_SECTOR_COMPARE, nullptr},
 };
 
 
@@ -68,7 +68,7 @@ CTevCoolTab* CInfoAdvanceViewBase::CreateTabStrip() {
   if (!strip) return nullptr;
   m_bStripMade = TRUE;
   // The right panes carry the button that gives the pane its whole column.
-  if (m_nPaneKey == PANE_RIGHT_TOP || m_nPaneKey == PANE_RIGHT_BOTTOM) strip->AddGroupTabs(COOLTAB_LIST_BUTTON, nullptr);
+  if (m_nPaneKey == MODULE_PANE_RIGHT_TOP || m_nPaneKey == MODULE_PANE_RIGHT_BOTTOM) strip->AddGroupTabs(COOLTAB_LIST_BUTTON, nullptr);
   return strip;
 }
 
@@ -95,13 +95,22 @@ void CInfoAdvanceViewBase::BuildPaneTabs(int paneKey) {
     memcpy(record->target.code.szCode, code, std::min(6, code.GetLength()));
     m_records[row.pageId] = record;
     m_order.push_back(row.pageId);
-    auto* page = CreatePageWithTab(pageClass, record->caption, 0, 11);
-    if (!page) continue;
-    page->SetStyle(0x20006, 0);
-    page->SetItem(&record->target);
-    m_pages[row.pageId] = page;
+    CreatePageForKey(row.pageId);
   }
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
+}
+
+CViewCutPage* CInfoAdvanceViewBase::CreatePageForKey(int pageId) {
+  auto it = m_records.find(pageId);
+  if (it == m_records.end() || !it->second->pageClass) return nullptr;
+  if (m_pages.count(pageId)) return m_pages[pageId];
+  const ChartTabRecord* record = it->second;
+  auto* page = CreatePageWithTab(record->pageClass, record->caption, 0, 11);
+  if (!page) return nullptr;
+  page->SetStyle(0x20006, 0);
+  page->SetItem(&record->target);
+  m_pages[pageId] = page;
+  return page;
 }
 
 int CInfoAdvanceViewBase::PageIdOf(CWnd* page) const {
@@ -121,6 +130,7 @@ void CInfoAdvanceViewBase::ShowPage(CViewCutPage* page, int pageId) {
   const int index = FindPageIndex(page);
   if (index < 0) return;
   ActivatePageAt(index);
+  if (CTevCoolTab* strip = GetTabStrip()) strip->SetCurSel(index, TRUE);
   page->Invalidate(FALSE);
   CInfoAdvanceFrame* frame = ModuleFrame();
   if (!frame) return;
@@ -128,6 +138,7 @@ void CInfoAdvanceViewBase::ShowPage(CViewCutPage* page, int pageId) {
   if (pageId == PAGE_SH_INDEX || pageId == PAGE_SZ_INDEX) {
     StockItemInfo item = *page->GetItem();
     page->ChangeStock(&item, 1, 1, 0, 0);
+    page->RecalcLayout(CRect(0, 0, 0, 0), -1);
   } else {
     GiveStockToPage(page, frame->GetStock());
   }

@@ -22,6 +22,8 @@ class CInfoAdvanceViewBase : public CQvSplitViewBase {
   void RestoreLastPage(int defaultPageId);
   int GetPaneKey() const { return m_nPaneKey; }
   // The page id of a page of this pane, -1 for other windows.
+  // The page of a catalogue entry, made once with its tab.
+  CViewCutPage* CreatePageForKey(int pageId);
   int PageIdOf(CWnd* page) const;
   int GetActivePageId() const;
   const ChartTabRecord* GetTabRecord(int pageId) const;

@@ -5,7 +5,7 @@
 #include "mfc/Afx.h"
 
 // Panes of the module: left top, left bottom, right top, right bottom.
-enum : int { PANE_LEFT_TOP = 1, PANE_LEFT_BOTTOM = 2, PANE_RIGHT_TOP = 4, PANE_RIGHT_BOTTOM = 8 };
+enum : int { MODULE_PANE_LEFT_TOP = 1, MODULE_PANE_LEFT_BOTTOM = 2, MODULE_PANE_RIGHT_TOP = 4, MODULE_PANE_RIGHT_BOTTOM = 8 };
 
 // The module's pages (each pane owns a block of ten ids) and its other commands.
 enum : int {

@@ -74,8 +74,12 @@ void CInfoModuleBaseTable::SetupColumns(LPCSTR name) {
   for (INT_PTR i = 0; i < m_lineColumns.GetSize(); ++i) {
     const int id = (int)m_lineColumns[i];
     if (AddColumnById(id) < 0) continue;
+    // The heading is the definition's: the formula column of that id takes the line's name.
     if (FormulaLine* line = GetLine(ColumnOfLine((int)i)))
-      if (CQvGridColumn* column = FindColumnRecordById(id, nullptr)) column->m_caption = line->name;
+      if (CQvGridColumn* column = FindColumnRecordById(id, nullptr)) {
+        column->m_caption = line->name;
+        if (CQvColumnDef* definition = column->GetDefinition()) definition->m_caption = line->name;
+      }
   }
   CQvGridTable::SetupColumns(name);
 }
@@ -101,7 +105,11 @@ void CInfoModuleBaseTable::OnLinesReady(CPtrArray* lines) {
   }
 }
 
-void CInfoModuleBaseTable::OnValue(int index, FormulaLine* line, CalcItemRecord* item, int*, int flags) {
+void CInfoModuleBaseTable::OnValue(int index, FormulaLine* line, CalcItemRecord* item, int* counter, int flags) {
+  FillFormulaColumn(index, line, item, counter, flags);
+}
+
+void CInfoModuleBaseTable::FillFormulaColumn(int index, FormulaLine* line, CalcItemRecord* item, int*, int flags) {
   if (!line || index < 0 || index >= m_lineColumns.GetSize() || !::IsWindow(m_hWnd)) return;
   const int col = FindColumnById((int)m_lineColumns[index]);
   if (col < 0) return;
@@ -219,13 +227,15 @@ const int* CTableFinancialBlocks::FixedColumns(int* count) const {
 }
 
 void CTableSameVocation::FillTable() {
-  // The stocks of the stock's own market and kind: the stock first, then its neighbours.
-  CPtrArray stocks;
-  CStockList* list = GetMarketList(m_code.wMarketType);
-  if (CStockInfo* own = FindStockByCode(&m_code, FALSE)) stocks.Add(own);
-  for (int i = 0; list && i < list->GetCount() && stocks.GetSize() < kStockRows; ++i) {
-    CStockInfo* stock = list->GetStock(i);
-    if (stock && stock->m_code.wMarketType == m_code.wMarketType && memcmp(&stock->m_code, &m_code, sizeof m_code) != 0)
+  // The shares of the stock's own exchange: the stock first, then the others in list order.
+  CPtrArray all, stocks;
+  CollectStocksOfClass(&all, m_code.wMarketType);
+  CStockInfo* own = FindStockByCode(&m_code, FALSE);
+  if (own && !IsDomesticIndexType(own->m_code.wMarketType)) stocks.Add(own);
+  for (INT_PTR i = 0; i < all.GetSize() && stocks.GetSize() < kStockRows; ++i) {
+    auto* stock = static_cast<CStockInfo*>(all[i]);
+    if (stock && stock != own && (stock->m_code.wMarketType & 0xFFF0) == (m_code.wMarketType & 0xFFF0) &&
+        !IsDomesticIndexType(stock->m_code.wMarketType))
       stocks.Add(stock);
   }
   FillFromStocks(stocks, TRUE, TRUE);

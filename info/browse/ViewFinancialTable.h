@@ -41,6 +41,8 @@ class CInfoModuleBaseTable : public CQvGridTable, public CFormulaLineCalc {
   void SetupColumns(LPCSTR name) override;
   void OnLinesReady(CPtrArray* lines) override;
   void OnValue(int index, FormulaLine* line, CalcItemRecord* item, int* counter, int flags) override;
+  // The line's values into its column: by bar (newest first) or the stock's row of a batch.
+  void FillFormulaColumn(int index, FormulaLine* line, CalcItemRecord* item, int* counter, int flags);
   // The text of a formula value, "%.2f" or "-" for none.
   static CString FormatValue(double value);
 

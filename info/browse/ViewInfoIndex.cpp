@@ -5,6 +5,7 @@
 
 #include "info/browse/InfoText.h"
 #include "chartbase/PublicData.h"
+#include "pages/TitleStrip.h"
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
@@ -81,12 +82,10 @@ int CViewInfoIndex::OnCreate(LPCREATESTRUCT lpcs) {
 void CViewInfoIndex::RefreshContent(int a, int b) {
   CViewCutPage::RefreshContent(a, b);
   if (!::IsWindow(m_list.m_hWnd)) return;
-  if (CPublicData* settings = GetPublicData()) {
-    if (ColorSetting* back = settings->GetColorItem(COLOR_ITEM_BACKGROUND)) {
-      m_list.SetBkColor(back->color);
-      m_list.SetTextBkColor(back->color);
-    }
-  }
+  // The information colours, as the information page's lists have them.
+  m_list.SetBkColor(GetInfoColour(INFO_BACK_COLOUR));
+  m_list.SetTextBkColor(GetInfoColour(INFO_BACK_COLOUR));
+  m_list.SetTextColor(GetInfoColour(INFO_TEXT_COLOUR));
 }
 
 void CViewInfoIndex::OnSize(UINT type, int cx, int cy) {
@@ -217,7 +216,7 @@ CViewCutPage* CViewInfoIndex::GetInfoBrowerView(int flags) {
   }
   InfoModuleOperation op;
   op.sender = m_hWnd;
-  op.pane = PANE_RIGHT_BOTTOM;
+  op.pane = MODULE_PANE_RIGHT_BOTTOM;
   op.pageId = PAGE_INFO_BROWSE;
   op.flags = flags;
   return reinterpret_cast<CViewCutPage*>(frame->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_FIND, (LPARAM)&op));
@@ -291,23 +290,28 @@ InfoItemRecord CViewInfoIndex::MakeItem(int line) {
   return record;
 }
 
+void CViewInfoIndex::TellTrees(CFrameWnd* frame, WPARAM operation, LPARAM argument) {
+  // The three information trees of the left-top pane, those that exist.
+  for (int page : {PAGE_SECRET_TREE, PAGE_INFO_TREE, PAGE_STOCK_TREE}) {
+    InfoModuleOperation op;
+    op.sender = m_hWnd;
+    op.pane = MODULE_PANE_LEFT_TOP;
+    op.pageId = page;
+    op.flags = MODULE_NO_CREATE;
+    op.message = g_nMsgInfoModuleOperate;
+    op.wParam = operation;
+    op.lParam = argument;
+    frame->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_FIND, (LPARAM)&op);
+  }
+}
+
 void CViewInfoIndex::OnAddFavourites() {
   CFrameWnd* frame = GetParentFrame();
   if (!frame) return;
   int handled = 0;
   for (int line = m_list.GetNextItem(-1, LVNI_SELECTED); line >= 0; line = m_list.GetNextItem(line, LVNI_SELECTED)) {
     InfoItemRecord record = MakeItem(line);
-    for (int page : {PAGE_SECRET_TREE, PAGE_INFO_TREE, PAGE_STOCK_TREE}) {
-      InfoModuleOperation op;
-      op.sender = m_hWnd;
-      op.pane = PANE_LEFT_TOP;
-      op.pageId = page;
-      op.flags = MODULE_NO_CREATE;
-      op.message = g_nMsgInfoModuleOperate;
-      op.wParam = MODULE_OP_ADD_FAVOURITE;
-      op.lParam = (LPARAM)&record;
-      frame->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_FIND, (LPARAM)&op);
-    }
+    TellTrees(frame, MODULE_OP_ADD_FAVOURITE, (LPARAM)&record);
     ++handled;
   }
   if (handled) AfxMessageBox("成功加入资讯收藏夹!", MB_OK | MB_ICONWARNING);
@@ -355,17 +359,7 @@ void CViewInfoIndex::OnDeleteSelected() {
   entry.path = m_strPath;
   entry.value2 = 1;
   if (CFrameWnd* frame = GetParentFrame()) {
-    for (int page : {PAGE_SECRET_TREE, PAGE_INFO_TREE, PAGE_STOCK_TREE}) {
-      InfoModuleOperation op;
-      op.sender = m_hWnd;
-      op.pane = PANE_LEFT_TOP;
-      op.pageId = page;
-      op.flags = MODULE_NO_CREATE;
-      op.message = g_nMsgInfoModuleOperate;
-      op.wParam = MODULE_OP_TREE_ENTRY;
-      op.lParam = (LPARAM)&entry;
-      frame->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_FIND, (LPARAM)&op);
-    }
+    TellTrees(frame, MODULE_OP_TREE_ENTRY, (LPARAM)&entry);
   }
   RemoveInfoFile(m_strPath, TRUE);
 }

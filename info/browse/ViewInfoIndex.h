@@ -53,6 +53,7 @@ class CViewInfoIndex : public CViewCutPage {
  protected:
   DECLARE_MESSAGE_MAP()
   void FreeRecords();
+  void TellTrees(CFrameWnd* frame, WPARAM operation, LPARAM argument);
   BOOL AppendLine(const void* record, int size, int image, int date, int time, LPCSTR title, const void* select,
                   BOOL* selected);
   void Place();

@@ -3,11 +3,13 @@
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
+#include "pages/TitleStrip.h"
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/InfoAdvanceFrame.h"
 #include "info/browse/InfoModule.h"
 #include "info/browse/InfoQuotePages.h"
@@ -15,12 +17,9 @@
 
 namespace {
 constexpr UINT kTreeId = 30760;
-constexpr char kRecentFavourites[] = "最近收藏.fav";
 // Item data 0 is a folder; targets count from 1.
 constexpr DWORD_PTR kFolderItem = 0;
 }  // namespace
-
-CString GetRecentFavouritesPath() { return GetFavoritesFolder(nullptr) + kRecentFavourites; }
 
 IMPLEMENT_DYNCREATE(CViewTrees, CViewCutPage)
 
@@ -68,8 +67,8 @@ BYTE* CViewTrees::BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*,
 void CViewTrees::RefreshContent(int a, int b) {
   CViewCutPage::RefreshContent(a, b);
   if (!m_pTree || !::IsWindow(m_pTree->m_hWnd)) return;
-  if (CPublicData* settings = GetPublicData())
-    if (ColorSetting* back = settings->GetColorItem(COLOR_ITEM_BACKGROUND)) m_pTree->SetBkColor(back->color);
+  m_pTree->SetBkColor(GetInfoColour(INFO_BACK_COLOUR));
+  m_pTree->SetTextColor(GetInfoColour(INFO_TEXT_COLOUR));
 }
 
 HTREEITEM CViewTrees::FindChild(HTREEITEM parent, LPCSTR text) {
@@ -200,7 +199,7 @@ int CViewTrees::AddFavourite(const InfoItemRecord* record) {
     CString p0, p1, p2, p3;
     const CString link(record->szLink, (int)strnlen(record->szLink, sizeof record->szLink));
     ParseInfoLink(link, p0, p1, p2, p3);
-    AppendInfoItem(&record->item, &record->code, p0, p1, p2, p3, GetRecentFavouritesPath());
+    AppendInfoItem(&record->item, &record->code, p0, p1, p2, p3, GetFavoritesFile());
   }
   BuildTree(m_nBuiltFor);
   return 1;

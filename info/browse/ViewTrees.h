@@ -51,5 +51,3 @@ class CViewTrees : public CViewCutPage {
   std::vector<CString> m_targets;
 };
 
-// The user's favourites file.
-CString GetRecentFavouritesPath();

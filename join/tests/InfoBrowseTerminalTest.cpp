@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
 #include "info/browse/DlgInfoSearch.h"

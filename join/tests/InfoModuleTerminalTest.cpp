@@ -4,11 +4,13 @@
 // financial formula's values; the manager lists the favourites file.
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
+#include "globals/Messages.h"
 #include "info/browse/DlgInfoManage.h"
 #include "info/browse/InfoAdvanceFrame.h"
 #include "info/browse/InfoAdvanceViewBase.h"
 #include "info/browse/ViewFinancialTable.h"
 #include "info/browse/ViewInfoIndex.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/ViewTrees.h"
 #include "join/tests/TerminalTest.h"
 #include "localdata/tests/QuoteServerProcess.h"
@@ -30,7 +32,7 @@ class InfoModuleTerminalTest : public terminal_testing::TerminalTest {
 
   // A favourites file of items about the sample's stocks.
   static int WriteFavourites() {
-    CString path = GetRecentFavouritesPath();
+    CString path = GetFavoritesFile();
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
     const char* titles[] = {"浦发银行发布年度业绩快报", "沪市成交放量 银行板块领涨", "公司董事会决议公告"};
@@ -67,8 +69,8 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   // A fresh profile: 秘笈, 走势, 资讯索引 and 资讯浏览 in front.
   struct Front {
     int pane, page;
-  } fronts[] = {{PANE_LEFT_TOP, PAGE_SECRET_TREE}, {PANE_LEFT_BOTTOM, PAGE_LITTLE_TREND},
-                {PANE_RIGHT_TOP, PAGE_INFO_INDEX}, {PANE_RIGHT_BOTTOM, PAGE_INFO_BROWSE}};
+  } fronts[] = {{MODULE_PANE_LEFT_TOP, PAGE_SECRET_TREE}, {MODULE_PANE_LEFT_BOTTOM, PAGE_LITTLE_TREND},
+                {MODULE_PANE_RIGHT_TOP, PAGE_INFO_INDEX}, {MODULE_PANE_RIGHT_BOTTOM, PAGE_INFO_BROWSE}};
   for (const Front& f : fronts) {
     CInfoAdvanceViewBase* pane = module->GetPaneView(f.pane);
     ASSERT_NE(pane, nullptr) << f.pane;
@@ -76,7 +78,7 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
     EXPECT_TRUE(pane->IsWindowVisible()) << f.pane;
   }
   CRect left;
-  module->GetPaneView(PANE_LEFT_TOP)->GetWindowRect(&left);
+  module->GetPaneView(MODULE_PANE_LEFT_TOP)->GetWindowRect(&left);
   EXPECT_EQ(left.Width(), 176);
 
   // The favourites in the tree; opening the file lists its items in the index page, newest first.
@@ -104,7 +106,7 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   // The comparison tables with the financial formula: one row per stock of the market, values in
   // the formula's columns.
   module->ApplyFinFormula("MA");
-  CInfoAdvanceViewBase* right = module->GetPaneView(PANE_RIGHT_BOTTOM);
+  CInfoAdvanceViewBase* right = module->GetPaneView(MODULE_PANE_RIGHT_BOTTOM);
   auto* same = DYNAMIC_DOWNCAST(CViewFinancialTable, right->FindPage(PAGE_SAME_INDUSTRY, TRUE, TRUE));
   ASSERT_NE(same, nullptr);
   Settle();
@@ -119,14 +121,14 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   Shot("module-same-industry");
 
   // The left column's charts: the Shanghai index page keeps its own index.
-  CInfoAdvanceViewBase* bottomLeft = module->GetPaneView(PANE_LEFT_BOTTOM);
+  CInfoAdvanceViewBase* bottomLeft = module->GetPaneView(MODULE_PANE_LEFT_BOTTOM);
   CViewCutPage* shanghai = bottomLeft->FindPage(PAGE_SH_INDEX, TRUE, TRUE);
   ASSERT_NE(shanghai, nullptr);
   Settle();
   CStockInfo* shown = shanghai->GetStock();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetCode(), "1A0001");
-  CInfoAdvanceViewBase* topRight = module->GetPaneView(PANE_RIGHT_TOP);
+  CInfoAdvanceViewBase* topRight = module->GetPaneView(MODULE_PANE_RIGHT_TOP);
   ASSERT_NE(topRight->FindPage(PAGE_QUOTE_ANALYSE, TRUE, TRUE), nullptr);
   module->RequestModuleData();
   Settle();
@@ -137,11 +139,11 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   op.lParam = (LPARAM)topRight;
   module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
   Settle();
-  EXPECT_FALSE(module->IsPaneShown(PANE_RIGHT_BOTTOM));
+  EXPECT_FALSE(module->IsPaneShown(MODULE_PANE_RIGHT_BOTTOM));
   Shot("module-right-top-maximised");
   module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
   Settle();
-  EXPECT_TRUE(module->IsPaneShown(PANE_RIGHT_BOTTOM));
+  EXPECT_TRUE(module->IsPaneShown(MODULE_PANE_RIGHT_BOTTOM));
 
   // The information manager lists the favourites file.
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MANAGE, 0);

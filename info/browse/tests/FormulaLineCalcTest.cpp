@@ -5,8 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "formula/FormulaLibrary.h"
-#include "formula/FunctionHelp.h"
+#include "formula/tests/FormulaTestSupport.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "formula/FormulaLine.h"
 #include "formula/Values.h"
@@ -15,40 +14,8 @@
 #include "info/browse/ViewFinancialTable.h"
 #include "localdata/Records.h"
 #include "market/MarketTable.h"
-#include "testing/TempFolder.h"
 
 namespace {
-
-FormulaLibraryMaps& Library() {
-  static platform::TempFolder settings;
-  static FormulaLibraryMaps maps = [] {
-    SetFormulaSettingsFolder(settings.WindowsPath().c_str());
-    return InitFormulaLibrary();
-  }();
-  return maps;
-}
-
-// A technical formula in the process-wide map while the object lives.
-class ScopedFormula {
- public:
-  ScopedFormula(LPCSTR name, LPCSTR source) : m_value(new CExpValue) {
-    auto* formula = new CExpression;
-    formula->SetName(name);
-    formula->SetKind(FORMULA_KIND_TECH);
-    formula->SetSource(CString(source));
-    m_value->SetHeldObject(formula);
-    m_key = formula->GetKeyName();
-    Library().formulas->SetAt(m_key, m_value);
-  }
-  ~ScopedFormula() {
-    Library().formulas->RemoveKey(m_key);
-    delete m_value;
-  }
-
- private:
-  CExpValue* m_value;
-  CString m_key;
-};
 
 // Closing prices of the test's bars.
 std::vector<double> g_closes;
@@ -105,7 +72,7 @@ class CRecordingCalc : public CFormulaLineCalc {
 class FormulaLineCalcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Library();
+    FormulaMaps();
     CFormulaLineCalc::SetBarFeed(FeedBars);
     // Whole prices: they keep their value in any price unit the market tables give the code.
     g_closes = {10, 11, 13, 12, 13, 15, 15, 14, 16, 18};
@@ -114,7 +81,7 @@ class FormulaLineCalcTest : public ::testing::Test {
 };
 
 TEST_F(FormulaLineCalcTest, DrawnLinesAreComputedAndReferenceLinesAreNot) {
-  ScopedFormula formula("TLINES", "M3:MA(CLOSE,3);REFLINE:12;D:CLOSE*2;");
+  ScopedTechFormula formula("TLINES", "M3:MA(CLOSE,3);REFLINE:12;D:CLOSE*2;");
   CRecordingCalc calc;
   ASSERT_EQ(calc.SetFormula("TLINES", 1), 1);
   ASSERT_EQ(calc.GetLineCount(), 3);
@@ -141,7 +108,7 @@ TEST_F(FormulaLineCalcTest, DrawnLinesAreComputedAndReferenceLinesAreNot) {
 }
 
 TEST_F(FormulaLineCalcTest, AMissingFormulaWaitsAndIsSetUpAtTheNextCalculation) {
-  ScopedFormula formula("TPEN", "A:CLOSE;B:CLOSE+1;");
+  ScopedTechFormula formula("TPEN", "A:CLOSE;B:CLOSE+1;");
   CRecordingCalc calc;
   ASSERT_EQ(calc.SetFormula("TPEN", 1), 1);
   ASSERT_EQ(calc.GetLineCount(), 2);
@@ -150,7 +117,7 @@ TEST_F(FormulaLineCalcTest, AMissingFormulaWaitsAndIsSetUpAtTheNextCalculation) 
   EXPECT_EQ(later.SetFormula("TLATER", 1), 1);
   EXPECT_TRUE(later.GetFormulaInfo().value & CALC_SETUP_PENDING);
   EXPECT_EQ(later.GetLineCount(), 0);
-  ScopedFormula created("TLATER", "X:CLOSE+1;");
+  ScopedTechFormula created("TLATER", "X:CLOSE+1;");
   CalcItemRecord item{};
   later.Calculate(&item, &item, CALC_SINGLE);
   ASSERT_EQ(later.shown.size(), 1u);
@@ -171,7 +138,7 @@ class CStoppingCalc : public CRecordingCalc {
 };
 
 TEST_F(FormulaLineCalcTest, ClearingTheContinueFlagStopsBeforeTheNextStock) {
-  ScopedFormula formula("TONE", "CC:CLOSE;");
+  ScopedTechFormula formula("TONE", "CC:CLOSE;");
   CStoppingCalc calc;
   ASSERT_EQ(calc.SetFormula("TONE", 1), 1);
   std::vector<CStockInfo> stocks(5);
@@ -182,7 +149,7 @@ TEST_F(FormulaLineCalcTest, ClearingTheContinueFlagStopsBeforeTheNextStock) {
 }
 
 TEST_F(FormulaLineCalcTest, TheFinanceTableShowsOneRowPerBarNewestFirstWithTheFormulaColumns) {
-  ScopedFormula formula("TFIN", "M4:MA(CLOSE,4);P:CLOSE*3;");
+  ScopedTechFormula formula("TFIN", "M4:MA(CLOSE,4);P:CLOSE*3;");
   SetLastFinFormula("TFIN");
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
