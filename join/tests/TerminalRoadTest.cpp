@@ -1904,7 +1904,8 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
   page = ActivePage();
   ASSERT_NE(page, nullptr);
 
-  for (UINT id : {28508u, 28509u, 28510u, 28512u}) {
+  // The search and the favourites open in the information browser now.
+  for (UINT id : {28508u, 28512u}) {
     MenuState state;
     state.m_nID = id;
     page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
