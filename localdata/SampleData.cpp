@@ -1449,7 +1449,8 @@ BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vec
       BYTE raw[sizeof(InfoItem)] = {};
       InfoItem& item = *reinterpret_cast<InfoItem*>(raw);
       item.nDate = days[days.size() - 1 - (size_t)(79 - i) / 2 % days.size()];
-      item.nKey2 = 90000 + (i % 12) * 1500 + i % 7;
+      const int minute = 9 * 60 + 30 + (i % 12) * 25;  // within the trading day
+      item.nKey2 = minute / 60 * 10000 + minute % 60 * 100 + i % 7;
       CString title;
       title.Format(kHeads[i % 8], (LPCSTR)name);
       if (!column.pages) title = CString(column.key) + "：" + title;

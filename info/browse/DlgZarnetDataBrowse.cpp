@@ -604,13 +604,19 @@ void CDlgZarnetDataBrowse::FillTitleRows(int column, int direction, BOOL noResel
   if (noReselect && !remembered) remembered = nullptr;
   const int count = (int)m_titles.GetSize();
   std::vector<TitleSortEntry> entries((size_t)count);
+  // Each row's text is made once: it is the title column's key as well.
+  CMapPtrToPtr textOf;
+  textOf.InitHashTable((UINT)std::max(17, count + count / 4));
+  std::vector<CString> texts((size_t)count);
   for (int i = 0; i < count; ++i) {
     auto* p = static_cast<InfoTitle*>(m_titles[i]);
+    texts[(size_t)i] = FormatInfoTitle(p);
+    textOf.SetAt(p, &texts[(size_t)i]);
     CString key;
     if (column == 1) key = CString(p->author, 8);
     else if (column == 2) key = CString(p->source, 12);
     else if (column == 3) key = LookupCodeName(p->nLevel, StarLevelMap());
-    else key = FormatInfoTitle(p);
+    else key = texts[(size_t)i];
     entries[(size_t)i].Set(p, key);
   }
   const BOOL multiPart = static_cast<InfoTitle*>(m_titles[0])->byKind == 127;
@@ -624,19 +630,28 @@ void CDlgZarnetDataBrowse::FillTitleRows(int column, int direction, BOOL noResel
   const int today = Today();
   for (int i = 0; i < count; ++i) {
     InfoTitle* p = entries[(size_t)i].pTitle;
+    void* found = nullptr;
+    textOf.Lookup(p, found);
+    CString& text = *static_cast<CString*>(found);
     int image = 0;
     if (multiPart) {
       if (i == 0) LoadReadMarks(m_readMarks, p->nService, CString());
       void* value = nullptr;
-      image = 2 + (m_readMarks.Lookup(FormatInfoTitle(p), value) ? 1 : 0) + (p->nDate < today ? 2 : 0);
+      image = 2 + (m_readMarks.Lookup(text, value) ? 1 : 0) + (p->nDate < today ? 2 : 0);
     }
-    const int row = m_list.InsertItem(i, FormatInfoTitle(p), image);
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = text.GetBuffer();
+    item.iImage = image;
+    item.lParam = (LPARAM)p;
+    const int row = m_list.InsertItem(&item);
+    text.ReleaseBuffer();
     if (multiPart) {
       m_list.SetItemText(row, 1, CString(p->author, 8));
       m_list.SetItemText(row, 2, CString(p->source, 12));
     }
     m_titles.Add(p);
-    m_list.SetItemData(row, (DWORD_PTR)p);
   }
   m_list.SetRedraw(TRUE);
   if (::GetFocus() != m_list.m_hWnd && IsWindowVisible()) m_list.SetFocus();
@@ -993,9 +1008,8 @@ BOOL DispatchToInfoBrowser(CommNotice* notice, WPARAM flag) {
   const BOOL ours = (browser && head.dwRequester == FindRequesterId(browser)) ||
                     (frame && head.dwRequester == frame->GetRequesterId());
   if (!ours) return FALSE;
-  const auto* request = reinterpret_cast<const InfoRequest*>(notice->pData);
   CString name, file, key, tree;
-  ParseInfoLink(Bounded(request->szLink, sizeof request->szLink), name, file, key, tree);
+  ParseInfoLink(Bounded(reinterpret_cast<const char*>(notice->pData) + INFO_ANSWER_LINK_AT, 128), name, file, key, tree);
   if (name.CompareNoCase(kSpecialList) != 0) return FALSE;
   CPtrArray items;
   if (!ParseInfoListAnswer(INFO_KIND_SPECIAL, 4, notice->pData, notice->nReceived, &items, nullptr, FALSE)) return FALSE;

@@ -71,7 +71,8 @@ static_assert(sizeof(InfoAttachRecord) == 82);
 #pragma pack(pop)
 
 // Information answers echo the 420-byte request; the body length sits at 416, the body follows.
-enum : int { INFO_ANSWER_LENGTH_AT = 416, INFO_ANSWER_BODY_AT = 420 };
+// The request's link comes back at 32 (128 bytes).
+enum : int { INFO_ANSWER_LINK_AT = 32, INFO_ANSWER_LENGTH_AT = 416, INFO_ANSWER_BODY_AT = 420 };
 // What the browser takes from one answer body at most; a larger claim is refused.
 constexpr int INFO_MAX_BODY = 16 * 1024 * 1024;
 // Attachments an item may name; more are ignored.

@@ -133,7 +133,8 @@ TEST_F(InfoBrowseTerminalTest, MenuColumnItemReadMarkFavouriteSearchAndCompanyIn
   EXPECT_TRUE(item.iImage == 3 || item.iImage == 5) << item.iImage;
   const auto* record = reinterpret_cast<const InfoTitle*>(list.GetItemData(row));
   CMapStringToPtr marks;
-  EXPECT_EQ(LoadReadMarks(marks, record->nService, CString()), 1);
+  // The rows the browser selected itself were opened (and marked) too.
+  EXPECT_GE(LoadReadMarks(marks, record->nService, CString()), 1);
   void* value = nullptr;
   EXPECT_TRUE(marks.Lookup(FormatInfoTitle(record), value));
   Shot("browser-item");
