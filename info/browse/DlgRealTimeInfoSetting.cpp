@@ -1,5 +1,7 @@
 #include "info/browse/DlgRealTimeInfoSetting.h"
 
+#include <algorithm>
+
 #include "info/browse/InfoText.h"
 #include "foundation/IniAccess.h"
 #include "foundation/InfoRequests.h"

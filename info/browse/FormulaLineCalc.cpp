@@ -1,5 +1,7 @@
 #include "info/browse/FormulaLineCalc.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <ctime>
 

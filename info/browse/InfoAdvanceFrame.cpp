@@ -1,5 +1,7 @@
 #include "info/browse/InfoAdvanceFrame.h"
 
+#include <algorithm>
+
 #include "info/browse/InfoText.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/QvViewObj.h"

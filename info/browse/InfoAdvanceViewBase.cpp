@@ -1,5 +1,7 @@
 #include "info/browse/InfoAdvanceViewBase.h"
 
+#include <algorithm>
+
 #include "info/browse/InfoText.h"
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"

@@ -1,6 +1,10 @@
 #include "info/browse/ViewFinancialTable.h"
 
+#include <algorithm>
+
 #include "info/browse/InfoText.h"
+#include <cmath>
+
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/Expression.h"

@@ -10,6 +10,7 @@
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
 #include "foundation/InfoRequests.h"
+#include "chartbase/RequestBatch.h"
 #include "foundation/RequestSerial.h"
 #include "foundation/RequesterIds.h"
 #include "foundation/RunLog.h"
