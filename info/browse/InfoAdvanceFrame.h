@@ -7,12 +7,14 @@
 
 #include "info/browse/InfoModule.h"
 #include "pageframe/ChildFrame.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PageSettings.h"
 
 class CInfoAdvanceViewBase;
 class CViewCutPage;
 class CStockInfo;
 
-class CInfoAdvanceFrame : public CChildFrame {
+class CInfoAdvanceFrame : public CChildFrame, public CPageFrameLink {
   DECLARE_DYNCREATE(CInfoAdvanceFrame)
  public:
   CInfoAdvanceFrame();
@@ -21,6 +23,19 @@ class CInfoAdvanceFrame : public CChildFrame {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
   BOOL ViewsFormList() override { return TRUE; }
   void RecalcLayout(BOOL notify = TRUE) override;
+
+  // ---- the page layer's view of the frame: requests of the module's pages go out through it
+  const PageSetting* GetPageSetting() override { return &m_page; }
+  void SetPageDescriptor(const PageSetting* page, int) override {
+    if (page) m_page.CopyFrom(*page);
+  }
+  int IsViewList() override { return 1; }
+  CPtrArray* GetPageViews() override { return const_cast<CPtrArray*>(&GetViewList()); }
+  CView* GetCutPageView() override { return CQvChildFrame::GetCutPageView(); }
+  CView* GetCurrentView() override { return CQvChildFrame::GetCurrentView(); }
+  void SetCurrentView(CView* view) override { CQvChildFrame::SetCurrentView(view); }
+  void ActivatePage(int showCmd) override { ActivateFrame(showCmd); }
+  int SendPageRequest(const BYTE* packet, int length, int kind) override { return SendRequest(packet, length, kind, 0); }
 
   // The module's stock: the current one, else "UserData"/"LastCode", else 000001.
   CStockInfo* GetStock();
@@ -58,6 +73,7 @@ class CInfoAdvanceFrame : public CChildFrame {
   void RefreshRevealed(const std::vector<int>& panes);
 
   std::map<int, CInfoAdvanceViewBase*> m_panes;
+  PageSetting m_page;
   CStockInfo* m_pStock = nullptr;
   BOOL m_bLeftHidden = FALSE;
   // Per column, the pane that is hidden so its sibling fills the column (0: both shown).
