@@ -85,6 +85,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 28508, "资讯树\tCtrl+F1"},
     {MF_STRING, 28509, "资讯检索"},
     {MF_STRING, 28510, "资讯收藏夹"},
+    {MF_STRING, 28511, "高级资讯"},
+    {MF_STRING, 28506, "信息维护..."},
     {MF_STRING, 28512, "实时解盘"},
     {MF_STRING, ID_SYSTEM_INFO_MENU, "服务端没有定制项目"},
     {MF_END, 0, nullptr},

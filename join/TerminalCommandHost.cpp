@@ -1,4 +1,5 @@
 #include "join/TerminalCommandHost.h"
+#include "join/InfoModuleServices.h"
 #include "join/InfoBrowseServices.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
@@ -146,6 +147,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (id == ID_SERVER_CURVE_MONITOR) return ShowServerDataDlg2(AfxGetMainWnd()) != nullptr;
   if (id == ID_FUTURES_DIALOG)
     return RunFutureBarDialog(frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr, nullptr);
+  if (HasInfoModuleCommand(id)) return RunInfoModuleCommand(id, frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -208,7 +210,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
-         HasInfoBrowseCommand(id) ||
+         HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 
@@ -217,6 +219,10 @@ BOOL CTerminalCommandHost::RunPasswordDialog(const CString& user, BYTE* record) 
 }
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
+int CTerminalCommandHost::ReadIndicatorGroups(const void* scope, CPtrArray& groups) {
+  return ReadScopeIndicatorGroups(static_cast<const StockScope*>(scope), groups);
+}
+void CTerminalCommandHost::DestroyIndicatorGroups(CPtrArray& groups) { FreeScopeIndicatorGroups(groups); }
 void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }
 BOOL CTerminalCommandHost::ChooseSectorClass(CWnd* parent, CString& chosen) {
   return terminal::ChooseSectorClass(parent, chosen);

@@ -56,6 +56,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL RunPasswordDialog(const CString& user, BYTE* record) override;
   // The sector, range and picker dialogs of the sector commands and of report windows.
   void RunJobDialog(int kind, LPARAM payload) override;
+  int ReadIndicatorGroups(const void* scope, CPtrArray& groups) override;
+  void DestroyIndicatorGroups(CPtrArray& groups) override;
   void ShowAddToBlockDialog(CWnd* grid) override;
   BOOL ChooseSectorClass(CWnd* parent, CString& chosen) override;
   BOOL HasSectorWizard() override;

@@ -10,6 +10,7 @@
 #include "app/BarServices.h"
 #include "join/InfoBrowseServices.h"
 #include "info/browse/DlgAutoInfoPrompt.h"
+#include "join/InfoModuleServices.h"
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
@@ -302,7 +303,7 @@ int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
                                        RUNTIME_CLASS(CChildFrameSplit));
   if (quoteTemplate) *quoteTemplate = LookupPageTemplate(-1);
-  return made;
+  return made + RegisterInfoModuleTemplates(app);
 }
 
 BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int key) {
@@ -539,6 +540,7 @@ void BindTerminalModules() {
   BindSectorAlarmHost();
   BindSettingsServices();
   BindToolDialogServices();
+  BindInfoModule();
   BindInfoBrowse();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.

@@ -246,6 +246,8 @@ void CQvChildFrame::OnInfoCommand(int id) {
     case ID_CHAT_LAST:
     case ID_INFO_SEARCH:
     case ID_INFO_FAVOURITES:
+    case ID_INFO_MODULE:
+    case ID_INFO_MANAGE:
     case ID_LIVE_COMMENTARY:
       if (id >= 28503 && id <= 28505 && !IsChatAvailable()) return;
       Host<CDialogHost>().RunDialogCommand((UINT)id, this);

@@ -105,7 +105,7 @@ constexpr UINT kHostDialogCommands[] = {ID_DEFINE_PAGE, ID_SETTINGS_SHEET, ID_CO
                                         ID_SERVER_SCREENING, ID_SCREEN_CAPTURE, ID_REPORT_FIELD_GROUPS,
                                         ID_AH_COMPARISON, ID_SEND_FEEDBACK, ID_STAR_FIELD_PARAMETERS,
                                         ID_DATA_MENU_FIRST, ID_DATA_MENU_SECOND, ID_PERIOD_MENU,
-                                        ID_INFO_PROVIDER, ID_INFO_SEARCH, ID_INFO_FAVOURITES,
+                                        ID_INFO_PROVIDER, ID_INFO_SEARCH, ID_INFO_FAVOURITES, ID_INFO_MODULE, ID_INFO_MANAGE,
                                         ID_LIVE_COMMENTARY, ID_INFO_PUBLISH, ID_PAGE_NEW, ID_PAGE_SAVE_AS,
                                         ID_PAGE_OPEN};
 // Commands that open the system settings sheet (the settings host runs them).

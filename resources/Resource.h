@@ -102,6 +102,8 @@ enum : unsigned {
   ID_SHOW_INFO_TREE = 28508,          // 资讯树 (Ctrl+F1)
   ID_INFO_SEARCH = 28509,             // 资讯检索
   ID_INFO_FAVOURITES = 28510,         // 资讯收藏夹
+  ID_INFO_MODULE = 28511,             // 高级资讯: the advanced information module
+  ID_INFO_MANAGE = 28506,             // 信息维护...: the favourites file in the information manager
   ID_LIVE_COMMENTARY = 28512,         // 实时解盘
   ID_SINGLE_LINK_2 = 28579,           // the profile's second single link
   ID_INFO_SETTINGS = 28585,           // the settings sheet at its information page

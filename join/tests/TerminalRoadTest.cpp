@@ -1904,7 +1904,8 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
   page = ActivePage();
   ASSERT_NE(page, nullptr);
 
-  for (UINT id : {28508u, 28509u, 28510u, 28512u}) {
+  // The search and the favourites open in the information browser now.
+  for (UINT id : {28508u, 28512u}) {
     MenuState state;
     state.m_nID = id;
     page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
@@ -2571,8 +2572,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CDialogHost", "ShowDailyTips", "25 settings dialogs"},
       {"CDialogHost", "ConfirmMultiPeriod", "26 tool dialogs and calculators"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
-      {"CJobHost", "ReadIndicatorGroups", "20 information browsing"},
-      {"CJobHost", "DestroyIndicatorGroups", "20 information browsing"},
       {"CDataWindowHost", "CollectComparisonCodes", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "AddDownloadJob", "24 history data download and program update"},

@@ -1,0 +1,358 @@
+#include "info/browse/InfoAdvanceFrame.h"
+
+#include <algorithm>
+
+#include "info/browse/InfoText.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "chartbase/QvViewObj.h"
+#include "foundation/IniAccess.h"
+#include "globals/Messages.h"
+#include "info/browse/InfoAdvanceViewBase.h"
+#include "market/StockFind.h"
+#include "pages/ViewCutPage.h"
+
+namespace {
+
+constexpr int kLeftColumnWidth = 176;
+constexpr int kPaneKeys[] = {MODULE_PANE_LEFT_TOP, MODULE_PANE_LEFT_BOTTOM, MODULE_PANE_RIGHT_TOP, MODULE_PANE_RIGHT_BOTTOM};
+
+
+CString g_lastFinFormula;
+
+// A code names a share in one exchange and an index in the other ("000001"): the module follows
+// shares, so a share of the code comes first.
+CStockInfo* FindModuleStock(LPCSTR code) {
+  CStockInfo* index = nullptr;
+  for (WORD market : {(WORD)0x1201, (WORD)0x1101, (WORD)0}) {
+    CStockInfo* stock = FindStock(code, market, FIND_CODE, FALSE);
+    if (stock && !IsDomesticIndexType(stock->m_code.wMarketType)) return stock;
+    if (stock && !index) index = stock;
+  }
+  return index;
+}
+
+}  // namespace
+
+int PaneOfPage(int pageId) {
+  if (pageId >= 30756 && pageId <= 30765) return MODULE_PANE_LEFT_TOP;
+  if (pageId >= 30766 && pageId <= 30775) return MODULE_PANE_LEFT_BOTTOM;
+  if (pageId >= 30776 && pageId <= 30785) return MODULE_PANE_RIGHT_TOP;
+  if (pageId >= 30786 && pageId <= 30795) return MODULE_PANE_RIGHT_BOTTOM;
+  return 0;
+}
+
+CString GetLastFinFormula() {
+  if (g_lastFinFormula.IsEmpty())
+    if (LPCSTR file = InfoProfileFile()) ReadProfileString("UserData", "LastFinFormula", g_lastFinFormula, file);
+  return g_lastFinFormula;
+}
+
+void SetLastFinFormula(LPCSTR name) { g_lastFinFormula = name ? name : ""; }
+
+void SaveLastFinFormula() {
+  if (g_lastFinFormula.IsEmpty()) return;
+  if (LPCSTR file = InfoProfileFile()) WriteProfileStringValue("UserData", "LastFinFormula", g_lastFinFormula, file);
+  g_lastFinFormula.Empty();
+}
+
+void GiveStockToPage(CViewCutPage* page, CStockInfo* stock) {
+  if (!page || !stock || !::IsWindow(page->m_hWnd)) return;
+  StockItemInfo item = *page->GetItem();
+  item.code = stock->m_code;
+  page->ChangeStock(&item, 1, 1, 0, 0);
+  // The page took its place before its stock made its figures: they are laid out in it now.
+  page->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  page->Invalidate(FALSE);
+}
+
+CInfoAdvanceFrame* GetActiveInfoModuleFrame() { return DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetActivePageFrame()); }
+
+IMPLEMENT_DYNCREATE(CInfoAdvanceFrame, CChildFrame)
+
+BEGIN_MESSAGE_MAP(CInfoAdvanceFrame, CChildFrame)
+  ON_WM_SIZE()
+  ON_WM_DESTROY()
+  ON_REGISTERED_MESSAGE(g_nMsgInfoModuleOperate, OnInfoModuleOperate)
+  ON_COMMAND_RANGE(ID_MODULE_FIRST, ID_MODULE_LAST, OnModuleCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_MODULE_FIRST, ID_MODULE_LAST, OnUpdateModuleCommand)
+END_MESSAGE_MAP()
+
+CInfoAdvanceFrame::CInfoAdvanceFrame() = default;
+
+CInfoAdvanceFrame::~CInfoAdvanceFrame() { m_panes.clear(); }
+
+BOOL CInfoAdvanceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
+  SetPageStyle(PAGE_STYLE_TABSPLIT);
+  CCreateContext own;
+  if (context) own = *context;
+  own.m_pNewViewClass = RUNTIME_CLASS(CInfoAdvanceViewBase);
+  // Ids past the first pane's: the frame's own layout would stretch that one over the client.
+  UINT id = AFX_IDW_PANE_FIRST + 1;
+  for (int key : kPaneKeys) {
+    auto* view = DYNAMIC_DOWNCAST(CInfoAdvanceViewBase, CreateView(&own, id++));
+    if (!view) return FALSE;
+    view->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    m_panes[key] = view;
+    AddViewToList(view);
+  }
+  for (int key : kPaneKeys) m_panes[key]->BuildPaneTabs(key);
+  return TRUE;
+}
+
+BOOL CInfoAdvanceFrame::IsPaneShown(int paneKey) const {
+  if (paneKey == MODULE_PANE_LEFT_TOP || paneKey == MODULE_PANE_LEFT_BOTTOM) return !m_bLeftHidden && m_nHiddenLeft != paneKey;
+  return m_nHiddenRight != paneKey;
+}
+
+void CInfoAdvanceFrame::OnSize(UINT type, int cx, int cy) {
+  CChildFrame::OnSize(type, cx, cy);
+  if (std::abs(cx) + std::abs(cy) < 1) return;
+  LayoutPanes();
+}
+
+void CInfoAdvanceFrame::RecalcLayout(BOOL notify) {
+  CChildFrame::RecalcLayout(notify);
+  LayoutPanes();
+}
+
+void CInfoAdvanceFrame::LayoutPanes() {
+  if (m_panes.size() != 4) return;
+  CRect client;
+  GetClientRect(&client);
+  const int w = client.Width(), h = client.Height();
+  if (w < 1 || h < 1) return;
+  const int left = m_bLeftHidden ? 0 : std::min(kLeftColumnWidth, w);
+  auto place = [&](int key, int x, int y, int cw, int ch) {
+    CInfoAdvanceViewBase* view = m_panes[key];
+    if (!view || !::IsWindow(view->m_hWnd)) return;
+    const BOOL shown = IsPaneShown(key) && cw > 0 && ch > 0;
+    if (shown) view->MoveWindow(x, y, cw, ch, TRUE);
+    view->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+  };
+  // The rows keep their shares whatever was there before: the left 57 to 43, the right 33 to 67.
+  const int leftTop = m_nHiddenLeft == MODULE_PANE_LEFT_BOTTOM ? h : m_nHiddenLeft == MODULE_PANE_LEFT_TOP ? 0 : (int)(h * 0.57);
+  place(MODULE_PANE_LEFT_TOP, 0, 0, left, leftTop);
+  place(MODULE_PANE_LEFT_BOTTOM, 0, leftTop, left, h - leftTop);
+  const int rightTop = m_nHiddenRight == MODULE_PANE_RIGHT_BOTTOM ? h : m_nHiddenRight == MODULE_PANE_RIGHT_TOP ? 0 : (int)(h * 0.33);
+  place(MODULE_PANE_RIGHT_TOP, left, 0, w - left, rightTop);
+  place(MODULE_PANE_RIGHT_BOTTOM, left, rightTop, w - left, h - rightTop);
+}
+
+void CInfoAdvanceFrame::OnDestroy() {
+  SaveLastFinFormula();
+  CChildFrame::OnDestroy();
+}
+
+CStockInfo* CInfoAdvanceFrame::GetStock() {
+  // The stock is kept by its code: a record of the market tables may be replaced while we hold it.
+  if (m_pStock) {
+    if (CStockInfo* found = FindStockByCode(&m_pStock->m_code, FALSE)) return m_pStock = found;
+  }
+  CString code = "000001";
+  if (LPCSTR file = InfoProfileFile()) ReadProfileString("UserData", "LastCode", code, file);
+  CStockInfo* stock = FindModuleStock(code);
+  if (!stock) stock = FindModuleStock("000001");
+  if (!stock) stock = GetDefaultStock();
+  m_pStock = stock;
+  return stock;
+}
+
+int CInfoAdvanceFrame::SetStock(CStockInfo* stock) {
+  if (!stock || IsDomesticIndexType(stock->m_code.wMarketType)) return 0;
+  CPtrArray pages;
+  if (CollectActivePages(pages) == 0) return 0;
+  m_pStock = stock;
+  for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+    GiveStockToPage(static_cast<CViewCutPage*>(pages[i]), stock);
+  }
+  return 1;
+}
+
+int CInfoAdvanceFrame::OnPageOpened() {
+  const std::pair<int, int> order[] = {{MODULE_PANE_LEFT_TOP, PAGE_SECRET_TREE},
+                                       {MODULE_PANE_RIGHT_TOP, PAGE_INFO_INDEX},
+                                       {MODULE_PANE_RIGHT_BOTTOM, PAGE_INFO_BROWSE},
+                                       {MODULE_PANE_LEFT_BOTTOM, PAGE_LITTLE_TREND}};
+  for (const auto& [key, page] : order)
+    if (CInfoAdvanceViewBase* view = GetPaneView(key)) view->RestoreLastPage(page);
+  SetStock(GetStock());
+  RequestModuleData();
+  return 1;
+}
+
+int CInfoAdvanceFrame::RefreshViews() {
+  for (auto& [key, view] : m_panes)
+    if (view && ::IsWindow(view->m_hWnd)) view->RefreshContent(0, 0);
+  return 1;
+}
+
+void CInfoAdvanceFrame::RequestModuleData() { RequestPageData(); }
+
+void CInfoAdvanceFrame::ApplyFinFormula(LPCSTR name) {
+  CExpression* formula = name && *name ? FindFormula(name, 1) : nullptr;
+  if (!formula) return;
+  SetLastFinFormula(name);
+  for (int key : {MODULE_PANE_RIGHT_TOP, MODULE_PANE_RIGHT_BOTTOM})
+    if (CInfoAdvanceViewBase* view = GetPaneView(key))
+      for (int id : {PAGE_GRAPH_ANALYSE, PAGE_FINANCE_ANALYSE, PAGE_SAME_INDUSTRY, PAGE_SECTOR_COMPARE})
+        if (CViewCutPage* page = view->FindPage(id, FALSE, FALSE))
+          page->SendMessage(g_nMsgCompileDragData, kApplyFinFormula, (LPARAM)formula);
+  RequestModuleData();
+}
+
+int CInfoAdvanceFrame::FindPaneOfView(CView* view) {
+  if (!view) return -1;
+  for (auto& [key, pane] : m_panes) {
+    if (pane == view) return key;
+    if (pane && pane->PageIdOf(view) != -1) return key;
+  }
+  return -1;
+}
+
+CInfoAdvanceViewBase* CInfoAdvanceFrame::GetPaneView(int paneKey) {
+  auto it = m_panes.find(paneKey);
+  return it == m_panes.end() ? nullptr : it->second;
+}
+
+int CInfoAdvanceFrame::CollectActivePages(CPtrArray& pages) {
+  pages.RemoveAll();
+  for (int key : kPaneKeys) {
+    CInfoAdvanceViewBase* view = GetPaneView(key);
+    auto* page = view ? DYNAMIC_DOWNCAST(CViewCutPage, view->GetActivePage()) : nullptr;
+    if (page) pages.Add(page);
+  }
+  return (int)pages.GetSize();
+}
+
+CViewCutPage* CInfoAdvanceFrame::FindPageByCommand(int pageId, BOOL create, BOOL activate) {
+  CInfoAdvanceViewBase* view = GetPaneView(PaneOfPage(pageId));
+  return view ? view->FindPage(pageId, create, activate) : nullptr;
+}
+
+void CInfoAdvanceFrame::OnModuleCommand(UINT id) {
+  if (m_panes.size() != 4) return;
+  if (id == ID_MODULE_TOGGLE_LEFT) {
+    InfoModuleOperation op;
+    op.sender = m_hWnd;
+    SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
+    return;
+  }
+  CPtrArray pages;
+  CollectActivePages(pages);
+  for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+    auto* page = static_cast<CWnd*>(pages[i]);
+    // A page takes the command through its own command map when it has an entry for it.
+    if (page->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) return;
+  }
+}
+
+void CInfoAdvanceFrame::OnUpdateModuleCommand(UINT, CCmdUI* ui) {
+  if (m_panes.size() != 4) return;
+  if (ui->m_nID == ID_MODULE_TOGGLE_LEFT) {
+    ui->Enable(TRUE);
+    ui->SetCheck(!m_bLeftHidden);
+    return;
+  }
+  CPtrArray pages;
+  CollectActivePages(pages);
+  for (INT_PTR i = 0; i < pages.GetSize(); ++i)
+    if (static_cast<CWnd*>(pages[i])->OnCmdMsg(ui->m_nID, CN_UPDATE_COMMAND_UI, ui, nullptr)) return;
+  ui->Enable(FALSE);
+}
+
+LRESULT CInfoAdvanceFrame::OnInfoModuleOperate(WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return 0;
+  const auto& op = *reinterpret_cast<const InfoModuleOperation*>(lParam);
+  switch ((int)wParam) {
+    case MODULE_OP_TOGGLE_PANE:
+      return TogglePane(reinterpret_cast<CInfoAdvanceViewBase*>(op.lParam));
+    case MODULE_OP_CHANGE_STOCK:
+      return ChangeStockFrom(op);
+    default:
+      return FindAndForward(op);
+  }
+}
+
+int CInfoAdvanceFrame::TogglePane(CInfoAdvanceViewBase* view) {
+  int key = -1;
+  for (auto& [k, pane] : m_panes)
+    if (pane == view) key = k;
+  std::vector<int> revealed;
+  switch (key) {
+    case MODULE_PANE_LEFT_TOP:
+    case MODULE_PANE_LEFT_BOTTOM: {
+      const int sibling = key == MODULE_PANE_LEFT_TOP ? MODULE_PANE_LEFT_BOTTOM : MODULE_PANE_LEFT_TOP;
+      if (m_nHiddenLeft == sibling) revealed.push_back(sibling);
+      m_nHiddenLeft = m_nHiddenLeft == sibling ? 0 : sibling;
+      break;
+    }
+    case MODULE_PANE_RIGHT_TOP:
+    case MODULE_PANE_RIGHT_BOTTOM: {
+      const int sibling = key == MODULE_PANE_RIGHT_TOP ? MODULE_PANE_RIGHT_BOTTOM : MODULE_PANE_RIGHT_TOP;
+      if (m_nHiddenRight == sibling) revealed.push_back(sibling);
+      m_nHiddenRight = m_nHiddenRight == sibling ? 0 : sibling;
+      break;
+    }
+    default:
+      if (m_bLeftHidden) {
+        if (m_nHiddenLeft != MODULE_PANE_LEFT_BOTTOM) revealed.push_back(MODULE_PANE_LEFT_BOTTOM);
+        if (m_nHiddenLeft != MODULE_PANE_LEFT_TOP) revealed.push_back(MODULE_PANE_LEFT_TOP);
+      }
+      m_bLeftHidden = !m_bLeftHidden;
+      break;
+  }
+  LayoutPanes();
+  RefreshRevealed(revealed);
+  return 1;
+}
+
+void CInfoAdvanceFrame::RefreshRevealed(const std::vector<int>& panes) {
+  if (panes.empty()) return;
+  CStockInfo* stock = GetStock();
+  for (int key : panes) {
+    CInfoAdvanceViewBase* view = GetPaneView(key);
+    auto* page = view ? DYNAMIC_DOWNCAST(CViewCutPage, view->GetActivePage()) : nullptr;
+    if (page && page->IsWindowVisible()) GiveStockToPage(page, stock);
+  }
+  RequestModuleData();
+}
+
+int CInfoAdvanceFrame::ChangeStockFrom(const InfoModuleOperation& op) {
+  auto* stock = reinterpret_cast<CStockInfo*>(op.lParam);
+  CWnd* sender = op.sender ? CWnd::FromHandlePermanent(op.sender) : nullptr;
+  auto* senderPage = DYNAMIC_DOWNCAST(CViewCutPage, sender);
+  if (!stock || !senderPage) return 0;
+  CView* remembered = GetDataView();
+  m_pStock = stock;
+  if (op.wParam == VK_RETURN || op.wParam == VK_NEXT) {
+    CPtrArray pages;
+    CollectActivePages(pages);
+    for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+      auto* page = static_cast<CViewCutPage*>(pages[i]);
+      if (!page->IsWindowVisible() || (page == senderPage && op.wParam == VK_NEXT)) continue;
+      GiveStockToPage(page, stock);
+    }
+    RequestModuleData();
+  }
+  senderPage->OnCompanyInfo(0);
+  if (LPCSTR file = InfoProfileFile()) WriteProfileStringValue("UserData", "LastCode", stock->GetCode(), file);
+  if (remembered && ::IsWindow(remembered->m_hWnd)) {
+    SetActiveView(remembered, FALSE);
+    remembered->SetFocus();
+  }
+  return 1;
+}
+
+LRESULT CInfoAdvanceFrame::FindAndForward(const InfoModuleOperation& op) {
+  CViewCutPage* page = nullptr;
+  if (op.pane != 0) {
+    CInfoAdvanceViewBase* view = GetPaneView(op.pane);
+    if (!view) return 0;
+    page = view->FindPage(op.pageId, !(op.flags & MODULE_NO_CREATE), (op.flags & MODULE_ACTIVATE) != 0);
+  } else {
+    page = FindPageByCommand(op.pageId, !(op.flags & MODULE_NO_CREATE), TRUE);
+  }
+  if (!page || !::IsWindow(page->m_hWnd)) return 0;
+  if (op.message == 0 || ((op.flags & MODULE_SKIP_HIDDEN) && !page->IsWindowVisible())) return (LRESULT)page;
+  return page->SendMessage(op.message, op.wParam, op.lParam);
+}

@@ -1,0 +1,161 @@
+// The advanced information module and the information manager opened from the 资讯 menu against the
+// quote station: the module's four panes with their tabs, the user's favourites in the trees and
+// the index page, the trend pages, the quote analysis chart and the comparison tables with the
+// financial formula's values; the manager lists the favourites file.
+#include "foundation/InfoPaths.h"
+#include "foundation/InfoRecords.h"
+#include "globals/Messages.h"
+#include "info/browse/DlgInfoManage.h"
+#include "info/browse/InfoAdvanceFrame.h"
+#include "info/browse/InfoAdvanceViewBase.h"
+#include "info/browse/ViewFinancialTable.h"
+#include "info/browse/ViewInfoIndex.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
+#include "info/browse/ViewTrees.h"
+#include "join/tests/TerminalTest.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/StockFind.h"
+#include "resources/Resource.h"
+
+namespace qs = quoteserver_testing;
+
+namespace {
+
+class InfoModuleTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  InfoModuleTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayTrading) {}
+  void TearDown() override {
+    TerminalTest::TearDown();
+    station.Stop();
+  }
+  qs::QuoteServerProcess station;
+
+  // A favourites file of items about the sample's stocks.
+  static int WriteFavourites() {
+    CString path = GetFavoritesFile();
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
+    const char* titles[] = {"浦发银行发布年度业绩快报", "沪市成交放量 银行板块领涨", "公司董事会决议公告"};
+    int written = 0;
+    for (int i = 0; i < 3; ++i) {
+      InfoItemRecord record{};
+      record.item.nDate = 20241230 - i;
+      record.item.nKey2 = 93000 + i * 100;
+      strncpy(record.item.szTitle, titles[i], sizeof record.item.szTitle - 1);
+      record.code.wMarketType = 0x1101;
+      memcpy(record.code.szCode, "600000", 6);
+      strcpy(record.szLink, "%s个股资讯路径;;;infopath.ini");
+      file.Write(&record, sizeof record);
+      ++written;
+    }
+    return written;
+  }
+
+  static CInfoAdvanceFrame* Module() { return DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetActivePageFrame()); }
+};
+
+TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChartsAndTables) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  ASSERT_EQ(WriteFavourites(), 3);
+  ASSERT_TRUE(Offered(ID_INFO_MODULE));
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MODULE, 0);
+  Settle();
+  CInfoAdvanceFrame* module = Module();
+  ASSERT_NE(module, nullptr) << "the module is not the active page";
+  Shot("module-opened");
+
+  // A fresh profile: 秘笈, 走势, 资讯索引 and 资讯浏览 in front.
+  struct Front {
+    int pane, page;
+  } fronts[] = {{MODULE_PANE_LEFT_TOP, PAGE_SECRET_TREE}, {MODULE_PANE_LEFT_BOTTOM, PAGE_LITTLE_TREND},
+                {MODULE_PANE_RIGHT_TOP, PAGE_INFO_INDEX}, {MODULE_PANE_RIGHT_BOTTOM, PAGE_INFO_BROWSE}};
+  for (const Front& f : fronts) {
+    CInfoAdvanceViewBase* pane = module->GetPaneView(f.pane);
+    ASSERT_NE(pane, nullptr) << f.pane;
+    EXPECT_EQ(pane->GetActivePageId(), f.page) << f.pane;
+    EXPECT_TRUE(pane->IsWindowVisible()) << f.pane;
+  }
+  CRect left;
+  module->GetPaneView(MODULE_PANE_LEFT_TOP)->GetWindowRect(&left);
+  EXPECT_EQ(left.Width(), 176);
+
+  // The favourites in the tree; opening the file lists its items in the index page, newest first.
+  auto* trees = DYNAMIC_DOWNCAST(CViewTrees, module->FindPageByCommand(PAGE_SECRET_TREE, FALSE, FALSE));
+  ASSERT_NE(trees, nullptr);
+  CTreeCtrl* tree = trees->GetTree();
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM root = tree->GetRootItem();
+  EXPECT_EQ(tree->GetItemText(root), "我的资讯");
+  HTREEITEM favourites = tree->GetChildItem(root);
+  ASSERT_NE(favourites, nullptr);
+  EXPECT_EQ(tree->GetItemText(favourites), "我的收藏");
+  HTREEITEM file = tree->GetChildItem(favourites);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(tree->GetItemText(file), "最近收藏");
+  tree->SelectItem(file);
+  trees->OpenSelected();
+  Settle();
+  auto* index = DYNAMIC_DOWNCAST(CViewInfoIndex, module->FindPageByCommand(PAGE_INFO_INDEX, FALSE, FALSE));
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->GetList().GetItemCount(), 3);
+  EXPECT_EQ(index->GetList().GetItemText(0, 0), "2024年12月30日 09:30:00   浦发银行发布年度业绩快报");
+  Shot("module-favourites-in-index");
+
+  // The comparison tables with the financial formula: one row per stock of the market, values in
+  // the formula's columns.
+  module->ApplyFinFormula("MA");
+  CInfoAdvanceViewBase* right = module->GetPaneView(MODULE_PANE_RIGHT_BOTTOM);
+  auto* same = DYNAMIC_DOWNCAST(CViewFinancialTable, right->FindPage(PAGE_SAME_INDUSTRY, TRUE, TRUE));
+  ASSERT_NE(same, nullptr);
+  Settle();
+  CInfoModuleBaseTable* table = same->GetTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_GT(table->GetRowCount(), 5);
+  const int nameCol = table->FindColumnById(COL_NAME), firstLine = table->FindColumnById(kFirstFormulaColumn);
+  ASSERT_GE(nameCol, 0);
+  ASSERT_GE(firstLine, 0);
+  EXPECT_FALSE(table->GetItemText(1, nameCol).IsEmpty());
+  EXPECT_NE(table->GetItemText(1, firstLine), "-");
+  Shot("module-same-industry");
+
+  // The left column's charts: the Shanghai index page keeps its own index.
+  CInfoAdvanceViewBase* bottomLeft = module->GetPaneView(MODULE_PANE_LEFT_BOTTOM);
+  CViewCutPage* shanghai = bottomLeft->FindPage(PAGE_SH_INDEX, TRUE, TRUE);
+  ASSERT_NE(shanghai, nullptr);
+  Settle();
+  CStockInfo* shown = shanghai->GetStock();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetCode(), "1A0001");
+  CInfoAdvanceViewBase* topRight = module->GetPaneView(MODULE_PANE_RIGHT_TOP);
+  ASSERT_NE(topRight->FindPage(PAGE_QUOTE_ANALYSE, TRUE, TRUE), nullptr);
+  module->RequestModuleData();
+  Settle();
+  Shot("module-index-and-quote-analysis");
+
+  // The right pane's button gives it the whole column, and again brings the sibling back.
+  InfoModuleOperation op;
+  op.lParam = (LPARAM)topRight;
+  module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
+  Settle();
+  EXPECT_FALSE(module->IsPaneShown(MODULE_PANE_RIGHT_BOTTOM));
+  Shot("module-right-top-maximised");
+  module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
+  Settle();
+  EXPECT_TRUE(module->IsPaneShown(MODULE_PANE_RIGHT_BOTTOM));
+
+  // The information manager lists the favourites file.
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MANAGE, 0);
+  Settle();
+  CWnd* manager = CWnd::FindWindow(nullptr, "信息维护");
+  ASSERT_NE(manager, nullptr);
+  auto* dialog = DYNAMIC_DOWNCAST(CDlgInfoManage, CWnd::FromHandlePermanent(manager->m_hWnd));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetList().GetItemCount(), 3);
+  Shot("information-manager");
+  dialog->DestroyWindow();
+  Settle();
+}
+
+}  // namespace
