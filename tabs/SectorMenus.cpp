@@ -150,14 +150,67 @@ int AppendRankingItems(CMenu* menu, int currentColumn, int direction) {
   return added;
 }
 
-int ShowRankingMenu(int x, int y, CWnd* frame) {
-  if (!frame) return 0;
+int InsertRankingItems(CCmdUI* ui, int currentColumn, int direction) {
+  CWinApp* app = AfxGetApp();
+  CMenu* menu = ui ? ui->m_pMenu : nullptr;
+  if (!menu || !app) return 0;
+  CStringArray keys;
+  ReadProfileSectionKeys(kRankingSection, keys, app->m_pszProfileName);
+  const int count = (int)min<INT_PTR>(keys.GetSize(), kMaxRankings);
+  BYTE records[kMaxRankings][kRankingRecordSize];
+  BOOL readable[kMaxRankings] = {};
+  for (int i = 0; i < count; ++i)
+    readable[i] = ReadProfileBinary(kRankingSection, keys[i], records[i], kRankingRecordSize, app->m_pszProfileName) > 0;
+  // The placeholder, or what an earlier build made: each record brings two commands, so the ids
+  // after the item's own reach twice the records, and the records' own ids go too, so reopening
+  // the menu never lists a ranking twice.
+  for (int i = 0; i < max(2 * count, 1); ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  for (int i = 0; i < count; ++i)
+    for (int side = 0; readable[i] && side < 2; ++side) {
+      int id;
+      memcpy(&id, records[i] + 4 + 4 * side, 4);
+      if (id) menu->DeleteMenu((UINT)id, MF_BYCOMMAND);
+    }
+  UINT at = min<UINT>(ui->m_nIndex, (UINT)menu->GetMenuItemCount());
+  int number = 1, read = 0, added = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!readable[i]) continue;
+    const BYTE* record = records[i];
+    ++read;
+    int column, ids[2];
+    memcpy(&column, record, 4);
+    memcpy(ids, record + 4, 8);
+    for (int side = 0; side < 2; ++side) {
+      if (ids[side] == 0) continue;
+      const char* text = (const char*)record + 12 + 32 * side;
+      CString item;
+      item.Format("%i、%s", number++, (LPCSTR)CString(text, (int)strnlen(text, 32)));
+      UINT flags = MF_BYPOSITION | MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0);
+      if (column == currentColumn && (side == 0 ? direction == 0 : direction != 0 && direction != 0xFF)) flags |= MF_CHECKED;
+      menu->InsertMenu(at++, flags, (UINT)ids[side], item);
+      ++added;
+    }
+  }
+  if (read) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  // The update loop goes on after what was made here.
+  ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+  return added;
+}
+
+int ShowRankingMenu(int x, int y, CWnd* frame, CCmdUI* ui) {
+  // A page frame without a page view has no report to rank.
+  if (!frame || (DYNAMIC_DOWNCAST(CQvChildFrame, frame) && !PageViewOf(frame))) return 0;
   int column = -1, direction = 0xFF;
   if (CTableBaseWnd* table = TableOf(frame)) {
     if (auto* grid = dynamic_cast<CQvGridTable*>(table->GetReport())) {
       column = grid->GetRankColumnId();
       direction = grid->GetSortAscending() ? 1 : 0;
     }
+  }
+  if (ui) {
+    InsertRankingItems(ui, column, direction);
+    return 1;
   }
   CTevMenu menu;
   menu.CreatePopupMenu();
