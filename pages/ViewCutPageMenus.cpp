@@ -75,7 +75,7 @@ const AnalysisMenuEntry* AnalysisEntriesOf(CWnd* grid, BOOL back) {
 }
 
 void InsertAnalysisEntries(CMenu* popup, int position, const AnalysisMenuEntry* entries) {
-  position = std::min(position, popup->GetMenuItemCount());
+  position = std::min(position, (int)popup->GetMenuItemCount());
   for (int i = 0; entries[i].text; ++i) popup->InsertMenu(position + i, MF_BYPOSITION | MF_STRING, entries[i].id, entries[i].text);
 }
 
@@ -142,7 +142,9 @@ CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT request
   else
     id = IsKindOfClassName(this, "CQvGraphicFinanceView") ? IDR_INDEX_TABLE_MENU : IDR_TABLE_MENU;
   if (id == IDR_TABLE_MENU) id = MenuIdForMarket(id, GetItem()->code.wMarketType ? GetItem()->code.wMarketType : 0x1000);
-  if (!menu.LoadMenu(id)) return nullptr;
+  // An analysis report's item holds its command where a market would be: no class of its own, so
+  // the share markets' menu.
+  if (!menu.LoadMenu(id) && (id != IDR_TABLE_MENU || !menu.LoadMenu(IDR_TABLE_MENU + 1))) return nullptr;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return nullptr;
   FillAddToSector(popup, &popups);

@@ -1,5 +1,7 @@
 #include "tabs/SectorMenus.h"
 
+#include <set>
+
 #include "app/MainFrm.h"
 #include "foundation/IniAccess.h"
 #include "grid/table/QvGridTable.h"
@@ -172,6 +174,11 @@ int InsertRankingItems(CCmdUI* ui, int currentColumn, int direction) {
       if (id) menu->DeleteMenu((UINT)id, MF_BYCOMMAND);
     }
   UINT at = min<UINT>(ui->m_nIndex, (UINT)menu->GetMenuItemCount());
+  // The separator an earlier build put after its items now follows the place they left.
+  static std::set<HMENU> separated;
+  if (separated.erase(menu->m_hMenu) && at < (UINT)menu->GetMenuItemCount() &&
+      (menu->GetMenuState(at, MF_BYPOSITION) & MF_SEPARATOR))
+    menu->RemoveMenu(at, MF_BYPOSITION);
   int number = 1, read = 0, added = 0;
   for (int i = 0; i < count; ++i) {
     if (!readable[i]) continue;
@@ -191,7 +198,10 @@ int InsertRankingItems(CCmdUI* ui, int currentColumn, int direction) {
       ++added;
     }
   }
-  if (read) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  if (read) {
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+    separated.insert(menu->m_hMenu);
+  }
   // The update loop goes on after what was made here.
   ui->m_nIndex = at > 0 ? at - 1 : 0;
   ui->m_nIndexMax = menu->GetMenuItemCount();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/TestApp.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/IniAccess.h"
@@ -618,11 +619,15 @@ struct RankingRecord {
 // second build replaces the first instead of adding to it.
 TEST(RankingMenuTest, TheRankingsTakeThePlaceOfTheirItemInTheMenu) {
   platform::TempFolder folder;
-  CWinApp* app = AfxGetApp();
-  ASSERT_NE(app, nullptr);
+  CWinApp* app = &TheTestApp();
   const char* saved = app->m_pszProfileName;
   const std::string profile = folder.Windows("Merowlind.ini");
   app->m_pszProfileName = profile.c_str();
+  struct Restore {
+    CWinApp* app;
+    const char* saved;
+    ~Restore() { app->m_pszProfileName = saved; }
+  } restore{app, saved};
   std::vector<RankingRecord> records = {
       {10057, 27221, 27222, "涨幅排名", "跌幅排名"},
       {10051, 0, 0, "", ""},
@@ -692,7 +697,6 @@ TEST(RankingMenuTest, TheRankingsTakeThePlaceOfTheirItemInTheMenu) {
   EXPECT_EQ(InsertRankingItems(&ui, -1, 0xFF), 0);
   ASSERT_EQ(empty.GetMenuItemCount(), 1);
   EXPECT_EQ(empty.GetMenuItemID(0), 100u);
-  app->m_pszProfileName = saved;
 }
 
 }  // namespace
