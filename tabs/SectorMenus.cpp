@@ -1,6 +1,7 @@
 #include "tabs/SectorMenus.h"
 
 #include <set>
+#include <vector>
 
 #include "app/MainFrm.h"
 #include "foundation/IniAccess.h"
@@ -118,86 +119,94 @@ int ShowSectorMenu(DWORD kindClass, int x, int y, CWnd* frame, const CDWordArray
   return 1;
 }
 
-int AppendRankingItems(CMenu* menu, int currentColumn, int direction) {
+namespace {
+
+#pragma pack(push, 1)
+// One ranking of "排名菜单项目": the report column it sorts by and the commands (0 none) and menu
+// texts of its two directions.
+struct RankingMenuRecord {
+  int32_t column;
+  int32_t ids[2];
+  char texts[2][32];
+};
+#pragma pack(pop)
+static_assert(sizeof(RankingMenuRecord) == kRankingRecordSize);
+
+// The records of the profile in key order; a key whose value cannot be read gives none. `keys`
+// is the number of keys looked at.
+std::vector<RankingMenuRecord> ReadRankingRecords(int* keys) {
+  std::vector<RankingMenuRecord> records;
   CWinApp* app = AfxGetApp();
-  if (!menu || !app) return 0;
-  CStringArray keys;
-  ReadProfileSectionKeys(kRankingSection, keys, app->m_pszProfileName);
-  int number = 1, added = 0;
-  for (INT_PTR i = 0; i < keys.GetSize() && i < kMaxRankings; ++i) {
-    BYTE record[kRankingRecordSize];
-    if (ReadProfileBinary(kRankingSection, keys[i], record, sizeof record, app->m_pszProfileName) <= 0) continue;
-    int column, firstId, secondId;
-    memcpy(&column, record, 4);
-    memcpy(&firstId, record + 4, 4);
-    memcpy(&secondId, record + 8, 4);
-    const CString firstText((const char*)record + 12, (int)strnlen((const char*)record + 12, 32));
-    const CString secondText((const char*)record + 44, (int)strnlen((const char*)record + 44, 32));
-    CString text;
-    if (firstId > 0) {
-      text.Format("%i、%s", number++, (LPCSTR)firstText);
-      UINT flags = MF_STRING | (i > 0 && i % 20 == 0 ? MF_MENUBARBREAK | MF_MENUBREAK : 0);
-      if (column == currentColumn && direction == 0) flags |= MF_CHECKED;
-      menu->AppendMenu(flags, (UINT)firstId, text);
-      ++added;
-    }
-    if (secondId > 0) {
-      text.Format("%i、%s", number++, (LPCSTR)secondText);
-      UINT flags = MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0);
-      if (column == currentColumn && direction != 0 && direction != 0xFF) flags |= MF_CHECKED;
-      menu->AppendMenu(flags, (UINT)secondId, text);
-      ++added;
+  CStringArray names;
+  if (app) ReadProfileSectionKeys(kRankingSection, names, app->m_pszProfileName);
+  const int count = (int)min<INT_PTR>(names.GetSize(), kMaxRankings);
+  for (int i = 0; i < count; ++i) {
+    RankingMenuRecord record{};
+    if (ReadProfileBinary(kRankingSection, names[i], &record, sizeof record, app->m_pszProfileName) > 0) {
+      records.push_back(record);
     }
   }
+  if (keys) *keys = count;
+  return records;
+}
+
+CString RankingText(int number, const RankingMenuRecord& record, int side) {
+  CString text;
+  text.Format("%i、%s", number, (LPCSTR)CString(record.texts[side], (int)strnlen(record.texts[side], 32)));
+  return text;
+}
+
+BOOL RankingChecked(const RankingMenuRecord& record, int side, int currentColumn, int direction) {
+  return record.column == currentColumn && (side == 0 ? direction == 0 : direction != 0 && direction != 0xFF);
+}
+
+}  // namespace
+
+int AppendRankingItems(CMenu* menu, int currentColumn, int direction) {
+  if (!menu) return 0;
+  int number = 1, added = 0, keys = 0;
+  const std::vector<RankingMenuRecord> records = ReadRankingRecords(&keys);
+  for (size_t i = 0; i < records.size(); ++i)
+    for (int side = 0; side < 2; ++side) {
+      if (records[i].ids[side] <= 0) continue;
+      // New columns: a first direction every 20 records, a second one every 15.
+      const BOOL breaks = i > 0 && i % (side == 0 ? 20 : 15) == 0;
+      UINT flags = MF_STRING | (breaks ? (side == 0 ? MF_MENUBARBREAK | MF_MENUBREAK : MF_MENUBREAK) : 0);
+      if (RankingChecked(records[i], side, currentColumn, direction)) flags |= MF_CHECKED;
+      menu->AppendMenu(flags, (UINT)records[i].ids[side], RankingText(number++, records[i], side));
+      ++added;
+    }
   return added;
 }
 
 int InsertRankingItems(CCmdUI* ui, int currentColumn, int direction) {
-  CWinApp* app = AfxGetApp();
   CMenu* menu = ui ? ui->m_pMenu : nullptr;
-  if (!menu || !app) return 0;
-  CStringArray keys;
-  ReadProfileSectionKeys(kRankingSection, keys, app->m_pszProfileName);
-  const int count = (int)min<INT_PTR>(keys.GetSize(), kMaxRankings);
-  BYTE records[kMaxRankings][kRankingRecordSize];
-  BOOL readable[kMaxRankings] = {};
-  for (int i = 0; i < count; ++i)
-    readable[i] = ReadProfileBinary(kRankingSection, keys[i], records[i], kRankingRecordSize, app->m_pszProfileName) > 0;
+  if (!menu || !AfxGetApp()) return 0;
+  int count = 0;
+  const std::vector<RankingMenuRecord> records = ReadRankingRecords(&count);
   // The placeholder, or what an earlier build made: each record brings two commands, so the ids
   // after the item's own reach twice the records, and the records' own ids go too, so reopening
   // the menu never lists a ranking twice.
   for (int i = 0; i < max(2 * count, 1); ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
-  for (int i = 0; i < count; ++i)
-    for (int side = 0; readable[i] && side < 2; ++side) {
-      int id;
-      memcpy(&id, records[i] + 4 + 4 * side, 4);
+  for (const RankingMenuRecord& record : records)
+    for (int id : record.ids)
       if (id) menu->DeleteMenu((UINT)id, MF_BYCOMMAND);
-    }
   UINT at = min<UINT>(ui->m_nIndex, (UINT)menu->GetMenuItemCount());
   // The separator an earlier build put after its items now follows the place they left.
   static std::set<HMENU> separated;
   if (separated.erase(menu->m_hMenu) && at < (UINT)menu->GetMenuItemCount() &&
       (menu->GetMenuState(at, MF_BYPOSITION) & MF_SEPARATOR))
     menu->RemoveMenu(at, MF_BYPOSITION);
-  int number = 1, read = 0, added = 0;
-  for (int i = 0; i < count; ++i) {
-    if (!readable[i]) continue;
-    const BYTE* record = records[i];
-    ++read;
-    int column, ids[2];
-    memcpy(&column, record, 4);
-    memcpy(ids, record + 4, 8);
+  int number = 1, added = 0;
+  const int read = (int)records.size();
+  for (size_t i = 0; i < records.size(); ++i)
     for (int side = 0; side < 2; ++side) {
-      if (ids[side] == 0) continue;
-      const char* text = (const char*)record + 12 + 32 * side;
-      CString item;
-      item.Format("%i、%s", number++, (LPCSTR)CString(text, (int)strnlen(text, 32)));
+      if (records[i].ids[side] <= 0) continue;
       UINT flags = MF_BYPOSITION | MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0);
-      if (column == currentColumn && (side == 0 ? direction == 0 : direction != 0 && direction != 0xFF)) flags |= MF_CHECKED;
-      menu->InsertMenu(at++, flags, (UINT)ids[side], item);
+      if (RankingChecked(records[i], side, currentColumn, direction)) flags |= MF_CHECKED;
+      menu->InsertMenu(at++, flags, (UINT)records[i].ids[side], RankingText(number++, records[i], side));
       ++added;
     }
-  }
   if (read) {
     menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
     separated.insert(menu->m_hMenu);
