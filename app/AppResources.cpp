@@ -45,6 +45,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 28771, "国际市场 "},
     {MF_STRING, 28772, "外汇市场 "},
     {MF_SEPARATOR, 0, nullptr},
+    // The page frame puts the profile's rankings (and a separator) in the place of this item.
+    {MF_STRING, 27221, "排名"},
     {MF_STRING, ID_SECTOR_HOT_SPOTS, "板块热点追踪"},
     {MF_END, 0, nullptr},
     // Sectors, stock picking and the quote alarm.

@@ -3,6 +3,7 @@
 
 #include "app/DlgToolBarBase.h"
 #include "app/MainFrm.h"
+#include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
 #include "join/RightPanelBar.h"
 #include "join/SectorAlarmHost.h"
@@ -23,7 +24,13 @@ IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
 
 BEGIN_MESSAGE_MAP(CTerminalPageFrame, CChildFrame)
   ON_WM_MDIACTIVATE()
+  ON_UPDATE_COMMAND_UI(ID_RANKING_ITEMS_FIRST, ShowRankingMenuFor)
 END_MESSAGE_MAP()
+
+void CTerminalPageFrame::ShowRankingMenuFor(CCmdUI* ui) {
+  // Only a menu is filled in place; the item of a tool bar has nothing to hold the rankings.
+  if (ui && ui->m_pMenu && !ui->m_pSubMenu) ShowRankingMenu(0, 0, this, ui);
+}
 
 namespace {
 

@@ -63,6 +63,9 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+  // A menu holding the first ranking item gets the profile's rankings in its place, the ranking
+  // the page's report shows checked.
+  void ShowRankingMenuFor(CCmdUI* ui);
 
  protected:
   DECLARE_MESSAGE_MAP()

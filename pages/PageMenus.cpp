@@ -36,6 +36,10 @@ const MenuEntry kIndexTable[] = {
     {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"}, {E, 0, nullptr},
 };
 const MenuEntry kBack[] = {{P, 0, "返回"}, {T, 30009, "返回（&B）"}, {E, 0, nullptr}};
+const MenuEntry kTrendTabs[] = {{P, 0, "分时"}, {T, 28403, "分时走势"}, {T, 28404, "量比指标"}, {T, 28405, "买卖力道"}, {E, 0, nullptr}};
+const MenuEntry kStockTabs[] = {{P, 0, "个股"},           {T, 30013, "分时走势"},    {T, 30012, "技术分析"},
+                                {T, 30014, "个股资料"},    {T, 28696, "网上F10"},     {T, 30045, "所属板块..."},
+                                {T, 29804, "备忘录..."},   {T, 29998, "到板块..."},   {E, 0, nullptr}};
 const MenuEntry kBackEsc[] = {{P, 0, "返回"}, {T, 30009, "返回\tEsc"}, {E, 0, nullptr}};
 const MenuEntry kRightPanel[] = {
     {P, 0, "右侧"},          {T, 40001, "明细"},        {T, 40002, "分价图"},   {T, 40003, "走势图"},
@@ -182,6 +186,8 @@ void RegisterPageMenus() {
   platform::RegisterMenu(IDR_INDEX_TABLE_MENU, kIndexTable);
   platform::RegisterMenu(IDR_BACK_MENU, kBack);
   platform::RegisterMenu(IDR_BACK_ESC_MENU, kBackEsc);
+  platform::RegisterMenu(IDR_TREND_TAB_MENU, kTrendTabs);
+  platform::RegisterMenu(IDR_STOCK_TAB_MENU, kStockTabs);
   platform::RegisterMenu(IDR_RIGHT_PANEL_MENU, kRightPanel);
   platform::RegisterMenu(IDR_INDEX_MENU, kIndex);
   platform::RegisterMenu(IDR_TREND_FIGURE_MENU, kTrendFigure);

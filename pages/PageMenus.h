@@ -24,6 +24,8 @@ enum : UINT {
   IDR_INDEX_MENU = 26036,
   IDR_BACK_MENU = 31906,
   IDR_BACK_ESC_MENU = 31911,
+  IDR_TREND_TAB_MENU = 31907,  // the bottom tabs of an intraday page
+  IDR_STOCK_TAB_MENU = 31912,  // the bottom tabs of a stock's information pages
   IDR_TREND_FIGURE_MENU = 26070,
   IDR_KLINE_FIGURE_MENU = 26071,
   IDR_INDEX_FIGURE_MENU = 26072,

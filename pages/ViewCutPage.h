@@ -336,6 +336,18 @@ class CViewCutPage : public CQvBaseView,
   // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
   // and trimmed for this view; null without one. Popups made for it go to `popups`.
   CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);
+  // ---- tab lists (the strips a page shows beneath its charts)
+  // Appends an item; with `select` it becomes the current tab. 0 without a list.
+  int AddTabItem(LPCSTR text, int id, int kind, BOOL select, DWORD style, struct CTabList* list);
+  // A heading and the indicators of a list text; -1 when it names nothing.
+  int FillTabFromNames(LPCSTR names, struct CTabList* list);
+  // The commands of a menu resource (28696 only while the information service is connected);
+  // 255 when the menu cannot be loaded, else whether it had items.
+  int FillTabFromMenu(UINT menuId, struct CTabList* list);
+  // The indicators of a list of formula names and "其他指标..."; 1 when the list was not empty.
+  int FillTabFromFormulas(const CStringArray& names, struct CTabList* list);
+  // Acts on the item of a chosen tab (code -1 of the strip's notice); 1 when it acted.
+  int OnTabItemClicked(int index, int code, struct CTabList* list);
   // The chart menu asks the current chart page for its menu at the point (page coordinates).
   CMenu* BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags = 0, int x = -1, int y = -1);
   // The page kind that chooses the chart menu: a linked view's is its peer's.

@@ -1,5 +1,7 @@
 // The page view's right-button menus: the table menu, the chart menu by page kind, the flat menu
 // of a figure page, and the index-analysis and trend-view commands that come back from them.
+#include <algorithm>
+
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
@@ -44,6 +46,39 @@ int PositionOf(CMenu* menu, UINT id) {
   for (int i = 0; i < menu->GetMenuItemCount(); i++)
     if (menu->GetMenuItemID(i) == id) return i;
   return -1;
+}
+
+// The settings an analysis report offers in the table menu and in the back menu, top down, each
+// list ended by a null text.
+struct AnalysisMenuEntry {
+  UINT id;
+  const char* text;
+};
+struct AnalysisMenu {
+  const char* grid;
+  AnalysisMenuEntry table[4];
+  AnalysisMenuEntry back[4];
+};
+constexpr AnalysisMenu kAnalysisMenus[] = {
+    {"CGridPhaseReport", {{29918, "更改参数设置"}, {0, nullptr}}, {{29918, "更改参数设置"}, {0, nullptr}}},
+    {"CGridTechSortResult",
+     {{29920, "时间股票设置"}, {29921, "更改分析指标"}, {29919, "添加分析指标"}, {0, nullptr}},
+     {{29920, "时间股票设置"}, {29921, "更改分析指标"}, {29919, "添加分析指标"}, {0, nullptr}}},
+    {"CGridIntensityReport",
+     {{29920, "时间股票设置"}, {29921, "设定强度参数"}, {0, nullptr}},
+     {{29921, "设定强度参数"}, {29920, "时间股票设置"}, {0, nullptr}}},
+};
+
+const AnalysisMenuEntry* AnalysisEntriesOf(CWnd* grid, BOOL back) {
+  if (!grid) return nullptr;
+  for (const AnalysisMenu& menu : kAnalysisMenus)
+    if (IsKindOfClassName(grid, menu.grid)) return back ? menu.back : menu.table;
+  return nullptr;
+}
+
+void InsertAnalysisEntries(CMenu* popup, int position, const AnalysisMenuEntry* entries) {
+  position = std::min(position, (int)popup->GetMenuItemCount());
+  for (int i = 0; entries[i].text; ++i) popup->InsertMenu(position + i, MF_BYPOSITION | MF_STRING, entries[i].id, entries[i].text);
 }
 
 }  // namespace
@@ -109,7 +144,9 @@ CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT request
   else
     id = IsKindOfClassName(this, "CQvGraphicFinanceView") ? IDR_INDEX_TABLE_MENU : IDR_TABLE_MENU;
   if (id == IDR_TABLE_MENU) id = MenuIdForMarket(id, GetItem()->code.wMarketType ? GetItem()->code.wMarketType : 0x1000);
-  if (!menu.LoadMenu(id)) return nullptr;
+  // An analysis report's item holds its command where a market would be: no class of its own, so
+  // the share markets' menu.
+  if (!menu.LoadMenu(id) && (id != IDR_TABLE_MENU || !menu.LoadMenu(IDR_TABLE_MENU + 1))) return nullptr;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return nullptr;
   FillAddToSector(popup, &popups);
@@ -140,14 +177,22 @@ CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT request
     const int batch = FindMenuItemByText(popup, "批量加入板块", FALSE, FALSE);
     if (batch >= 0) popup->RemoveMenu(batch, MF_BYPOSITION);
   }
-  if (id != IDR_BACK_MENU && !grid) {
-    // Without a stock list there are no fields to show and nothing to add to a sector.
+  const AnalysisMenuEntry* analysis = AnalysisEntriesOf(grid, id == IDR_BACK_MENU);
+  if (id == IDR_BACK_MENU && analysis) {
+    InsertAnalysisEntries(popup, 1, analysis);
+    popup->InsertMenu(1, MF_BYPOSITION | MF_SEPARATOR);
+  } else if (id != IDR_BACK_MENU && (!grid || analysis)) {
+    // Without a stock list there are no fields to show and nothing to add to a sector; an analysis
+    // report offers its own settings in their place.
     const int fields = PositionOf(popup, 30033);
     if (fields > 0) {
       popup->RemoveMenu(fields, MF_BYPOSITION);
       popup->RemoveMenu(fields - 1, MF_BYPOSITION);
     }
-    if (popup->GetMenuItemCount() > 9) popup->RemoveMenu(9, MF_BYPOSITION);
+    if (analysis)
+      InsertAnalysisEntries(popup, 10, analysis);
+    else if (popup->GetMenuItemCount() > 9)
+      popup->RemoveMenu(9, MF_BYPOSITION);
   }
   if (grid) grid->AddPageMenuItems(popup, id == IDR_BACK_MENU);
   MarkOwnSectorItem(popup);

@@ -60,6 +60,7 @@ SHORT CViewQuote::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_P
   CControlBar* bar = frame ? frame->GetPageBar(kInfoTabBarId) : nullptr;
   if (bar && ::IsWindow(bar->m_hWnd) && bar->IsWindowVisible())
     if (auto* link = dynamic_cast<CInfoTabBarLink*>(bar)) link->FollowStock(GetStock());
+  UpdateBottomTabs();
   return result;
 }
 

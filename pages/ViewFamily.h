@@ -20,8 +20,26 @@ class CViewQuote : public CViewCutPage, public CHistoryPaneLink {
   void ShowHistoryTarget(const StockItemInfo& target, int date, CStockInfo* stock, BOOL) override;
   void LinkPeer(CView* peer) override { LinkPeerView(DYNAMIC_DOWNCAST(CViewCutPage, peer)); }
   void Redraw() override { CViewCutPage::Redraw(); }
-  // The page's information tab bar, while it shows, follows every change of stock.
+  // The page's information tab bar, while it shows, follows every change of stock; the bottom tab
+  // strip of the page's kind shows beneath the charts.
   SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
+  ~CViewQuote() override;
+  // The strip of the current target kind; null for kinds without one.
+  struct CTabList* GetBottomTab();
+  // Takes the strip of the target kind (made and filled when needed) and shows it alone; 0 for a
+  // kind without a strip, which hides them all.
+  int UpdateBottomTabs();
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void OnSize(UINT type, int cx, int cy);
+  LRESULT OnBottomTabNotify(WPARAM wParam, LPARAM lParam);
+  // Fills the strip for a kind from the profile's indicator list, the common indicators or the
+  // kind's menu.
+  void FillBottomTab(int kind, struct CTabList* list);
+  void PlaceBottomTab();
+  // The strips by target kind (36, 96, 105, 113-116).
+  CMap<WORD, WORD, void*, void*> m_bottomTabs;
 };
 
 // Two stocks side by side: a stock change shows the technical page of an index (36) or a share (105).

@@ -67,6 +67,7 @@ enum : unsigned {
   ID_SCREEN_CAPTURE = 27191,          // 截图(&E)...
   ID_DEFAULT_PAGE = 27192,
   ID_REPORT_FIELD_GROUPS = 27220,     // the report's field-group dialog
+  ID_RANKING_ITEMS_FIRST = 27221,     // the rankings of "排名菜单项目" (27221-27280)
   ID_CHOOSE_STOCKS = 27331,           // 选择股票
   ID_BLOCK_COMMAND_LAST = 28401,
   // The grid's header menu.

@@ -346,7 +346,7 @@ void CQvSplitViewBase::OnSplitCommand(UINT id, int, int) {
       CloseActivePage();
       RefreshSplit();
       return;
-    case ID_SPLIT_LINKS:  // its dialog is not part of this build; the entry is grayed
+    case ID_SPLIT_LINKS:  // the settings dialogs' field-group dialog in its link mode shows the links: grayed until it comes
       return;
     case ID_SPLIT_LOCK_UNIT:
       ToggleStyle(UNIT_LOCKED);

@@ -1,5 +1,8 @@
 #include "tabs/SectorMenus.h"
 
+#include <set>
+#include <vector>
+
 #include "app/MainFrm.h"
 #include "foundation/IniAccess.h"
 #include "grid/table/QvGridTable.h"
@@ -116,48 +119,117 @@ int ShowSectorMenu(DWORD kindClass, int x, int y, CWnd* frame, const CDWordArray
   return 1;
 }
 
-int AppendRankingItems(CMenu* menu, int currentColumn, int direction) {
+namespace {
+
+#pragma pack(push, 1)
+// One ranking of "排名菜单项目": the report column it sorts by and the commands (0 none) and menu
+// texts of its two directions.
+struct RankingMenuRecord {
+  int32_t column;
+  int32_t ids[2];
+  char texts[2][32];
+};
+#pragma pack(pop)
+static_assert(sizeof(RankingMenuRecord) == kRankingRecordSize);
+
+// The records of the profile in key order; a key whose value cannot be read gives none. `keys`
+// is the number of keys looked at.
+std::vector<RankingMenuRecord> ReadRankingRecords(int* keys) {
+  std::vector<RankingMenuRecord> records;
   CWinApp* app = AfxGetApp();
-  if (!menu || !app) return 0;
-  CStringArray keys;
-  ReadProfileSectionKeys(kRankingSection, keys, app->m_pszProfileName);
-  int number = 1, added = 0;
-  for (INT_PTR i = 0; i < keys.GetSize() && i < kMaxRankings; ++i) {
-    BYTE record[kRankingRecordSize];
-    if (ReadProfileBinary(kRankingSection, keys[i], record, sizeof record, app->m_pszProfileName) <= 0) continue;
-    int column, firstId, secondId;
-    memcpy(&column, record, 4);
-    memcpy(&firstId, record + 4, 4);
-    memcpy(&secondId, record + 8, 4);
-    const CString firstText((const char*)record + 12, (int)strnlen((const char*)record + 12, 32));
-    const CString secondText((const char*)record + 44, (int)strnlen((const char*)record + 44, 32));
-    CString text;
-    if (firstId > 0) {
-      text.Format("%i、%s", number++, (LPCSTR)firstText);
-      UINT flags = MF_STRING | (i > 0 && i % 20 == 0 ? MF_MENUBARBREAK | MF_MENUBREAK : 0);
-      if (column == currentColumn && direction == 0) flags |= MF_CHECKED;
-      menu->AppendMenu(flags, (UINT)firstId, text);
-      ++added;
-    }
-    if (secondId > 0) {
-      text.Format("%i、%s", number++, (LPCSTR)secondText);
-      UINT flags = MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0);
-      if (column == currentColumn && direction != 0 && direction != 0xFF) flags |= MF_CHECKED;
-      menu->AppendMenu(flags, (UINT)secondId, text);
-      ++added;
+  CStringArray names;
+  if (app) ReadProfileSectionKeys(kRankingSection, names, app->m_pszProfileName);
+  const int count = (int)min<INT_PTR>(names.GetSize(), kMaxRankings);
+  for (int i = 0; i < count; ++i) {
+    RankingMenuRecord record{};
+    if (ReadProfileBinary(kRankingSection, names[i], &record, sizeof record, app->m_pszProfileName) > 0) {
+      records.push_back(record);
     }
   }
+  if (keys) *keys = count;
+  return records;
+}
+
+CString RankingText(int number, const RankingMenuRecord& record, int side) {
+  CString text;
+  text.Format("%i、%s", number, (LPCSTR)CString(record.texts[side], (int)strnlen(record.texts[side], 32)));
+  return text;
+}
+
+BOOL RankingChecked(const RankingMenuRecord& record, int side, int currentColumn, int direction) {
+  return record.column == currentColumn && (side == 0 ? direction == 0 : direction != 0 && direction != 0xFF);
+}
+
+}  // namespace
+
+int AppendRankingItems(CMenu* menu, int currentColumn, int direction) {
+  if (!menu) return 0;
+  int number = 1, added = 0, keys = 0;
+  const std::vector<RankingMenuRecord> records = ReadRankingRecords(&keys);
+  for (size_t i = 0; i < records.size(); ++i)
+    for (int side = 0; side < 2; ++side) {
+      if (records[i].ids[side] <= 0) continue;
+      // New columns: a first direction every 20 records, a second one every 15.
+      const BOOL breaks = i > 0 && i % (side == 0 ? 20 : 15) == 0;
+      UINT flags = MF_STRING | (breaks ? (side == 0 ? MF_MENUBARBREAK | MF_MENUBREAK : MF_MENUBREAK) : 0);
+      if (RankingChecked(records[i], side, currentColumn, direction)) flags |= MF_CHECKED;
+      menu->AppendMenu(flags, (UINT)records[i].ids[side], RankingText(number++, records[i], side));
+      ++added;
+    }
   return added;
 }
 
-int ShowRankingMenu(int x, int y, CWnd* frame) {
-  if (!frame) return 0;
+int InsertRankingItems(CCmdUI* ui, int currentColumn, int direction) {
+  CMenu* menu = ui ? ui->m_pMenu : nullptr;
+  if (!menu || !AfxGetApp()) return 0;
+  int count = 0;
+  const std::vector<RankingMenuRecord> records = ReadRankingRecords(&count);
+  // The placeholder, or what an earlier build made: each record brings two commands, so the ids
+  // after the item's own reach twice the records, and the records' own ids go too, so reopening
+  // the menu never lists a ranking twice.
+  for (int i = 0; i < max(2 * count, 1); ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  for (const RankingMenuRecord& record : records)
+    for (int id : record.ids)
+      if (id) menu->DeleteMenu((UINT)id, MF_BYCOMMAND);
+  UINT at = min<UINT>(ui->m_nIndex, (UINT)menu->GetMenuItemCount());
+  // The separator an earlier build put after its items now follows the place they left.
+  static std::set<HMENU> separated;
+  if (separated.erase(menu->m_hMenu) && at < (UINT)menu->GetMenuItemCount() &&
+      (menu->GetMenuState(at, MF_BYPOSITION) & MF_SEPARATOR))
+    menu->RemoveMenu(at, MF_BYPOSITION);
+  int number = 1, added = 0;
+  const int read = (int)records.size();
+  for (size_t i = 0; i < records.size(); ++i)
+    for (int side = 0; side < 2; ++side) {
+      if (records[i].ids[side] <= 0) continue;
+      UINT flags = MF_BYPOSITION | MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0);
+      if (RankingChecked(records[i], side, currentColumn, direction)) flags |= MF_CHECKED;
+      menu->InsertMenu(at++, flags, (UINT)records[i].ids[side], RankingText(number++, records[i], side));
+      ++added;
+    }
+  if (read) {
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+    separated.insert(menu->m_hMenu);
+  }
+  // The update loop goes on after what was made here.
+  ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+  return added;
+}
+
+int ShowRankingMenu(int x, int y, CWnd* frame, CCmdUI* ui) {
+  // A page frame without a page view has no report to rank.
+  if (!frame || (DYNAMIC_DOWNCAST(CQvChildFrame, frame) && !PageViewOf(frame))) return 0;
   int column = -1, direction = 0xFF;
   if (CTableBaseWnd* table = TableOf(frame)) {
     if (auto* grid = dynamic_cast<CQvGridTable*>(table->GetReport())) {
       column = grid->GetRankColumnId();
       direction = grid->GetSortAscending() ? 1 : 0;
     }
+  }
+  if (ui) {
+    InsertRankingItems(ui, column, direction);
+    return 1;
   }
   CTevMenu menu;
   menu.CreatePopupMenu();

@@ -4,6 +4,7 @@
 // which shows the kind, sector or ranking in its report.
 #include "mfc/Afx.h"
 
+class CCmdUI;
 class CMenu;
 class CWnd;
 
@@ -22,6 +23,12 @@ int ShowSectorMenu(DWORD kindClass, int x, int y, CWnd* frame, const CDWordArray
 // Appends the rankings of the profile's "排名菜单项目" (a first and a second direction each),
 // checking the grid's current ranking column; the number of items appended.
 int AppendRankingItems(CMenu* menu, int currentColumn, int direction);
-int ShowRankingMenu(int x, int y, CWnd* frame);
+// Fills a menu in place from an update handler: the item of the command's id (the placeholder, or
+// the first item of an earlier build) and the ids after it are replaced by the rankings and a
+// separator. The number of items made.
+int InsertRankingItems(CCmdUI* ui, int currentColumn, int direction);
+// The rankings for a frame's report: in place with a command-UI object, else a popup at (x, y).
+// 0 for a page frame without a page view.
+int ShowRankingMenu(int x, int y, CWnd* frame, CCmdUI* ui = nullptr);
 // The menu of a fixed group tab by its key; 1 when a menu was shown.
 int ShowGroupMarketMenu(CWnd* frame, int x, int y, int key, UINT mask, LPCSTR text);

@@ -58,6 +58,8 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   // Shows the item in the grid on its tab (a temporary tab when none has it). 0 for null.
   virtual int ShowItem(const StockItemInfo* item, int mode, BOOL reload);
   virtual ReportTabRecord* SelectOrAddTab(LPCSTR name, const StockItemInfo* item, int* index);
+  // A detail item with three values for the grid's detail hook; only the detail bar shows one.
+  virtual int ShowDetailItem(const StockItemInfo* item, int a, int b, int c, BOOL show) { return 0; }
   int RemoveTab(int index);
   void ClearTabs(BOOL destroyGrid);
   virtual CString GetItemTitle(const StockItemInfo& item);

@@ -6,6 +6,7 @@
 #include "pages/SuperTitle.h"
 #include "pages/ViewFamily.h"
 #include "uikit/TevButton.h"
+#include "uikit/TevMessageBox.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
 IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)
@@ -92,6 +93,13 @@ CString CTableBaseWndDetail::GetItemTitle(const StockItemInfo& item) {
 ReportTabRecord* CTableBaseWndDetail::SelectOrAddTab(LPCSTR name, const StockItemInfo* item, int* index) {
   ClearTabs(FALSE);
   return CTableBaseWnd::SelectOrAddTab(name, item, index);
+}
+
+int CTableBaseWndDetail::ShowDetailItem(const StockItemInfo* item, int, int, int, BOOL show) {
+  if (!item) return 0;
+  if (show) ShowItem(item, 0, TRUE);
+  // The detail grids take no values of their own: having one is the whole answer.
+  return LiveReport() ? 1 : 0;
 }
 
 IReportTable* CTableBaseWndDetail::CreateOwnerGrid(const StockItemInfo& itemIn) {
@@ -199,6 +207,15 @@ CString AnalysisName(const StockItemInfo& item) {
 
 }  // namespace
 
+LPCSTR HistoryWarningTopic(int code) {
+  switch (code) {
+    case 134: return "指标排序报价分析";
+    case 135: return "强弱排序报价分析";
+    case 136: return "阶段排序报价分析";
+    default: return nullptr;
+  }
+}
+
 CTableBaseWndReportAnalysis::CTableBaseWndReportAnalysis() { m_dwGroupFlags = 97; }
 
 CString CTableBaseWndReportAnalysis::GetItemTitle(const StockItemInfo& item) { return AnalysisName(item); }
@@ -224,8 +241,23 @@ IReportTable* CTableBaseWndReportAnalysis::CreateOwnerGrid(const StockItemInfo& 
                                               : nullptr;
   if (!grid) return nullptr;  // the other analysis grids are not part of this terminal yet
   if (!AdoptGrid(grid)) return nullptr;
+  // The page's title strip starts from this report: its name and range, no dates or status yet.
+  auto* analysis = dynamic_cast<CGridReportAnalysisBase*>(grid);
+  if (auto* view = dynamic_cast<CViewTitled*>(GetParent()); view && analysis)
+    if (CSuperTitle* bar = view->GetTitleBar(); bar && ::IsWindow(bar->m_hWnd)) {
+      bar->SetItemText(IDC_TITLE_TIP2, "");
+      bar->SetItemText(IDC_TITLE_TIP3, "");
+      bar->SetItemText(10058, AnalysisName(item));
+      bar->SetItemText(IDC_TITLE_TIP1, analysis->GetRangeText());
+      analysis->ShowStatusText();
+    }
   Relayout();
-  return m_pReport;
+  // Results over a range of days are only as good as the days on disk.
+  if (LPCSTR topic = HistoryWarningTopic(item.category))
+    TevMessageBox(m_hWnd,
+                  "为保证计算结果的正确，请确保历史数据的完整。\n如无完整历史数据，则先用数据下载功能下载历史数据!",
+                  "提示", MB_ICONEXCLAMATION | TMB_CHECK_NOTIFY, 0, FALSE, topic);
+  return LiveReport();
 }
 
 ReportScope CTableBaseWndReportAnalysis::ScopeFor(const StockItemInfo& item) {

@@ -22,6 +22,9 @@ BOOL IsIndexMarket(WORD type);
 int MapDetailKind(StockItemInfo* item, UINT key);
 // The detail code an item is shown as (normalised), and its title; the item's code is changed.
 CString DetailTitle(StockItemInfo* item);
+// The names the history-data warning of an analysis kind is remembered under; null for the kinds
+// without the warning.
+LPCSTR HistoryWarningTopic(int code);
 
 class CTableBaseWndDetail : public CTableBaseWnd {
   DECLARE_DYNCREATE(CTableBaseWndDetail)
@@ -29,6 +32,9 @@ class CTableBaseWndDetail : public CTableBaseWnd {
   CTableBaseWndDetail();
   CString GetItemTitle(const StockItemInfo& item) override;
   ReportTabRecord* SelectOrAddTab(LPCSTR name, const StockItemInfo* item, int* index) override;
+  // The page's item comes as a detail item: shown, and the grid given the values.
+  void SetTarget(const StockItemInfo* target, BOOL refresh) override { ShowDetailItem(target, 0, 0, 0, TRUE); }
+  int ShowDetailItem(const StockItemInfo* item, int a, int b, int c, BOOL show) override;
   LRESULT OnDetailRButtonUp(WPARAM wParam, LPARAM lParam);
   // The one-entry menu of the companion report for a detail code: its text and key, none for 0.
   static UINT CompanionKey(int code, WORD market, CString* text);

@@ -706,6 +706,23 @@ TEST_F(RightGridsTerminalTest, TheStrengthReportShowsEachStocksStrengthChangeAnd
   EXPECT_GT(checked, 10);
   EXPECT_GT(withTurnover, 10);
   Shot("strength-report");
+
+  // The page's table menu offers the report's own settings where a stock list's fields would be.
+  auto* page = dynamic_cast<CViewCutPage*>(view);
+  ASSERT_NE(page, nullptr);
+  CMenu menu;
+  CPtrArray popups;
+  CMenu* popup = page->BuildTableMenu(menu, popups, 0);
+  ASSERT_NE(popup, nullptr);
+  std::vector<UINT> ids;
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) ids.push_back(popup->GetMenuItemID(i));
+  for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+  const auto dates = std::find(ids.begin(), ids.end(), (UINT)ID_ANALYSIS_DATE_RANGE);
+  ASSERT_NE(dates, ids.end());
+  ASSERT_NE(dates + 1, ids.end());
+  EXPECT_EQ(dates[1], (UINT)ID_ANALYSIS_STRENGTH);
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), 30033u), ids.end());
+  EXPECT_TRUE(Offered(ID_ANALYSIS_STRENGTH));
 }
 
 // 区间分析-换手率排名 from the main menu: the last 30 days of every A share, ranked by turnover, with

@@ -122,6 +122,13 @@ inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocks
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20240601;
   if (!FillSampleTree(folder, spec)) return false;
+  // The analysis reports' history-data warning was ticked away with OK once, so the walks open
+  // the reports without a box to answer (the bar's own test shows the box).
+  const std::string again = folder.Windows("Setting\\again.ini");
+  for (const char* topic : {"指标排序报价分析", "强弱排序报价分析", "阶段排序报价分析"}) {
+    ::WritePrivateProfileString(topic, "33554432", "0", again.c_str());
+    ::WritePrivateProfileString(topic, "33554432Answer", "1", again.c_str());
+  }
   g_pfnOtherInstanceRuns = [](DWORD) -> BOOL { return FALSE; };
   SetOwnProcessTerminator([](DWORD) -> BOOL { return FALSE; });
   terminal::BindTerminalModules();

@@ -115,8 +115,10 @@ class QuoteServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, control[0], STDIN_FILENO);
-    std::vector<std::string> args = {program,       "--data", dataFolder,           "--port",
-                                     std::to_string(port), "--pace", std::to_string(paceMs)};
+    // Owned: the station ends with its control pipe, so a test program that dies before it can
+    // stop it leaves no station behind (holding the test runner's output open).
+    std::vector<std::string> args = {program, "--data", dataFolder, "--port", std::to_string(port),
+                                     "--pace", std::to_string(paceMs), "--owned", "1"};
     args.insert(args.end(), m_extra.begin(), m_extra.end());
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -144,6 +146,7 @@ class QuoteServerProcess {
   }
 
   int Port() const { return m_port; }
+  pid_t Pid() const { return m_pid; }
   bool Running() const { return m_pid > 0; }
 
   // One push of changing quotes to every logged-in connection.

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -1068,6 +1069,47 @@ TEST(QuoteServerProgramTest, ServesPushesStopsCleanlyAndStartsAgainOnItsPort) {
       ASSERT_TRUE(server.Start(folder.Linux("tree"), port));
     }
   }
+}
+
+// A test program that dies before it can stop its station (a crash, a fatal signal, a runner's
+// kill) leaves no station behind: a station left running would keep the runner's output open and
+// the runner waiting on it.
+TEST(QuoteServerProgramTest, TheStationEndsWhenTheProgramThatStartedItDies) {
+  platform::TempFolder folder;
+  ASSERT_TRUE(quoteserver_testing::MakeSampleTree(folder.Linux("tree")));
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  const pid_t owner = fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    close(told[0]);
+    auto* server = new quoteserver_testing::QuoteServerProcess;  // never stopped nor deleted
+    const pid_t station = server->Start(folder.Linux("tree")) ? server->Pid() : -1;
+    (void)!write(told[1], &station, sizeof station);
+    _exit(0);
+  }
+  close(told[1]);
+  pid_t station = -1;
+  const bool read_whole = read(told[0], &station, sizeof station) == (ssize_t)sizeof station;
+  close(told[0]);
+  int status = 0;
+  waitpid(owner, &status, 0);
+  ASSERT_TRUE(read_whole);
+  ASSERT_GT(station, 0);
+  // Gone, or a zombie waiting for whoever adopted it.
+  auto gone = [station] {
+    if (kill(station, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(station) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state == "Z";
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!gone() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool ended = gone();
+  if (!ended) kill(station, SIGKILL);
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

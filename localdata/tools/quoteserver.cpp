@@ -1,5 +1,5 @@
 // quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]
-//             [--hostile <mode>] [--point-terminal <folder>]
+//             [--hostile <mode>] [--point-terminal <folder>] [--owned 1]
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
 // (default 1000; 0 pushes only on SIGUSR1), or as many answers a second as --rate says (a flood).
@@ -12,7 +12,9 @@
 // ("hostile none": a good station again) and drops every connection, so the next login meets the
 // new mode; the station answers with the same line on standard output once the mode is in place.
 // "logins" answers "logins <n>", the logins the station has answered so far; "push" pushes once
-// and answers "pushed" when the push is written to every connection.
+// and answers "pushed" when the push is written to every connection. With --owned 1 the station
+// stops when its standard input ends: the program that started it with a pipe there has gone,
+// however it ended, and nobody is left to stop the station.
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -33,7 +35,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]\n"
-               "                   [--hostile <mode>] [--point-terminal <folder>]\n");
+               "                   [--hostile <mode>] [--point-terminal <folder>] [--owned 1]\n");
   return 2;
 }
 
@@ -54,6 +56,7 @@ volatile std::sig_atomic_t g_notice = 0;
 std::atomic<int> g_askedMode{-1};
 std::atomic<bool> g_pushAsked{false};
 std::atomic<companions::QuoteServer*> g_server{nullptr};
+bool g_owned = false;
 
 // Reads the control lines; ends with standard input.
 void ReadControlLines() {
@@ -71,6 +74,7 @@ void ReadControlLines() {
       std::fprintf(stderr, "quoteserver: unknown control line \"%s\"\n", line.c_str());
     }
   }
+  if (g_owned) g_stop = 1;
 }
 
 }  // namespace
@@ -93,6 +97,10 @@ int main(int argc, char** argv) {
       if (!ParseNumber(value, 1, 1000000, &rate)) return Usage();
     } else if (std::strcmp(argv[i], "--hostile") == 0) {
       if (!companions::QuoteServer::ParseHostility(value, &hostility)) return Usage();
+    } else if (std::strcmp(argv[i], "--owned") == 0) {
+      long owned = 0;
+      if (!ParseNumber(value, 0, 1, &owned)) return Usage();
+      g_owned = owned == 1;
     } else if (std::strcmp(argv[i], "--seed") == 0) {
       if (!ParseNumber(value, 1, 0x7FFFFFFF, &seed)) return Usage();
     } else {
@@ -129,10 +137,13 @@ int main(int argc, char** argv) {
     }
   }
   station.Server().SetHostility(hostility, (uint32_t)seed);
+  g_server = &station.Server();
   std::printf("listening 127.0.0.1:%d\n", actual);
   std::printf("serving %s, %d stocks, pushing %s\n", folder.c_str(), stocks,
               pace ? (std::to_string(pace) + " ms").c_str() : "on SIGUSR1");
   std::fflush(stdout);
+
+  std::thread(ReadControlLines).detach();
 
   // A flood: as many answers as the rate owes by now, looked at every millisecond. The walk steps
   // 20 ms after its last step ended (a step is the whole market's work, far slower than the rate);
@@ -158,13 +169,12 @@ int main(int argc, char** argv) {
       }
       sent += n > 0 ? n : 1;  // no subscriber yet: the walk still moves at the rate
     }
+    g_server = nullptr;
     station.Stop();
     std::printf("stopped\n");
     return 0;
   }
 
-  g_server = &station.Server();
-  std::thread(ReadControlLines).detach();
   // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
   while (!g_stop) {

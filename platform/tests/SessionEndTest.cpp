@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "WindowTestSupport.h"
@@ -9,12 +10,26 @@
 
 using namespace wintest;
 
+// A top-level window of a thread that never reads its queue again does not keep the other
+// windows from hearing the end.
 TEST(SessionEnd, ATerminationRequestAsksThenEndsTheSessionOfEveryTopWindowOnItsThread) {
   CleanDesktop clean;
   ClearLog();
   HWND main = CreateWindowEx(0, LoggingClass(), "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   HWND tool = CreateWindowEx(0, LoggingClass(), "tool", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(main && tool);
+  std::promise<HWND> made;
+  std::promise<void> release;
+  std::thread deaf([&] {
+    made.set_value(CreateWindowEx(0, "STATIC", "deaf", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    release.get_future().wait();
+  });
+  struct Join {
+    std::promise<void>& release;
+    std::thread& thread;
+    ~Join() { release.set_value(), thread.join(); }
+  } join{release, deaf};
+  ASSERT_TRUE(made.get_future().get());
   platform::EndSessionOnTermination();
   ASSERT_EQ(raise(SIGTERM), 0);  // the process goes on: the windows decide
   // The sends arrive on this (the windows') thread while it waits for messages.
@@ -25,7 +40,7 @@ TEST(SessionEnd, ATerminationRequestAsksThenEndsTheSessionOfEveryTopWindowOnItsT
     return count == 2;
   };
   MSG msg;
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   while (!ended() && std::chrono::steady_clock::now() < guard) {
     if (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) {
       std::this_thread::yield();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <thread>
 #include <vector>
@@ -35,6 +36,24 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
   return TRUE;
 }
 
+// A window whose thread does not take a message within this slice is passed over, so a thread
+// that never reads its queue (a worker that made a window and now waits on something else) holds
+// up no other window. The end is tried again on such windows until the overall limit.
+constexpr UINT kSliceMs = 2000;
+constexpr auto kEndLimit = std::chrono::seconds(60);
+
+// Sends to each window once; the windows whose threads did not take it in time.
+std::vector<HWND> SendToEach(const std::vector<HWND>& windows, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::vector<HWND> missed;
+  for (HWND hwnd : windows) {
+    DWORD_PTR result = 0;
+    if (IsWindow(hwnd) && !SendMessageTimeout(hwnd, msg, wParam, lParam, SMTO_NORMAL, kSliceMs, &result) &&
+        IsWindow(hwnd))
+      missed.push_back(hwnd);
+  }
+  return missed;
+}
+
 void Watch() {
   char byte;
   while (read(g_wake[0], &byte, 1) < 0 && errno == EINTR) {
@@ -49,11 +68,15 @@ void Watch() {
   }
   if (windows.empty()) _exit(128 + g_signal.load());
   // The question first: a session end cannot be refused here, so the answers only let each
-  // window get ready; then the end itself, on each window's own thread.
-  for (HWND hwnd : windows)
-    if (IsWindow(hwnd)) SendMessage(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP);
-  for (HWND hwnd : windows)
-    if (IsWindow(hwnd)) SendMessage(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+  // window get ready, and a window that does not answer in time is not asked again. Then the end
+  // itself, on each window's own thread, until every window has heard it.
+  SendToEach(windows, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP);
+  const auto limit = std::chrono::steady_clock::now() + kEndLimit;
+  std::vector<HWND> pending = windows;
+  while (!pending.empty()) {
+    if (std::chrono::steady_clock::now() >= limit) _exit(128 + g_signal.load());
+    pending = SendToEach(pending, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+  }
 }
 
 }  // namespace

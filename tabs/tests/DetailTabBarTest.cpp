@@ -11,6 +11,10 @@
 #include "tabs/tests/TabsSampleTree.h"
 #include "tabs/TableBaseWndDetail.h"
 #include "testing/TempFolder.h"
+#include "foundation/ProgramPaths.h"
+
+#include <string>
+#include <vector>
 
 namespace desk = platform::desktop;
 
@@ -201,6 +205,94 @@ TEST_F(DetailTitleTest, TheTitleBarAndTheGridFollowTheStockAndTheReport) {
   view->DestroyWindow();
   parent.DestroyWindow();
   desk::Pump();
+}
+
+// What the analysis bar's boxes said; each box is answered OK as soon as it shows.
+std::vector<std::string> g_boxTexts;
+BOOL CALLBACK CollectText(HWND child, LPARAM text) {
+  char buffer[512] = {};
+  ::GetWindowText(child, buffer, sizeof buffer);
+  *reinterpret_cast<std::string*>(text) += buffer;
+  return TRUE;
+}
+BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
+  char caption[64] = {};
+  ::GetWindowText(window, caption, sizeof caption);
+  if (strcmp(caption, "提示") != 0 || !::IsWindowVisible(window)) return TRUE;
+  std::string text;
+  ::EnumChildWindows(window, CollectText, (LPARAM)&text);
+  g_boxTexts.push_back(text);
+  ::PostMessage(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+// An analysis report titles its page from its name and range, clears the dates and status the
+// last report left there, and warns of the history data its results need, until the user ticks
+// the warning away for that kind.
+TEST_F(DetailTitleTest, AnAnalysisReportTitlesItsPageAndWarnsOfTheHistoryData) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr));
+  auto* view = new CViewReportAnalysis;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 400), &parent, 1, nullptr));
+  CSuperTitle* title = view->GetTitleBar();
+  ASSERT_NE(title, nullptr);
+  auto text = [&](UINT id) {
+    CString value;
+    if (CWnd* item = title->GetDlgItem(id)) item->GetWindowText(value);
+    return std::string(value);
+  };
+  const UINT_PTR answering = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ::EnumWindows(AnswerBox, 0); });
+  const std::string warning = "为保证计算结果的正确，请确保历史数据的完整。\n如无完整历史数据，则先用数据下载功能下载历史数据!";
+  for (int round = 0; round < 2; ++round) {
+    g_boxTexts.clear();
+    title->SetItemText(IDC_TITLE_TIP2, "时间：从2024年1月1日");
+    title->SetItemText(IDC_TITLE_TIP3, "指标:MACD");
+    auto* bar = new CTableBaseWndReportAnalysis;
+    StockItemInfo item = Item(134, 0x1101);
+    ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 20, 800, 400), view, 101));
+    ASSERT_NE(dynamic_cast<CGridTechSortResult*>(bar->GetReport()), nullptr);
+    EXPECT_EQ(text(IDC_TITLE_TIP2), "");
+    EXPECT_EQ(text(IDC_TITLE_TIP3), "");
+    EXPECT_EQ(text(IDC_TITLE_TIP1).rfind("股票:", 0), 0u) << text(IDC_TITLE_TIP1);
+    if (round == 0) {
+      ASSERT_EQ(g_boxTexts.size(), 1u);
+      EXPECT_NE(g_boxTexts[0].find(warning), std::string::npos) << g_boxTexts[0];
+      // The user ticks "下次不再提示!" and answers OK: remembered under the kind's name.
+      const CString again = GetSpecialPath(SF_SETTING) + "again.ini";
+      ::WritePrivateProfileString(HistoryWarningTopic(134), "33554432", "0", again);
+      ::WritePrivateProfileString(HistoryWarningTopic(134), "33554432Answer", "1", again);
+    } else {
+      EXPECT_TRUE(g_boxTexts.empty());
+    }
+    bar->DestroyWindow();
+    delete bar;
+  }
+  ::KillTimer(nullptr, answering);
+  EXPECT_STREQ(HistoryWarningTopic(135), "强弱排序报价分析");
+  EXPECT_STREQ(HistoryWarningTopic(136), "阶段排序报价分析");
+  EXPECT_EQ(HistoryWarningTopic(144), nullptr);
+  view->DestroyWindow();
+  parent.DestroyWindow();
+  desk::Pump();
+}
+
+// The detail bar shows a detail item given with its values; nothing for none.
+TEST_F(DetailTabBarTest, ADetailItemShowsOnTheDetailBarOnly) {
+  auto* bar = new CTableBaseWndDetail;
+  StockItemInfo item = Item(97, 0x1101);
+  ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 0, 800, 400), &parent, 101));
+  EXPECT_EQ(bar->ShowDetailItem(nullptr, 1, 2, 3, TRUE), 0);
+  item.category = 98;
+  EXPECT_EQ(bar->ShowDetailItem(&item, 1, 2, 3, TRUE), 1);
+  EXPECT_NE(dynamic_cast<CGridSpread*>(bar->GetReport()), nullptr);
+  EXPECT_EQ(bar->GetTabItemName(), CString("分价表"));
+  // A kind without a grid has nothing to hand the values to.
+  item.category = 104;
+  EXPECT_EQ(bar->ShowDetailItem(&item, 1, 2, 3, TRUE), 0);
+  bar->DestroyWindow();
+  delete bar;
+  CTableBaseWnd plain;
+  EXPECT_EQ(static_cast<CTableBaseWnd&>(plain).ShowDetailItem(&item, 0, 0, 0, TRUE), 0);
 }
 
 }  // namespace

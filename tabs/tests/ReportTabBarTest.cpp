@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/TestApp.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/IniAccess.h"
 #include "grid/table/QvGridTable.h"
 #include "mfc/Archive.h"
 #include "mfc/File.h"
@@ -598,6 +600,103 @@ TEST_F(ReportTabBarTest, AClickOnABarWithoutAGridOpensItsTabDefinitions) {
   ::UnhookWindowsHookEx(g_idleHook);
   ASSERT_NE(g_definitionDialog, nullptr);
   EXPECT_EQ(g_listedTabs, 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct RankingRecord {
+  int column;
+  int first, second;
+  const char* firstText;
+  const char* secondText;
+};
+
+// The rankings filled into a menu from its update handler: the placeholder and an earlier build
+// give way, numbered entries follow the records (a record without commands takes no number), the
+// report's ranking is checked by its direction, a sixteenth record starts a new column, and a
+// second build replaces the first instead of adding to it.
+TEST(RankingMenuTest, TheRankingsTakeThePlaceOfTheirItemInTheMenu) {
+  platform::TempFolder folder;
+  CWinApp* app = &TheTestApp();
+  const char* saved = app->m_pszProfileName;
+  const std::string profile = folder.Windows("Merowlind.ini");
+  app->m_pszProfileName = profile.c_str();
+  struct Restore {
+    CWinApp* app;
+    const char* saved;
+    ~Restore() { app->m_pszProfileName = saved; }
+  } restore{app, saved};
+  std::vector<RankingRecord> records = {
+      {10057, 27221, 27222, "涨幅排名", "跌幅排名"},
+      {10051, 0, 0, "", ""},
+      {10060, 0, 27223, "", "量比排名"},
+  };
+  for (int i = 3; i < 16; ++i) records.push_back({10100 + i, 27221 + 2 * i, 0, "第", ""});
+  for (size_t i = 0; i < records.size(); ++i) {
+    BYTE record[76] = {};
+    memcpy(record, &records[i].column, 4);
+    memcpy(record + 4, &records[i].first, 4);
+    memcpy(record + 8, &records[i].second, 4);
+    strncpy((char*)record + 12, records[i].firstText, 31);
+    strncpy((char*)record + 44, records[i].secondText, 31);
+    char key[16];
+    std::snprintf(key, sizeof key, "%02d", (int)i);
+    ASSERT_TRUE(WriteProfileBinary("排名菜单项目", key, record, sizeof record, profile.c_str()));
+  }
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 100, "沪深排名");
+  menu.AppendMenu(MF_STRING, 27221, "排名");
+  menu.AppendMenu(MF_STRING, 200, "板块热点追踪");
+  struct Ui : CCmdUI {
+  } ui;
+  for (int build = 0; build < 2; ++build) {
+    ui.m_pMenu = &menu;
+    ui.m_nID = 27221;
+    ui.m_nIndex = 1;
+    // The second build: the report ranks by 量比 from the other direction.
+    const int made = build == 0 ? InsertRankingItems(&ui, 10057, 0) : InsertRankingItems(&ui, 10060, 1);
+    // Plain walk over the records: the numbered entries, a separator, then the rest.
+    std::vector<std::pair<UINT, std::string>> want;
+    int number = 1;
+    for (const RankingRecord& r : records) {
+      if (r.first) want.push_back({(UINT)r.first, std::to_string(number++) + "、" + r.firstText});
+      if (r.second) want.push_back({(UINT)r.second, std::to_string(number++) + "、" + r.secondText});
+    }
+    EXPECT_EQ(made, (int)want.size());
+    ASSERT_EQ(menu.GetMenuItemCount(), (int)want.size() + 3) << build;
+    EXPECT_EQ(menu.GetMenuItemID(0), 100u);
+    for (size_t i = 0; i < want.size(); ++i) {
+      CString text;
+      menu.GetMenuString((UINT)i + 1, text, MF_BYPOSITION);
+      EXPECT_EQ(menu.GetMenuItemID((int)i + 1), want[i].first) << i;
+      EXPECT_EQ(std::string(text), want[i].second) << i;
+      const UINT state = menu.GetMenuState((UINT)i + 1, MF_BYPOSITION);
+      const UINT checkedId = build == 0 ? 27221u : 27223u;
+      EXPECT_EQ((state & MF_CHECKED) != 0, want[i].first == checkedId) << build << " " << i;
+      // The sixteenth record (its entry is the last of the list) starts a new column.
+      EXPECT_EQ((state & MF_MENUBREAK) != 0, i + 1 == want.size()) << i;
+    }
+    EXPECT_EQ(menu.GetMenuState((UINT)want.size() + 1, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR);
+    EXPECT_EQ(menu.GetMenuItemID((int)want.size() + 2), 200u);
+    EXPECT_EQ(ui.m_nIndex, (UINT)want.size() + 1);
+    EXPECT_EQ(ui.m_nIndexMax, (UINT)menu.GetMenuItemCount());
+  }
+
+  // Without the section only the placeholder goes.
+  ::WritePrivateProfileString("排名菜单项目", nullptr, nullptr, profile.c_str());
+  CMenu empty;
+  empty.CreatePopupMenu();
+  empty.AppendMenu(MF_STRING, 100, "沪深排名");
+  empty.AppendMenu(MF_STRING, 27221, "排名");
+  ui.m_pMenu = &empty;
+  ui.m_nID = 27221;
+  ui.m_nIndex = 1;
+  EXPECT_EQ(InsertRankingItems(&ui, -1, 0xFF), 0);
+  ASSERT_EQ(empty.GetMenuItemCount(), 1);
+  EXPECT_EQ(empty.GetMenuItemID(0), 100u);
 }
 
 }  // namespace
