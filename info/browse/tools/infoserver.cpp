@@ -24,7 +24,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>]\n");
+  std::fprintf(stderr, "usage: infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>] [--owned 1]\n");
   return 2;
 }
 
@@ -41,6 +41,8 @@ volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
 std::atomic<bool> g_pushAsked{false};
 std::atomic<CInfoStation*> g_station{nullptr};
+// With --owned 1 the station ends when its control input closes: the program that started it went.
+bool g_owned = false;
 
 void ReadControlLines() {
   std::string line;
@@ -54,6 +56,7 @@ void ReadControlLines() {
       std::fprintf(stderr, "infoserver: unknown control line \"%s\"\n", line.c_str());
     }
   }
+  if (g_owned) g_stop = 1;
 }
 
 }  // namespace
@@ -67,6 +70,11 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--point-terminal") == 0 && value) terminal = value;
     else if (std::strcmp(argv[i], "--port") == 0) { if (!ParseNumber(value, 0, 65535, &port)) return Usage(); }
     else if (std::strcmp(argv[i], "--pace") == 0) { if (!ParseNumber(value, 0, 3600000, &pace)) return Usage(); }
+    else if (std::strcmp(argv[i], "--owned") == 0) {
+      long owned = 0;
+      if (!ParseNumber(value, 0, 1, &owned)) return Usage();
+      g_owned = owned == 1;
+    }
     else return Usage();
   }
   if (folder.empty() || port < 0) return Usage();
