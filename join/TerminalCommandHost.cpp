@@ -1,4 +1,5 @@
 #include "join/TerminalCommandHost.h"
+#include "join/SettingsDialogs.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -116,6 +117,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 }  // namespace
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -173,6 +175,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) ||
+         terminal::HasSettingsDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

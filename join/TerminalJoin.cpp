@@ -1,4 +1,5 @@
 #include "join/TerminalJoin.h"
+#include "join/SettingsDialogs.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
 
@@ -531,6 +532,7 @@ void BindTerminalModules() {
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
   BindSectorAlarmHost();
+  BindSettingsDialogs();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -1,0 +1,124 @@
+// The settings dialogs in the running terminal: the report's field group changed through the
+// field selection dialog takes effect at once and again after a restart.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grid/table/ColumnCatalogue.h"
+#include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
+#include "resources/Resource.h"
+#include "settings/TableColGroupDlg.h"
+#include "testing/ModalWatch.h"
+#include "display/Desktop.h"
+#include "tabs/TableBaseWnd.h"
+
+namespace {
+
+using terminal_testing::ActivePage;
+using terminal_testing::ReportGrid;
+
+struct SettingsDialogsTerminalTest : terminal_testing::TerminalTest {
+  SettingsDialogsTerminalTest() : TerminalTest(30, terminal_testing::kSampleDayAfternoon) {}
+
+  // The dialogs the test opens: each gets the script for its caption once, when its loop first
+  // waits; any other box is cancelled, so it fails the test instead of hanging it.
+  std::map<std::string, std::function<void(HWND)>> scripts;
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  void SetUp() override {
+    TerminalTest::SetUp();
+    modals.step = [this](HWND dialog, const std::string& caption, int visit) {
+      if (visit > 0) return true;
+      auto script = scripts.find(caption);
+      if (script == scripts.end()) return false;
+      const auto run = script->second;
+      scripts.erase(script);
+      run(dialog);
+      return true;
+    };
+  }
+
+  // Clicks the report tab with the text, as a person would.
+  bool ClickTab(const char* text) {
+    CViewCutPage* view = terminal_testing::PageView(ActivePage());
+    auto* bar = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+    if (!bar) return false;
+    CTevCoolTab& strip = bar->GetTabStrip();
+    const int index = strip.FindItemByText(text);
+    if (index < 0) return false;
+    strip.EnsureVisible(index);
+    strip.UpdateWindow();
+    const CPoint at = strip.GetItemPtr(index)->rect.CenterPoint();
+    platform::desktop::ClickClient(strip.m_hWnd, at.x, at.y);
+    Settle();
+    return true;
+  }
+
+  static std::vector<int> ColumnIds(CQvGridTable* grid) {
+    std::vector<int> ids;
+    for (int col = 0; grid && col < grid->GetColumnCount(); ++col)
+      if (CQvGridColumn* column = grid->GetColumnRecord(col)) ids.push_back(column->GetId());
+    return ids;
+  }
+};
+
+TEST_F(SettingsDialogsTerminalTest, TheReportsFieldGroupChangedInTheDialogHoldsAfterARestart) {
+  Start();
+  // The report of 深证A股: its tab shows the default columns until a group is named for it.
+  ASSERT_TRUE(ClickTab("深证A股"));
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->GetCurrentColumnSetName().IsEmpty());
+  EXPECT_TRUE(grid->IsHeaderCommandOffered(27442)) << "设置显示字段 is enabled now that its dialog exists";
+  EXPECT_TRUE(grid->IsHeaderCommandOffered(27443));
+
+  // A new group for the report: code, name, last price, change, amount and volume, in this order.
+  const std::vector<int> wanted{COLID_CODE, COLID_NAME, COLID_LAST, COLID_PERCENT, COLID_AMOUNT, COLID_VOLUME};
+  std::string shownGroup;
+  scripts["显示字段"] = [&](HWND hwnd) {
+    auto* dialog = dynamic_cast<CTableColGroupDlg*>(CWnd::FromHandlePermanent(hwnd));
+    ASSERT_NE(dialog, nullptr);
+    CString text;
+    dialog->Groups().GetWindowText(text);
+    shownGroup = (LPCSTR)text;
+    Shot("field-group-dialog-before");
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_COLGROUP_REMOVE_ALL, BN_CLICKED), 0);
+    for (int id : wanted) {
+      const CString field = GetColumnCaption(id);
+      const int row = dialog->Available().FindStringExact(-1, field);
+      ASSERT_GE(row, 0) << (LPCSTR)field;
+      dialog->Available().SetCurSel(row);
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_COLGROUP_ADD, BN_CLICKED), 0);
+    }
+    ::UpdateWindow(hwnd);
+    Shot("field-group-dialog-chosen");
+    dialog->Groups().SetWindowText("我的报价");
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  // The header menu's 设置显示字段 sends its command to the grid.
+  grid->SendMessage(WM_COMMAND, 27442);
+  Settle();
+  ASSERT_EQ(modals.Captions(), std::vector<std::string>{"显示字段"});
+  EXPECT_TRUE(modals.Unexpected().empty());
+  EXPECT_EQ(shownGroup, "");
+  grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetCurrentColumnSetName(), "我的报价");
+  EXPECT_EQ(ColumnIds(grid), wanted);
+  Shot("report-with-new-group");
+
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  Start();
+  ASSERT_TRUE(ClickTab("深证A股"));
+  grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetCurrentColumnSetName(), "我的报价");
+  EXPECT_EQ(ColumnIds(grid), wanted) << "the group is read back from TableColGroup.cfg";
+  Shot("report-after-restart");
+}
+
+}  // namespace
