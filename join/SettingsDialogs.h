@@ -8,6 +8,8 @@ class CQvChildFrame;
 namespace terminal {
 
 void BindSettingsDialogs();
+// 每日提示: the tip of the day.
+void ShowDailyTips();
 // The page-frame commands whose dialog the settings layer has, and running one.
 BOOL HasSettingsDialogCommand(UINT id);
 BOOL RunSettingsDialogCommand(UINT id, CQvChildFrame* frame);

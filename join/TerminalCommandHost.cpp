@@ -175,13 +175,15 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) ||
-         terminal::HasSettingsDialogCommand(id) ||
+         terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
          CDialogHost::HasDialogCommand(id);
 }
 
 BOOL CTerminalCommandHost::RunPasswordDialog(const CString& user, BYTE* record) {
   return RunChangePasswordDialog(GetActivePageFrame(), user, record);
 }
+
+void CTerminalCommandHost::ShowDailyTips() { terminal::ShowDailyTips(); }
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
 void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }

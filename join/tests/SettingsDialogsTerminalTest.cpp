@@ -11,6 +11,10 @@
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
 #include "resources/Resource.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "settings/AdvanceDlg.h"
+#include <fstream>
+#include <iterator>
 #include "settings/TableColGroupDlg.h"
 #include "testing/ModalWatch.h"
 #include "display/Desktop.h"
@@ -119,6 +123,61 @@ TEST_F(SettingsDialogsTerminalTest, TheReportsFieldGroupChangedInTheDialogHoldsA
   EXPECT_EQ(grid->GetCurrentColumnSetName(), "我的报价");
   EXPECT_EQ(ColumnIds(grid), wanted) << "the group is read back from TableColGroup.cfg";
   Shot("report-after-restart");
+}
+
+}  // namespace
+
+namespace {
+
+class FeedbackTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  FeedbackTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayTrading) {}
+  void TearDown() override {
+    TerminalTest::TearDown();
+    station.Stop();
+  }
+  quoteserver_testing::QuoteServerProcess station;
+};
+
+// 发送反馈意见 sends the typed text to the quote station, which keeps it; the content is cleared
+// for the next text only once it went out, and an empty content sends nothing.
+TEST_F(FeedbackTerminalTest, TheFeedbackReachesTheQuoteStation) {
+  const std::string tree = terminal_testing::StationTree();
+  ASSERT_TRUE(quoteserver_testing::StartStationForTerminal(station, tree));
+  std::filesystem::remove(tree + "/Feedback.txt");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  EXPECT_TRUE(Offered(ID_SEND_FEEDBACK));
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  std::string leftAfterSend;
+  modals.step = [&](HWND hwnd, const std::string& caption, int visit) {
+    if (visit > 0 || caption != "用户反馈") return visit > 0;
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // empty: nothing goes
+    ::CheckRadioButton(hwnd, IDC_ADVANCE_SUGGESTION, IDC_ADVANCE_SUGGESTION + 3, IDC_ADVANCE_SUGGESTION + 2);
+    ::SetDlgItemText(hwnd, IDC_ADVANCE_CONTENT, "K线图缩放后光标错位");
+    ::UpdateWindow(hwnd);
+    Shot("feedback-dialog");
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    char left[64] = "";
+    ::GetDlgItemText(hwnd, IDC_ADVANCE_CONTENT, left, sizeof left);
+    leftAfterSend = left;
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return true;
+  };
+  ActivePage()->SendMessage(WM_COMMAND, ID_SEND_FEEDBACK);
+  Settle();
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"用户反馈"});
+  EXPECT_EQ(leftAfterSend, "");
+  std::string kept;
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream in(tree + "/Feedback.txt", std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return kept.find("\r\n\r\n\r\n\r\n") != std::string::npos;
+  })) << "the station kept: " << kept;
+  EXPECT_EQ(kept.rfind("QvCorvanex", 0), 0u) << "the version line comes first";
+  EXPECT_NE(kept.find("\r\n报告BUG\r\n"), std::string::npos);
+  EXPECT_NE(kept.find("K线图缩放后光标错位\r\n\r\n\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(kept.find("我要建议"), std::string::npos) << "the empty content sent nothing";
 }
 
 }  // namespace
