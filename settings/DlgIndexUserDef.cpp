@@ -35,10 +35,10 @@ const platform::DialogItem kIndexItems[] = {
     {WC_BUTTON, 33405, 236, 90, 40, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "显示"},
     {WC_STATIC, -1, 8, 106, 298, 10, SS_LEFT, "鼠标点中列表框项，直接添加/删除/修改代码，或上下移动。"},
     {WC_STATIC, -1, 8, 124, 20, 10, SS_LEFT, "每隔"},
-    {WC_EDIT, IDC_INDEX_INTERVAL, 30, 122, 30, 13, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, ""},
+    {WC_EDIT, IDC_INDEXBAR_INTERVAL, 30, 122, 30, 13, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP, ""},
     {WC_STATIC, -1, 64, 124, 160, 10, SS_LEFT, "秒，滚动到下一个（0 秒不滚动）。"},
-    {WC_BUTTON, IDC_INDEX_ADD, 8, 142, 44, 14, WS_TABSTOP, "添加"},
-    {WC_BUTTON, IDC_INDEX_DELETE, 56, 142, 44, 14, WS_TABSTOP, "删除"},
+    {WC_BUTTON, IDC_INDEXBAR_ADD, 8, 142, 44, 14, WS_TABSTOP, "添加"},
+    {WC_BUTTON, IDC_INDEXBAR_DELETE, 56, 142, 44, 14, WS_TABSTOP, "删除"},
     {WC_BUTTON, IDOK, 200, 142, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
     {WC_BUTTON, IDCANCEL, 256, 142, 50, 14, WS_TABSTOP, "取消"},
 };
@@ -75,7 +75,7 @@ BOOL CDlgIndexUserDef::OnInitDialog() {
     m_lists[j].SubclassDlgItem(kListIds[j], this);
     CheckDlgButton(kShowIds[j], m_show[j] ? BST_CHECKED : BST_UNCHECKED);
   }
-  if (m_interval) SetDlgItemInt(IDC_INDEX_INTERVAL, (UINT)std::max(0, *m_interval), FALSE);
+  if (m_interval) SetDlgItemInt(IDC_INDEXBAR_INTERVAL, (UINT)std::max(0, *m_interval), FALSE);
   if (!m_settings || !GetActivePageFrame()) return TRUE;
   for (int slot = 0; slot < kLines; ++slot)
     for (int j = 0; j < kLists; ++j) {
@@ -143,10 +143,10 @@ void CDlgIndexUserDef::DeleteSelected() {
 void CDlgIndexUserDef::OnOK() {
   if (m_interval) {
     BOOL number = FALSE;
-    const UINT seconds = GetDlgItemInt(IDC_INDEX_INTERVAL, &number, FALSE);
+    const UINT seconds = GetDlgItemInt(IDC_INDEXBAR_INTERVAL, &number, FALSE);
     if (!number) {
       Host<CDialogHost>().Ask("请输入一个整数。", "提示", MB_OK | MB_ICONEXCLAMATION);
-      if (CWnd* edit = GetDlgItem(IDC_INDEX_INTERVAL)) edit->SetFocus();
+      if (CWnd* edit = GetDlgItem(IDC_INDEXBAR_INTERVAL)) edit->SetFocus();
       return;
     }
     *m_interval = (int)std::min<UINT>(seconds, 86400);
@@ -176,11 +176,11 @@ BOOL CDlgIndexUserDef::OnCommand(WPARAM wParam, LPARAM lParam) {
       m_current = j;
       return TRUE;
     }
-  if (id == IDC_INDEX_INTERVAL && code == EN_SETFOCUS) {
+  if (id == IDC_INDEXBAR_INTERVAL && code == EN_SETFOCUS) {
     m_current = -1;
     return TRUE;
   }
-  if (code == BN_CLICKED && id == IDC_INDEX_ADD) return PickStock(), TRUE;
-  if (code == BN_CLICKED && id == IDC_INDEX_DELETE) return DeleteSelected(), TRUE;
+  if (code == BN_CLICKED && id == IDC_INDEXBAR_ADD) return PickStock(), TRUE;
+  if (code == BN_CLICKED && id == IDC_INDEXBAR_DELETE) return DeleteSelected(), TRUE;
   return CTevBaseDialog::OnCommand(wParam, lParam);
 }

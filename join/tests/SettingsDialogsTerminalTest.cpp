@@ -13,6 +13,16 @@
 #include "resources/Resource.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "settings/AdvanceDlg.h"
+#include "settings/DlgIndexUserDef.h"
+#include "app/CorvanexApp.h"
+#include "app/UserDefineIndex.h"
+#include "chartbase/MainDataObject.h"
+#include "globals/Messages.h"
+#include "grid/table/ColumnDialogs.h"
+#include "pageframe/HostRoles.h"
+#include "market/StockFind.h"
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include "settings/TableColGroupDlg.h"
@@ -147,7 +157,7 @@ TEST_F(FeedbackTerminalTest, TheFeedbackReachesTheQuoteStation) {
   std::filesystem::remove(tree + "/Feedback.txt");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
-  EXPECT_TRUE(Offered(ID_SEND_FEEDBACK));
+  EXPECT_TRUE(ActivePage()->IsCommandOffered(ID_SEND_FEEDBACK));
   platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
   std::string leftAfterSend;
   modals.step = [&](HWND hwnd, const std::string& caption, int visit) {
@@ -164,7 +174,7 @@ TEST_F(FeedbackTerminalTest, TheFeedbackReachesTheQuoteStation) {
     ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return true;
   };
-  ActivePage()->SendMessage(WM_COMMAND, ID_SEND_FEEDBACK);
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_SEND_FEEDBACK, 0);
   Settle();
   EXPECT_EQ(modals.Captions(), std::vector<std::string>{"用户反馈"});
   EXPECT_EQ(leftAfterSend, "");
@@ -178,6 +188,105 @@ TEST_F(FeedbackTerminalTest, TheFeedbackReachesTheQuoteStation) {
   EXPECT_NE(kept.find("\r\n报告BUG\r\n"), std::string::npos);
   EXPECT_NE(kept.find("K线图缩放后光标错位\r\n\r\n\r\n\r\n"), std::string::npos);
   EXPECT_EQ(kept.find("我要建议"), std::string::npos) << "the empty content sent nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// 指数条设置 from the page menu (29992): stocks dropped on a list take its places in order, a
+// stock dropped twice stays one line, and OK keeps the panels' switches as they were (the panels
+// stay shown), writes the interval and the settings file.
+TEST_F(SettingsDialogsTerminalTest, TheIndexBarDialogFromThePageMenuKeepsThePanelsShown) {
+  Start();
+  CUserDefineIndex* settings = GetUserDefineIndex();
+  ASSERT_NE(settings, nullptr);
+  BYTE shownBefore[4];
+  memcpy(shownBefore, settings->m_show, 4);
+  ASSERT_NE(std::count(shownBefore, shownBefore + 4, 0), 4) << "some panel is shown at start";
+  EXPECT_TRUE(ActivePage()->IsCommandOffered(ID_INDEX_USER_DEFINE));
+  CodeInfo first{0x1201, {'0', '0', '0', '0', '0', '1'}};
+  CodeInfo second{0x1201, {'0', '0', '0', '0', '0', '2'}};
+  ASSERT_NE(FindStockByCode(&first, FALSE), nullptr);
+  ASSERT_NE(FindStockByCode(&second, FALSE), nullptr);
+  int lines = -1;
+  scripts["指数条设置"] = [&](HWND hwnd) {
+    auto* dialog = dynamic_cast<CDlgIndexUserDef*>(CWnd::FromHandlePermanent(hwnd));
+    ASSERT_NE(dialog, nullptr);
+    dialog->List(1).ResetContent();
+    dialog->SetCurrentList(1);
+    for (const CodeInfo* code : {&first, &second, &first}) {
+      StockScope scope;
+      scope.code = *code;
+      ::SendMessage(hwnd, g_nMsgCompileDragData, 0, (LPARAM)&scope);
+    }
+    lines = dialog->List(1).GetCount();
+    ::SetDlgItemText(hwnd, IDC_INDEXBAR_INTERVAL, "0");
+    ::UpdateWindow(hwnd);
+    Shot("index-bar-dialog");
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  ActivePage()->OnPageCommand(ID_INDEX_USER_DEFINE);
+  Settle();
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"指数条设置"});
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(memcmp(settings->m_show, shownBefore, 4), 0) << "the panels keep their switches";
+  EXPECT_EQ(settings->m_interval, 0);
+  EXPECT_EQ(memcmp(&settings->Record(1, 0).stock.m_code, &first, sizeof first), 0);
+  EXPECT_EQ(memcmp(&settings->Record(1, 1).stock.m_code, &second, sizeof second), 0);
+  for (int slot = 2; slot < CUserDefineIndex::kSteps; ++slot) EXPECT_TRUE(settings->Record(1, slot).IsEmpty()) << slot;
+  EXPECT_TRUE(std::filesystem::exists(folder.Linux("UserDefineIndex/UserDefineIndex.dat")));
+}
+
+// Each dialog of these settings as the terminal shows it, for a person to look at.
+TEST_F(SettingsDialogsTerminalTest, EveryDialogOpensFromItsCommand) {
+  Start();
+  folder.Write("Setting/tips.txt", "按F10可以查看个股资料。\t您是否知道...\t-- 每日提示\r\n");
+  struct Opened {
+    UINT command;
+    const char* caption;
+  } opened[] = {
+      {ID_REPORT_FIELD_GROUPS, "显示字段"}, {ID_STAR_FIELD_PARAMETERS, "选项"}, {ID_SEND_FEEDBACK, "用户反馈"},
+      {ID_DAILY_TIPS, "每日提示"},         {ID_INTERVAL_REPORT, "阶段排序"},    {ID_INDEX_USER_DEFINE, "指数条设置"},
+  };
+  for (const Opened& o : opened) {
+    SCOPED_TRACE(o.caption);
+    modals.Clear();
+    scripts[o.caption] = [&](HWND hwnd) {
+      ::UpdateWindow(hwnd);
+      Shot(std::string("dialog-") + std::to_string(o.command));
+      ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_TRUE(ActivePage()->IsCommandOffered(o.command));
+    // The page menu's commands go to the frame's page-command handler, the others by WM_COMMAND.
+    if (o.command >= ID_PAGE_COMMAND_FIRST && o.command <= ID_PAGE_COMMAND_LAST)
+      ActivePage()->OnPageCommand(o.command);
+    else
+      ActivePage()->SendMessage(WM_COMMAND, o.command);
+    Settle();
+    EXPECT_EQ(modals.Captions(), std::vector<std::string>{o.caption});
+  }
+  // The column format dialog from the header menu's column command.
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  modals.Clear();
+  scripts["设置列格式"] = [&](HWND hwnd) {
+    ::UpdateWindow(hwnd);
+    Shot("dialog-column-format");
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  };
+  EXPECT_TRUE(GetColumnDialogServices().editColumnProperties(grid, "股票行情字段", COLID_LAST) == FALSE);
+  Settle();
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"设置列格式"});
+  // The agreement in its reading mode.
+  modals.Clear();
+  scripts["客户协议"] = [&](HWND hwnd) {
+    ::UpdateWindow(hwnd);
+    Shot("dialog-agreement");
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  };
+  EXPECT_EQ(g_pfnShowAgreementDialog("客户协议", "一、本系统提供的行情数据仅供参考。\r\n二、投资有风险。", TRUE), 1);
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"客户协议"});
 }
 
 }  // namespace
