@@ -95,6 +95,9 @@ BOOL CColumnFormatDlg::OnInitDialog() {
   m_groups.SubclassDlgItem(10007, this);
   m_fields.SubclassDlgItem(10004, this);
   m_colours.SubclassDlgItem(IDC_COLFMT_COLOUR, this);
+  // Fixed columns and best width are the grid's own; their controls stay out of sight.
+  for (UINT id : {(UINT)IDC_COLFMT_FIXED, (UINT)IDC_COLFMT_BEST_FIT})
+    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
   for (const char* type : kTypes) SendDlgItemMessage(IDC_COLFMT_TYPE, CB_ADDSTRING, 0, (LPARAM)type);
   for (const char* property : kProperties) SendDlgItemMessage(IDC_COLFMT_PROPERTY, CB_ADDSTRING, 0, (LPARAM)property);
 
