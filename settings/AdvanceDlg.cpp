@@ -44,15 +44,15 @@ const char* const kFeedbackKinds[] = {"我要建议", "我的意见", "报告BUG
 
 std::vector<BYTE> BuildFeedbackRequest(WORD type, const char* text, int length) {
   std::vector<BYTE> packet;
-  if (!text || length <= 0) return packet;
-  const int units = (length + 7) / 8;
-  packet.assign(20 + 8 * (size_t)units, 0);
-  memcpy(packet.data(), &type, 2);
-  const int32_t requester = length;
-  memcpy(packet.data() + 4, &requester, 4);
-  const int16_t count = (int16_t)units;
-  memcpy(packet.data() + 16, &count, 2);
-  memcpy(packet.data() + 20, text, (size_t)length);
+  // The unit count is 16 bits: a longer text has no request of this kind.
+  if (!text || length <= 0 || length > 8 * 32767) return packet;
+  FeedbackRequest head;
+  head.type = type;
+  head.textLength = length;
+  head.units = (int16_t)((length + 7) / 8);
+  packet.assign(sizeof head + 8 * (size_t)head.units, 0);
+  memcpy(packet.data(), &head, sizeof head);
+  memcpy(packet.data() + sizeof head, text, (size_t)length);
   return packet;
 }
 
@@ -61,6 +61,8 @@ CAdvance::CAdvance(CWnd* parent) : CTevBaseDialog(RegisterAdvanceTemplate(), par
 BOOL CAdvance::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   CheckRadioButton(IDC_ADVANCE_SUGGESTION, IDC_ADVANCE_SUGGESTION + 3, IDC_ADVANCE_SUGGESTION);
+  // Room for the version, kind and time lines within the request's 16-bit unit count.
+  SendDlgItemMessage(IDC_ADVANCE_CONTENT, EM_LIMITTEXT, 60000);
   return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CodeInfo.h"
 #include "uikit/TevBaseDialog.h"
 
 enum : UINT {
@@ -13,6 +14,20 @@ enum : UINT {
   IDC_ADVANCE_CLEAR = 1008,
 };
 constexpr WORD PACKET_FEEDBACK = 0x0C14;
+
+#pragma pack(push, 1)
+// The head of the feedback request the quote server takes; the text follows in 8-byte units.
+struct FeedbackRequest {
+  WORD type = PACKET_FEEDBACK;
+  BYTE serial = 0;
+  BYTE flags = 0;
+  int32_t textLength = 0;  // in the requester field: the text's bytes, terminating zero included
+  CodeInfo code = {};      // no stock
+  int16_t units = 0;       // 8-byte units the text fills
+  int16_t reserved = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(FeedbackRequest) == 20, "feedback request head");
 
 // The feedback request: the request head with the text's length (terminating zero included) in
 // the requester field, a count of 8-byte units at 16, then the text padded with zeros to the

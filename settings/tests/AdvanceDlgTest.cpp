@@ -35,6 +35,9 @@ TEST(FeedbackRequest, TheTextFillsWholeUnitsAfterTheHead) {
     for (size_t i = 20 + c.length - 1; i < packet.size(); ++i) EXPECT_EQ(packet[i], 0) << i;
   }
   EXPECT_TRUE(BuildFeedbackRequest(PACKET_FEEDBACK, "", 0).empty());
+  // Beyond what 16 bits of units can carry there is no request.
+  const std::string huge(8 * 32767 + 1, 'x');
+  EXPECT_TRUE(BuildFeedbackRequest(PACKET_FEEDBACK, huge.c_str(), (int)huge.size()).empty());
 }
 
 // The text as the dialog builds it: version, kind, time, content and four line ends; with the

@@ -12,6 +12,7 @@
 #include "grid/table/ColumnCatalogue.h"
 #include "pageframe/tests/AnsweringDialogHost.h"
 #include "settings/DlgPublicInput.h"
+#include "settings/tests/DialogFixture.h"
 #include "settings/tests/ModalSteps.h"
 #include "testing/TempFolder.h"
 
@@ -35,25 +36,7 @@ TEST(ColumnFormatFlags, TypeAndPropertyIndicesReadFromTheFlagBits) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(CColumnFormatDlg::TypeIndexOf(CColumnFormatDlg::TypeBits(i)), i);
 }
 
-struct ColumnFormatDlgTest : ::testing::Test {
-  platform::TempFolder folder;
-  AnsweringDialogHost host;
-  CWnd owner;
-  void SetUp() override {
-    ResetProgramDirCaches();
-    ClearColumnCatalogue();
-    BindHost<CDialogHost>(&host);
-    folder.MakeFolder("Setting");
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               CRect(0, 0, 400, 300), nullptr, 0));
-  }
-  void TearDown() override {
-    owner.DestroyWindow();
-    BindHost<CDialogHost>(nullptr);
-    ClearColumnCatalogue();
-    platform::desktop::Pump();
-  }
-};
+using ColumnFormatDlgTest = ColumnDialogTest;
 
 // A field shown and changed: the absolute-sort check follows the type, and OK writes the new
 // caption, type, property, alignments and width into the entry and the property file.

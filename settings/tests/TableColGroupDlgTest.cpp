@@ -14,6 +14,7 @@
 #include "grid/table/ColumnCatalogue.h"
 #include "pageframe/tests/AnsweringDialogHost.h"
 #include "settings/DlgPublicInput.h"
+#include "settings/tests/DialogFixture.h"
 #include "settings/tests/ModalSteps.h"
 #include "testing/TempFolder.h"
 
@@ -49,24 +50,7 @@ std::vector<std::string> Section(const std::string& file, LPCSTR name) {
   return out;
 }
 
-struct TableColGroupDlgTest : ::testing::Test {
-  platform::TempFolder folder;
-  AnsweringDialogHost host{IDYES};
-  CWnd owner;
-  void SetUp() override {
-    ResetProgramDirCaches();
-    ClearColumnCatalogue();
-    BindHost<CDialogHost>(&host);
-    folder.MakeFolder("Setting");
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               CRect(0, 0, 400, 300), nullptr, 0));
-  }
-  void TearDown() override {
-    owner.DestroyWindow();
-    BindHost<CDialogHost>(nullptr);
-    ClearColumnCatalogue();
-    platform::desktop::Pump();
-  }
+struct TableColGroupDlgTest : ColumnDialogTest {
   std::string GroupFile() const { return folder.Windows("Setting\\TableColGroup.cfg"); }
   std::string Profile() const { return folder.Windows("Setting\\Merowlind.ini"); }
 };
