@@ -12,6 +12,8 @@
 #include "app/QvStatusWnd.h"
 #include "settings/DlgIndexUserDef.h"
 #include "settings/DateRangeDlg.h"
+#include "settings/InputMultiPeriod.h"
+#include "pageframe/PageCommands.h"
 #include "settings/TableColGroupDlg.h"
 
 namespace terminal {
@@ -52,6 +54,12 @@ void BindSettingsDialogs() {
     for (int j = 0; j < CDlgIndexUserDef::kLists; ++j) show[j] = dialog.m_show[j] ? 1 : 0;
     return 1;
   };
+}
+
+BOOL ConfirmMultiPeriod() {
+  if (!IsMultiPeriodAsked()) return TRUE;
+  CInputMultiPeriod dialog(AfxGetMainWnd());
+  return dialog.DoModal() == IDOK;
 }
 
 void ShowDailyTips() {

@@ -8,6 +8,8 @@ class CQvChildFrame;
 namespace terminal {
 
 void BindSettingsDialogs();
+// 多日线图 asks its period first (unless a dropped period brought it); FALSE when cancelled.
+BOOL ConfirmMultiPeriod();
 // 每日提示: the tip of the day.
 void ShowDailyTips();
 // The page-frame commands whose dialog the settings layer has, and running one.

@@ -184,6 +184,7 @@ BOOL CTerminalCommandHost::RunPasswordDialog(const CString& user, BYTE* record) 
 }
 
 void CTerminalCommandHost::ShowDailyTips() { terminal::ShowDailyTips(); }
+BOOL CTerminalCommandHost::ConfirmMultiPeriod() { return terminal::ConfirmMultiPeriod(); }
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
 void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }

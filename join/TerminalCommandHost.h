@@ -55,6 +55,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL HasDialogCommand(UINT id) override;
   BOOL RunPasswordDialog(const CString& user, BYTE* record) override;
   void ShowDailyTips() override;
+  BOOL ConfirmMultiPeriod() override;
   // The sector, range and picker dialogs of the sector commands and of report windows.
   void RunJobDialog(int kind, LPARAM payload) override;
   void ShowAddToBlockDialog(CWnd* grid) override;

@@ -2587,7 +2587,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CBarSwitchHost", "ToggleTicker", "22 web views, expert online and news ticker"},
       {"CBarSwitchHost", "IsTickerVisible", "22 web views, expert online and news ticker"},
-      {"CDialogHost", "ConfirmMultiPeriod", "26 tool dialogs and calculators"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
       {"CJobHost", "ReadIndicatorGroups", "20 information browsing"},
       {"CJobHost", "DestroyIndicatorGroups", "20 information browsing"},
