@@ -834,10 +834,10 @@ void CQvStatusWnd::OnLButtonDblClk(UINT flags, CPoint point) {
   CWnd::OnLButtonDblClk(flags, point);
 }
 
-void CQvStatusWnd::OnRButtonDown(UINT flags, CPoint point) {
+BOOL CQvStatusWnd::EditIndexSettings() {
   CUserDefineIndex* settings = GetUserDefineIndex();
-  if (settings && point.y >= m_indexArea.top + 2 && point.y <= m_indexArea.bottom - 4 && point.x >= m_indexArea.left &&
-      point.x < m_indexArea.right && GetBarServices().editIndexSettings) {
+  if (!settings || !GetBarServices().editIndexSettings) return FALSE;
+  {
     int seconds = settings->m_interval / 1000;
     BYTE flagsOut[4];
     memcpy(flagsOut, settings->m_show, 4);
@@ -858,6 +858,14 @@ void CQvStatusWnd::OnRButtonDown(UINT flags, CPoint point) {
       RecalcLayout();
     }
   }
+  return TRUE;
+}
+
+void CQvStatusWnd::OnRButtonDown(UINT flags, CPoint point) {
+  if (point.y >= m_indexArea.top + 2 && point.y <= m_indexArea.bottom - 4 && point.x >= m_indexArea.left &&
+      point.x < m_indexArea.right)
+    EditIndexSettings();
+
   CWnd::OnRButtonDown(flags, point);
 }
 

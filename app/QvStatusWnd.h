@@ -40,6 +40,9 @@ public:
   void UpdateBreadth(const BYTE* answer, int length);
   void SetProgress(float progress);
   void RecalcLayout();
+  // The index-bar settings dialog over the bar's own settings: on OK the rotation restarts with the
+  // new interval and the settings file is written. FALSE without settings or dialog.
+  BOOL EditIndexSettings();
   void SendIndexRequests();
   // Re-formats every group from the records of the current step.
   void ShowCurrentStep();

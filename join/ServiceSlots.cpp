@@ -9,6 +9,7 @@
 #include "app/PageFrameLink.h"
 #include "app/PromptThread.h"
 #include "grid/reports/GridAnalysis.h"
+#include "grid/table/ColumnDialogs.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/PageCommands.h"
 #include "pages/PageFrameLink.h"
@@ -210,6 +211,11 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("bars", "FlatButtonServices", "buildIndicatorMenu", s.buildIndicatorMenu != nullptr);
     add("bars", "FlatButtonServices", "buildMarketMenu", s.buildMarketMenu != nullptr);
     add("data", "FlatButtonServices", "findFormula", s.findFormula != nullptr);
+  }
+  {
+    const auto& s = GetColumnDialogServices();
+    add("dialogs", "ColumnDialogServices", "editColumnGroup", s.editColumnGroup != nullptr);
+    add("dialogs", "ColumnDialogServices", "editColumnProperties", s.editColumnProperties != nullptr);
   }
   {
     const auto& s = GetMemoBrowserHooks();

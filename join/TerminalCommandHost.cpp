@@ -1,6 +1,7 @@
 #include "join/TerminalCommandHost.h"
 #include "join/InfoModuleServices.h"
 #include "join/InfoBrowseServices.h"
+#include "join/SettingsDialogs.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -126,6 +127,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
+  if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -211,12 +213,16 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) ||
+         terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
          CDialogHost::HasDialogCommand(id);
 }
 
 BOOL CTerminalCommandHost::RunPasswordDialog(const CString& user, BYTE* record) {
   return RunChangePasswordDialog(GetActivePageFrame(), user, record);
 }
+
+void CTerminalCommandHost::ShowDailyTips() { terminal::ShowDailyTips(); }
+BOOL CTerminalCommandHost::ConfirmMultiPeriod() { return terminal::ConfirmMultiPeriod(); }
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
 int CTerminalCommandHost::ReadIndicatorGroups(const void* scope, CPtrArray& groups) {

@@ -54,6 +54,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL RunDialogCommand(UINT id, CQvChildFrame* frame) override;
   BOOL HasDialogCommand(UINT id) override;
   BOOL RunPasswordDialog(const CString& user, BYTE* record) override;
+  void ShowDailyTips() override;
+  BOOL ConfirmMultiPeriod() override;
   // The sector, range and picker dialogs of the sector commands and of report windows.
   void RunJobDialog(int kind, LPARAM payload) override;
   int ReadIndicatorGroups(const void* scope, CPtrArray& groups) override;

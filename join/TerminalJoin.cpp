@@ -1,4 +1,5 @@
 #include "join/TerminalJoin.h"
+#include "join/SettingsDialogs.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
 #include "join/SettingsServices.h"
@@ -542,6 +543,7 @@ void BindTerminalModules() {
   BindToolDialogServices();
   BindInfoModule();
   BindInfoBrowse();
+  BindSettingsDialogs();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

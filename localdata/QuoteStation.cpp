@@ -39,6 +39,7 @@ const char kDefaultNotice[] =
 // A request for the minutes of a stock an intraday page shows: the page's own, or an overlaid
 // stock's, which is asked by its overlay with a type of its own.
 constexpr uint16_t kPasswordChange = 0x010C;
+constexpr uint16_t kFeedbackRequest = 0x0C14;
 
 bool ShowsMinutes(uint16_t type) { return type == PACKET_TREND || type == PACKET_OVERLAY_TREND; }
 
@@ -450,6 +451,11 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
       answers.push_back(BuildFinanceAnswer(part));
       return;
     }
+    // Feedback asks no answer: the station keeps the text in its tree for whoever runs it.
+    if (Field<uint16_t>(part, 0) == kFeedbackRequest) {
+      KeepFeedback(part, length);
+      return;
+    }
     if (Field<uint16_t>(part, 0) == kPasswordChange) {
       answers.push_back(ChangePassword(part, length));
       return;
@@ -462,6 +468,24 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
     for (auto& answer : ServeFromLocalStore(part, (int)length)) answers.push_back(std::move(answer));
   });
   return answers;
+}
+
+bool CQuoteStation::KeepFeedback(const uint8_t* request, size_t length) {
+  // The text's length rides in the requester field and its 8-byte units in the count: both are
+  // checked against what arrived before a byte of the text is taken.
+  if (length < 20) return false;
+  const int32_t textLength = Field<int32_t>(request, 4);
+  const int16_t units = Field<int16_t>(request, 16);
+  if (units <= 0 || 20 + 8 * (size_t)units > length || textLength <= 0 || textLength > 8 * units) return false;
+  const size_t bytes = strnlen((const char*)request + 20, (size_t)textLength);
+  const CString file = GetProgramDir() + "Feedback.txt";
+  HANDLE handle = ::CreateFile(file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::SetFilePointer(handle, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  const BOOL done = ::WriteFile(handle, request + 20, (DWORD)bytes, &written, nullptr) && written == bytes;
+  ::CloseHandle(handle);
+  return done;
 }
 
 CQuoteStation::Packet CQuoteStation::ChangePassword(const uint8_t* request, size_t length) {

@@ -99,6 +99,8 @@ class CQuoteStation {
   void Subscribe(int connection, const uint8_t* packet, size_t length);
   static bool StoreWalk(const CodeInfo& code, const Walk& w);
   std::vector<Packet> Serve(const Packet& request);
+  // Appends a user's feedback text to "Feedback.txt" of the tree; false for a damaged request.
+  bool KeepFeedback(const uint8_t* request, size_t length);
   // The answer to a current-finance request (0x0801): a CodeInfo and 160 bytes of values a stock.
   static Packet BuildFinanceAnswer(const uint8_t* request);
   // A password change (0x010C: user, old and new password as scrambled text, 64 bytes each from

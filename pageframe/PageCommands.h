@@ -186,3 +186,7 @@ BlockMenuBuilder GetBlockMenuBuilder();
 
 // Set while the frame sends a simulated key or mouse message to a view.
 BOOL IsSimulatedInput();
+
+// Whether 多日线图 asks for its period first: cleared while a dropped period, whose count is
+// already stored, runs the command.
+BOOL IsMultiPeriodAsked();

@@ -20,6 +20,12 @@
 #include "resources/Resource.h"
 
 namespace {
+BOOL g_askMultiPeriod = TRUE;
+}  // namespace
+
+BOOL IsMultiPeriodAsked() { return g_askMultiPeriod; }
+
+namespace {
 
 // The multi-period page commands of a period text ",D7", ",M15", ",S30".
 int PeriodCommand(LPCSTR title, int* kind, int* count) {
@@ -221,7 +227,9 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
         WriteProfileInt("多日线天数", "多周期类型", kind, profile);
         WriteProfileInt("多日线天数", kKeys[kind], count, profile);
       }
+      g_askMultiPeriod = FALSE;
       active->SendMessage(WM_COMMAND, command);
+      g_askMultiPeriod = TRUE;
       return 0;
     }
     case 0x1009:

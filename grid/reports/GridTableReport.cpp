@@ -134,6 +134,9 @@ void CGridTableReport::SetupColumns(LPCSTR nameArg) {
   const int rank = m_nSortColumn != -1 ? m_nRankColumnId : -1;
   DeleteColumns(-1, -1);
   CString name = nameArg && *nameArg ? CString(nameArg) : GetCurrentColumnSetName();
+  // Without a set of its own the report takes the one stored for its tab.
+  CString stored;
+  if (name.IsEmpty() && GetReportTabTitle(stored) == 1) name = stored;
   m_columnSetName = name;
   CStringArray values;
   if (name != "缺省" && !name.IsEmpty() && ReadProfileSectionValues(name, values, SettingsFile("TableColGroup.cfg")) &&
@@ -159,6 +162,17 @@ void CGridTableReport::SetupColumns(LPCSTR nameArg) {
   }
   RebuildColumnIndex();
   if (::IsWindow(m_hWnd)) ApplyCatalogueWidths();
+}
+
+void CGridTableReport::SetTabName(LPCSTR text) {
+  const CString before = GetTabName();
+  CQvGridTable::SetTabName(text);
+  if (before == GetTabName() || m_columns.GetSize() == 0) return;
+  CString stored;
+  const CString wanted = GetReportTabTitle(stored) == 1 ? stored : CString();
+  if (wanted == m_columnSetName) return;
+  m_columnSetName = wanted;
+  SetupColumns(m_columnSetName);
 }
 
 void CGridTableReport::ApplyColumnCaptions(const ReportScope* scope) {

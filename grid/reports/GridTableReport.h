@@ -13,6 +13,8 @@ class CGridTableReport : public CQvGridTable {
   int SetScope(const ReportScope& scope, int flags = 0) override;
   void SetupColumns(LPCSTR name) override;
   BOOL AllowsColumnSets() override { return TRUE; }
+  // A tab of its own brings the column set stored for that tab (the defaults without one).
+  void SetTabName(LPCSTR text) override;
   void ApplyRowList() override;
   void OnFixedRowClick(const CQvCellId& cell, int direction) override;
   void ClearNonFixedCells() override;

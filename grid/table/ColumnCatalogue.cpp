@@ -475,6 +475,22 @@ CQvColumnGroup* FindColumnGroup(LPCSTR name) {
   return group;
 }
 
+int GetColumnGroupNames(CStringArray& names) {
+  names.RemoveAll();
+  for (const char* name : kGroupOrder)
+    if (FindColumnGroup(name)) names.Add(name);
+  // Groups registered besides the built ones follow in the map's order.
+  CString name;
+  CQvColumnGroup* group;
+  for (POSITION pos = Catalogue().GetStartPosition(); pos;) {
+    Catalogue().GetNextAssoc(pos, name, group);
+    bool known = false;
+    for (const char* built : kGroupOrder) known |= name == built;
+    if (!known) names.Add(name);
+  }
+  return (int)names.GetSize();
+}
+
 CQvColumnGroup* GetColumnGroupMap(int id) {
   const CString name = GetColumnGroupName(id);
   return name.IsEmpty() ? nullptr : FindColumnGroup(name);

@@ -118,6 +118,8 @@ void BuildColumnCatalogue();
 BOOL IsColumnCatalogueBuilt();
 CString GetColumnGroupName(int id);
 CQvColumnGroup* FindColumnGroup(LPCSTR name);
+// The names of the catalogue's groups, in the order they were made; their count.
+int GetColumnGroupNames(CStringArray& names);
 CQvColumnGroup* GetColumnGroupMap(int id);
 CQvColumnDef* GetColumnDefinition(int id);
 BOOL IsColumnInCatalogue(int id);

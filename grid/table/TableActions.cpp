@@ -13,6 +13,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/table/ColumnDialogs.h"
 #include "grid/table/QvGridTable.h"
 #include "market/StockFind.h"
 #include "mfc/File.h"
@@ -97,9 +98,17 @@ BOOL CQvGridTable::IsHeaderCommandOffered(UINT id) {
   return probe.m_bEnabled;
 }
 
-// The column-group (27442) and column-property (27443) dialogs belong to the settings dialogs,
-// not built yet: their entries are grayed rather than enabled doing nothing.
-void CQvGridTable::OnUpdateColumnDialogCommand(UINT, CCmdUI* ui) { ui->Enable(FALSE); }
+ColumnDialogServices& GetColumnDialogServices() {
+  static ColumnDialogServices services;
+  return services;
+}
+
+// The column-group (27442) and column-property (27443) dialogs belong to the settings layer: their
+// entries are grayed while it has not filled them in, rather than enabled doing nothing.
+void CQvGridTable::OnUpdateColumnDialogCommand(UINT id, CCmdUI* ui) {
+  const ColumnDialogServices& dialogs = GetColumnDialogServices();
+  ui->Enable(id == 27442 ? dialogs.editColumnGroup != nullptr : dialogs.editColumnProperties != nullptr);
+}
 
 BOOL CQvGridTable::BuildHeaderMenu(CMenu& popup) {
   if (!popup.CreatePopupMenu()) return FALSE;
@@ -140,6 +149,26 @@ BOOL CQvGridTable::OnHeaderCommand(UINT id) {
   }
   const int col = m_nContextColumn;
   switch (id) {
+    case 27442: {
+      auto edit = GetColumnDialogServices().editColumnGroup;
+      if (edit == nullptr) return FALSE;
+      CString chosen;
+      if (!edit(this, &chosen)) return TRUE;
+      // The set chosen becomes the tab's, so the report shows it again after a restart; the
+      // dialog may have rewritten it, so it is read again.
+      if (!chosen.IsEmpty() && chosen != GetCurrentColumnSetName()) SetReportTabTitle(chosen);
+      ApplyColumnSet(chosen.IsEmpty() ? GetCurrentColumnSetName() : chosen);
+      return TRUE;
+    }
+    case 27443: {
+      auto edit = GetColumnDialogServices().editColumnProperties;
+      CQvGridColumn* column = col >= 0 && col < m_nCols ? GetColumnRecord(col) : nullptr;
+      if (edit == nullptr) return FALSE;
+      if (column == nullptr) return TRUE;
+      // Captions, widths and colours come from the catalogue the dialog edited.
+      if (edit(this, GetColumnGroupName(column->GetId()), column->GetId())) ApplyColumnSet(GetCurrentColumnSetName());
+      return TRUE;
+    }
     case ID_GRID_SORT_DESCENDING:
     case ID_GRID_SORT_ASCENDING:
       if (col < 0 || col >= m_nCols) return TRUE;
