@@ -28,7 +28,7 @@ UINT RegisterMultiPeriodTemplate() {
   return IDD_INPUT_MULTI_PERIOD;
 }
 
-constexpr char kSection[] = "多日线天数";
+constexpr char kMultiPeriodSection[] = "多日线天数";
 
 }  // namespace
 
@@ -36,8 +36,8 @@ CInputMultiPeriod::CInputMultiPeriod(CWnd* parent) : CTevBaseDialog(RegisterMult
 
 void CInputMultiPeriod::LoadCount() {
   const CString profile = GetProfileIniPath();
-  m_count = m_minutes ? ::GetPrivateProfileInt(kSection, "多分钟", 3, profile)
-                      : ::GetPrivateProfileInt(kSection, "多日线天数", 10, profile);
+  m_count = m_minutes ? ::GetPrivateProfileInt(kMultiPeriodSection, "多分钟", 3, profile)
+                      : ::GetPrivateProfileInt(kMultiPeriodSection, "多日线天数", 10, profile);
 }
 
 void CInputMultiPeriod::ShowValues() {
@@ -48,7 +48,7 @@ void CInputMultiPeriod::ShowValues() {
 
 BOOL CInputMultiPeriod::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
-  m_minutes = ::GetPrivateProfileInt(kSection, "多周期类型", 0, GetProfileIniPath()) == 1 ? 1 : 0;
+  m_minutes = ::GetPrivateProfileInt(kMultiPeriodSection, "多周期类型", 0, GetProfileIniPath()) == 1 ? 1 : 0;
   LoadCount();
   ShowValues();
   return TRUE;
@@ -66,9 +66,9 @@ void CInputMultiPeriod::OnOK() {
   const CString profile = GetProfileIniPath();
   CString text;
   text.Format("%d", m_minutes);
-  ::WritePrivateProfileString(kSection, "多周期类型", text, profile);
+  ::WritePrivateProfileString(kMultiPeriodSection, "多周期类型", text, profile);
   text.Format("%d", m_count);
-  ::WritePrivateProfileString(kSection, m_minutes ? "多分钟" : "多日线天数", text, profile);
+  ::WritePrivateProfileString(kMultiPeriodSection, m_minutes ? "多分钟" : "多日线天数", text, profile);
   CTevBaseDialog::OnOK();
 }
 
