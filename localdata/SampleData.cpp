@@ -1563,6 +1563,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   ok &= WriteSampleSectors(shares);
   ok &= MakeSampleSectorIndices(shares, days, lastDay);
   ok &= WriteBasicInfoLabels();
+  ok &= WriteServiceSample(lastDay);
   statements.CloseAll();
   ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);
