@@ -88,6 +88,4 @@ class CServiceAnswerMap : public CMapStringToPtr {
 void DeleteMapObjects(CMapStringToPtr& map);
 
 // The class of an information item: the top four bits of its 32-bit kind field.
-namespace InfoItem {
-inline DWORD GetClassBits(DWORD kind) { return kind & 0xF0000000u; }
-}
+inline DWORD GetInfoItemClassBits(DWORD kind) { return kind & 0xF0000000u; }

@@ -40,11 +40,12 @@ TEST(ActionListsTest, RanksNeedTenFieldsAndServicesSkipFlaggedOnes) {
   CStringArray c, r;
   c.Add("1"), r.Add("研究|11|晨会纪要,1|x");
   c.Add("1"), r.Add("研究|12|行业报告,0|text");
-  c.Add("2"), r.Add("公告|13|公司公告|");
-  c.Add("2"), r.Add("公告|13|again|");
+  c.Add("2"), r.Add("公告|13|公司公告||more");
+  c.Add("2"), r.Add("公告|13|again||more");
   FillServiceList(category, services, categories, c, r);
-  EXPECT_EQ(services.GetCount(), 2);
+  ASSERT_EQ(services.GetCount(), 2);
   EXPECT_EQ(services.Find(11), nullptr);
+  ASSERT_NE(services.Find(12), nullptr);
   EXPECT_EQ(services.Find(12)->m_nValue, 1);
   EXPECT_EQ(services.Find(12)->m_strText, "text");
   EXPECT_EQ(services.Find(13)->m_strName, "公司公告");
