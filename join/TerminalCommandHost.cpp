@@ -16,6 +16,7 @@
 #include "app/PageFrameLink.h"
 #include "chartbase/PublicData.h"
 #include "join/SectorAlarmHost.h"
+#include "join/ServiceClientServices.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "chartbase/PaneFactory.h"
@@ -133,6 +134,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
     return TRUE;
   }
   if (id == ID_SERVER_MONITOR) return ShowServerDataDlg(AfxGetMainWnd()) != nullptr;
+  if (HasServiceDialogCommand(id)) return RunServiceDialogCommand(id, frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -173,6 +175,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
   return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || id == ID_PAGE_SAVE_AS ||
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || HasSectorDialogCommand(id) ||
+         HasServiceDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

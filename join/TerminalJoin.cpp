@@ -1,6 +1,7 @@
 #include "join/TerminalJoin.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
+#include "join/ServiceClientServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -531,6 +532,7 @@ void BindTerminalModules() {
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
   BindSectorAlarmHost();
+  BindServiceClient();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The class of the data server's connection; the quotes class when the settings name none.
+int DataClass() {
+  const int commClass = GetDataServerClass();
+  return commClass >= 1 && commClass <= 6 ? commClass : 1;
+}
+
 using platform::DialogItem;
 using platform::DialogTemplate;
 
@@ -109,7 +115,7 @@ BOOL CDlgDownloadAttachFile::OnInitDialog() {
   if (!m_bNoOwnConnection) {
     m_pManager = new CCommDataManager;
     m_pManager->SetTimersOnCreate(FALSE);
-    const int dataClass = GetDataServerClass();
+    const int dataClass = DataClass();
     m_pManager->CreateSites(m_hWnd, 0, dataClass == 1, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr);
     if (dataClass != 1) m_pManager->AddSite(dataClass, m_hWnd, GetLoginTypeOfClass(dataClass), 0xFFFF, nullptr);
     m_pManager->ConnectSite(dataClass, TRUE, 0, nullptr, 0x1000);
@@ -142,7 +148,7 @@ void CDlgDownloadAttachFile::OnTimer(UINT_PTR id) {
 
 void CDlgDownloadAttachFile::SendAttachRequest() {
   if (m_request.empty() || !m_pManager) return;
-  CCommLink* link = m_pManager->GetSiteLink(GetDataServerClass());
+  CCommLink* link = m_pManager->GetSiteLink(DataClass());
   if (!link) return;
   // The answer names this window, whatever the opener wrote there.
   const DWORD self = GetRequesterId(this);

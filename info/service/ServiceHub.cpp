@@ -108,12 +108,7 @@ BOOL LoginToInfoService() {
   CWnd* hub = EnsureServiceHub();
   if (!link || !hub) return FALSE;
   const CString user = FieldString(link->m_params.szUserId, sizeof link->m_params.szUserId);
-  // The server list keeps the password in its two-letter form.
-  const CString stored = FieldString(link->m_params.szPassword, sizeof link->m_params.szPassword);
-  BYTE clear[64] = {};
-  TextDecodeHexLetters(stored, stored.GetLength(), clear, sizeof clear - 1);
-  CString password((const char*)clear, (int)strnlen((const char*)clear, sizeof clear - 1));
-  memset(clear, 0, sizeof clear);
+  CString password = FieldString(link->m_params.szPassword, sizeof link->m_params.szPassword);
   if (user.IsEmpty()) return FALSE;
   GetServiceAccount().SetLoginPassword(password);
   std::vector<BYTE> packet;

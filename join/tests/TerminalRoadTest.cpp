@@ -2538,19 +2538,16 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   };
   static const Waiting kWaiting[] = {
       {"CSettingsHost", "host", "25 settings dialogs"},
-      {"CInfoSiteHost", "host", "20 information browsing"},
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
       {"PageTemplateLink", "editPageProperties", "25 settings dialogs"},
       {"BarServices", "editIndexSettings", "25 settings dialogs"},
-      {"BarServices", "showPromptList", "23 broker information service client"},
       {"BarServices", "createInfoView", "22 web views, expert online and news ticker"},
       {"BarServices", "setInfoViewText", "22 web views, expert online and news ticker"},
       {"BarServices", "newsTicker", "22 web views, expert online and news ticker"},
       {"BarServices", "openKeyboardWizard", "26 tool dialogs and calculators"},
       {"BarServices", "showStockInPage", "26 tool dialogs and calculators"},
       {"BarServices", "collectMainDataRequests", "26 tool dialogs and calculators"},
-      {"BarServices", "infoServiceLogin", "23 broker information service client"},
       {"BarServices", "infoTreeMenu", "20 information browsing"},
       {"PageLayerServices", "isPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "setPumpAllowed", "24 history data download and program update"},
@@ -2582,6 +2579,8 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       // Role methods a bound host leaves on the role's body.
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
+      {"CInfoSiteHost", "RunDownloadOperation", "20 information browsing"},
+      {"CInfoSiteHost", "FindInfoSite", "20 information browsing"},
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
       {"CStatusStripHost", "ShowInfoPrompt", "20 information browsing"},
       {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},

@@ -6,7 +6,8 @@
 // on standard output is "listening 127.0.0.1:<port>", the second "http 127.0.0.1:<port>". Control
 // lines on standard input: "pushinfo" pushes the next information item to every terminal logged in
 // and answers "pushedinfo <n>"; "push" pushes quotes ("pushed"); "logins" answers
-// "logins <accepted> <refused>"; "reservations" answers "reservations <n>". SIGINT or SIGTERM stop it.
+// "logins <accepted> <refused>"; "reservations" answers "reservations <n>". SIGUSR1 pushes the next
+// information item and quotes. SIGINT or SIGTERM stop it.
 #include "info/service/tools/ServiceStation.h"
 
 #include <atomic>
@@ -24,6 +25,7 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_signalPush = 0;
 std::atomic<int> g_asked{0};  // 1 pushinfo, 2 push, 3 logins, 4 reservations
 
 int Usage() {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   if (folder.empty() || port < 0 || port > 65535 || httpPort < 0 || httpPort > 65535 || pace < 0) return Usage();
   for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, [](int) { g_stop = 1; });
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGUSR1, [](int) { g_signalPush = 1; });
 
   CServiceStation station(folder);
   if (!station.Start((int)port, (int)httpPort)) {
@@ -103,6 +106,11 @@ int main(int argc, char** argv) {
         break;
       default:
         break;
+    }
+    if (g_signalPush) {
+      g_signalPush = 0;
+      station.PushInfoItem();
+      station.Quotes().PushTick();
     }
     std::fflush(stdout);
     if (pace > 0 && std::chrono::steady_clock::now() >= next) {
