@@ -84,7 +84,7 @@ void CDlgDownloadAttachFile::SetRequest(const BYTE* packet, int length) {
 }
 
 BOOL CDlgDownloadAttachFile::Create(CWnd* parent) {
-  if (!CreateModeless(parent)) return FALSE;
+  if (!CTevBaseDialog::Create(m_nTemplate, parent)) return FALSE;
   CenterWindow();
   ShowWindow(SW_SHOW);
   return TRUE;

@@ -92,7 +92,7 @@ PakDlgSrvCondition* PakDlgSrvCondition::Current() { return g_screening; }
 PakDlgSrvCondition* PakDlgSrvCondition::Show(CWnd* parent) {
   if (!g_screening) {
     auto* dialog = new PakDlgSrvCondition(parent);
-    if (!dialog->CreateModeless(parent)) {
+    if (!dialog->Create(IDD_SERVER_SCREENING, parent)) {
       delete dialog;
       return nullptr;
     }

@@ -72,8 +72,11 @@ void CPakPrompList::FillList() {
     const int length = (int)GetPrivateProfileString("PROMP", key, "", value, sizeof value, m_path);
     // A slot shorter than the record holds nothing the list can read.
     if (length < (int)sizeof(PushedInfoRecord) * 2) continue;
+    // The decoder ends its bytes with a zero: one byte more than the record.
+    BYTE decoded[sizeof(PushedInfoRecord) + 1];
+    TextDecodeHexLetters(value, (int)sizeof(PushedInfoRecord) * 2, decoded, sizeof decoded);
     auto* record = new PushedInfoRecord;
-    TextDecodeHexLetters(value, (int)sizeof(PushedInfoRecord) * 2, reinterpret_cast<BYTE*>(record), sizeof *record);
+    memcpy(record, decoded, sizeof *record);
     CString text;
     text.Format("%4d年%02d月%02d日%02d:%02d:%02d  ", record->nDate / 10000, record->nDate / 100 % 100, record->nDate % 100,
                 record->nTime / 10000, record->nTime / 100 % 100, record->nTime % 100);

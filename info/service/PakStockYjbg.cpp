@@ -528,7 +528,7 @@ CPakStockYjbg* CreateStockYjbgDialog(CWnd* parent, CPakStockYjbg** ownerSlot, in
     }
   }
   auto* dialog = new CPakStockYjbg(parent, ownerSlot, mode, show);
-  if (!dialog->CreateModeless(parent)) {
+  if (!dialog->Create(IDD_STOCK_YJBG, parent)) {
     delete dialog;
     return nullptr;
   }

@@ -66,7 +66,7 @@ class ServiceClientTerminalTest : public terminal_testing::TerminalTest {
     CCommSiteSettings settings;
     ServerRecord record{};
     const CString ini = GetCommunicationIniPath();
-    if (!settings.ReadServerRecord("行情主站", &record, ini)) return false;
+    if (!settings.ReadServerRecord("行情主站", &record, 1, ini)) return false;
     strcpy(record.params.szUserId, "u01");
     memset(record.params.szPassword, 0, sizeof record.params.szPassword);
     strncpy(record.params.szPassword, password.c_str(), sizeof record.params.szPassword - 1);
