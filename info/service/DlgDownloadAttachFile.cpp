@@ -26,6 +26,8 @@ using platform::DialogTemplate;
 const UINT kHtmlClickUrl = ::RegisterWindowMessage("HTML_MSG_CLICKURL");
 const UINT kDownloadFile = ::RegisterWindowMessage("Inter_MSG_DownloadFile");
 constexpr UINT kAnswerTimeoutMs = 30000;
+// An id of its own: the base dialog runs timers of its own on the window.
+constexpr UINT_PTR kAnswerTimerId = 0x5A30;
 
 const DialogItem kItemsAttach[] = {
     {WC_STATIC, IDC_ATTACH_ICON, 7, 7, 16, 16, SS_ICON, ""},
@@ -134,7 +136,7 @@ void CDlgDownloadAttachFile::EnableDownload(BOOL on) {
 
 void CDlgDownloadAttachFile::StartAnswerTimer() {
   StopAnswerTimer();
-  m_nTimer = SetTimer(1, kAnswerTimeoutMs, nullptr);
+  m_nTimer = SetTimer(kAnswerTimerId, kAnswerTimeoutMs, nullptr);
 }
 
 void CDlgDownloadAttachFile::StopAnswerTimer() {
@@ -143,7 +145,8 @@ void CDlgDownloadAttachFile::StopAnswerTimer() {
 }
 
 void CDlgDownloadAttachFile::OnTimer(UINT_PTR id) {
-  if (id == m_nTimer) CloseDownloadWindow();
+  if (m_nTimer && id == m_nTimer) return CloseDownloadWindow();
+  CTevBaseDialog::OnTimer(id);
 }
 
 void CDlgDownloadAttachFile::SendAttachRequest() {
@@ -247,7 +250,9 @@ void CDlgDownloadAttachFile::OnComplete(const BYTE* answer, int received) {
   memcpy(&type, answer, 2);
   memcpy(&requester, answer + 4, 4);
   if (m_nTemplate == IDD_ATTACH_DOWNLOAD) {
-    if (requester != FindRequesterId(this)) return;
+    // Before its request went out the window has no id, and answers for nobody (0) are not its own.
+    const DWORD self = FindRequesterId(this);
+    if (!self || requester != self) return;
     if (type != 0x0507) return CloseDownloadWindow();
     if (CWnd* box = GetDlgItem(IDC_ATTACH_AUTO_OPEN)) box->EnableWindow(TRUE);
     DWORD length = 0;

@@ -73,7 +73,8 @@ BOOL RequestServerStockPool(LPCSTR name, DWORD requester) {
   const SHORT size = 64;
   memcpy(request + 16, &size, 2);
   if (name) memcpy(request + 24, name, strnlen(name, 32));
-  return frame->SendRequest(request, sizeof request, 0, 0) > 0;
+  // The pool is the quote server's: its head names no stock to take a connection class from.
+  return frame->SendRequestOnLink(request, sizeof request, 0, 1) > 0;
 }
 
 BEGIN_MESSAGE_MAP(PakDlgSrvCondition, CTevBaseDialog)

@@ -92,7 +92,12 @@ void CServiceHub::OnLoginAnswer(const BYTE* payload, int length) {
 }
 
 CWnd* EnsureServiceHub() {
-  if (g_hub && ::IsWindow(g_hub->m_hWnd)) return g_hub;
+  if (g_hub && ::IsWindow(g_hub->m_hWnd)) {
+    // The list of windows that hear every answer may have been emptied since (a new start).
+    UnregisterCommDataWindow(g_hub);
+    RegisterCommDataWindow(g_hub);
+    return g_hub;
+  }
   auto* hub = new CServiceHub;
   if (!hub->CreateEx(0, "STATIC", "QvServiceHub", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0)) {
     delete hub;
@@ -110,6 +115,7 @@ BOOL LoginToInfoService() {
   const CString user = FieldString(link->m_params.szUserId, sizeof link->m_params.szUserId);
   CString password = FieldString(link->m_params.szPassword, sizeof link->m_params.szPassword);
   if (user.IsEmpty()) return FALSE;
+  g_hub->m_error.Empty();
   GetServiceAccount().SetLoginPassword(password);
   std::vector<BYTE> packet;
   BuildServiceRequest(BuildOperatorLoginRequest(10000, user, password), SERVICE_OPERATOR_LOGIN, GetRequesterId(hub),

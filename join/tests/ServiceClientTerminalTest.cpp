@@ -88,6 +88,8 @@ TEST_F(ServiceClientTerminalTest, AWrongPasswordIsRefusedAndNothingIsKept) {
 }
 
 TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservation) {
+  const std::string tree = terminal_testing::StationTree();
+  ASSERT_TRUE(access((tree + "/InitDat").c_str(), F_OK) == 0 || qs::MakeSampleTree(tree));
   const std::string password = StationIni("Service/accounts.ini", "u01", "password");
   ASSERT_FALSE(password.empty()) << "the sample tree has no service accounts";
   ASSERT_TRUE(StartStation(password));
@@ -130,19 +132,24 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   ASSERT_NE(stock, nullptr);
   CPtrArray stocks;
   stocks.Add(stock);
-  CPakStockYjbg* reports = ShowStockResearchReports(stocks, 1);
+  CPakStockYjbg* reports = CreateStockYjbgDialog(AfxGetMainWnd(), &reports, 1, SW_SHOW);
   ASSERT_NE(reports, nullptr);
-  const CString page = reports->GetPagePath();
-  ASSERT_TRUE(WaitFor([&] { return reports->GetState() == CPakStockYjbg::kIdle && reports->GetStatusText() == "获取成功！"; }))
-      << (LPCSTR)reports->GetStatusText();
-  Shot("research-reports");
+  reports->CenterWindow();
+  Settle();
+  Shot("research-report-window");
+  // The window fetches, shows the page and closes itself once the page is open.
+  reports->SetStocks(stocks);
+  ASSERT_TRUE(WaitFor([&] { return reports == nullptr; })) << "the report window stayed: " << (LPCSTR)reports->GetStatusText();
+  ASSERT_TRUE(folder.Exists("Setting/GgyjHtml.html"));
+  Settle();
+  Shot("research-report-page");
   const std::string html = ReadFile(folder.Linux("Setting/GgyjHtml.html"));
   EXPECT_NE(html.find("业绩稳健增长,维持&quot;买入&quot;评级"), std::string::npos);
   EXPECT_NE(html.find("&lt;b&gt;四季度&lt;/b&gt;经营点评"), std::string::npos) << "a title's markup is shown, not run";
   EXPECT_EQ(html.find("<b>四季度"), std::string::npos);
   EXPECT_NE(html.find("class=lb5"), std::string::npos);
   EXPECT_NE(html.find("class=lb6"), std::string::npos);
-  EXPECT_NE(html.find("ZEZOZUZIZOD&amp;A1001.pdf"), std::string::npos);
+  EXPECT_NE(html.find("wj=A1001.pdf&amp;lx=2&amp;ZEZOZUZIZOD&amp;R1001&amp;2"), std::string::npos);
   EXPECT_EQ(html.find("深市样本"), std::string::npos) << "another stock's report came along";
 
   // -- the attachment: downloaded on 下载, saved through the save dialog, never opened
@@ -157,7 +164,12 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   attach->SetRequest(reinterpret_cast<const BYTE*>(&request), sizeof request);
   ASSERT_TRUE(attach->Create(CWnd::GetDesktopWindow()));
   CDlgDownloadAttachFile* const window = attach;
-  ASSERT_TRUE(WaitFor([&] { return window->ProgressText() == "链接成功..."; })) << (LPCSTR)window->ProgressText();
+  std::string state;
+  ASSERT_TRUE(WaitFor([&] {
+    if (attach) state = (LPCSTR)window->ProgressText();
+    return !attach || state == "链接成功...";
+  }));
+  ASSERT_NE(attach, nullptr) << "the download window closed before its connection was up: " << state;
   Shot("attachment-connected");
   const std::string saved = folder.Windows("A1001-saved.pdf");
   std::string proposed;
@@ -180,7 +192,7 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
       return false;
     };
     window->SendMessage(WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return attach == nullptr; })) << "the window stayed: " << (LPCSTR)window->ProgressText();
+    ASSERT_TRUE(WaitFor([&] { return attach == nullptr; })) << "the download window stayed";
   }
   EXPECT_EQ(proposed, "A1001.pdf") << "the server's folders are not proposed";
   const std::string bytes = ReadFile(folder.Linux("A1001-saved.pdf"));

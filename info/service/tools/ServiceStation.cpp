@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -46,6 +47,20 @@ std::string Trim(const std::string& s) {
   while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
   while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
   return s.substr(a, b - a);
+}
+
+// Fields of a comma-separated record whose fields may be quoted (holding commas).
+std::vector<std::string> SplitRecord(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') out.back() += c, ++i;
+    else if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
 }
 
 // The request's table as name -> value (one row).
@@ -228,6 +243,7 @@ std::vector<CServiceStation::Packet> CServiceStation::AnswerService(int connecti
       // Every account has a password of its own in the tree; none is taken for an empty one.
       if (no.empty() || password.empty() || f["vc_passwords"] != password) {
         ++m_refusals;
+        fprintf(stderr, "serviceserver: service login of \"%s\" refused\n", no.c_str());
         return refuse(-1, "用户名或密码错误");
       }
       {
@@ -356,13 +372,16 @@ std::string CServiceStation::HttpBody(const std::string& target, int* status) co
     if (lines.empty()) return "";
     std::string out = Trim(lines[0]) + "\r\n";
     std::map<std::string, int> taken;
-    // The code is the ninth column of the sample's lists.
     for (size_t i = 1; i < lines.size(); ++i) {
       const std::string line = Trim(lines[i]);
-      const std::vector<std::string> fields = Split(line, ',');
-      if (fields.size() < 9) continue;
+      const std::vector<std::string> fields = SplitRecord(line);
+      // The code column of the list (its header names it "CODE").
+      const std::vector<std::string> header = SplitRecord(Trim(lines[0]));
+      size_t at = 0;
+      while (at < header.size() && header[at] != "CODE") ++at;
+      if (at >= fields.size()) continue;
       for (const std::string& code : codes)
-        if (code == fields[8] && taken[code]++ < top) out += line + "\r\n";
+        if (code == fields[at] && taken[code]++ < top) out += line + "\r\n";
     }
     return out;
   }
