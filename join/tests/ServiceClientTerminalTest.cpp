@@ -221,7 +221,7 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   {
     bool submitted = false;
     platform::ModalWatch watch(platform::ModalWatch::Ending::Close);
-    watch.step = [&](HWND modal, const std::string&, int) {
+    watch.step = [&](HWND modal, const std::string&, int visit) {
       auto* dialog = dynamic_cast<CDlgVRZiXunInfo*>(CWnd::FromHandlePermanent(modal));
       if (!dialog) {
         // The message box with the service's answer.
@@ -230,15 +230,23 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
           ::GetWindowText(child, text, sizeof text);
           if (std::string(text).find("预约") != std::string::npos) answer = text;
         }
-        Shot("reservation-answer");
-        return false;
+        if (visit == 0) Shot("reservation-answer");
+        // As a person answers it: Enter on the box.
+        ::SetForegroundWindow(modal);
+        platform::desktop::PressKey(VK_RETURN);
+        return true;
       }
-      if (!answer.empty()) return false;
+      // The service's answer, as the window is about to show it.
+      if (submitted && !dialog->LastMessage().IsEmpty()) {
+        answer = (LPCSTR)dialog->LastMessage();
+        dialog->EndDialog(IDCANCEL);
+        return true;
+      }
       if (!submitted && dialog->Tree().GetCount() >= 3) {
         services = dialog->Tree().GetCount();
         dialog->Tree().SelectItem(dialog->Tree().GetRootItem());
         dialog->SetDlgItemText(IDC_RESERVATION_TEL, "021-5555 0000");
-        dialog->SetDlgItemText(IDC_RESERVATION_MAIL, "zs@example.cn,zs2@example.cn");
+        dialog->SetDlgItemText(IDC_RESERVATION_MAIL, "zs@example.cn,copy");
         Shot("reservation");
         dialog->PostMessage(WM_COMMAND, IDOK, 0);
         submitted = true;
@@ -253,7 +261,7 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   EXPECT_EQ(services, 3);
   EXPECT_EQ(answer, "预约成功,我们的工作人员会尽快与您联系");
   const std::string log = ReadFile(terminal_testing::StationTree() + "/Service/reservations.log");
-  EXPECT_NE(log.find("u01\t1\t021-5555 0000\tzs@example.cn zs2@example.cn"), std::string::npos) << log;
+  EXPECT_NE(log.find("u01\t1\t021-5555 0000\tzs@example.cn copy"), std::string::npos) << log;
 }
 
 }  // namespace
