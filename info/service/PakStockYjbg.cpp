@@ -75,7 +75,7 @@ std::vector<CString> SplitRecord(const CString& line) {
   return fields;
 }
 
-DWORD WINAPI YjbgWorker(LPVOID parameter) {
+DWORD WINAPI StockYjbgWorker(LPVOID parameter) {
   static_cast<CPakStockYjbg*>(parameter)->RunWorker();
   return 0;
 }
@@ -284,7 +284,7 @@ void CPakStockYjbg::OnOK() {
   }
   SetDlgItemText(IDOK, "停止");
   m_nState = kStarting;
-  m_hWorker = ::CreateThread(nullptr, 0, YjbgWorker, this, 0, nullptr);
+  m_hWorker = ::CreateThread(nullptr, 0, StockYjbgWorker, this, 0, nullptr);
   if (!m_hWorker) {
     m_nState = kIdle;
     SetDlgItemText(IDOK, "开始");

@@ -6,6 +6,34 @@
 
 #include <vector>
 
+#pragma pack(push, 1)
+// The envelope in front of a service packet: w1 (big-endian) counts what follows it, w3 checks w1
+// and w2; all zero in requests.
+struct ServiceEnvelope {
+  DWORD w0, w1, w2, w3;
+};
+// The head of a service packet, alike in requests and answers.
+struct ServiceRequestHead {
+  BYTE byOne;
+  BYTE byZero;
+  WORD wOne;
+  SHORT nFunction;     // SERVICE_VERIFY_FUNCTION marks a verification block behind the head
+  DWORD dwRequester;   // 08 08 08 08 in the plain form
+  BYTE byZero2;
+  DWORD dwTextLength;
+  int nError;          // non-zero in an error answer
+};
+// The verification block of a -30000 answer; the client skips it.
+struct ServiceVerifyBlock {
+  BYTE data[528];
+};
+#pragma pack(pop)
+static_assert(sizeof(ServiceEnvelope) == SERVICE_ENVELOPE_SIZE);
+static_assert(sizeof(ServiceRequestHead) == SERVICE_HEAD_SIZE);
+static_assert(SERVICE_ENVELOPE_SIZE + SERVICE_HEAD_SIZE + sizeof(ServiceVerifyBlock) == SERVICE_VERIFY_TEXT_AT);
+// The table text of a request or answer: field count, row count, names, values, each ended by 0x01.
+using ServiceTableText = CString;
+
 // The service head with the requester in its requester field and the text behind it; the length
 // (19 + text), 0 for an empty text.
 int BuildServiceRequest(const CString& text, WORD function, DWORD requester, std::vector<BYTE>& out);
