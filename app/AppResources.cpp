@@ -70,6 +70,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_FUTURES_DIALOG, "未来预测..."},
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
     {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
+    {MF_STRING, ID_SERVER_SCREENING, "系统选股..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},
@@ -97,6 +98,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "服务(&S)"},
     {MF_STRING, ID_SERVICE_TREE_MENU, "用户服务"},
+    {MF_STRING, ID_INFO_PROVIDER_SETTINGS, "预约功能申请..."},
     {MF_END, 0, nullptr},
     // The open pages by name: the page frame's list replaces the placeholder. The arranging
     // commands sit one level down, so the frame window's own numbered list (page frames carry no

@@ -11,6 +11,7 @@
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
 #include "join/InfoBrowseServices.h"
+#include "join/ServiceClientServices.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -28,6 +29,8 @@ class CInfoSiteRoles : public CInfoSiteHost {
     path.Empty();
     return TRUE;
   }
+  // The research reports come from the broker's service.
+  void ShowResearchReport(const void* request) override { terminal::ShowServiceResearchReport(request); }
 };
 CInfoSiteRoles g_infoSite;
 

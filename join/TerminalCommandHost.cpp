@@ -22,6 +22,7 @@
 #include "app/PageFrameLink.h"
 #include "chartbase/PublicData.h"
 #include "join/SectorAlarmHost.h"
+#include "join/ServiceClientServices.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "chartbase/PaneFactory.h"
@@ -150,6 +151,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (id == ID_FUTURES_DIALOG)
     return RunFutureBarDialog(frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr, nullptr);
   if (HasInfoModuleCommand(id)) return RunInfoModuleCommand(id, frame);
+  if (HasServiceDialogCommand(id)) return RunServiceDialogCommand(id, frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
@@ -214,6 +216,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) ||
          terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
+         HasServiceDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

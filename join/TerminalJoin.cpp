@@ -4,6 +4,7 @@
 #include "join/SectorAlarmHost.h"
 #include "join/SettingsServices.h"
 #include "join/ToolDialogServices.h"
+#include "join/ServiceClientServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -544,6 +545,7 @@ void BindTerminalModules() {
   BindInfoModule();
   BindInfoBrowse();
   BindSettingsDialogs();
+  BindServiceClient();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

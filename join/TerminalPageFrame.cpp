@@ -1,7 +1,7 @@
 #include "join/TerminalPageFrame.h"
 
-
 #include "app/DlgToolBarBase.h"
+#include "info/service/ServiceHub.h"
 #include "app/MainFrm.h"
 #include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
@@ -234,6 +234,8 @@ CString CTerminalPageFrame::GetListedName(const CString& registered) {
 
 BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
   if (!CChildFrame::OnCreateClient(lpcs, context)) return FALSE;
+  // The broker service's end of the answers lives once there is a page frame to hear them.
+  EnsureServiceHub();
   if (!GetSingleView())
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
       if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, child)) {

@@ -1700,6 +1700,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   ok &= MakeSampleSectorIndices(shares, days, lastDay);
   ok &= WriteBasicInfoLabels();
   ok &= WriteInformationColumns(shares, days);
+  ok &= WriteServiceSample(lastDay);
   statements.CloseAll();
   ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);

@@ -16,6 +16,10 @@ struct SampleDataSpec {
 // tree below the current program folder and data roots. TRUE when every file was written.
 BOOL MakeSampleData(const SampleDataSpec& spec = SampleDataSpec());
 
+// The broker service's files of the sample ("Service\" and the screening and report templates of
+// the settings folder); TRUE when all were written.
+BOOL WriteServiceSample(int lastDay);
+
 // Makes the sample only when the program folder has no code lists of its own yet (the terminal's
 // start without a server). TRUE when code lists are there afterwards.
 BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec = SampleDataSpec());
