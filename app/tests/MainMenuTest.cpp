@@ -272,7 +272,7 @@ TEST_F(MenuBarPopupsTest, ThePlaceholdersAreReplacedTheFirstTimeTheirDropDownOpe
   } cases[] = {
       {"资讯(&I)", "资讯树|资讯检索|资讯收藏夹|高级资讯|信息维护...|实时解盘||财经"},
       {"扩展(&E)", "行情快讯"},
-      {"服务(&S)", "请登陆!用户功能限制"},
+      {"服务(&S)", "请登陆!用户功能限制|预约功能申请..."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Open(c.caption), c.texts) << c.caption;

@@ -1942,7 +1942,7 @@ TEST_F(TerminalRoadTest, TheInformationAndServiceDropDownsAreBuiltWhenTheyOpenOv
   const std::string info = open("资讯(&I)");
   EXPECT_NE(info.find("财经|"), std::string::npos) << info;
   EXPECT_EQ(info.find("服务端没有定制项目"), std::string::npos) << info;
-  EXPECT_EQ(open("服务(&S)"), "请登陆!用户功能限制|");
+  EXPECT_EQ(open("服务(&S)"), "请登陆!用户功能限制|预约功能申请...|");
   EXPECT_EQ(open("扩展(&E)"), "行情快讯|");
 }
 
@@ -2559,11 +2559,8 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       // Role methods a bound host leaves on the role's body.
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
-      {"CInfoSiteHost", "RunDownloadOperation", "20 information browsing"},
-      {"CInfoSiteHost", "FindInfoSite", "20 information browsing"},
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
       {"CInfoSiteHost", "RunDownloadOperation", "24 history data download and program update"},
-      {"CInfoSiteHost", "ShowResearchReport", "23 broker information service client"},
       {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},
       {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CBarSwitchHost", "ToggleTicker", "22 web views, expert online and news ticker"},

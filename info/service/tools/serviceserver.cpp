@@ -27,10 +27,12 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_signalPush = 0;
 std::atomic<int> g_asked{0};  // 1 pushinfo, 2 push, 3 logins, 4 reservations
+// With --owned 1 the station ends when its control input closes: the program that started it went.
+bool g_owned = false;
 
 int Usage() {
   std::fprintf(stderr, "usage: serviceserver --data <folder> --port <port> [--http-port <port>] [--pace <ms>] "
-                       "[--point-terminal <folder>]\n");
+                       "[--point-terminal <folder>] [--owned 1]\n");
   return 2;
 }
 
@@ -45,6 +47,7 @@ void ReadControlLines() {
     while (g_asked.load() != 0 && !g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     g_asked = asked;
   }
+  if (g_owned) g_stop = 1;
 }
 
 }  // namespace
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--port") == 0) port = std::strtol(value, &end, 10);
     else if (std::strcmp(argv[i], "--http-port") == 0) httpPort = std::strtol(value, &end, 10);
     else if (std::strcmp(argv[i], "--pace") == 0) pace = std::strtol(value, &end, 10);
+    else if (std::strcmp(argv[i], "--owned") == 0) g_owned = std::strtol(value, &end, 10) == 1;
     else return Usage();
     if (end && *end) return Usage();
   }
