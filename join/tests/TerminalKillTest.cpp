@@ -246,7 +246,12 @@ bool WaitUntilIdle(pid_t pid) {
     const long long ticks = CpuTicks(pid, &sleeping);
     if (ticks < 0) return false;
     quiet = ticks == last && sleeping && CatchesTermination(pid) ? quiet + 1 : 0;
-    if (quiet >= 6) return true;
+    // Quiet, and then a while longer: bars take their last sizes from timers after the start, and
+    // every close compared here should see them settled.
+    if (quiet >= 6) {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      return true;
+    }
     last = ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
