@@ -1,11 +1,5 @@
 #include "info/service/tools/ServiceStation.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,6 +14,11 @@ constexpr int kHeadSize = 19, kEnvelopeSize = 16;
 const char kSeparator = '\x01';
 
 uint32_t Rotl(uint32_t v, int bits) { return (v << bits) | (v >> (32 - bits)); }
+
+// The envelope's length word is in network order.
+uint32_t NetworkOrder(uint32_t v) {
+  return ((v & 0xFFu) << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
+}
 
 template <class T>
 T At(const uint8_t* p) {
@@ -145,7 +144,7 @@ CServiceStation::Packet CServiceStation::ServiceAnswer(const uint8_t* request, i
   Put<uint16_t>(answer, 0, kService);
   memcpy(&answer[4], request + 4, 4);
   Put<int32_t>(answer, 16, (int32_t)(kEnvelopeSize + after));
-  const uint32_t w1 = htonl(after), w2 = 0;
+  const uint32_t w1 = NetworkOrder(after), w2 = 0;
   Put<uint32_t>(answer, 24, w1);
   Put<uint32_t>(answer, 28, w2);
   Put<uint32_t>(answer, 32, Rotl(w2, 25) ^ Rotl(w1, 19));
@@ -165,30 +164,14 @@ bool CServiceStation::Start(int port, int httpPort) {
   m_quotes.PrepareWalk();
   if (m_quotes.Start(port) == 0) return false;
   m_quotes.Server().SetSessionHandler([this](int connection, const Packet& request) { return Answer(connection, request); });
-  m_httpListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  setsockopt(m_httpListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons((uint16_t)httpPort);
-  socklen_t size = sizeof address;
-  if (bind(m_httpListen, (sockaddr*)&address, sizeof address) != 0 || listen(m_httpListen, 16) != 0 ||
-      getsockname(m_httpListen, (sockaddr*)&address, &size) != 0) {
-    close(m_httpListen);
-    m_httpListen = -1;
+  if (!m_http.Start(httpPort, [this](const std::string& path, int* status) { return HttpBody(path, status); }))
     return false;
-  }
-  m_httpPort = ntohs(address.sin_port);
-  m_http = std::thread([this] { ServeHttp(); });
+  m_httpPort = m_http.Port();
   return true;
 }
 
 void CServiceStation::Stop() {
-  m_stopping = true;
-  if (m_http.joinable()) m_http.join();
-  if (m_httpListen >= 0) close(m_httpListen);
-  m_httpListen = -1;
+  m_http.Stop();
   m_quotes.Stop();
 }
 
@@ -403,41 +386,3 @@ std::string CServiceStation::HttpBody(const std::string& target, int* status) co
   return "";
 }
 
-void CServiceStation::ServeHttp() {
-  while (!m_stopping) {
-    pollfd p{m_httpListen, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    const int client = accept4(m_httpListen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    std::string request;
-    char buffer[2048];
-    // A request head of at most 8 KB, within two seconds.
-    for (int waited = 0; request.find("\r\n\r\n") == std::string::npos && request.size() < 8192 && waited < 40;) {
-      pollfd c{client, POLLIN, 0};
-      if (poll(&c, 1, 50) <= 0) {
-        ++waited;
-        continue;
-      }
-      const ssize_t n = read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      request.append(buffer, (size_t)n);
-    }
-    int status = 400;
-    std::string body;
-    if (request.rfind("GET ", 0) == 0) {
-      const size_t end = request.find(' ', 4);
-      if (end != std::string::npos) body = HttpBody(request.substr(4, end - 4), &status);
-    }
-    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Bad Request";
-    std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nContent-Type: text/html; charset=gbk\r\nConnection: close\r\n";
-    if (status == 302) reply += "Location: /\r\n";
-    reply += "\r\n" + body;
-    for (size_t sent = 0; sent < reply.size();) {
-      const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += (size_t)n;
-    }
-    close(client);
-  }
-}

@@ -5,6 +5,7 @@
 // attachments (0x0507), pushed information items (0x0906), and the research-report web site over
 // HTTP on a second loopback port. Accounts, pools, reports and attachments come from the tree's
 // "Service" folder (makesample writes one); no account or password is built in.
+#include "companions/QuoteServer/LoopbackHttp.h"
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -47,7 +48,6 @@ class CServiceStation {
   std::string Read(const std::string& relative) const;
   std::string IniValue(const std::string& file, const std::string& section, const std::string& key) const;
   std::vector<std::pair<std::string, std::string>> IniSection(const std::string& file, const std::string& section) const;
-  void ServeHttp();
   std::string HttpBody(const std::string& target, int* status) const;
 
   std::string m_tree;
@@ -58,8 +58,6 @@ class CServiceStation {
   std::map<int, std::string> m_userOf;  // connection -> user number
   std::atomic<int> m_logins{0}, m_refusals{0}, m_reservations{0};
   int m_nextPush = 0;
-  int m_httpListen = -1;
+  companions::LoopbackHttp m_http;
   int m_httpPort = 0;
-  std::atomic<bool> m_stopping{false};
-  std::thread m_http;
 };

@@ -1,0 +1,80 @@
+#include "companions/QuoteServer/LoopbackHttp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace companions {
+
+bool LoopbackHttp::Start(int port, Handler handler) {
+  m_handler = std::move(handler);
+  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listen < 0) return false;
+  int one = 1;
+  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons((uint16_t)port);
+  socklen_t size = sizeof address;
+  if (bind(m_listen, (sockaddr*)&address, sizeof address) != 0 || listen(m_listen, 16) != 0 ||
+      getsockname(m_listen, (sockaddr*)&address, &size) != 0) {
+    close(m_listen);
+    m_listen = -1;
+    return false;
+  }
+  m_port = ntohs(address.sin_port);
+  m_stopping = false;
+  m_thread = std::thread([this] { Serve(); });
+  return true;
+}
+
+void LoopbackHttp::Stop() {
+  m_stopping = true;
+  if (m_thread.joinable()) m_thread.join();
+  if (m_listen >= 0) close(m_listen);
+  m_listen = -1;
+}
+
+void LoopbackHttp::Serve() {
+  while (!m_stopping) {
+    pollfd p{m_listen, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    std::string request;
+    char buffer[2048];
+    // A request head of at most 8 KB, within two seconds.
+    for (int waited = 0; request.find("\r\n\r\n") == std::string::npos && request.size() < 8192 && waited < 40;) {
+      pollfd c{client, POLLIN, 0};
+      if (poll(&c, 1, 50) <= 0) {
+        ++waited;
+        continue;
+      }
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, (size_t)n);
+    }
+    int status = 400;
+    std::string body;
+    if (request.rfind("GET ", 0) == 0) {
+      const size_t end = request.find(' ', 4);
+      if (end != std::string::npos && m_handler) body = m_handler(request.substr(4, end - 4), &status);
+    }
+    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Bad Request";
+    std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nContent-Type: text/html; charset=gbk\r\nConnection: close\r\n";
+    if (status == 302) reply += "Location: /\r\n";
+    reply += "\r\n" + body;
+    for (size_t sent = 0; sent < reply.size();) {
+      const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += (size_t)n;
+    }
+    close(client);
+  }
+}
+
+}  // namespace companions

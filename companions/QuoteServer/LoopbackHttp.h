@@ -1,0 +1,35 @@
+#pragma once
+// A small HTTP server on the loopback for the stations: GET requests only, one at a time, each
+// answered by the handler from its path and closed.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace companions {
+
+class LoopbackHttp {
+ public:
+  // The body for a path; *status 200, 302 (to "/"), 404 or 400.
+  using Handler = std::function<std::string(const std::string& path, int* status)>;
+  LoopbackHttp() = default;
+  ~LoopbackHttp() { Stop(); }
+  LoopbackHttp(const LoopbackHttp&) = delete;
+  LoopbackHttp& operator=(const LoopbackHttp&) = delete;
+
+  // Listens on 127.0.0.1:port (0: a free one); false when it cannot.
+  bool Start(int port, Handler handler);
+  void Stop();
+  int Port() const { return m_port; }
+
+ private:
+  void Serve();
+
+  Handler m_handler;
+  int m_listen = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stopping{false};
+  std::thread m_thread;
+};
+
+}  // namespace companions
