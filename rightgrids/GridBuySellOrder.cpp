@@ -1,6 +1,7 @@
 #include "rightgrids/GridBuySellOrder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,12 @@
 #include "pageframe/QvChildFrame.h"
 
 namespace {
+
+// Positions come from the station: their difference is taken wide and kept in an int's range.
+int InterestChange(int now, int before) {
+  const long long change = (long long)now - before;
+  return (int)std::clamp<long long>(change, INT_MIN, INT_MAX);
+}
 
 enum : WORD { SNAPSHOT_STOCK = 0x0602, SNAPSHOT_HK = 0x0607, SNAPSHOT_FUTURES = 0x0608 };
 constexpr int kStockRecord = 96, kHKRecord = 84, kFuturesRecord = 58;
@@ -252,10 +259,10 @@ void CGridBuySellOrder::ShowSnapshots(const BidAskSnapshot* snapshots, int count
     int change = 0;
     if (futures) {
       if (i > 0 && snapshots[i - 1].openInterest < s.openInterest) {
-        change = s.openInterest - snapshots[i - 1].openInterest;
+        change = InterestChange(s.openInterest, snapshots[i - 1].openInterest);
         m_lastOpenInterest = s.openInterest;
       } else {
-        change = s.openInterest - s.referenceInterest;
+        change = InterestChange(s.openInterest, s.referenceInterest);
       }
     }
     if (row >= GetRowCount() && InsertRow("", -1) < 0) break;

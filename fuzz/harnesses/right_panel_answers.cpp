@@ -19,6 +19,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "fuzz/FuzzSupport.h"
 #include "localdata/SampleData.h"
+#include "market/Packets.h"
 #include "market/StockFind.h"
 
 namespace {

@@ -300,6 +300,24 @@ TEST_F(BidAskTest, FuturesShowOpenInterestAndItsChange) {
   EXPECT_EQ(Cell(1, 0)[2], "?5");
 }
 
+// Positions from a hostile station: their differences do not overflow (the checked build stops on a
+// signed overflow), the change stays at an int's limit.
+TEST_F(BidAskTest, ExtremePositionsShowWithoutOverflow) {
+  CStockInfo* stock = Stock(0x4501, "IF2501");
+  Open(stock);
+  Packet answer = Answer(0x0608, grid->GetLastSerial(), grid->RequesterId(), stock->m_code, 28 + 2 * 58);
+  answer.Put<SHORT>(24, 2);
+  const int interest[] = {2147483647, -2147483647 - 1};
+  const int reference[] = {-2147483647 - 1, 2147483647};
+  for (int i = 0; i < 2; ++i) {
+    const size_t at = 28 + 58 * (size_t)i;
+    answer.Put<SHORT>(at, (SHORT)i).Put<DWORD>(at + 2, 10 + 5 * i).Put<int>(at + 6, 3900000);
+    answer.Put<int>(at + 18, interest[i]).Put<int>(at + 38, reference[i]);
+  }
+  Deliver(grid, answer);
+  EXPECT_EQ(DataRows(), 2);
+}
+
 TEST_F(BidAskTest, CellsDrawFourLinesWithoutTheirMarkersInTheirColours) {
   CStockInfo* stock = Stock(0x1101, "600000");
   Open(stock);
