@@ -92,6 +92,13 @@ CString CNamedItemMap::FindKeyOf(const CObject* value) const {
   return CString();
 }
 
+std::vector<CValue*> CNamedItemMap::OrderedValues(size_t limit) const {
+  std::vector<CValue*> out;
+  for (POSITION pos = m_pOrder ? m_pOrder->GetHeadPosition() : nullptr; pos && out.size() < limit;)
+    if (auto* value = static_cast<CValue*>(m_pOrder->GetNext(pos))) out.push_back(value);
+  return out;
+}
+
 CValue* CNamedItemMap::LookupValue(LPCSTR key) const {
   CObject* value = nullptr;
   return Lookup(key, value) ? static_cast<CValue*>(value) : nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 // The name maps and the value objects they hold: a formula (CExpValue), a numeric parameter
 // (CNumericValue) and a built-in function (CFunExpresion), all answering CValue's operations.
+#include <cstdint>
+#include <vector>
+
 #include "formula/Expression.h"
 
 struct ConditionGroup;
@@ -29,6 +32,8 @@ class CNamedItemMap : public CMapStringToOb {
     m_pOrder = nullptr;
   }
   CPtrList* GetOrderList() const { return m_pOrder; }
+  // The values in their order, at most `limit` of them.
+  std::vector<CValue*> OrderedValues(size_t limit = SIZE_MAX) const;
   // Values that are output lines.
   int CountVisibleItems() const;
   // The key under which a value is stored; empty when it is not.

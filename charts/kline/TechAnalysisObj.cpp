@@ -28,12 +28,8 @@ bool IsValid(double v) { return v != FORMULA_INVALID && v != FORMULA_LOWMARK && 
 // The formula's variables in the formula's order: its output lines and the hidden ones (":=")
 // that later lines read.
 std::vector<CValue*> FormulaVariables(CExpression* formula) {
-  std::vector<CValue*> out;
   CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
-  CPtrList* order = variables ? variables->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;)
-    if (auto* value = static_cast<CValue*>(order->GetNext(pos))) out.push_back(value);
-  return out;
+  return variables ? variables->OrderedValues() : std::vector<CValue*>();
 }
 
 std::vector<CValue*> OutputValues(const std::vector<CValue*>& variables) {
@@ -48,9 +44,8 @@ std::vector<int> Attributes(CValue* value) {
   std::vector<int> out;
   auto* exp = DYNAMIC_DOWNCAST(CExpValue, value);
   CFormulaNameMap* map = exp ? exp->GetParameterMap() : nullptr;
-  CPtrList* order = map ? map->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos && out.size() < 5;) {
-    const double v = static_cast<CValue*>(order->GetNext(pos))->GetValue(0);
+  for (CValue* parameter : map ? map->OrderedValues(5) : std::vector<CValue*>()) {
+    const double v = parameter->GetValue(0);
     out.push_back(std::isfinite(v) && std::fabs(v) < 2147483647.0 ? (int)v : -1);
   }
   return out;

@@ -40,12 +40,8 @@ CFormulaLineCalc::BarFeed g_feed = LoadStoreDayBars;
 
 // The formula's variables in its own order: drawn lines and the hidden ones later lines read.
 std::vector<CValue*> Variables(CExpression* formula) {
-  std::vector<CValue*> out;
   CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
-  CPtrList* order = variables ? variables->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;)
-    if (auto* value = static_cast<CValue*>(order->GetNext(pos))) out.push_back(value);
-  return out;
+  return variables ? variables->OrderedValues() : std::vector<CValue*>();
 }
 
 // The drawing parameters of an output (style, colour, width, line kind, text), -1 where missing.
@@ -53,9 +49,8 @@ std::vector<double> Parameters(CValue* value) {
   std::vector<double> out;
   auto* exp = DYNAMIC_DOWNCAST(CExpValue, value);
   CFormulaNameMap* map = exp ? exp->GetParameterMap() : nullptr;
-  CPtrList* order = map ? map->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos && out.size() < 5;)
-    out.push_back(static_cast<CValue*>(order->GetNext(pos))->GetValue(0));
+  for (CValue* parameter : map ? map->OrderedValues(5) : std::vector<CValue*>())
+    out.push_back(parameter->GetValue(0));
   return out;
 }
 
