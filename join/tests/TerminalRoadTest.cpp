@@ -1395,8 +1395,9 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
     ASSERT_TRUE(WaitFor([&] { return LoggedIn(); }, 20000, 200)) << "never logged in again";
     ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
     ASSERT_TRUE(PushUntilRowsMove(grid));
-    if (flood)
+    if (flood) {
       EXPECT_NE(folder.Read("Setting/runlog.dat").find("接收队列积压"), std::string::npos) << "the flood never met the bound";
+    }
   }
   companions::SetTransportLimits(saved);
 }
