@@ -632,7 +632,9 @@ TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
   ::GetWindowRect(prompt, &box);
   const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   HWND hit = ::WindowFromPoint(middle);
-  EXPECT_TRUE(hit == prompt || ::IsChild(prompt, hit)) << "the prompt is covered";
+  char hitClass[64] = {};
+  ::GetClassName(hit, hitClass, sizeof hitClass);
+  EXPECT_TRUE(hit == prompt || ::IsChild(prompt, hit)) << "the prompt is covered by a " << hitClass;
   Shot("damaged-settings");
   ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
   // The next close writes a settings file of its own; the damaged one stays.

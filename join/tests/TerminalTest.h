@@ -43,6 +43,16 @@ class TerminalTest : public ::testing::Test {
       EXPECT_TRUE(CloseInProcess(app, [this] { Settle(); }));
     }
     SetOwnProcessTerminator(nullptr);
+    DismissPrompt();
+  }
+
+  // The prompt window lives as long as the process, on a thread of its own: a notice one test left
+  // open would lie under the next test's main window and be shown there at once, not after it.
+  static void DismissPrompt() {
+    HWND prompt = ::FindWindow(nullptr, "提示：");
+    if (!prompt || !::IsWindowVisible(prompt)) return;
+    ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 500 && ::IsWindow(prompt) && ::IsWindowVisible(prompt); ++i) ::Sleep(10);
   }
 
   // What a person waits for: queued messages, the start-up and page timers, the answers.
