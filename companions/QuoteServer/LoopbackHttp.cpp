@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+
 namespace companions {
 
 bool LoopbackHttp::Start(int port, Handler handler) {
@@ -62,6 +65,31 @@ void LoopbackHttp::Serve() {
     if (request.rfind("GET ", 0) == 0) {
       const size_t end = request.find(' ', 4);
       if (end != std::string::npos && m_handler) body = m_handler(request.substr(4, end - 4), &status);
+    } else if (request.rfind("POST ", 0) == 0 && m_formHandler) {
+      const size_t headEnd = request.find("\r\n\r\n");
+      size_t length = 0;
+      if (headEnd != std::string::npos) {
+        std::string head = request.substr(0, headEnd);
+        for (char& c : head) c = (char)tolower((unsigned char)c);
+        const size_t at = head.find("\r\ncontent-length:");
+        if (at != std::string::npos) length = strtoul(head.c_str() + at + 17, nullptr, 10);
+      }
+      // A form of at most 64 KB, within two seconds.
+      if (headEnd != std::string::npos && length <= 65536) {
+        for (int waited = 0; request.size() < headEnd + 4 + length && waited < 40;) {
+          pollfd c{client, POLLIN, 0};
+          if (poll(&c, 1, 50) <= 0) {
+            ++waited;
+            continue;
+          }
+          const ssize_t n = read(client, buffer, sizeof buffer);
+          if (n <= 0) break;
+          request.append(buffer, (size_t)n);
+        }
+        const size_t end = request.find(' ', 5);
+        if (request.size() >= headEnd + 4 + length && end != std::string::npos)
+          body = m_formHandler(request.substr(5, end - 5), request.substr(headEnd + 4, length), &status);
+      }
     }
     const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Bad Request";
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +

@@ -288,7 +288,7 @@ LRESULT CDynNewsWnd::OnCommData(WPARAM, LPARAM lParam) {
     case 0x0505: {
       if (!(flags & DYNNEWS_FILE_LINES) || total < 420) break;
       const CString current = UserFilePath();
-      const CString name(reinterpret_cast<const char*>(data + 16 + 224), (int)strnlen(reinterpret_cast<const char*>(data + 16 + 224), 64));
+      const CString name(reinterpret_cast<const char*>(data + 224), (int)strnlen(reinterpret_cast<const char*>(data + 224), 192));
       if (current.IsEmpty() || name.IsEmpty()) break;
       CString currentName = current.Mid(current.ReverseFind('\\') + 1);
       if (currentName.CompareNoCase(name) != 0) break;

@@ -157,7 +157,7 @@ END_MESSAGE_MAP()
 
 CDynNewsWnd::CDynNewsWnd() {
   TickerShared& t = Ticker();
-  if (AfxGetApp()) m_hIcon = AfxGetApp()->LoadIcon(10111);
+  m_hIcon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(10111));
   LoadSettings();
   DynNewsSettings& s = GetDynNewsSettings();
   s.step = 1;
@@ -766,6 +766,9 @@ void DestroyDynNewsWindows(CDynNewsWnd* window) {
   const std::vector<CDynNewsWnd*> all = list;
   list.clear();
   for (CDynNewsWnd* w : all) delete w;
+  Ticker().scrolling = 1;
+  Ticker().paused = 0;
+  Ticker().clickToggle = 0;
 }
 
 void RestartDynNewsTimers(int flag) {

@@ -1,8 +1,11 @@
 #include "info/web/ScollSetSheet.h"
 
 #include "info/web/DynNewsWnd.h"
+#include "mfc/ColorDialog.h"
+#include "mfc/FontDialog.h"
 #include "win32/Resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -22,7 +25,7 @@ const DialogItem kDynNewsLookItems[] = {
     {WC_BUTTON, IDC_DYNNEWS_FONT, 70, 75, 137, 14, WS_TABSTOP, "字体"},
     {WC_STATIC, -1, 7, 98, 60, 9, SS_LEFT, "文字滚动速度"},
     {WC_STATIC, -1, 70, 98, 10, 9, SS_LEFT, "慢"},
-    {"msctls_trackbar32", IDC_DYNNEWS_SPEED, 82, 95, 110, 15, WS_TABSTOP, ""},
+    {WC_SCROLLBAR, IDC_DYNNEWS_SPEED, 82, 96, 110, 10, SBS_HORZ | WS_TABSTOP, ""},
     {WC_STATIC, -1, 195, 98, 10, 9, SS_LEFT, "快"},
     {WC_BUTTON, -1, 7, 116, 200, 40, BS_GROUPBOX, "查看详细内容方式"},
     {WC_BUTTON, IDC_DYNNEWS_SINGLE, 16, 128, 180, 10, BS_AUTORADIOBUTTON | WS_TABSTOP, "单击查看详细内容。"},
@@ -46,7 +49,7 @@ ON_WM_CTLCOLOR()
 ON_BN_CLICKED(IDC_DYNNEWS_FONT, OnFont)
 ON_BN_CLICKED(IDC_DYNNEWS_SINGLE, OnSingle)
 ON_BN_CLICKED(IDC_DYNNEWS_DOUBLE, OnDouble)
-ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_DYNNEWS_SPEED, OnSpeedReleased)
+ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CSetProperty::CSetProperty() : CTevPropertyPage((RegisterDynNewsSheetTemplate(), IDD_DYNNEWS_LOOK)) {}
@@ -54,10 +57,10 @@ CSetProperty::CSetProperty() : CTevPropertyPage((RegisterDynNewsSheetTemplate(),
 BOOL CSetProperty::OnInitDialog() {
   CTevPropertyPage::OnInitDialog();
   DynNewsSettings& s = GetDynNewsSettings();
-  if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_DYNNEWS_SPEED))) {
-    slider->SetRange(0, 100);
+  if (auto* slider = static_cast<CScrollBar*>(GetDlgItem(IDC_DYNNEWS_SPEED))) {
+    slider->SetScrollRange(0, 100);
     if (s.period == 0) s.period = 51;
-    slider->SetPos(101 - s.period);
+    slider->SetScrollPos(101 - s.period);
   }
   ShowFontText(s.font);
   CheckRadioButton(IDC_DYNNEWS_SINGLE, IDC_DYNNEWS_DOUBLE, s.singleClick ? IDC_DYNNEWS_SINGLE : IDC_DYNNEWS_DOUBLE);
@@ -73,14 +76,29 @@ void CSetProperty::ShowFontText(const LOGFONTA& font) {
 void CSetProperty::ApplySpeedPosition(int p) {
   DynNewsSettings& s = GetDynNewsSettings();
   int lo = 0, hi = 100;
-  if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_DYNNEWS_SPEED))) slider->GetRange(lo, hi);
+  if (auto* slider = static_cast<CScrollBar*>(GetDlgItem(IDC_DYNNEWS_SPEED))) slider->GetScrollRange(&lo, &hi);
   s.period = p != 0 ? hi - lo - p + 1 : 0;
   RestartDynNewsTimers(s.period);
 }
 
-void CSetProperty::OnSpeedReleased(NMHDR*, LRESULT* result) {
-  if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_DYNNEWS_SPEED))) ApplySpeedPosition(slider->GetPos());
-  *result = 0;
+// The speed bar moves like a slider; its release sets the speed.
+void CSetProperty::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (!bar || bar->GetDlgCtrlID() != (int)IDC_DYNNEWS_SPEED) return;
+  int at = bar->GetScrollPos();
+  switch (code) {
+    case SB_LINELEFT: at -= 1; break;
+    case SB_LINERIGHT: at += 1; break;
+    case SB_PAGELEFT: at -= 10; break;
+    case SB_PAGERIGHT: at += 10; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: at = (int)pos; break;
+    case SB_LEFT: at = 0; break;
+    case SB_RIGHT: at = 100; break;
+    default: break;
+  }
+  at = std::clamp(at, 0, 100);
+  bar->SetScrollPos(at);
+  if (code != SB_THUMBTRACK) ApplySpeedPosition(at);
 }
 
 COLORREF* CSetProperty::SwatchColor(UINT id) {

@@ -27,7 +27,7 @@ class CSetProperty : public CTevPropertyPage {
   void OnFont();
   void OnSingle();
   void OnDouble();
-  void OnSpeedReleased(NMHDR* header, LRESULT* result);
+  void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   void ShowFontText(const LOGFONTA& font);
   COLORREF* SwatchColor(UINT id);
 };
