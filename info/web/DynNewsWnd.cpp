@@ -718,7 +718,8 @@ class CTickerOwnerWnd : public CWnd {};
 CDynNewsWnd* CreateDynNewsWindow(CWnd* parent, CWnd* target, void (*captionPainter)(CDC*, CRect, int)) {
   TickerShared& t = Ticker();
   if (target) t.target = target->m_hWnd;
-  if (!t.parent && parent) t.parent = parent->m_hWnd;
+  // The host is kept from the first creation, unless its window has gone since.
+  if ((!t.parent || !::IsWindow(t.parent)) && parent) t.parent = parent->m_hWnd;
   if (!t.painter) t.painter = captionPainter;
   if (!t.owner || !::IsWindow(t.owner->m_hWnd)) {
     delete t.owner;

@@ -71,7 +71,7 @@ class CExpertOnlineBar : public CStatusBar {
   LRESULT OnSendResult(WPARAM outcome, LPARAM detail);
   void HandleAnswerList(const char* text, int length);
   // The login name of the information connection.
-  CString RefreshUserName();
+  virtual CString RefreshUserName();
   BOOL IsSending() const;
   CQvFloatWnd* GetAnswersWindow() const { return m_answers; }
 

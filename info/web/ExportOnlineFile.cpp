@@ -31,6 +31,13 @@ void CExpertQuestion::Reset() {
   m_strAnswer.Empty();
   const MarketInfo* info = GetMarketInfo(0x1100);
   m_nDate = info ? info->nDate : 0;
+  if (m_nDate <= 19710100) {
+    // Before the market's day is known the clock's day stands for it, so that a question asked
+    // then is still checked against the day's file.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    m_nDate = now.wYear * 10000 + now.wMonth * 100 + now.wDay;
+  }
 }
 
 BOOL CExpertQuestion::IsValid() const { return m_nDate > 19710100 && !m_strName.IsEmpty() && !m_strQuestion.IsEmpty(); }

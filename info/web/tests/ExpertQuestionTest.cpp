@@ -12,8 +12,7 @@ namespace {
 
 class ExpertQuestionTest : public InfoFolderTest {};
 
-CExpertQuestion Asked(const char* name, const char* code, const char* question, int date) {
-  CExpertQuestion q;
+CExpertQuestion& Asked(CExpertQuestion&& q, const char* name, const char* code, const char* question, int date) {
   q.m_strName = name;
   q.m_strCode = code;
   q.m_strQuestion = question;
@@ -68,11 +67,12 @@ TEST_F(ExpertQuestionTest, AnswerLinesFillTheRecord) {
   // The key of an answered line equals the one saved when the question was sent with its code.
   CExpertQuestion answered;
   answered.ParseAnswerLine("7/u01/[600000]后市如何/e01/持有/200701051432");
-  EXPECT_STREQ(answered.FormatQuestionKey(), Asked("u01", "600000", "后市如何", 20070105).FormatQuestionKey());
+  EXPECT_STREQ(answered.FormatQuestionKey(), Asked(CExpertQuestion(), "u01", "600000", "后市如何", 20070105).FormatQuestionKey());
 }
 
 TEST_F(ExpertQuestionTest, PostBodyEncodesEveryValue) {
-  const CExpertQuestion q = Asked("u01&x=1", "600000", "后市如何? a&b=c", 20070105);
+  CExpertQuestion q;
+  Asked(std::move(q), "u01&x=1", "600000", "后市如何? a&b=c", 20070105);
   const std::string expected = "name=" + PlainEncode("u01&x=1") + "&specialname=" + PlainEncode("全部专家") +
                                "&stockcode=600000&content=" + PlainEncode("后市如何? a&b=c") + "&isfrom=2";
   const CString body = q.FormatPostBody();
@@ -85,14 +85,16 @@ TEST_F(ExpertQuestionTest, PostBodyEncodesEveryValue) {
 
 TEST_F(ExpertQuestionTest, TheFileKeepsOneDayAndKnowsWhatWasAsked) {
   const CString file = CExpertQuestion::QuestionFilePath();
-  CExpertQuestion first = Asked("u01", "600000", "后市如何", 20070105);
+  CExpertQuestion first;
+  Asked(std::move(first), "u01", "600000", "后市如何", 20070105);
   first.Save();
   EXPECT_EQ(first.GetAnswerState(), 1);
   CExpertQuestion again;
   EXPECT_EQ(again.SetQuestion("u01", "600000", "后市如何"), 0) << "the same question was asked today";
   EXPECT_EQ(again.SetQuestion("u01", "600000", "明天呢"), 1);
 
-  CExpertQuestion next = Asked("u01", "", "下周呢", 20070106);
+  CExpertQuestion next;
+  Asked(std::move(next), "u01", "", "下周呢", 20070106);
   next.m_strExpert = "e01";
   next.m_strAnswer = "观望";
   next.Save();
@@ -137,10 +139,13 @@ TEST_F(ExpertQuestionTest, ExportSavesEveryLineAndExportsTheUsersPairs) {
   EXPECT_EQ(date, 20070106);
   EXPECT_STREQ(reinterpret_cast<const char*>(record + 11), "我的专家");
   EXPECT_STREQ(reinterpret_cast<const char*>(record + 75), "20070106.cnt");
-  CFile content;
-  ASSERT_TRUE(content.Open(GetFavoritesFolder("我的专家\\") + "我的专家\\20070106.cnt", CFile::modeRead));
-  std::string html((size_t)content.GetLength(), '\0');
-  content.Read(&html[0], (UINT)html.size());
+  std::string html;
+  {
+    CFile content;
+    ASSERT_TRUE(content.Open(GetFavoritesFolder("我的专家\\") + "我的专家\\20070106.cnt", CFile::modeRead | CFile::shareDenyNone));
+    html.resize((size_t)content.GetLength());
+    content.Read(&html[0], (UINT)html.size());
+  }
   EXPECT_NE(html.find("u01 问: (600000)q1<br>e01 答: a1 (10:0)<br><br>"), std::string::npos);
   EXPECT_EQ(html.find("u02"), std::string::npos) << "another user's pair";
   // Another day's export appends to its own files; the same day is not listed twice.

@@ -27,6 +27,7 @@ class WebWindowsTest : public ::testing::Test {
     folder.MakeFolder("Setting");
     free((void*)app.m_pszProfileName);
     app.m_pszProfileName = _strdup(folder.Windows("Setting\\Merowlind.ini").c_str());
+    resources::RegisterProgramResources();
     parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
   }
   ~WebWindowsTest() override {
@@ -181,10 +182,15 @@ class ExpertServiceTest : public WebWindowsTest {
   bool reject = false;
 };
 
+// The login name of the information connection, as a logged-in user has it.
+class LoggedInBar : public CExpertOnlineBar {
+ public:
+  CString RefreshUserName() override { return m_userName = "u01"; }
+};
+
 TEST_F(ExpertServiceTest, AnsweredQuestionsOfTheUserShowAndAreSaved) {
-  CExpertOnlineBar bar;
+  LoggedInBar bar;
   ASSERT_TRUE(bar.Create(&parent, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 0xE820));
-  bar.m_userName = "u01";
   // Asked today and unanswered in the day's file; then the service's list answers it.
   CExpertQuestion asked;
   asked.m_strName = "u01";

@@ -58,14 +58,19 @@ TEST(InfoPublishPackets, PacketIsHeadBodyAndZeroPaddingToEightBytes) {
 
 TEST(InfoPublishBody, AttachmentTableIsCutFromTheEndByTheTitlesSlots) {
   const InfoTitle item = ItemWithSlots({501, 502});
-  // 1000 bytes: the text is what stands before the two 82-byte entries.
-  std::string body = std::string(836, 'h') + AttachmentEntry("a.doc") + AttachmentEntry("b.xls");
+  // 1000 bytes: 834 of text, CR LF, then the two 82-byte entries.
+  std::string body = std::string(834, 'h') + "\r\n" + AttachmentEntry("a.doc") + AttachmentEntry("b.xls");
   ASSERT_EQ(body.size(), 1000u);
   CString text;
   std::vector<InfoAttachment*> attachments;
+  ASSERT_EQ(ParseInfoBody(&item, body.data(), (int)body.size(), text, &attachments, nullptr, nullptr), 1);
+  EXPECT_EQ(std::string(text, text.GetLength()), std::string(834, 'h') + "\r\n\r\n");
+  // Looking for stamps too leaves the text without its CR LF.
   InfoStamp byline, second;
-  ASSERT_EQ(ParseInfoBody(&item, body.data(), (int)body.size(), text, &attachments, &byline, &second), 1);
-  EXPECT_EQ(std::string(text, text.GetLength()), std::string(836, 'h') + "\r\n");
+  std::vector<InfoAttachment*> again;
+  ParseInfoBody(&item, body.data(), (int)body.size(), text, &again, &byline, &second);
+  EXPECT_EQ(std::string(text, text.GetLength()), std::string(834, 'h'));
+  FreeInfoAttachments(again);
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_STREQ(attachments[0]->szName, "a.doc");
   EXPECT_STREQ(attachments[1]->szName, "b.xls");
