@@ -11,6 +11,7 @@
 #include "info/web/ExpertOnlineStatusBar.h"
 #include "info/web/InfoSend.h"
 #include "info/web/QvFloatWnd.h"
+#include "info/web/ViewExportOnline.h"
 #include "pageframe/QvChildFrame.h"
 #include "resources/Resource.h"
 
@@ -114,6 +115,8 @@ HWND CreateCommentaryWindow(CWnd* frame) {
 }  // namespace
 
 void BindWebServices() {
+  // The expert page is found by its class name in the information module.
+  AfxClassInit(RUNTIME_CLASS(CViewExportOnline));
   GetBarServices().newsTicker = NewsTickerWindow;
   SetCommentaryWindowMaker(CreateCommentaryWindow);
 }

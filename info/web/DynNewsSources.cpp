@@ -40,7 +40,7 @@ int ReadLE32(const BYTE* p) {
 
 // A sign ("+" above base, "-" below, blank when equal) and value / divisor with the decimals;
 // a value of 0 has no data. A divisor of 0 counts as 1.
-CString FormatTickerValue(double value, double base, double divisor, int decimals) {
+CString FormatQuoteValue(double value, double base, double divisor, int decimals) {
   if (value == 0) return " -";
   if (divisor == 0) divisor = 1;
   const char sign = value > base ? '+' : value < base ? '-' : ' ';
@@ -113,37 +113,37 @@ CString FormatDynNewsField(int id, const BYTE* u, const void* stockRecord, int u
   float real = 0;
   memcpy(&real, u + 52, 4);
   switch (id) {
-    case 10048: return FormatTickerValue(i32(32), base, unit, dec);
-    case 10049: return FormatTickerValue(i32(44), base, unit, dec);
-    case 10050: return FormatTickerValue(i32(44) != 0 ? i32(44) - base : 0, 0, unit, dec);
-    case 10051: return FormatTickerValue(u32(48), 0, hand, 0);
-    case 10052: return FormatTickerValue(u32(12), 0, hand, 0);
-    case 10053: return FormatTickerValue(i32(36), base, unit, dec);
-    case 10054: return FormatTickerValue(i32(40), base, unit, dec);
-    case 10055: case 10061: return FormatTickerValue(i32(56), base, unit, dec);
-    case 10056: case 10063: return FormatTickerValue(i32(96), base, unit, dec);
-    case 10057: return FormatTickerValue(i32(44) != 0 ? (i32(44) - base) * 100 : 0, 0, base, dec);
-    case 10059: return FormatTickerValue(base, base, unit, dec);
+    case 10048: return FormatQuoteValue(i32(32), base, unit, dec);
+    case 10049: return FormatQuoteValue(i32(44), base, unit, dec);
+    case 10050: return FormatQuoteValue(i32(44) != 0 ? i32(44) - base : 0, 0, unit, dec);
+    case 10051: return FormatQuoteValue(u32(48), 0, hand, 0);
+    case 10052: return FormatQuoteValue(u32(12), 0, hand, 0);
+    case 10053: return FormatQuoteValue(i32(36), base, unit, dec);
+    case 10054: return FormatQuoteValue(i32(40), base, unit, dec);
+    case 10055: case 10061: return FormatQuoteValue(i32(56), base, unit, dec);
+    case 10056: case 10063: return FormatQuoteValue(i32(96), base, unit, dec);
+    case 10057: return FormatQuoteValue(i32(44) != 0 ? (i32(44) - base) * 100 : 0, 0, base, dec);
+    case 10059: return FormatQuoteValue(base, base, unit, dec);
     case 10060: {
       const double s = stock->m_nAvgVolume;
-      if (s == 0) return FormatTickerValue(0, 0, 100, 2);
+      if (s == 0) return FormatQuoteValue(0, 0, 100, 2);
       const double minutes = GetDayMinuteCount(stock->m_code.wMarketType);
       const double elapsed = GetCurrentTradingMinute(stock->m_code.wMarketType);
-      return FormatTickerValue(std::trunc(u32(48) * minutes * 100 / ((elapsed + 1) * s)), 0, 100, 2);
+      return FormatQuoteValue(std::trunc(u32(48) * minutes * 100 / ((elapsed + 1) * s)), 0, 100, 2);
     }
-    case 10062: return FormatTickerValue(u32(60), 0, hand, 0);
-    case 10064: return FormatTickerValue(u32(100), 0, hand, 0);
-    case 10065: return FormatTickerValue(u32(20), 0, hand, 0);
-    case 10066: return FormatTickerValue(u32(16), 0, hand, 0);
-    case 10067: return FormatTickerValue((double)real * 100, 0, 10000, 2);
-    case 10069: return FormatTickerValue(u32(48) != 0 ? std::trunc(real * unit / u32(48)) : 0, base, unit, dec);
-    case 10070: return FormatTickerValue((i32(36) - i32(40)) * 100, 0, base, 2);
+    case 10062: return FormatQuoteValue(u32(60), 0, hand, 0);
+    case 10064: return FormatQuoteValue(u32(100), 0, hand, 0);
+    case 10065: return FormatQuoteValue(u32(20), 0, hand, 0);
+    case 10066: return FormatQuoteValue(u32(16), 0, hand, 0);
+    case 10067: return FormatQuoteValue((double)real * 100, 0, 10000, 2);
+    case 10069: return FormatQuoteValue(u32(48) != 0 ? std::trunc(real * unit / u32(48)) : 0, base, unit, dec);
+    case 10070: return FormatQuoteValue((i32(36) - i32(40)) * 100, 0, base, 2);
     case 10071:
     case 10072: {
       const double b = i32(60) + i32(68) + i32(76) + i32(84) + i32(92);
       const double a = i32(100) + i32(108) + i32(116) + i32(124) + i32(132);
-      if (id == 10072) return FormatTickerValue(b - a, 0, hand, 2);
-      return FormatTickerValue(b + a == 0 || b == a ? 0 : std::trunc((b - a) * 10000 / (b + a)), 0, 100, 2);
+      if (id == 10072) return FormatQuoteValue(b - a, 0, hand, 2);
+      return FormatQuoteValue(b + a == 0 || b == a ? 0 : std::trunc((b - a) * 10000 / (b + a)), 0, 100, 2);
     }
     default: return "";
   }
@@ -361,6 +361,13 @@ LRESULT CDynNewsWnd::OnCompileData(WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void ActivateTargetWindow() {
+  CWnd* target = GetDynNewsTarget();
+  if (!target) return;
+  if (target->IsIconic() || !target->IsWindowVisible()) target->ShowWindow(SW_RESTORE);
+  target->SetForegroundWindow();
+}
+
 void OpenNoticeList(const BYTE* record) {
   CWnd* target = GetDynNewsTarget();
   int count = 0;
@@ -409,10 +416,7 @@ int DynNewsItem::Activate(CDynNewsWnd* ticker) {
     }
     StockScope scope;
     scope.SetCode(&static_cast<const CStockInfo*>(record)->m_code);
-    if (ticker && ticker->IsFloating()) {
-      if (target->IsIconic() || !target->IsWindowVisible()) target->ShowWindow(SW_RESTORE);
-      target->SetForegroundWindow();
-    }
+    if (ticker && ticker->IsFloating()) ActivateTargetWindow();
     target->SendMessage(g_nMsgCompileDragData, 4096, (LPARAM)&scope);
     return 1;
   }

@@ -661,10 +661,7 @@ void CDynNewsWnd::ShowContextMenu() {
       break;
     }
     case kMenuActivate:
-      if (target) {
-        if (target->IsIconic() || !target->IsWindowVisible()) target->ShowWindow(SW_RESTORE);
-        target->SetForegroundWindow();
-      }
+      ActivateTargetWindow();
       SaveSettings();
       break;
     case kMenuHide:

@@ -152,6 +152,10 @@ CDynNewsWnd* CreateDynNewsWindow(CWnd* parent, CWnd* target, void (*captionPaint
 void DestroyDynNewsWindows(CDynNewsWnd* window);
 void RestartDynNewsTimers(int flag);
 short GetDynNewsLineHeight(CWnd* window);
+// Restores the target window when it is iconic or hidden and brings it to the front.
+void ActivateTargetWindow();
+// Opens the notice list in the information browser on the clicked notice.
+void OpenNoticeList(const BYTE* record);
 // The first ticker, or null.
 CDynNewsWnd* GetFirstDynNewsWindow();
 // The window the tickers act on (the main window), or null.

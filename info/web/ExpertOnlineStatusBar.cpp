@@ -536,9 +536,14 @@ namespace {
 
 DWORD WINAPI PollThreadProc(LPVOID parameter) {
   std::unique_ptr<ExpertPollJob> job(static_cast<ExpertPollJob*>(parameter));
-  auto& state = *job->state;
+  if (!job->state->stop) CExpertOnlineBar::FetchAnswerList(*job->state);
+  return 0;
+}
+
+}  // namespace
+
+void CExpertOnlineBar::FetchAnswerList(PollState& state) {
   const CString path = state.address.folder + "ques_list.asp";
-  if (state.stop) return 0;
   HINTERNET session = InternetOpen("", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   HINTERNET connection = session && !state.stop ? InternetConnect(session, state.address.host, (WORD)state.address.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1) : nullptr;
   HINTERNET request = connection && !state.stop ? HttpOpenRequest(connection, "GET", path, nullptr, nullptr, nullptr, 0, 1) : nullptr;
@@ -558,10 +563,7 @@ DWORD WINAPI PollThreadProc(LPVOID parameter) {
   if (request) InternetCloseHandle(request);
   if (connection) InternetCloseHandle(connection);
   if (session) InternetCloseHandle(session);
-  return 0;
 }
-
-}  // namespace
 
 void CExpertOnlineBar::WaitAnswerPoll() {
   if (!m_pollThread) return;

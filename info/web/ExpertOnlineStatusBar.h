@@ -102,6 +102,8 @@ class CExpertOnlineBar : public CStatusBar {
 
  public:
   struct PollState;
+  // On the poll thread: fetches the list and hands a grown one to the bar (stops at the flag).
+  static void FetchAnswerList(PollState& state);
 
  protected:
   std::shared_ptr<PollState> m_poll;

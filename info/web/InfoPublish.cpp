@@ -1,5 +1,6 @@
 #include "info/web/InfoPublish.h"
 
+#include "market/Packets.h"
 #include "pageframe/QvChildFrame.h"
 #include "win32/Registry.h"
 
@@ -75,7 +76,8 @@ std::vector<BYTE> BuildInfoPacket(WORD type, const void* body, int length) {
 void SendInfoPacket(WORD type, const void* body, int length) {
   const std::vector<BYTE> packet = BuildInfoPacket(type, body, length);
   if (packet.empty()) return;
-  if (CQvChildFrame* frame = GetActivePageFrame()) frame->SendRequestOnLink(packet.data(), (int)packet.size(), 0, 1);
+  // The information server takes the publishing packets: they go on its connection.
+  if (CQvChildFrame* frame = GetActivePageFrame()) frame->SendRequestOnLink(packet.data(), (int)packet.size(), 0, COMM_CLASS_INFO);
 }
 
 void SendInfoStateChange(const void* record, int position, int operation) {
@@ -203,15 +205,13 @@ std::vector<BYTE> BuildPublishRequest(const InfoTitle& title, const CString& tex
   const int bodyLength = text.GetLength() + 2 + 82 * (int)k;
   size_t dataBytes = 0;
   for (size_t i = 0; i < k; ++i) dataBytes += attachments[i]->data.size();
-  std::vector<BYTE> out(285 + (size_t)bodyLength + dataBytes, 0);
-  BYTE* p = out.data() + 4;
-  memcpy(p, &title, sizeof title);
-  memcpy(out.data() + 260, &bodyLength, 4);
-  for (size_t i = 0; i < k; ++i) {
-    const DWORD size = (DWORD)attachments[i]->data.size();
-    memcpy(out.data() + 264 + 4 * i, &size, 4);
-  }
-  p = out.data() + 284;
+  std::vector<BYTE> out(sizeof(InfoPublishRequest) + 1 + (size_t)bodyLength + dataBytes, 0);
+  InfoPublishRequest head{};
+  head.title = title;
+  head.nBodyLength = bodyLength;
+  for (size_t i = 0; i < k; ++i) head.dwSizes[i] = (DWORD)attachments[i]->data.size();
+  memcpy(out.data(), &head, sizeof head);
+  BYTE* p = out.data() + sizeof head;
   memcpy(p, (LPCSTR)text, (size_t)text.GetLength());
   p += text.GetLength();
   *p++ = '\r';

@@ -52,6 +52,15 @@ struct InfoStamp {
 };
 static_assert(sizeof(InfoStamp) == 70);
 
+// The fixed part of the publish request's body; the item body, the attachments' data and a zero follow.
+struct InfoPublishRequest {
+  int nZero;
+  InfoTitle title;
+  int nBodyLength;  // text + CR LF + 82 per attachment
+  DWORD dwSizes[5];
+};
+static_assert(sizeof(InfoPublishRequest) == 284);
+
 // Body of the state-change request.
 struct InfoStateRequest {
   int nOperation;
@@ -89,7 +98,7 @@ struct InfoListEntry {
 
 // The whole packet (head, body, zero padding to 8 bytes); empty for a missing body.
 std::vector<BYTE> BuildInfoPacket(WORD type, const void* body, int length);
-// Sends it on the quotes connection of the active page frame.
+// Sends it on the information connection of the active page frame.
 void SendInfoPacket(WORD type, const void* body, int length);
 void SendInfoStateChange(const void* record, int position, int operation);
 

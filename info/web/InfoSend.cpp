@@ -24,6 +24,7 @@ using platform::DialogItem;
 using platform::DialogTemplate;
 
 constexpr UINT_PTR kSendRefreshTimer = 0x5E4D;
+CInfoSend* g_lastInfoSend = nullptr;
 constexpr char kTitleSeparator[] = ";,?.";
 constexpr char kReturnNote[] = "资讯退回信息.TXT";
 
@@ -68,7 +69,7 @@ void RegisterInfoSendTemplate() {
 CString SendProfilePath() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }
 
 BOOL HasDataConnection() {
-  CCommLink* link = GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* link = GetCommDataManager().GetSiteLink(COMM_CLASS_INFO);
   return link && link->HasHandle();
 }
 
@@ -117,7 +118,7 @@ BEGIN_MESSAGE_MAP(CInfoSend, CTevBaseDialog)
 ON_BN_CLICKED(IDC_SEND_SUBMIT, OnSubmit)
 ON_BN_CLICKED(IDC_SEND_CLEAR, OnClearContent)
 ON_BN_CLICKED(IDC_SEND_REVIEW, OnReviewCommand)
-ON_BN_CLICKED(IDC_SEND_ADD, OnAddAttachmentButton)
+ON_BN_CLICKED(IDC_SEND_ADD, OnAddAttachment)
 ON_BN_CLICKED(IDC_SEND_DELETE, OnDeleteAttachments)
 ON_BN_CLICKED(IDC_SEND_DELETE_ALL, ClearAttachments)
 ON_BN_CLICKED(IDC_SEND_EXIT, OnExit)
@@ -136,6 +137,7 @@ CInfoSend::CInfoSend(CWnd* parent) : CTevBaseDialog((RegisterInfoSendTemplate(),
 
 CInfoSend::~CInfoSend() {
   UnregisterCommDataWindow(this);
+  if (g_lastInfoSend == this) g_lastInfoSend = nullptr;
   for (InfoAttachment* a : m_attachments) delete a;
   m_attachments.clear();
   for (InfoListEntry* e : m_entries) delete e;
@@ -368,18 +370,30 @@ void CInfoSend::ClearAttachments() {
   FillAttachmentRows();
 }
 
-void CInfoSend::OnAddAttachmentButton() {
-  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All files(*.*)|*.*|", this);
-  if (dialog.DoModal() != IDOK) return;
+BOOL PickAttachmentFile(CWnd* owner, std::vector<BYTE>& bytes, CString& name) {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All files(*.*)|*.*|", owner);
+  if (dialog.DoModal() != IDOK) return FALSE;
   const CString path = dialog.GetPathName();
-  if (!IsAcceptableAttachmentName(path)) return;
+  if (!IsAcceptableAttachmentName(path)) return FALSE;
   CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return FALSE;
   const ULONGLONG size = file.GetLength();
-  // Bounded before it is read: a file beyond the space left is refused by AddAttachment's message.
-  std::vector<BYTE> bytes((size_t)std::min<ULONGLONG>(size, SEND_MAX_ATTACHMENT_BYTES + 1ull));
-  if (!bytes.empty()) file.Read(bytes.data(), (UINT)bytes.size());
-  AddAttachment(dialog.GetFileName(), bytes);
+  // Bounded before it is read: a file beyond the space left is refused by its message.
+  bytes.assign((size_t)std::min<ULONGLONG>(size, SEND_MAX_ATTACHMENT_BYTES + 1ull), 0);
+  if (bytes.empty()) return FALSE;
+  file.Read(bytes.data(), (UINT)bytes.size());
+  name = dialog.GetFileName();
+  return TRUE;
+}
+
+void CInfoSend::OnAddAttachment() {
+  if ((int)m_attachments.size() >= SEND_MAX_ATTACHMENTS) {
+    AddAttachment("", {});  // says the count
+    return;
+  }
+  std::vector<BYTE> bytes;
+  CString name;
+  if (PickAttachmentFile(this, bytes, name)) AddAttachment(name, bytes);
 }
 
 void CInfoSend::OnDeleteAttachments() {
@@ -454,7 +468,7 @@ int CInfoSend::RequestItemList() {
     at += parts[i].size();
   }
   CQvChildFrame* frame = GetActivePageFrame();
-  if (frame) frame->SendRequestOnLink(bundle.data(), (int)bundle.size(), 1, 1);
+  if (frame) frame->SendRequestOnLink(bundle.data(), (int)bundle.size(), 1, COMM_CLASS_INFO);
   return frame ? 1 : 0;
 }
 
@@ -571,6 +585,8 @@ void CInfoSend::PostNcDestroy() {
   CTevBaseDialog::PostNcDestroy();
 }
 
+CInfoSend* GetLastInfoSend() { return g_lastInfoSend && ::IsWindow(g_lastInfoSend->m_hWnd) ? g_lastInfoSend : nullptr; }
+
 CInfoSend* ShowInfoPublishDialog(CWnd* parent) {
   auto* dialog = new CInfoSend(parent);
   // Modeless: the dialog deletes itself when its window goes.
@@ -581,5 +597,6 @@ CInfoSend* ShowInfoPublishDialog(CWnd* parent) {
   }
   RegisterCommDataWindow(dialog);
   dialog->ShowWindow(SW_SHOW);
+  g_lastInfoSend = dialog;
   return dialog;
 }

@@ -70,7 +70,7 @@ class CInfoSend : public CTevBaseDialog {
   void OnSubmit();
   void OnClearContent();
   void OnReviewCommand();
-  void OnAddAttachmentButton();
+  void OnAddAttachment();
   void OnDeleteAttachments();
   void OnExit();
   void OnRefresh();
@@ -96,9 +96,14 @@ class CInfoSend : public CTevBaseDialog {
   CListCtrl m_itemList;
 };
 
+// The publishing dialog opened last, while its window lives.
+CInfoSend* GetLastInfoSend();
 // Command 28694: opens a publishing dialog over the parent (it deletes itself when closed).
 CInfoSend* ShowInfoPublishDialog(CWnd* parent);
 // Writes the categories into "Setting\ServiceTree.ini".
 void WriteServiceCategories(const std::vector<int>& categories);
+// The open-file dialog for an attachment: the file's bytes (at most one byte beyond the space of
+// all attachments) and its name; FALSE when nothing usable was picked.
+BOOL PickAttachmentFile(CWnd* owner, std::vector<BYTE>& bytes, CString& name);
 // A picked file's checks: program files and empty files are refused.
 BOOL IsAcceptableAttachmentName(LPCSTR name);

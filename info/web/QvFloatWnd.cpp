@@ -23,7 +23,7 @@ constexpr int kFloatListId = 1001;
 constexpr UINT kFloatViewCommand = 28512;
 constexpr int kFloatSettingsPage = 10161;
 // A commentary item's head before its text.
-constexpr int kCommentaryHead = 76;
+constexpr int kCommentaryHead = (int)sizeof(CommentaryItem);
 
 HCURSOR FloatHandCursor() { return LoadCursor(nullptr, IDC_HAND); }
 
@@ -323,11 +323,11 @@ int CQvFloatWnd::AddCommentary(const BYTE* answer, int length) {
   WORD type;
   memcpy(&type, answer, 2);
   if (type != 0x0A08) return 1;
-  if (length < 20) return 0;
-  WORD column;
-  short count;
-  memcpy(&column, answer + 16, 2);
-  memcpy(&count, answer + 18, 2);
+  if (length < (int)sizeof(LiveCommentaryAnswer)) return 0;
+  LiveCommentaryAnswer head;
+  memcpy(&head, answer, sizeof head);
+  const WORD column = head.wColumn;
+  const short count = head.nCount;
   if (count <= 0) return 0;
   if (!IsColumnShown(column, 0)) return 0;
   // Each item is walked within the received bytes; an item claiming more than is there ends it.

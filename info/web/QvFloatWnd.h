@@ -10,6 +10,26 @@ constexpr int FLOAT_MAX_ITEMS = 256;
 // Items the list keeps; the oldest go first beyond it.
 constexpr int FLOAT_MAX_ROWS = 500;
 
+#pragma pack(push, 1)
+// The live commentary answer (0x0A08): the request head, the column, the item count, then items.
+struct LiveCommentaryAnswer {
+  WORD wType;
+  BYTE head[14];
+  WORD wColumn;
+  SHORT nCount;
+};
+static_assert(sizeof(LiveCommentaryAnswer) == 20);
+// One item: its text (zero-terminated, `wLength` bytes with the zero) follows the head.
+struct CommentaryItem {
+  DWORD dwDate;
+  DWORD dwTime;
+  char szTitle[64];
+  WORD wKind;  // 1: the title only, the text is in the favourites
+  WORD wLength;
+};
+static_assert(sizeof(CommentaryItem) == 76);
+#pragma pack(pop)
+
 struct FloatItemData {
   DWORD date = 0;
   DWORD time = 0;

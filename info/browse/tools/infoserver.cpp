@@ -50,10 +50,13 @@ bool g_owned = false;
 bool RunWebControlLine(CInfoStation& station, const std::string& line) {
   if (line == "ticker") {
     station.Server().SendToAll(CStationWeb::BuildTickerPush());
+    std::printf("pushed ticker\n");
   } else if (line == "commentary") {
     station.Server().SendToAll(CStationWeb::BuildCommentaryPush(1, {"大盘震荡上行，成交温和放大。", "券商板块午后走强。"}));
+    std::printf("pushed commentary\n");
   } else if (line.rfind("tickerfile ", 0) == 0) {
     station.Server().SendToAll(CStationWeb::BuildTickerFilePush(line.substr(11), "[1]\r\na=站内公告\r\nb=欢迎使用\r\n"));
+    std::printf("pushed tickerfile\n");
   } else if (line == "published") {
     std::printf("published %zu %s\n", station.Web().PublishedCount(), station.Web().LastPublishedTitle().c_str());
   } else if (line == "expert") {
