@@ -373,6 +373,7 @@ void BindShellHooks() {
   pages.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
   pages.shutdownModules = [] {
     DestroyToolDialogs();
+    terminal::CloseWebServices();
     ShutdownModules();
     ReleaseViewMenus();
     FreeContentMenus();

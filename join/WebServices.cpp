@@ -86,6 +86,7 @@ BOOL RunInfoPublish() { return ShowInfoPublishDialog(AfxGetMainWnd()) != nullptr
 
 void CloseWebServices() {
   SetExpertClosing(TRUE);
+  if (CInfoSend* dialog = GetLastInfoSend()) dialog->DestroyWindow();
   if (g_expertBar) {
     if (::IsWindow(g_expertBar->m_hWnd)) g_expertBar->DestroyWindow();
     delete g_expertBar;
@@ -95,6 +96,8 @@ void CloseWebServices() {
     UnregisterCommDataWindow(ticker);
     DestroyDynNewsWindows(ticker);
   }
+  // A new start in the same process (the tests) may make its workers again.
+  SetExpertClosing(FALSE);
 }
 
 namespace {

@@ -36,7 +36,13 @@ TickerShared& Ticker() {
   return shared;
 }
 
-CWnd* TickerTarget() { return Ticker().target && ::IsWindow(Ticker().target) ? CWnd::FromHandle(Ticker().target) : nullptr; }
+// The stored target, else the program's main window (a ticker made while the main window was
+// still being built got none).
+CWnd* TickerTarget() {
+  if (Ticker().target && ::IsWindow(Ticker().target)) return CWnd::FromHandle(Ticker().target);
+  CWnd* main = AfxGetMainWnd();
+  return main && ::IsWindow(main->m_hWnd) ? main : nullptr;
+}
 
 CString TickerProfilePath() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }
 

@@ -66,6 +66,9 @@ void RegisterInfoSendTemplate() {
   platform::RegisterDialogTemplates(templates);
 }
 
+// A combo box of the dialog once its window is there.
+CComboBox* Box(CComboBox& box) { return ::IsWindow(box.m_hWnd) ? &box : nullptr; }
+
 CString SendProfilePath() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }
 
 BOOL HasDataConnection() {
@@ -150,15 +153,19 @@ BOOL CInfoSend::OnInitDialog() {
   GetWindowText(caption);
   caption += "    账号:[" + GetLinkSiteText(nullptr) + "]名称[" + m_account.name + "]";
   SetWindowText(caption);
-  if (auto* title = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_TITLE))) title->LimitText(63);
+  m_titleBox.SubclassDlgItem(IDC_SEND_TITLE, this);
+  m_categoryBox.SubclassDlgItem(IDC_SEND_CATEGORY, this);
+  m_starBox.SubclassDlgItem(IDC_SEND_STAR, this);
+  m_roleBox.SubclassDlgItem(IDC_SEND_ROLE, this);
+  m_titleBox.LimitText(63);
   LoadTitleHistory();
-  if (auto* role = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_ROLE))) {
+  if (auto* role = Box(m_roleBox)) {
     role->AddString("作者");
     role->AddString("编辑");
   }
   static const char* const kStars[] = {"★        ", "★★      ", "★★★    ", "★★★★  ", "★★★★★"};
   static const int kLevels[] = {0x800000, 0x1000000, 0x2000000, 0x4000000, 0x8000000};
-  if (auto* star = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_STAR))) {
+  if (auto* star = Box(m_starBox)) {
     for (int i = 0; i < 5; ++i) {
       m_starMap.SetAt(kLevels[i], CodeNameItem(i, kStars[i]));
       star->SetItemData(star->AddString(kStars[i]), (DWORD_PTR)kLevels[i]);
@@ -168,7 +175,7 @@ BOOL CInfoSend::OnInitDialog() {
       if (kLevels[i] == own) star->SetCurSel(i);
   }
   // Categories: those the service named last (ServiceTree.ini), else the information tree's columns.
-  if (auto* category = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_CATEGORY))) {
+  if (auto* category = Box(m_categoryBox)) {
     CStringArray keys;
     ReadProfileSectionKeys("资讯类别", keys, GetSpecialPath(SF_SETTING) + "ServiceTree.ini");
     for (int i = 0; i < keys.GetSize(); ++i) category->SetItemData(category->AddString(keys[i]), (DWORD_PTR)atoi(keys[i]));
@@ -202,7 +209,7 @@ CString CInfoSend::GetBodyText() const {
 }
 
 void CInfoSend::LoadTitleHistory() {
-  auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_TITLE));
+  auto* box = Box(m_titleBox);
   CString value;
   if (!ReadProfileString("SendInfoSaveTitle", "SaveTitle", value, SendProfilePath())) {
     WriteProfileStringValue("SendInfoSaveTitle", "SaveTitle", "", SendProfilePath());
@@ -240,7 +247,7 @@ void CInfoSend::OnTitleKillFocus() {
     if (m_titleHistory[i] == quoted) m_titleHistory.RemoveAt(i);
   m_titleHistory.InsertAt(0, quoted);
   if (m_titleHistory.GetSize() > SEND_MAX_TITLES) m_titleHistory.SetSize(SEND_MAX_TITLES);
-  if (auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_TITLE))) {
+  if (auto* box = Box(m_titleBox)) {
     box->ResetContent();
     for (int i = 0; i < m_titleHistory.GetSize(); ++i) box->AddString(m_titleHistory[i].Mid(1, m_titleHistory[i].GetLength() - 2));
     box->SetWindowText(title);
@@ -264,7 +271,7 @@ std::vector<BYTE> CInfoSend::BuildPublishBody(InfoTitle* titleOut) {
   CString text = GetBodyText();
   if (IsInfoStamp(&m_secondStamp) && m_secondStamp.kind == 2) text += m_secondStamp.ToText();
   CString role, byline;
-  if (auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_ROLE)); box && box->GetCurSel() >= 0) box->GetLBText(box->GetCurSel(), role);
+  if (auto* box = Box(m_roleBox); box && box->GetCurSel() >= 0) box->GetLBText(box->GetCurSel(), role);
   GetDlgItemText(IDC_SEND_BYLINE, byline);
   byline.Trim();
   if (!role.IsEmpty() && !byline.IsEmpty()) {
@@ -276,7 +283,7 @@ std::vector<BYTE> CInfoSend::BuildPublishBody(InfoTitle* titleOut) {
   GetDlgItemText(IDC_SEND_CATEGORY, category);
   category.Trim();
   int level = 0;
-  if (auto* star = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_STAR)); star && star->GetCurSel() >= 0)
+  if (auto* star = Box(m_starBox); star && star->GetCurSel() >= 0)
     level = (int)star->GetItemData(star->GetCurSel());
   if (level == 0) level = (int)(m_account.rights & INFO_LEVEL_MASK);
   titleText = "[" + category + "] " + titleText;
@@ -441,7 +448,7 @@ void CInfoSend::OnRefresh() {
 
 int CInfoSend::RequestItemList() {
   if (!HasDataConnection()) return 0;
-  auto* category = static_cast<CComboBox*>(GetDlgItem(IDC_SEND_CATEGORY));
+  auto* category = Box(m_categoryBox);
   if (!category) return 0;
   const BYTE serial = (BYTE)NextRequestSerial(1);
   std::vector<std::vector<BYTE>> parts;

@@ -92,6 +92,7 @@ class CInfoSend : public CTevBaseDialog {
   InfoStamp m_byline, m_secondStamp;
   UINT_PTR m_refreshTimer = 0;
   BOOL m_awaitingAck = FALSE;
+  CComboBox m_titleBox, m_categoryBox, m_starBox, m_roleBox;
   CListCtrl m_attachmentList;
   CListCtrl m_itemList;
 };

@@ -57,10 +57,10 @@ CSetProperty::CSetProperty() : CTevPropertyPage((RegisterDynNewsSheetTemplate(),
 BOOL CSetProperty::OnInitDialog() {
   CTevPropertyPage::OnInitDialog();
   DynNewsSettings& s = GetDynNewsSettings();
-  if (auto* slider = static_cast<CScrollBar*>(GetDlgItem(IDC_DYNNEWS_SPEED))) {
-    slider->SetScrollRange(0, 100);
+  if (HWND slider = ::GetDlgItem(m_hWnd, IDC_DYNNEWS_SPEED)) {
+    ::SetScrollRange(slider, SB_CTL, 0, 100, FALSE);
     if (s.period == 0) s.period = 51;
-    slider->SetScrollPos(101 - s.period);
+    ::SetScrollPos(slider, SB_CTL, 101 - s.period, TRUE);
   }
   ShowFontText(s.font);
   CheckRadioButton(IDC_DYNNEWS_SINGLE, IDC_DYNNEWS_DOUBLE, s.singleClick ? IDC_DYNNEWS_SINGLE : IDC_DYNNEWS_DOUBLE);
@@ -76,7 +76,7 @@ void CSetProperty::ShowFontText(const LOGFONTA& font) {
 void CSetProperty::ApplySpeedPosition(int p) {
   DynNewsSettings& s = GetDynNewsSettings();
   int lo = 0, hi = 100;
-  if (auto* slider = static_cast<CScrollBar*>(GetDlgItem(IDC_DYNNEWS_SPEED))) slider->GetScrollRange(&lo, &hi);
+  if (HWND slider = ::GetDlgItem(m_hWnd, IDC_DYNNEWS_SPEED)) ::GetScrollRange(slider, SB_CTL, &lo, &hi);
   s.period = p != 0 ? hi - lo - p + 1 : 0;
   RestartDynNewsTimers(s.period);
 }
@@ -84,7 +84,8 @@ void CSetProperty::ApplySpeedPosition(int p) {
 // The speed bar moves like a slider; its release sets the speed.
 void CSetProperty::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   if (!bar || bar->GetDlgCtrlID() != (int)IDC_DYNNEWS_SPEED) return;
-  int at = bar->GetScrollPos();
+  const HWND slider = bar->m_hWnd;
+  int at = ::GetScrollPos(slider, SB_CTL);
   switch (code) {
     case SB_LINELEFT: at -= 1; break;
     case SB_LINERIGHT: at += 1; break;
@@ -97,7 +98,7 @@ void CSetProperty::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     default: break;
   }
   at = std::clamp(at, 0, 100);
-  bar->SetScrollPos(at);
+  ::SetScrollPos(slider, SB_CTL, at, TRUE);
   if (code != SB_THUMBTRACK) ApplySpeedPosition(at);
 }
 
