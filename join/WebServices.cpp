@@ -35,7 +35,11 @@ CQvStatusWnd* LiveStatus() {
 }  // namespace
 
 CWnd* NewsTickerWindow() {
-  if (CDynNewsWnd* ticker = GetFirstDynNewsWindow()) return ::IsWindow(ticker->m_hWnd) ? ticker : nullptr;
+  if (CDynNewsWnd* ticker = GetFirstDynNewsWindow()) {
+    // The expert bar comes with the main window's status strip, once the main window is there.
+    if (!g_expertBar && !g_makingTicker && GetMainFrame() && ::IsWindow(GetMainFrame()->m_hWnd)) ExpertOnlineBarWindow();
+    return ::IsWindow(ticker->m_hWnd) ? ticker : nullptr;
+  }
   CQvStatusWnd* status = LiveStatus();
   if (!status || g_makingTicker) return nullptr;
   g_makingTicker = true;
@@ -46,8 +50,6 @@ CWnd* NewsTickerWindow() {
   }
   g_makingTicker = false;
   if (ticker) status->RecalcLayout();
-  // The expert bar comes with the main window's status strip.
-  ExpertOnlineBarWindow();
   return ticker;
 }
 
@@ -69,15 +71,18 @@ int IsNewsTickerVisible() {
 CWnd* ExpertOnlineBarWindow() {
   if (g_expertBar && ::IsWindow(g_expertBar->m_hWnd)) return g_expertBar;
   CMainFrame* main = GetMainFrame();
-  if (!main || !::IsWindow(main->m_hWnd)) return nullptr;
+  if (!main || !::IsWindow(main->m_hWnd) || g_makingTicker) return nullptr;
+  g_makingTicker = true;  // the bar's creation lays the main window out again
   delete g_expertBar;
   g_expertBar = new CExpertOnlineBar;
   if (!g_expertBar->Create(main, WS_CHILD | CBRS_BOTTOM, 0xE820)) {
     delete g_expertBar;
     g_expertBar = nullptr;
+    g_makingTicker = false;
     return nullptr;
   }
   g_expertBar->ShowWindow(g_expertBar->m_show ? SW_SHOW : SW_HIDE);
+  g_makingTicker = false;
   main->RecalcLayout();
   return g_expertBar;
 }

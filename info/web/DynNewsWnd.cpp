@@ -187,7 +187,7 @@ CDynNewsWnd::~CDynNewsWnd() {
   m_menuButton = nullptr;
   FreeItems();
   SaveNotices(TRUE);
-  if (m_stripOld) m_stripDC.SelectObject(m_stripOld);
+  if (m_stripOld) ::SelectObject(m_stripDC.GetSafeHdc(), m_stripOld);
   m_stripOld = nullptr;
   auto& list = Ticker().windows;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -355,7 +355,7 @@ void CDynNewsWnd::Relayout(DynNewsItem* keep) {
     lastHeight = ir.Height();
     if (i + 1 == m_items.size()) m_length += 20;
   }
-  if (m_stripOld) m_stripDC.SelectObject(m_stripOld);
+  if (m_stripOld) ::SelectObject(m_stripDC.GetSafeHdc(), m_stripOld);
   m_stripOld = nullptr;
   m_strip.DeleteObject();
   if (!m_stripDC.GetSafeHdc()) m_stripDC.CreateCompatibleDC(&screen);
@@ -368,7 +368,7 @@ void CDynNewsWnd::Relayout(DynNewsItem* keep) {
       m_strip.CreateCompatibleBitmap(&screen, m_length, contentHeight);
       m_centring = (int)(short)((contentHeight - lastHeight) / 2);
     }
-    m_stripOld = m_stripDC.SelectObject(&m_strip);
+    m_stripOld = ::SelectObject(m_stripDC.GetSafeHdc(), m_strip.GetSafeHandle());
     const CSize size = vertical ? CSize(contentWidth, m_length) : CSize(m_length, contentHeight);
     m_stripDC.FillSolidRect(0, 0, size.cx, size.cy, s.scrollBackColor);
     // Items were measured in window coordinates; the strip starts at the content's origin.

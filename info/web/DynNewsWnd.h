@@ -139,7 +139,8 @@ class CDynNewsWnd : public CWnd {
   int m_centring = 0;
   CBitmap m_strip;
   CDC m_stripDC;
-  CBitmap* m_stripOld = nullptr;
+  // The strip DC's bitmap before ours (a handle: wrapper objects of selections do not last).
+  HGDIOBJ m_stripOld = nullptr;
   CString m_sectorName;
   CPtrArray m_sectorStocks;
   CWnd* m_menuButton = nullptr;

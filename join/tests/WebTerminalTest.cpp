@@ -80,6 +80,11 @@ TEST_F(WebTerminalTest, AnExpertQuestionGetsItsAnswer) {
   terminal::NewsTickerWindow();
   auto* bar = static_cast<CExpertOnlineBar*>(terminal::ExpertOnlineBarWindow());
   ASSERT_NE(bar, nullptr);
+  // The bar shows at the foot of the main window, above the status strip's bar.
+  CRect barRect;
+  bar->GetWindowRect(barRect);
+  EXPECT_TRUE(bar->IsWindowVisible());
+  EXPECT_GE(barRect.Height(), 21) << barRect.left << "," << barRect.top << " " << barRect.Width() << "x" << barRect.Height();
   bar->m_code.SetWindowText("600000 浦发银行");
   bar->m_question.SetWindowText("后市如何? 量&价");
   bar->SendQuestion();
