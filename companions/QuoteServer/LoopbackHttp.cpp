@@ -11,6 +11,28 @@
 
 namespace companions {
 
+namespace {
+
+// Reads from the client into `request` until `enough` holds, the size passes `limit` or two
+// seconds go by without data; false when the peer closed or failed.
+template <class Enough>
+bool ReadRequest(int client, std::string& request, size_t limit, Enough enough) {
+  char buffer[2048];
+  for (int waited = 0; !enough() && request.size() < limit && waited < 40;) {
+    pollfd c{client, POLLIN, 0};
+    if (poll(&c, 1, 50) <= 0) {
+      ++waited;
+      continue;
+    }
+    const ssize_t n = read(client, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    request.append(buffer, (size_t)n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LoopbackHttp::Start(int port, Handler handler) {
   m_handler = std::move(handler);
   m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -48,18 +70,8 @@ void LoopbackHttp::Serve() {
     const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     std::string request;
-    char buffer[2048];
     // A request head of at most 8 KB, within two seconds.
-    for (int waited = 0; request.find("\r\n\r\n") == std::string::npos && request.size() < 8192 && waited < 40;) {
-      pollfd c{client, POLLIN, 0};
-      if (poll(&c, 1, 50) <= 0) {
-        ++waited;
-        continue;
-      }
-      const ssize_t n = read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      request.append(buffer, (size_t)n);
-    }
+    ReadRequest(client, request, 8192, [&] { return request.find("\r\n\r\n") != std::string::npos; });
     int status = 400;
     std::string body;
     if (request.rfind("GET ", 0) == 0) {
@@ -76,16 +88,8 @@ void LoopbackHttp::Serve() {
       }
       // A form of at most 64 KB, within two seconds.
       if (headEnd != std::string::npos && length <= 65536) {
-        for (int waited = 0; request.size() < headEnd + 4 + length && waited < 40;) {
-          pollfd c{client, POLLIN, 0};
-          if (poll(&c, 1, 50) <= 0) {
-            ++waited;
-            continue;
-          }
-          const ssize_t n = read(client, buffer, sizeof buffer);
-          if (n <= 0) break;
-          request.append(buffer, (size_t)n);
-        }
+        const size_t whole = headEnd + 4 + length;
+        ReadRequest(client, request, whole, [&] { return request.size() >= whole; });
         const size_t end = request.find(' ', 5);
         if (request.size() >= headEnd + 4 + length && end != std::string::npos)
           body = m_formHandler(request.substr(5, end - 5), request.substr(headEnd + 4, length), &status);

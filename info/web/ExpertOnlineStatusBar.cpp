@@ -508,19 +508,23 @@ LRESULT CExpertOnlineBar::OnSendResult(WPARAM outcome, LPARAM detail) {
     } else {
       CExpertQuestion saved;
       if (saved.SetQuestion(m_userName, m_lastCode, m_lastQuestion)) saved.Save();
-      if (CQvChildFrame* frame = GetActivePageFrame()) {
-        InfoModuleOperation op;
-        op.sender = m_hWnd;
-        op.pageId = PAGE_EXPERT;
-        op.flags = MODULE_ACTIVATE;
-        op.message = g_nMsgInfoModuleOperate;
-        op.wParam = 3;
-        op.lParam = saved.m_nDate;
-        frame->SendMessage(g_nMsgInfoModuleOperate, 0, (LPARAM)&op);
-      }
+      TellExpertPage(PAGE_EXPERT, MODULE_ACTIVATE, 3, saved.m_nDate);
     }
   }
   return 0;
+}
+
+void CExpertOnlineBar::TellExpertPage(int pageId, int flags, WPARAM command, LPARAM argument) {
+  CQvChildFrame* frame = GetActivePageFrame();
+  if (!frame) return;
+  InfoModuleOperation op;
+  op.sender = m_hWnd;
+  op.pageId = pageId;
+  op.flags = flags;
+  op.message = g_nMsgInfoModuleOperate;
+  op.wParam = command;
+  op.lParam = argument;
+  frame->SendMessage(g_nMsgInfoModuleOperate, 0, (LPARAM)&op);
 }
 
 void CExpertOnlineBar::PollCheck() {
@@ -631,24 +635,8 @@ void CExpertOnlineBar::HandleAnswerList(const char* text, int length) {
   if (added) m_answers->ShowWindow(m_answers->IsIconic() ? SW_RESTORE : SW_SHOW);
   BYTE record[520] = {};
   const int result = CExpertQuestion::ExportAnswers(&entries, record, m_userName);
-  if (CQvChildFrame* frame = GetActivePageFrame()) {
-    InfoModuleOperation op;
-    op.sender = m_hWnd;
-    op.pageId = PAGE_EXPERT;
-    op.flags = MODULE_ACTIVATE;
-    op.message = g_nMsgInfoModuleOperate;
-    op.wParam = 3;
-    op.lParam = lastDate;
-    frame->SendMessage(g_nMsgInfoModuleOperate, 0, (LPARAM)&op);
-    if (result == 1) {
-      for (int page : {0x7824, 0x7825, 0x7826}) {
-        InfoModuleOperation fav = op;
-        fav.pageId = page;
-        fav.flags = MODULE_NO_CREATE;
-        fav.wParam = 1;
-        fav.lParam = (LPARAM)record;
-        frame->SendMessage(g_nMsgInfoModuleOperate, 0, (LPARAM)&fav);
-      }
-    }
-  }
+  TellExpertPage(PAGE_EXPERT, MODULE_ACTIVATE, 3, lastDate);
+  // A favourites item file made now: the trees of the information module take its first record.
+  if (result == 1)
+    for (int page : {0x7824, 0x7825, 0x7826}) TellExpertPage(page, MODULE_NO_CREATE, 1, (LPARAM)record);
 }

@@ -94,6 +94,8 @@ class CExpertOnlineBar : public CStatusBar {
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   void OnSendCommand();
+  // "Info Module Operate Message" to a page of the information module through the active frame.
+  void TellExpertPage(int pageId, int flags, WPARAM command, LPARAM argument);
 
   COLORREF m_editBack, m_editText, m_paneFrame;
   CBrush m_editBrush;
