@@ -132,6 +132,7 @@ ON_CBN_KILLFOCUS(IDC_SEND_TITLE, OnTitleKillFocusNotify)
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
+ON_MESSAGE(WM_USER + 10, OnListMessage)
 END_MESSAGE_MAP()
 
 CInfoSend::CInfoSend(CWnd* parent) : CTevBaseDialog((RegisterInfoSendTemplate(), IDD_INFO_SEND), parent) {
@@ -578,7 +579,144 @@ LRESULT CInfoSend::OnCommData(WPARAM, LPARAM lParam) {
   memcpy(&requester, notice->pData + 4, 4);
   if (requester != GetRequesterId(this)) return 0;
   if (type == 0x0501 || type == 0x0502) return OnItemListAnswer(notice->pData, length);
+  if (type == 0x0503) return OnItemTextAnswer(notice->pData, length);
+  if (type == 0x0507) {
+    OnAttachmentAnswer(notice->pData, length);
+    if (m_downloadingAll) {
+      ++m_downloadRow;
+      if (m_current && m_downloadRow < CountTitleAttachments(*m_current) && m_downloadRow < (int)m_attachments.size()) {
+        m_markedRow = m_downloadRow;
+        m_downloadingAll = OpenOrRequestAttachment(m_downloadRow);
+      } else {
+        m_downloadingAll = FALSE;
+        m_downloadRow = 0;
+      }
+    }
+    return 1;
+  }
   return 0;
+}
+
+LRESULT CInfoSend::OnListMessage(WPARAM code, LPARAM data) {
+  if (code == 22) return OpenOrRequestAttachment((int)data);
+  if (code == 24) {
+    if (::GetFocus() == m_attachmentList.m_hWnd) return 0;
+    OpenEntry(nullptr);
+    return 0;
+  }
+  OpenEntry(reinterpret_cast<const InfoListEntry*>(data));
+  return 0;
+}
+
+void CInfoSend::OpenEntry(const InfoListEntry* entry) {
+  m_opened.Clear();
+  m_current = nullptr;
+  if (!entry) return;
+  m_downloadingAll = TRUE;
+  SetDlgItemText(IDC_SEND_REASON, "");
+  SetDlgItemText(IDC_SEND_TITLE, "");
+  OnClearContent();
+  ClearAttachments();
+  m_byline.Reset();
+  m_secondStamp.Reset();
+  m_opened.Assign(*entry);
+  if (!m_opened.pTitle) return;
+  if (CountTitleAttachments(*m_opened.pTitle) >= 1) m_current = m_opened.pTitle;
+  CString key;
+  key.Format("%u", (unsigned)m_opened.nId);
+  WORD length = 0;
+  BYTE* request = BuildInfoRequest(nullptr, (BYTE)NextRequestSerial(1), &length, 0x0503, "", GetRequesterId(this),
+                                   AsInfoItem(m_opened.pTitle), "资讯类别", key, "");
+  if (request && length > 0)
+    if (CQvChildFrame* frame = GetActivePageFrame()) frame->SendRequestOnLink(request, length, 1, COMM_CLASS_INFO);
+  delete[] request;
+  // The title without its category in front.
+  CString title(m_opened.pTitle->szTitle, (int)strnlen(m_opened.pTitle->szTitle, sizeof m_opened.pTitle->szTitle));
+  const int close = title.Find(']');
+  if (close >= 0) title = title.Mid(close + 2);
+  SetDlgItemText(IDC_SEND_TITLE, title);
+}
+
+int CInfoSend::OnItemTextAnswer(const BYTE* answer, int length) {
+  if (!answer || length < 420) return 0;
+  int n;
+  memcpy(&n, answer + 416, 4);
+  // The body must lie inside what was received.
+  if (n <= 0 || n > length - 420) return 0;
+  m_byline.Reset();
+  m_secondStamp.Reset();
+  ClearAttachments();
+  CString text;
+  ParseInfoBody(m_current, answer + 420, n, text, &m_attachments, &m_byline, &m_secondStamp);
+  if (m_current) {
+    FillAttachmentRows();
+    DownloadAllAttachments();
+  } else {
+    FreeInfoAttachments(m_attachments);
+  }
+  CString role(m_byline.text1, sizeof m_byline.text1), name(m_byline.text2, sizeof m_byline.text2);
+  role.Remove(' ');
+  name.Remove(' ');
+  if (CComboBox* box = Box(m_roleBox); box && !role.IsEmpty()) box->SelectString(-1, role);
+  SetDlgItemText(IDC_SEND_BYLINE, name);
+  SetBodyText(text);
+  return 1;
+}
+
+int CInfoSend::OpenOrRequestAttachment(int row) {
+  if (row < 0 || row >= (int)m_attachments.size()) return 0;
+  InfoAttachment* a = m_attachments[(size_t)row];
+  if (m_downloadingAll || !a->IsDownloaded()) {
+    if (!m_current) return 0;
+    const int slot = (a->byFlags & 0x7F) - 1;
+    if (slot < 0 || slot >= CountTitleAttachments(*m_current) || !m_opened.pTitle) return 0;
+    InfoTitle record = *m_current;
+    CString path(record.szPath, (int)strnlen(record.szPath, sizeof record.szPath));
+    path = path.Left(path.ReverseFind('\\') + 1);
+    if (path.GetLength() > 1 && path[1] == ':') path = path.Mid(2);
+    CString slotText;
+    slotText.Format("%d", GetTitleInt(record, TITLE_SLOTS_AT + 4 * slot));
+    memset(record.szPath, 0, sizeof record.szPath);
+    strncpy(record.szPath, path + slotText, sizeof record.szPath - 1);
+    SetTitleInt(record, 155, 0);
+    SetTitleInt(record, 159, 0);
+    CString key;
+    key.Format("%u", (unsigned)m_opened.nId);
+    WORD length = 0;
+    BYTE* request = BuildInfoRequest(nullptr, (BYTE)NextRequestSerial(0), &length, 0x0507, "", GetRequesterId(this),
+                                     AsInfoItem(&record), "资讯类别", key, "");
+    const BOOL built = request && length > 0;
+    if (built)
+      if (CQvChildFrame* frame = GetActivePageFrame()) frame->SendRequestOnLink(request, length, 1, COMM_CLASS_INFO);
+    delete[] request;
+    m_markedRow = row;
+    return built ? 1 : 0;
+  }
+  return 0;
+}
+
+void CInfoSend::DownloadAllAttachments() {
+  if (m_attachments.empty()) return;
+  m_downloadingAll = TRUE;
+  m_downloadRow = 0;
+  m_markedRow = 0;
+  m_downloadingAll = OpenOrRequestAttachment(0);
+}
+
+int CInfoSend::OnAttachmentAnswer(const BYTE* answer, int length) {
+  const int row = m_markedRow;
+  if (row < 0 || row >= (int)m_attachments.size() || !answer || length < 420) return 0;
+  int n;
+  memcpy(&n, answer + 416, 4);
+  if (n < 0 || n > length - 420) return 0;
+  InfoAttachment* a = m_attachments[(size_t)row];
+  a->data.assign(answer + 420, answer + 420 + n);
+  a->dwSize = (DWORD)n;
+  a->byFlags &= (BYTE)~INFO_ATTACH_PENDING;
+  if (CString(a->szName).CompareNoCase(kReturnNote) == 0)
+    SetDlgItemText(IDC_SEND_REASON, CString(reinterpret_cast<const char*>(a->data.data()), n));
+  FillAttachmentRows();
+  return 1;
 }
 
 void CInfoSend::OnDestroy() {

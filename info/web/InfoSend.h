@@ -51,6 +51,17 @@ class CInfoSend : public CTevBaseDialog {
   int RequestItemList();
   void SortAndFillItemList(int column, BOOL descending);
   void ShowReturnedCount();
+  // Opens an item of the list for rework: its text and attachments are asked for (WM_USER + 10
+  // code 515 of the item list); a null entry forgets the opened item.
+  void OpenEntry(const InfoListEntry* entry);
+  LRESULT OnListMessage(WPARAM code, LPARAM data);
+  int OnItemTextAnswer(const BYTE* answer, int length);
+  int OpenOrRequestAttachment(int row);
+  void DownloadAllAttachments();
+  int OnAttachmentAnswer(const BYTE* answer, int length);
+  const InfoTitle* CurrentItem() const { return m_current; }
+  int DownloadRow() const { return m_downloadRow; }
+  BOOL IsDownloadingAll() const { return m_downloadingAll; }
   const std::vector<InfoAttachment*>& Attachments() const { return m_attachments; }
   const std::vector<InfoListEntry*>& Entries() const { return m_entries; }
   int UsedBytes() const { return m_usedBytes; }
@@ -92,6 +103,11 @@ class CInfoSend : public CTevBaseDialog {
   InfoStamp m_byline, m_secondStamp;
   UINT_PTR m_refreshTimer = 0;
   BOOL m_awaitingAck = FALSE;
+  const InfoTitle* m_current = nullptr;  // the opened item's title (in m_opened), when it has parts
+  InfoListEntry m_opened;
+  BOOL m_downloadingAll = FALSE;
+  int m_downloadRow = 0;
+  int m_markedRow = -1;  // the attachment row an attachment answer is stored into
   CComboBox m_titleBox, m_categoryBox, m_starBox, m_roleBox;
   CListCtrl m_attachmentList;
   CListCtrl m_itemList;
