@@ -95,6 +95,14 @@ InfoPublishAccount ReadInfoPublishAccount() {
   return account;
 }
 
+COLORREF InfoItemStateColor(int state) {
+  if (state == 0) return 0xFF7F3F;
+  if (state & INFO_STATE_VOIDED) return 0x00C8C8;
+  if (state & INFO_STATE_REVIEWED) return 0x64FF00;
+  if (state & INFO_STATE_RETURNED) return 0x0000FF;
+  return 0xFF7F00;
+}
+
 BOOL IsAcceptableAttachmentName(LPCSTR name) {
   CString text(name ? name : "");
   const int dot = text.ReverseFind('.');
@@ -133,6 +141,7 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 ON_MESSAGE(WM_USER + 10, OnListMessage)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_SEND_ITEMS, OnItemListCustomDraw)
 END_MESSAGE_MAP()
 
 CInfoSend::CInfoSend(CWnd* parent) : CTevBaseDialog((RegisterInfoSendTemplate(), IDD_INFO_SEND), parent) {
@@ -539,6 +548,19 @@ void CInfoSend::ShowReturnedCount() {
   if (returned > 0) text.Format("存在退回资讯  [个数:%d]", returned);
   else text = "没有退回资讯.";
   SetDlgItemText(IDC_SEND_RETURNED, text);
+}
+
+void CInfoSend::OnItemListCustomDraw(NMHDR* header, LRESULT* result) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+  *result = CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *result = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  const auto* entry = reinterpret_cast<const InfoListEntry*>(draw->nmcd.lItemlParam);
+  draw->clrText = entry && entry->pTitle ? InfoItemStateColor(GetTitleInt(*entry->pTitle, TITLE_STATE_AT)) : 0xFF7F00;
+  draw->clrTextBk = 0xFFFFFF;
 }
 
 void CInfoSend::OnVoidItem() {

@@ -89,6 +89,7 @@ class CInfoSend : public CTevBaseDialog {
   void OnAutoRefresh();
   void OnTitleKillFocusNotify();
   void OnTimer(UINT_PTR id);
+  void OnItemListCustomDraw(NMHDR* header, LRESULT* result);
   void OnDestroy();
   void FillAttachmentRows();
   void LoadTitleHistory();
@@ -122,5 +123,7 @@ void WriteServiceCategories(const std::vector<int>& categories);
 // The open-file dialog for an attachment: the file's bytes (at most one byte beyond the space of
 // all attachments) and its name; FALSE when nothing usable was picked.
 BOOL PickAttachmentFile(CWnd* owner, std::vector<BYTE>& bytes, CString& name);
+// The text colour of an item row by its state bits (COLORREF).
+COLORREF InfoItemStateColor(int state);
 // A picked file's checks: program files and empty files are refused.
 BOOL IsAcceptableAttachmentName(LPCSTR name);

@@ -152,3 +152,12 @@ TEST_F(InfoSendTest, ClosingTheDialogLeavesTheProgram) {
   EXPECT_EQ(GetLastInfoSend(), nullptr) << "the dialog is gone";
   EXPECT_TRUE(::IsWindow(parent.m_hWnd));
 }
+
+TEST(InfoItemStates, RowColoursFollowTheStateBits) {
+  struct Case {
+    int state;
+    COLORREF colour;
+  } cases[] = {{0, 0xFF7F3F}, {4, 0x00C8C8}, {12, 0x00C8C8}, {5, 0x00C8C8}, {1, 0x64FF00}, {9, 0x64FF00},
+               {8, 0x0000FF}, {2, 0xFF7F00}};
+  for (const Case& c : cases) EXPECT_EQ(InfoItemStateColor(c.state), c.colour) << c.state;
+}
