@@ -91,6 +91,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 28511, "高级资讯"},
     {MF_STRING, 28506, "信息维护..."},
     {MF_STRING, 28512, "实时解盘"},
+    {MF_STRING, 28694, "发表地雷"},
     {MF_STRING, ID_SYSTEM_INFO_MENU, "服务端没有定制项目"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "扩展(&E)"},

@@ -73,6 +73,7 @@
 #include "pageframe/KeyboardOrder.h"
 #include "tabs/TableBaseWnd.h"
 #include "grid/table/QvGridTable.h"
+#include "join/WebServices.h"
 
 namespace terminal {
 
@@ -127,6 +128,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 }  // namespace
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (id == ID_INFO_PUBLISH) return terminal::RunInfoPublish();
   if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
   if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
@@ -216,7 +218,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) ||
          terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
-         HasServiceDialogCommand(id) ||
+         HasServiceDialogCommand(id) || id == ID_INFO_PUBLISH ||
          CDialogHost::HasDialogCommand(id);
 }
 
@@ -695,6 +697,9 @@ BYTE* CTerminalCommandHost::BuildRangeQuoteRequest(int serial, SHORT* length, HW
   const DWORD requester = grid ? grid->RequesterId() : window ? GetRequesterId(window) : 0;
   return BuildRealtimeRequest(&stocks, serial, length, requester, nullptr);
 }
+
+int CTerminalCommandHost::ToggleTicker() { return ToggleNewsTicker(); }
+int CTerminalCommandHost::IsTickerVisible() { return IsNewsTickerVisible(); }
 
 void BindCommandHost(CTerminalCommandHost& host) {
   BindHost<CPageRegistryHost>(&host);

@@ -24,6 +24,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL CanRunCommand(UINT id) override;
   int IsBarVisible(UINT id) override;
   int IsStatusBarVisible() override { return IsBarVisible(29799); }
+  int ToggleTicker() override;
+  int IsTickerVisible() override;
   // A period command marks its button on the main window's top title bar.
   void NotifyTopTitle(UINT id) override;
   void SetFullScreen(BOOL on) override;

@@ -73,6 +73,7 @@
 #include "uikit/TevMessageBox.h"
 #include "pageframe/HistoryWindow.h"
 #include "chartbase/QvViewObjData.h"
+#include "join/WebServices.h"
 
 namespace terminal {
 
@@ -171,6 +172,7 @@ class CTerminalHost : public CPageTemplateHost,
     return settings && LiveStatusWindow() ? (int)settings->CollectCodes(codes) : 0;
   }
   BOOL HasStatusWindow() override { return LiveStatusWindow() != nullptr; }
+  BOOL HasTicker() override { return terminal::NewsTickerWindow() != nullptr; }
   void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
     if (!values || size < (int)sizeof(IndexQuote)) return;
     IndexQuote quote;
@@ -371,6 +373,7 @@ void BindShellHooks() {
   pages.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
   pages.shutdownModules = [] {
     DestroyToolDialogs();
+    terminal::CloseWebServices();
     ShutdownModules();
     ReleaseViewMenus();
     FreeContentMenus();
@@ -546,6 +549,7 @@ void BindTerminalModules() {
   BindInfoBrowse();
   BindSettingsDialogs();
   BindServiceClient();
+  terminal::BindWebServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

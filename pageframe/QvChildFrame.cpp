@@ -107,6 +107,14 @@ BOOL IsClosingAllPages() { return g_closingAllPages || GetOpenPageCount() > 1; }
 BOOL IsDataLayerStarted() { return g_dataLayerStarted; }
 int GetLocalDiskLinkHandle() { return g_localLinkHandle; }
 
+namespace {
+HWND (*g_commentaryWindowMaker)(CWnd*) = nullptr;
+}  // namespace
+
+void SetCommentaryWindowMaker(HWND (*maker)(CWnd* frame)) { g_commentaryWindowMaker = maker; }
+
+HWND CQvChildFrame::CreateFloatWindow() { return g_commentaryWindowMaker ? g_commentaryWindowMaker(this) : nullptr; }
+
 void ResetPageFrameGlobals() {
   OpenPages().RemoveAll();
   g_dataLayerStarted = FALSE;

@@ -355,6 +355,7 @@ protected:
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
   BOOL HasStatusWindow() override { return Host<CStatusStripHost>().HasStatusWindow(); }
+  HWND CreateFloatWindow() override;
   void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
     Host<CStatusStripHost>().DrawIndexPanel(code, values, size);
   }
@@ -456,6 +457,8 @@ int StartDataLayer(CWnd* window);
 BOOL IsDataLayerStarted();
 // Handle of the local store's link, 0 when it is not open.
 int GetLocalDiskLinkHandle();
+// What makes the floating commentary window for a page frame (null: there is none).
+void SetCommentaryWindowMaker(HWND (*maker)(CWnd* frame));
 // Tests start each case afresh: the one-time flags, the open-page map and the local link.
 void ResetPageFrameGlobals();
 // At the main window's close: the local store's files and link, the batch sender and the

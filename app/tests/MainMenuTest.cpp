@@ -270,7 +270,7 @@ TEST_F(MenuBarPopupsTest, ThePlaceholdersAreReplacedTheFirstTimeTheirDropDownOpe
     const char* caption;
     std::string texts;
   } cases[] = {
-      {"资讯(&I)", "资讯树|资讯检索|资讯收藏夹|高级资讯|信息维护...|实时解盘||财经"},
+      {"资讯(&I)", "资讯树|资讯检索|资讯收藏夹|高级资讯|信息维护...|实时解盘|发表地雷||财经"},
       {"扩展(&E)", "行情快讯"},
       {"服务(&S)", "请登陆!用户功能限制|预约功能申请..."},
   };

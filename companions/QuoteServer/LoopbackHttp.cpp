@@ -6,7 +6,32 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+
 namespace companions {
+
+namespace {
+
+// Reads from the client into `request` until `enough` holds, the size passes `limit` or two
+// seconds go by without data; false when the peer closed or failed.
+template <class Enough>
+bool ReadRequest(int client, std::string& request, size_t limit, Enough enough) {
+  char buffer[2048];
+  for (int waited = 0; !enough() && request.size() < limit && waited < 40;) {
+    pollfd c{client, POLLIN, 0};
+    if (poll(&c, 1, 50) <= 0) {
+      ++waited;
+      continue;
+    }
+    const ssize_t n = read(client, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    request.append(buffer, (size_t)n);
+  }
+  return true;
+}
+
+}  // namespace
 
 bool LoopbackHttp::Start(int port, Handler handler) {
   m_handler = std::move(handler);
@@ -45,23 +70,30 @@ void LoopbackHttp::Serve() {
     const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     std::string request;
-    char buffer[2048];
     // A request head of at most 8 KB, within two seconds.
-    for (int waited = 0; request.find("\r\n\r\n") == std::string::npos && request.size() < 8192 && waited < 40;) {
-      pollfd c{client, POLLIN, 0};
-      if (poll(&c, 1, 50) <= 0) {
-        ++waited;
-        continue;
-      }
-      const ssize_t n = read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      request.append(buffer, (size_t)n);
-    }
+    ReadRequest(client, request, 8192, [&] { return request.find("\r\n\r\n") != std::string::npos; });
     int status = 400;
     std::string body;
     if (request.rfind("GET ", 0) == 0) {
       const size_t end = request.find(' ', 4);
       if (end != std::string::npos && m_handler) body = m_handler(request.substr(4, end - 4), &status);
+    } else if (request.rfind("POST ", 0) == 0 && m_formHandler) {
+      const size_t headEnd = request.find("\r\n\r\n");
+      size_t length = 0;
+      if (headEnd != std::string::npos) {
+        std::string head = request.substr(0, headEnd);
+        for (char& c : head) c = (char)tolower((unsigned char)c);
+        const size_t at = head.find("\r\ncontent-length:");
+        if (at != std::string::npos) length = strtoul(head.c_str() + at + 17, nullptr, 10);
+      }
+      // A form of at most 64 KB, within two seconds.
+      if (headEnd != std::string::npos && length <= 65536) {
+        const size_t whole = headEnd + 4 + length;
+        ReadRequest(client, request, whole, [&] { return request.size() >= whole; });
+        const size_t end = request.find(' ', 5);
+        if (request.size() >= headEnd + 4 + length && end != std::string::npos)
+          body = m_formHandler(request.substr(5, end - 5), request.substr(headEnd + 4, length), &status);
+      }
     }
     const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Bad Request";
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +

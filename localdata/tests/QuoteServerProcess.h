@@ -165,6 +165,8 @@ class QuoteServerProcess {
   }
   // One push of changing quotes, written to every logged-in connection when this returns true.
   bool PushNow(int ms = 10000) { return Ask("push", "pushed", ms) == "pushed"; }
+  // Any control line of the station, and its answer that begins with `prefix` ("" when none).
+  std::string Control(const std::string& line, const std::string& prefix, int ms = 10000) { return Ask(line, prefix, ms); }
 
   // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
   // cleanly (exit 0) in time.

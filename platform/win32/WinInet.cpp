@@ -17,6 +17,7 @@ struct InternetHandle {
   WORD port = INTERNET_DEFAULT_HTTP_PORT;
   std::string object;
   std::string headers;
+  bool post = false;
   bool redirect = true;
   long status = 0;
   long long contentLength = -1;
@@ -64,8 +65,9 @@ HINTERNET InternetConnectA(HINTERNET session, LPCSTR server, WORD port, LPCSTR, 
 HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPCSTR, LPCSTR, LPCSTR*, DWORD flags,
                            DWORD_PTR) {
   InternetHandle* c = As(connection, Kind::Connection);
-  if (!c || (verb && strcmp(verb, "GET") != 0)) return nullptr;
+  if (!c || (verb && strcmp(verb, "GET") != 0 && strcmp(verb, "POST") != 0)) return nullptr;
   auto* h = new InternetHandle{Kind::Request};
+  h->post = verb && strcmp(verb, "POST") == 0;
   h->agent = c->agent;
   h->server = c->server;
   h->port = c->port;
@@ -82,7 +84,23 @@ BOOL HttpAddRequestHeadersA(HINTERNET request, LPCSTR headers, DWORD length, DWO
   return TRUE;
 }
 
-BOOL HttpSendRequestA(HINTERNET request, LPCSTR, DWORD, LPVOID, DWORD) {
+namespace {
+// Header lines of a "Name: value\r\n..." block, one curl entry each.
+curl_slist* AppendHeaderLines(curl_slist* list, const std::string& block) {
+  size_t start = 0;
+  while (start < block.size()) {
+    size_t end = block.find('\n', start);
+    if (end == std::string::npos) end = block.size();
+    std::string line = block.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find(':') != std::string::npos) list = curl_slist_append(list, line.c_str());
+    start = end + 1;
+  }
+  return list;
+}
+}  // namespace
+
+BOOL HttpSendRequestA(HINTERNET request, LPCSTR extraHeaders, DWORD extraLength, LPVOID optional, DWORD optionalLength) {
   InternetHandle* r = As(request, Kind::Request);
   if (!r) return FALSE;
   CURL* curl = curl_easy_init();
@@ -90,6 +108,14 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR, DWORD, LPVOID, DWORD) {
   const std::string url = "http://" + r->server + ":" + std::to_string(r->port) + r->object;
   curl_slist* headers = nullptr;
   if (!r->agent.empty()) headers = curl_slist_append(headers, ("User-Agent: " + r->agent).c_str());
+  headers = AppendHeaderLines(headers, r->headers);
+  if (extraHeaders)
+    headers = AppendHeaderLines(headers, std::string(extraHeaders, extraLength == (DWORD)-1 ? strlen(extraHeaders) : extraLength));
+  if (r->post) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, (long)(optional ? optionalLength : 0));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, optional ? static_cast<const char*>(optional) : "");
+  }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, r->redirect ? 1L : 0L);

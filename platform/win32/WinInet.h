@@ -1,6 +1,7 @@
 #pragma once
-// The WinInet calls of a plain HTTP GET: a session, a connection to a server and port, a request
-// for an object, its status and content length, and the body read in blocks. Over libcurl; the
+// The WinInet calls of a plain HTTP GET or form POST: a session, a connection to a server and
+// port, a request for an object (the POST's body is the send's optional data; added header lines
+// go out with it), its status and content length, and the body read in blocks. Over libcurl; the
 // whole answer is fetched when the request is sent (bounded in size and time), reads then hand
 // it out. Only http is spoken; redirects are not followed unless asked.
 #include "win32/WinDef.h"

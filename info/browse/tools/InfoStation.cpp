@@ -73,6 +73,7 @@ std::vector<CInfoStation::Packet> CInfoStation::Answer(const Packet& request) {
   if (request.size() < sizeof(RequestHead)) return answers;
   WORD type = 0;
   memcpy(&type, request.data(), sizeof type);
+  if (std::vector<Packet> web = m_web.Answer(request); !web.empty()) return web;
   if (type == INFO_ATTACHMENT) {
     Packet attachment = ServeAttachment(request.data(), request.size());
     if (!attachment.empty()) answers.push_back(std::move(attachment));

@@ -6,6 +6,7 @@
 // speaks the transport's framing on a loopback port (companions::QuoteServer) and answers the
 // information class's login. A process runs one station; the tree is the station's own.
 #include "companions/QuoteServer/QuoteServer.h"
+#include "info/browse/tools/StationWeb.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,8 @@ class CInfoStation {
   void Stop() { m_server.Stop(); }
   int Port() const { return m_server.Port(); }
   companions::QuoteServer& Server() { return m_server; }
+  // The question service, the ticker's and commentary pushes and published items.
+  CStationWeb& Web() { return m_web; }
 
   // The answers to one request packet.
   std::vector<Packet> Answer(const Packet& request);
@@ -44,4 +47,5 @@ class CInfoStation {
  private:
   static Packet ServeAttachment(const uint8_t* request, size_t length);
   companions::QuoteServer m_server;
+  CStationWeb m_web;
 };

@@ -5,7 +5,10 @@
 // SIGUSR1 or a "push" line on standard input, answered with "pushed"; "logins" answers "logins <n>"). Port 0 takes a free port;
 // the first line on standard output is "listening 127.0.0.1:<port>". --point-terminal makes the
 // station the information server of "Setting/Communication.ini" in a terminal's folder. SIGINT
-// or SIGTERM stop it.
+// or SIGTERM stop it. --expert-port <port> also serves the experts' question service over HTTP
+// (answers after --expert-delay <ms>; "expert" answers "expert <port>"); the control lines "ticker",
+// "commentary" and "tickerfile <name>" push the ticker's notice list, a live commentary and the
+// ticker's file; "published" answers "published <n> <last title>".
 #include "info/browse/tools/InfoStation.h"
 
 #include <atomic>
@@ -44,6 +47,27 @@ std::atomic<CInfoStation*> g_station{nullptr};
 // With --owned 1 the station ends when its control input closes: the program that started it went.
 bool g_owned = false;
 
+bool RunWebControlLine(CInfoStation& station, const std::string& line) {
+  if (line == "ticker") {
+    station.Server().SendToAll(CStationWeb::BuildTickerPush());
+    std::printf("pushed ticker\n");
+  } else if (line == "commentary") {
+    station.Server().SendToAll(CStationWeb::BuildCommentaryPush(1, {"大盘震荡上行，成交温和放大。", "券商板块午后走强。"}));
+    std::printf("pushed commentary\n");
+  } else if (line.rfind("tickerfile ", 0) == 0) {
+    station.Server().SendToAll(CStationWeb::BuildTickerFilePush(line.substr(11), "[1]\r\na=站内公告\r\nb=欢迎使用\r\n"));
+    std::printf("pushed tickerfile\n");
+  } else if (line == "published") {
+    std::printf("published %zu %s\n", station.Web().PublishedCount(), station.Web().LastPublishedTitle().c_str());
+  } else if (line == "expert") {
+    std::printf("expert %d\n", station.Web().ExpertPort());
+  } else {
+    return false;
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 void ReadControlLines() {
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -52,6 +76,7 @@ void ReadControlLines() {
     } else if (CInfoStation* station = g_station.load(); line == "logins" && station) {
       std::printf("logins %zu\n", station->Server().LoginCount());
       std::fflush(stdout);
+    } else if (CInfoStation* web = g_station.load(); web && RunWebControlLine(*web, line)) {
     } else {
       std::fprintf(stderr, "infoserver: unknown control line \"%s\"\n", line.c_str());
     }
@@ -63,12 +88,14 @@ void ReadControlLines() {
 
 int main(int argc, char** argv) {
   std::string folder, terminal;
-  long port = -1, pace = 0;
+  long port = -1, pace = 0, expertPort = -1, expertDelay = 0;
   for (int i = 1; i < argc; i += 2) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(argv[i], "--data") == 0 && value) folder = value;
     else if (std::strcmp(argv[i], "--point-terminal") == 0 && value) terminal = value;
     else if (std::strcmp(argv[i], "--port") == 0) { if (!ParseNumber(value, 0, 65535, &port)) return Usage(); }
+    else if (std::strcmp(argv[i], "--expert-port") == 0) { if (!ParseNumber(value, 0, 65535, &expertPort)) return Usage(); }
+    else if (std::strcmp(argv[i], "--expert-delay") == 0) { if (!ParseNumber(value, 0, 3600000, &expertDelay)) return Usage(); }
     else if (std::strcmp(argv[i], "--pace") == 0) { if (!ParseNumber(value, 0, 3600000, &pace)) return Usage(); }
     else if (std::strcmp(argv[i], "--owned") == 0) {
       long owned = 0;
@@ -97,6 +124,8 @@ int main(int argc, char** argv) {
         (std::filesystem::absolute(terminal) / "Setting" / "Communication.ini").lexically_normal().string());
     if (!PointInfoAtStation(ini.c_str(), actual)) std::fprintf(stderr, "infoserver: cannot write %s\n", ini.c_str());
   }
+  if (expertPort >= 0 && station.Web().StartExpert((int)expertPort, (int)expertDelay) == 0)
+    std::fprintf(stderr, "infoserver: cannot serve questions on 127.0.0.1:%ld\n", expertPort);
   std::printf("listening 127.0.0.1:%d\n", actual);
   std::fflush(stdout);
   g_station = &station;
@@ -114,6 +143,7 @@ int main(int argc, char** argv) {
     }
   }
   g_station = nullptr;
+  station.Web().Stop();
   station.Stop();
   return 0;
 }

@@ -59,7 +59,9 @@ int DefaultHeight(HWND h, ListState* st) {
 }
 
 int HeightOf(HWND h, ListState* st, int i) {
-  if ((Style(h) & LBS_OWNERDRAWVARIABLE) && st->items[(size_t)i].height > 0) return st->items[(size_t)i].height;
+  // An empty variable-height list measures its rows by the default height.
+  if ((Style(h) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < (int)st->items.size() && st->items[(size_t)i].height > 0)
+    return st->items[(size_t)i].height;
   if (st->itemHeight == 0) st->itemHeight = DefaultHeight(h, st);
   return st->itemHeight;
 }
