@@ -79,6 +79,7 @@ void CQvIEView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrame, C
 
 void CQvIEView::OnDocumentComplete(LPCSTR url) {
   if (CQvHtmlManView* owner = GetOwnerView()) owner->SetAddressText(url);
+  if (GetBrowserPageHooks().pageVisited) GetBrowserPageHooks().pageVisited(url, GetLocationName());
 }
 
 void CQvIEView::OnTitleChange(LPCSTR text) {

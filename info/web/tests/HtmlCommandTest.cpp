@@ -1,0 +1,211 @@
+// The web view's command addresses, the HTML dialog's packets, form checks and stored answers,
+// the "file" links' paths, and the browser history and shortcut files of the favourites dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "info/web/QvDialogFavHis.h"
+#include "info/web/QvHtmlDlg.h"
+#include "info/web/QvHtmlView.h"
+#include "market/tests/MarketFixture.h"
+
+namespace {
+
+class HtmlCommandTest : public MarketTest {};
+
+// The two-letters-per-byte code of the pages' express commands, written out plainly.
+std::string Letters(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += char('A' + (b & 0x0F));
+    out += char('A' + (b >> 4));
+  }
+  return out;
+}
+
+TEST_F(HtmlCommandTest, CommandNamesAndParametersComeFromTheirPlacesInTheAddress) {
+  struct Name {
+    const char* url;
+    const char* name;
+  } const names[] = {
+      {"http://h/a.htm?TevHttpConnectCommand=&x=1", "TevHttpConnectCommand"},
+      {"http://h/a.htm?TevAddUsrCommand=1&user=a", "TevAddUsrCommand="},
+      {"http://h/a.htm?TevAddUsrCommand=&user=a", "TevAddUsrCommand"},  // no add-user command
+      {"http://h/a.htm?TevHttpConnectCommand=", ""},                    // one "&"-token only
+      {"http://h/a.htm&x=1", ""},                                       // no "?"
+  };
+  for (const Name& n : names) EXPECT_EQ(CQvHtmlView::GetCommandName(n.url), CString(n.name)) << n.url;
+  struct Param {
+    const char* url;
+    const char* keyword;
+    char mode;
+    const char* param;
+  } const params[] = {
+      {"http://h/x.htm?TevExpressCommand-600000", "TevExpressCommand", '-', "-600000"},
+      {"http://h/x.htm?tevexpresscommandABC", "TevExpressCommand", '-', "ABC"},
+      {"http://h/x.htm?TevExpressCommand", "TevExpressCommand", '-', ""},
+      {"http://h/TevExpressCommandAB", "TevExpressCommand", '-', "AB"},  // the last "/" without "?"
+      {"http://h/x.htm?Tev", "TevExpressCommand", '-', ""},
+      {"http://h/x.htm?a=1?user=b&password=c", "", '?', "user=b&password=c"},
+      {"no anchor here", "", '?', ""},
+  };
+  for (const Param& p : params)
+    EXPECT_EQ(CQvHtmlView::GetCommandParam(p.url, p.keyword, p.mode), CString(p.param)) << p.url;
+}
+
+TEST_F(HtmlCommandTest, FileLinksStayInsideTheProgramFolder) {
+  const CString dir = GetProgramDir();
+  EXPECT_EQ(ProgramFileOfLink("SelfMenu\\a？b.htm"), dir + "SelfMenu\\a?b.htm");
+  EXPECT_EQ(ProgramFileOfLink("html/page.htm"), dir + "html\\page.htm");
+  for (const char* outside : {"..\\x.exe", "a\\..\\..\\x", "c:\\windows\\x", "\\x", ""})
+    EXPECT_EQ(ProgramFileOfLink(outside), CString("")) << outside;
+}
+
+TEST_F(HtmlCommandTest, ExpressPacketsCarryOneSlotPerDecodedPart) {
+  const std::string first = "abc", third = "股票";
+  const CString parameter = ("TevExpressCommand" + Letters(first) + "&&" + Letters(third)).c_str();
+  const std::vector<BYTE> packet = BuildExpressCommandPacket(parameter);
+  const int n = 3;
+  ASSERT_EQ(packet.size(), (size_t)(n * 260 + 280));
+  WORD type;
+  int count;
+  std::memcpy(&type, packet.data(), 2);
+  std::memcpy(&count, packet.data() + 16, 4);
+  EXPECT_EQ(type, 9);
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(std::string((const char*)packet.data() + 20), first);
+  EXPECT_EQ(std::string((const char*)packet.data() + 20 + 260), third) << "the empty part takes no slot";
+  for (size_t i = 20 + 2 * 260; i < packet.size(); ++i) ASSERT_EQ(packet[i], 0) << i;
+  // The serial byte counts up from packet to packet.
+  const std::vector<BYTE> next = BuildExpressCommandPacket(parameter);
+  EXPECT_EQ((BYTE)(packet[2] + 1), next[2]);
+}
+
+TEST_F(HtmlCommandTest, AddAccountPacketFieldsTheirDefaultsAndTheirLimits) {
+  struct Case {
+    const char* parameter;
+    BYTE department, limit, overtime;
+  } const cases[] = {
+      {"TevAddUsrCommand=2&user=a&password=b&limit=3&overtime=30", 2, 3, 30},
+      {"TevAddUsrCommand&user=a&limit&overtime", 0xFF, 1, 5},
+      {"user=a", 0, 0, 0},
+      {"TevAddUsrCommand=258&limit=300", 2, 44, 0},  // a byte each
+  };
+  for (const Case& c : cases) {
+    const std::vector<BYTE> packet = BuildAddAccountPacket(c.parameter);
+    ASSERT_EQ(packet.size(), 190u);
+    EXPECT_EQ(packet[18], c.department) << c.parameter;
+    EXPECT_EQ(packet[56], c.limit) << c.parameter;
+    EXPECT_EQ(packet[57], c.overtime) << c.parameter;
+  }
+  const std::vector<BYTE> packet =
+      BuildAddAccountPacket("TevAddUsrCommand=1&user=abcdefghijklmnopqrst&password=pw&comment=hello");
+  WORD type;
+  std::memcpy(&type, packet.data(), 2);
+  EXPECT_EQ(type, 0x0B30);
+  EXPECT_EQ(std::string((const char*)packet.data() + 23, 16), "abcdefghijklmnop") << "16 bytes, not terminated";
+  EXPECT_EQ(std::string((const char*)packet.data() + 39), "pw");
+  EXPECT_EQ(std::string((const char*)packet.data() + 62), "hello");
+}
+
+TEST_F(HtmlCommandTest, TheAddAccountFormIsCheckedAsItsPageWouldHaveChecked) {
+  struct Case {
+    const char* parameter;
+    const char* message;
+  } const cases[] = {
+      {"TevAddUsrCommand=1&user=&password=a&checkpassword=a&limit=1&overtime=5", "请输入用户名称！"},
+      {"TevAddUsrCommand=1&user=u&password=&checkpassword=a&limit=1&overtime=5", "请输入密码！"},
+      {"TevAddUsrCommand=1&user=u&password=a&checkpassword=&limit=1&overtime=5", "请输入确认密码！"},
+      {"TevAddUsrCommand=1&user=u&password=a&checkpassword=a&limit=&overtime=5", "请输入同时最大登录数！"},
+      {"TevAddUsrCommand=1&user=u&password=a&checkpassword=a&limit=1", "请输入最大超时（分）！"},
+      {"TevAddUsrCommand=1&user=u&password=a&checkpassword=b&limit=1&overtime=5", "密码不一致，请重新输入密码！"},
+      {"TevAddUsrCommand=1&user=u&password=a&checkpassword=a&limit=1&overtime=5&comment=", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckAddAccountForm(c.parameter), CString(c.message)) << c.parameter;
+}
+
+// An answer block: type, count at 16, then entries of a 260-byte name, a size, the data and a byte.
+std::string AnswerBlock(WORD type, int count, const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string block(20, '\0');
+  std::memcpy(&block[0], &type, 2);
+  std::memcpy(&block[16], &count, 4);
+  for (const auto& [name, data] : entries) {
+    std::string entry(260, '\0');
+    std::memcpy(&entry[0], name.data(), name.size());
+    const int size = (int)data.size();
+    entry.append((const char*)&size, 4);
+    entry += data;
+    entry += '\0';
+    block += entry;
+  }
+  return block;
+}
+
+TEST_F(HtmlCommandTest, AnswerFilesAreStoredInTheirFolderWhateverNamesTheServerGives) {
+  const CString folder = GetSpecialPath(SF_SELFTEMP);
+  const std::string two = AnswerBlock(8, 2, {{"a.htm", "<p>a</p>"}, {"b.htm", "bb"}});
+  std::vector<CString> written = StoreHtmlDialogAnswer((const BYTE*)two.data(), two.size(), folder);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], folder + "a.htm");
+  std::vector<BYTE> data;
+  ASSERT_TRUE(ReadWholeFile(written[1], data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "bb");
+  // The same name again gets a counter; a path is no name.
+  written = StoreHtmlDialogAnswer((const BYTE*)two.data(), two.size(), folder);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], folder + "a1.htm");
+  const std::string escape = AnswerBlock(9, 1, {{"..\\..\\evil.exe", "x"}});
+  written = StoreHtmlDialogAnswer((const BYTE*)escape.data(), escape.size(), folder);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], folder + "临时.tmp");
+  EXPECT_EQ(::GetFileAttributes(GetProgramDir() + "evil.exe"), INVALID_FILE_ATTRIBUTES);
+  // Counts and sizes beyond what arrived stop the reading.
+  const std::string lying = AnswerBlock(8, 1000, {{"c.htm", "c"}});
+  EXPECT_EQ(StoreHtmlDialogAnswer((const BYTE*)lying.data(), lying.size(), folder).size(), 1u);
+  std::string cut = AnswerBlock(8, 1, {{"d.htm", "dddd"}});
+  cut.resize(cut.size() - 3);
+  EXPECT_TRUE(StoreHtmlDialogAnswer((const BYTE*)cut.data(), cut.size(), folder).empty());
+  EXPECT_TRUE(StoreHtmlDialogAnswer((const BYTE*)two.data(), 10, folder).empty());
+}
+
+TEST_F(HtmlCommandTest, HistoryKeepsTheNewestVisitOfEachAddressAndNoPasswords) {
+  RecordBrowseHistory("http://a/1.htm", "一");
+  RecordBrowseHistory("http://a/2.htm", "");
+  RecordBrowseHistory("http://a/1.htm", "一again");
+  RecordBrowseHistory("http://a/add.htm?TevAddUsrCommand=1&user=u&password=secret", "x");
+  RecordBrowseHistory("about:blank", "");
+  const std::vector<HistoryEntry> history = LoadBrowseHistory();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].address, CString("http://a/1.htm"));
+  EXPECT_EQ(history[0].title, CString("一again"));
+  EXPECT_EQ(history[1].address, CString("http://a/2.htm"));
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(ReadWholeFile(BrowseHistoryPath(), bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("secret"), std::string::npos);
+}
+
+TEST_F(HtmlCommandTest, ShortcutsGiveTheirBaseAddressFirst) {
+  const CString folder = GetSpecialPath(SF_SETTING);
+  struct Case {
+    const char* text;
+    const char* url;
+  } const cases[] = {
+      {"[DEFAULT]\r\nBASEURL=http://base/\r\n[InternetShortcut]\r\nURL=http://url/\r\n", "http://base/"},
+      {"[InternetShortcut]\r\nURL=http://url/\r\n", "http://url/"},
+      {"[Other]\r\nURL=http://no/\r\n", ""},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    CString path;
+    path.Format("%sshortcut%d.url", (LPCSTR)folder, i++);
+    ASSERT_TRUE(WriteFileWhole(path, c.text, std::strlen(c.text)));
+    EXPECT_EQ(GetShortcutUrl(path), CString(c.url)) << c.text;
+  }
+}
+
+}  // namespace
