@@ -1,5 +1,6 @@
 #include "info/web/MemoInfoDataBrowseDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -419,8 +420,10 @@ void CMemoInfoDataBrowseDlg::Layout() {
     dc.SelectObject(old);
     CRect client;
     m_list.GetClientRect(client);
-    m_list.SetColumnWidth(0, client.Width() - (26 * a + 20));
-    m_list.SetColumnWidth(1, 15 * a);
+    // A list narrower than the two columns want keeps the date whole and gives the rest to the title.
+    const int date = std::min(15 * a, client.Width() / 2);
+    m_list.SetColumnWidth(0, std::max(client.Width() - (26 * a + 20), client.Width() - date - 2));
+    m_list.SetColumnWidth(1, date);
   }
   SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Invalidate();

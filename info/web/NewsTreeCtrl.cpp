@@ -102,7 +102,7 @@ int BuildNewsTreeFromFile(CNewsTreeCtrl* tree, LPCSTR path, bool stockTree) {
 CString WriteSelectionBlock(const CString& sector, const CString& answerText, LPCSTR typeIni) {
   if (sector.IsEmpty() || !IsSafeRelativeName(sector) || sector.FindOneOf("\\/:") >= 0) return CString();
   CStringArray lines;
-  if (SplitStringByText(answerText, "\r\n", lines) == 0) return CString();
+  if (answerText.IsEmpty() || SplitStringByText(answerText, "\r\n", lines) == 0) return CString();
   CString text = "SELF\r\n";
   for (INT_PTR i = 0; i < lines.GetSize() && i < kNewsMaxAnswerLines; ++i) {
     CStringArray fields;

@@ -53,7 +53,7 @@ TEST_F(WebViewsTerminalTest, AMemoWrittenInTheMemoBookSurvivesARestart) {
   memo->SendMessage(WM_COMMAND, IDCANCEL, 0);
   Settle();
   EXPECT_EQ(GetMemoBrowser(), nullptr);
-  ASSERT_TRUE(CloseInProcess(app, [this] { Settle(); }));
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
 
   ASSERT_TRUE(Start());
   TypeAndEnter("600009");
@@ -70,6 +70,9 @@ TEST_F(WebViewsTerminalTest, AMemoWrittenInTheMemoBookSurvivesARestart) {
 
 TEST_F(WebViewsTerminalTest, TheHtmlDialogShowsTheAddAccountForm) {
   ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  EXPECT_TRUE(Offered(ID_HTML_DIALOG));
+  EXPECT_TRUE(Offered(ID_MEMO_BOOK));
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HTML_DIALOG, 0);
   Settle();
   CQvHtmlDlg* dialog = GetHtmlDialog();

@@ -208,4 +208,45 @@ TEST_F(HtmlCommandTest, ShortcutsGiveTheirBaseAddressFirst) {
   }
 }
 
+TEST_F(HtmlCommandTest, TheHtmlDialogIsOneWindowShowingTheAddAccountForm) {
+  CQvHtmlDlg* dialog = ShowHtmlDialog(SW_SHOWNORMAL);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetView(), nullptr);
+  EXPECT_EQ(dialog->GetTabs().GetItemCount(), 1);
+  for (int i = 0; i < 200 && dialog->GetView()->GetLocationName() != CString("添加账户"); ++i) platform::desktop::Pump();
+  EXPECT_EQ(dialog->GetView()->GetLocationName(), CString("添加账户"));
+  EXPECT_EQ(ShowHtmlDialog(SW_HIDE), dialog) << "a second call hides the same dialog";
+  EXPECT_FALSE(dialog->IsWindowVisible());
+  dialog->DestroyWindow();
+  platform::desktop::Pump();
+  EXPECT_EQ(GetHtmlDialog(), nullptr);
+}
+
+// Typing in a page reaches the terminal's stock-code entry, except into the page's own text
+// fields: a hosted form can be filled in.
+TEST_F(HtmlCommandTest, CharactersTypedIntoAFieldStayWithThePage) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  auto* view = new CQvHtmlView;
+  view->m_pHost = &host;
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 1, nullptr));
+  view->LoadHtml("<html><body style=\"margin:0\"><input type=\"text\" name=\"user\" style=\"width:300px;height:30px\">"
+                 "<p style=\"margin-top:100px\">正文</p></body></html>");
+  platform::desktop::Pump();
+  HWND browser = view->GetBrowserWindow()->m_hWnd;
+  auto click = [&](int x, int y) {
+    ::SendMessage(browser, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessage(browser, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    platform::desktop::Pump();
+  };
+  MSG typed{browser, WM_CHAR, 'a', 0};
+  click(10, 10);
+  EXPECT_FALSE(view->PreTranslateMessage(&typed)) << "the field takes the character";
+  click(10, 200);
+  EXPECT_TRUE(view->PreTranslateMessage(&typed)) << "elsewhere the character is the terminal's";
+  MSG right{browser, WM_RBUTTONDOWN, 0, 0};
+  EXPECT_TRUE(view->PreTranslateMessage(&right)) << "no context menu in a hosted page";
+  host.DestroyWindow();
+}
+
 }  // namespace
