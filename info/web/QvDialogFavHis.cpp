@@ -272,13 +272,20 @@ void CQvDirTreeCtrl::OnItemExpanded(NMHDR* nmhdr, LRESULT* result) {
   *result = 0;
   auto* tree = reinterpret_cast<NMTREEVIEW*>(nmhdr);
   if (m_nMode != 0 || !(tree->itemNew.state & TVIS_EXPANDED)) return;
-  HTREEITEM item = tree->itemNew.hItem;
+  ExpandFolder(tree->itemNew.hItem);
+}
+
+void CQvDirTreeCtrl::ExpandFolder(HTREEITEM item) {
+  if (!item || m_nMode != 0 || m_bFilling) return;
+  m_bFilling = TRUE;
   for (HTREEITEM child = GetChildItem(item); child;) {
     HTREEITEM next = GetNextSiblingItem(child);
     DeleteItem(child);
     child = next;
   }
   ListFolder(item, GetFullPath(item));
+  Expand(item, TVE_EXPAND);
+  m_bFilling = FALSE;
 }
 
 void CQvDirTreeCtrl::ShowHistory() {
@@ -373,7 +380,7 @@ void CQvDialogFavHis::OnSelChanged(NMHDR*, LRESULT* result) {
   if (!item) return;
   if (m_tree.m_nMode == 0) {
     if (m_tree.GetItemData(item) == 1) {
-      m_tree.Expand(item, TVE_EXPAND);
+      m_tree.ExpandFolder(item);
       return;
     }
     const CString address = GetShortcutUrl(m_tree.GetFullPath(item));

@@ -42,6 +42,8 @@ class CQvDirTreeCtrl : public CTreeCtrl {
   CString GetFullPath(HTREEITEM item) const;
   BOOL SelectPath(LPCSTR path);
   void ShowHistory();
+  // Reads the folder of the item from the disk again and opens it.
+  void ExpandFolder(HTREEITEM item);
 
   int m_bShowFiles = 1;
   CString m_strError;
@@ -58,6 +60,7 @@ class CQvDirTreeCtrl : public CTreeCtrl {
   void ListFolder(HTREEITEM parent, const CString& folder);
   HTREEITEM AddItem(HTREEITEM parent, const CString& path, BOOL folder);
   void FreeHistory();
+  BOOL m_bFilling = FALSE;  // a folder is being read again: its own expansion is no new request
 };
 
 class CQvDialogFavHis : public CTevBaseDialog {

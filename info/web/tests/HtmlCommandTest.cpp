@@ -250,3 +250,42 @@ TEST_F(HtmlCommandTest, CharactersTypedIntoAFieldStayWithThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<CString> TreeTexts(CTreeCtrl& tree) {
+  std::vector<CString> texts;
+  for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) texts.push_back(tree.GetItemText(item));
+  return texts;
+}
+
+TEST_F(HtmlCommandTest, TheFavouritesDialogListsFoldersThenShortcutsByNameAndTheHistoryNewestFirst) {
+  const CString folder = GetSpecialPath(SF_SETTING) + "Favorites\\";
+  for (const char* sub : {"b", "A"}) CreatePathFolders(folder + sub + "\\", TRUE);
+  const std::string shortcut = "[InternetShortcut]\r\nURL=http://x/\r\n";
+  ASSERT_TRUE(WriteFileWhole(folder + "x.url", shortcut.data(), shortcut.size()));
+  ASSERT_TRUE(WriteFileWhole(folder + "A\\inner.URL", shortcut.data(), shortcut.size()));
+  RecordBrowseHistory("http://old/", "旧");
+  RecordBrowseHistory("http://new/", "");
+  CQvDialogFavHis* dialog = ShowFavouritesDialog(nullptr, folder);
+  ASSERT_NE(dialog, nullptr);
+  CQvDirTreeCtrl& tree = dialog->GetTree();
+  EXPECT_EQ(TreeTexts(tree), (std::vector<CString>{"A", "b", "x"}));
+  HTREEITEM a = tree.GetRootItem();
+  EXPECT_TRUE(tree.ItemHasChildren(a)) << "a folder with a shortcut can be opened";
+  EXPECT_FALSE(tree.ItemHasChildren(tree.GetNextSiblingItem(a))) << "an empty folder cannot";
+  HTREEITEM x = tree.GetNextSiblingItem(tree.GetNextSiblingItem(a));
+  EXPECT_EQ(tree.GetFullPath(x), folder + "x.url");
+  EXPECT_EQ(GetShortcutUrl(tree.GetFullPath(x)), CString("http://x/"));
+  tree.ExpandFolder(a);
+  platform::desktop::Pump();
+  HTREEITEM inner = tree.GetChildItem(a);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(tree.GetItemText(inner), CString("inner"));
+  dialog->SendMessage(WM_COMMAND, IDC_FAV_SHOW_HISTORY, 0);
+  EXPECT_EQ(TreeTexts(tree), (std::vector<CString>{"http://new/", "旧"})) << "a title-less entry shows its address";
+  dialog->DestroyWindow();
+  platform::desktop::Pump();
+}
+
+}  // namespace
