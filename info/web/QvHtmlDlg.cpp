@@ -107,10 +107,11 @@ std::vector<BYTE> BuildExpressCommandPacket(const CString& parameter) {
   if (parts.size() > (size_t)kExpressMaxParts) parts.resize(kExpressMaxParts);
   const int n = (int)parts.size();
   std::vector<BYTE> packet((size_t)n * kExpressSlotBytes + 280, 0);
-  const WORD type = 9;
-  std::memcpy(&packet[0], &type, 2);
-  packet[2] = g_htmlPacketSerial++;
-  std::memcpy(&packet[16], &n, 4);
+  ExpressCommandPacket head{};
+  head.type = 9;
+  head.serial = g_htmlPacketSerial++;
+  head.count = n;
+  std::memcpy(packet.data(), &head, sizeof head);
   int slot = 0;
   for (const HtmlCommandPart& part : parts) {
     CString name = part.name;
@@ -119,7 +120,7 @@ std::vector<BYTE> BuildExpressCommandPacket(const CString& parameter) {
     TextDecodeHexLetters(name, name.GetLength(), decoded, kExpressSlotBytes);
     const size_t length = strnlen((const char*)decoded, kExpressSlotBytes);
     if (length == 0) continue;
-    std::memcpy(&packet[20 + (size_t)slot * kExpressSlotBytes], decoded, length);
+    std::memcpy(&packet[sizeof head + (size_t)slot * kExpressSlotBytes], decoded, length);
     ++slot;
   }
   return packet;
@@ -127,19 +128,19 @@ std::vector<BYTE> BuildExpressCommandPacket(const CString& parameter) {
 
 std::vector<BYTE> BuildAddAccountPacket(const CString& parameter) {
   const std::vector<HtmlCommandPart> parts = SplitHtmlCommandParameter(parameter);
-  std::vector<BYTE> packet(kAddAccountPacketBytes, 0);
-  const WORD type = 0x0B30;
-  std::memcpy(&packet[0], &type, 2);
-  packet[2] = ++g_htmlPacketSerial;
-  const WORD one = 1;
-  std::memcpy(&packet[16], &one, 2);
-  packet[18] = PartByte(parts, "TevAddUsrCommand", 0xFF);
-  if (const HtmlCommandPart* user = FindPart(parts, "user")) CopyField(&packet[23], 16, user->value);
-  if (const HtmlCommandPart* password = FindPart(parts, "password")) CopyField(&packet[39], 16, password->value);
-  packet[56] = PartByte(parts, "limit", 1);
-  packet[57] = PartByte(parts, "overtime", 5);
-  if (const HtmlCommandPart* comment = FindPart(parts, "comment")) CopyField(&packet[62], 128, comment->value);
-  return packet;
+  AddAccountPacket packet{};
+  packet.type = 0x0B30;
+  packet.serial = ++g_htmlPacketSerial;
+  packet.one = 1;
+  packet.department = PartByte(parts, "TevAddUsrCommand", 0xFF);
+  if (const HtmlCommandPart* user = FindPart(parts, "user")) CopyField((BYTE*)packet.user, 16, user->value);
+  if (const HtmlCommandPart* password = FindPart(parts, "password")) CopyField((BYTE*)packet.password, 16, password->value);
+  packet.limit = PartByte(parts, "limit", 1);
+  packet.overtime = PartByte(parts, "overtime", 5);
+  if (const HtmlCommandPart* comment = FindPart(parts, "comment")) CopyField((BYTE*)packet.comment, 128, comment->value);
+  std::vector<BYTE> bytes((const BYTE*)&packet, (const BYTE*)&packet + sizeof packet);
+  std::memset(&packet, 0, sizeof packet);  // no copy of the password stays on the stack
+  return bytes;
 }
 
 CString CheckAddAccountForm(const CString& parameter) {

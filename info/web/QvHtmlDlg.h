@@ -35,6 +35,34 @@ struct HtmlCommandPart {
 };
 std::vector<HtmlCommandPart> SplitHtmlCommandParameter(const CString& parameter);
 
+#pragma pack(push, 1)
+// The head of an express command packet (type 9); n 260-byte text slots and one zero slot follow.
+struct ExpressCommandPacket {
+  WORD type;
+  BYTE serial;
+  BYTE reserved[13];
+  int count;
+};
+// A new account of the information service (type 0x0B30).
+struct AddAccountPacket {
+  WORD type;
+  BYTE serial;
+  BYTE reserved0[13];
+  WORD one;
+  BYTE department;
+  BYTE reserved1[4];
+  char user[16];      // not terminated when full
+  char password[16];  // not terminated when full
+  BYTE reserved2;
+  BYTE limit;
+  BYTE overtime;
+  BYTE reserved3[4];
+  char comment[128];
+};
+#pragma pack(pop)
+static_assert(sizeof(ExpressCommandPacket) == 20);
+static_assert(sizeof(AddAccountPacket) == kAddAccountPacketBytes);
+
 // The packets (the serial byte comes from one counter of the process).
 std::vector<BYTE> BuildExpressCommandPacket(const CString& parameter);
 std::vector<BYTE> BuildAddAccountPacket(const CString& parameter);
