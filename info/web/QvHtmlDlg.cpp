@@ -240,12 +240,15 @@ CQvHtmlDlg::~CQvHtmlDlg() = default;
 BOOL CQvHtmlDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   m_tabs.SubclassDlgItem(IDC_HTML_DIALOG_TABS, this);
+  // The page lies over the tab control's body: the control leaves it alone when it paints.
+  m_tabs.ModifyStyle(0, WS_CLIPSIBLINGS);
   TCITEM item{};
   item.mask = TCIF_TEXT | TCIF_PARAM;
   item.pszText = const_cast<LPSTR>((LPCSTR)AddAccountTab().caption);
   item.lParam = (LPARAM)&AddAccountTab();
   m_tabs.InsertItem(0, &item);
   CreateView();
+  CenterWindow();
   return TRUE;
 }
 
@@ -265,7 +268,8 @@ CQvHtmlView* CQvHtmlDlg::CreateView() {
   if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, GetPageRect(), this, IDC_HTML_DIALOG_TABS, nullptr)) return nullptr;
   view->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   m_pView = view;
-  view->MoveWindow(GetPageRect());
+  const CRect page = GetPageRect();
+  ::SetWindowPos(view->m_hWnd, HWND_TOP, page.left, page.top, page.Width(), page.Height(), SWP_SHOWWINDOW);
   view->OnInitialUpdate();
   RunCurrentTab();
   return m_pView;
