@@ -28,7 +28,7 @@ const CRect kDefaultMargins(612, 1440, 1179, 1440);
 
 CQvChildFrame* InfoTextActiveFrame() { return DYNAMIC_DOWNCAST(CQvChildFrame, GetActivePageFrameWnd()); }
 
-CRect ReadPageMargins() {
+CRect InfoTextReadMargins() {
   const CString path = GetProfileIniPath();
   char text[64] = {};
   ::GetPrivateProfileString(kMarginSection, kMarginKey, "", text, sizeof text, path);
@@ -41,12 +41,12 @@ CRect ReadPageMargins() {
   return CRect(values[0], values[1], values[2], values[3]);
 }
 
-void WritePageMargins(const CRect& margins) {
+void InfoTextWriteMargins(const CRect& margins) {
   const int values[4] = {margins.left, margins.top, margins.right, margins.bottom};
   ::WritePrivateProfileString(kMarginSection, kMarginKey, TextEncodeHexLetters(values, 16), GetProfileIniPath());
 }
 
-double AutoPageSeconds() {
+double InfoTextAutoPageSeconds() {
   CPublicData* data = GetPublicData();
   if (!data) return 1.0;
   for (INT_PTR i = 0; i < data->GetOptionItems().GetSize(); ++i) {
@@ -85,11 +85,11 @@ BEGIN_MESSAGE_MAP(CInfoTextCtrl, CRichEditView)
 END_MESSAGE_MAP()
 
 CInfoTextCtrl::CInfoTextCtrl() {
-  m_rectMargin = ReadPageMargins();
+  m_rectMargin = InfoTextReadMargins();
 }
 
 CInfoTextCtrl::~CInfoTextCtrl() {
-  if (AfxGetApp()) WritePageMargins(m_rectMargin);
+  if (AfxGetApp()) InfoTextWriteMargins(m_rectMargin);
 }
 
 BOOL CInfoTextCtrl::PreCreateWindow(CREATESTRUCT& cs) {
@@ -250,7 +250,7 @@ void CInfoTextCtrl::StartAutoScroll(int step) {
   if (step == 1 || step == -1) {
     m_nInterval = 1000;
   } else {
-    double seconds = AutoPageSeconds();
+    double seconds = InfoTextAutoPageSeconds();
     m_nInterval = (UINT)(seconds * 1000);
     if (m_nInterval < 1) m_nInterval = 1000;
   }

@@ -33,7 +33,7 @@ CString MemoBookLabel(const CodeInfo& code) {
   return label;
 }
 
-int TodayPackedDate() {
+int MemoTodayPackedDate() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
@@ -264,12 +264,12 @@ LRESULT CMemoInfoDataBrowseDlg::ShowEntry(WPARAM, LPARAM lParam) {
     SetEditorText(m_pContent, m_strKept);
     SetEditorText(m_pSubject, GetMemoTitle(*entry));
     SetDlgItemText(IDC_MEMO_SUBJECT, GetMemoTitle(*entry));
-    SetPickerDate(entry->date > 0 ? entry->date : TodayPackedDate());
+    SetPickerDate(entry->date > 0 ? entry->date : MemoTodayPackedDate());
     m_pShown = entry;
   } else if (SelectedRow() < 0) {
     SetEditorText(m_pContent, "");
     SetEditorText(m_pSubject, "");
-    SetPickerDate(TodayPackedDate());
+    SetPickerDate(MemoTodayPackedDate());
     m_pShown = nullptr;
   }
   UpdateButtons(entry);
@@ -366,7 +366,7 @@ int CMemoInfoDataBrowseDlg::PickerDate(BOOL* valid) const {
   SYSTEMTIME picked{};
   const BOOL ok = ::IsWindow(m_date.m_hWnd) && m_date.GetTime(&picked) == GDT_VALID && picked.wYear > 0;
   if (valid) *valid = ok;
-  return ok ? picked.wYear * 10000 + picked.wMonth * 100 + picked.wDay : TodayPackedDate();
+  return ok ? picked.wYear * 10000 + picked.wMonth * 100 + picked.wDay : MemoTodayPackedDate();
 }
 
 void CMemoInfoDataBrowseDlg::SetPickerDate(int date) {

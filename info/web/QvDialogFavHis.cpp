@@ -39,7 +39,7 @@ void RegisterFavHisTemplate() {
   platform::RegisterDialogTemplates(templates);
 }
 
-double LocalStampNow() {
+double FavLocalStampNow() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   char text[32];
@@ -48,7 +48,7 @@ double LocalStampNow() {
   return std::atof(text);
 }
 
-bool NoCaseLess(const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; }
+bool FavNoCaseLess(const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ void RecordBrowseHistory(LPCSTR address, LPCSTR title) {
   HistoryEntry visit;
   visit.address = url;
   visit.title = title ? title : "";
-  visit.lastVisited = visit.lastUpdated = LocalStampNow();
+  visit.lastVisited = visit.lastUpdated = FavLocalStampNow();
   entries.insert(entries.begin(), visit);
   if (entries.size() > (size_t)kHistoryMaxEntries) entries.resize(kHistoryMaxEntries);
   CString text;
@@ -179,8 +179,8 @@ void CQvDirTreeCtrl::ListFolder(HTREEITEM parent, const CString& folderText) {
     } while (::FindNextFile(search, &found));
     ::FindClose(search);
   }
-  std::stable_sort(folders.begin(), folders.end(), NoCaseLess);
-  std::stable_sort(shortcuts.begin(), shortcuts.end(), NoCaseLess);
+  std::stable_sort(folders.begin(), folders.end(), FavNoCaseLess);
+  std::stable_sort(shortcuts.begin(), shortcuts.end(), FavNoCaseLess);
   SetRedraw(FALSE);
   for (const CString& name : folders) {
     HTREEITEM item = AddItem(parent, folder + name, TRUE);

@@ -51,19 +51,19 @@ const platform::DialogItem kHtmlDialogItems[] = {
     {WC_TABCONTROL, IDC_HTML_DIALOG_TABS, 0, 0, 317, 204, WS_TABSTOP, ""},
 };
 
-void CopyField(BYTE* field, int size, const CString& value) {
+void HtmlCopyField(BYTE* field, int size, const CString& value) {
   std::memcpy(field, (LPCSTR)value, (size_t)std::min(value.GetLength(), size));
 }
 
-const HtmlCommandPart* FindPart(const std::vector<HtmlCommandPart>& parts, LPCSTR name) {
+const HtmlCommandPart* HtmlFindPart(const std::vector<HtmlCommandPart>& parts, LPCSTR name) {
   for (const HtmlCommandPart& part : parts)
     if (part.name.CompareNoCase(name) == 0) return &part;
   return nullptr;
 }
 
 // A byte field of the packet: the value, a default for a part without "=", 0 for no part.
-BYTE PartByte(const std::vector<HtmlCommandPart>& parts, LPCSTR name, BYTE withoutValue) {
-  const HtmlCommandPart* part = FindPart(parts, name);
+BYTE HtmlPartByte(const std::vector<HtmlCommandPart>& parts, LPCSTR name, BYTE withoutValue) {
+  const HtmlCommandPart* part = HtmlFindPart(parts, name);
   if (!part) return 0;
   return part->hasValue ? (BYTE)std::atol(part->value) : withoutValue;
 }
@@ -132,12 +132,12 @@ std::vector<BYTE> BuildAddAccountPacket(const CString& parameter) {
   packet.type = 0x0B30;
   packet.serial = ++g_htmlPacketSerial;
   packet.one = 1;
-  packet.department = PartByte(parts, "TevAddUsrCommand", 0xFF);
-  if (const HtmlCommandPart* user = FindPart(parts, "user")) CopyField((BYTE*)packet.user, 16, user->value);
-  if (const HtmlCommandPart* password = FindPart(parts, "password")) CopyField((BYTE*)packet.password, 16, password->value);
-  packet.limit = PartByte(parts, "limit", 1);
-  packet.overtime = PartByte(parts, "overtime", 5);
-  if (const HtmlCommandPart* comment = FindPart(parts, "comment")) CopyField((BYTE*)packet.comment, 128, comment->value);
+  packet.department = HtmlPartByte(parts, "TevAddUsrCommand", 0xFF);
+  if (const HtmlCommandPart* user = HtmlFindPart(parts, "user")) HtmlCopyField((BYTE*)packet.user, 16, user->value);
+  if (const HtmlCommandPart* password = HtmlFindPart(parts, "password")) HtmlCopyField((BYTE*)packet.password, 16, password->value);
+  packet.limit = HtmlPartByte(parts, "limit", 1);
+  packet.overtime = HtmlPartByte(parts, "overtime", 5);
+  if (const HtmlCommandPart* comment = HtmlFindPart(parts, "comment")) HtmlCopyField((BYTE*)packet.comment, 128, comment->value);
   std::vector<BYTE> bytes((const BYTE*)&packet, (const BYTE*)&packet + sizeof packet);
   std::memset(&packet, 0, sizeof packet);  // no copy of the password stays on the stack
   return bytes;
@@ -154,10 +154,10 @@ CString CheckAddAccountForm(const CString& parameter) {
       {"overtime", "请输入最大超时（分）！"},
   };
   for (const Required& r : kRequired) {
-    const HtmlCommandPart* part = FindPart(parts, r.name);
+    const HtmlCommandPart* part = HtmlFindPart(parts, r.name);
     if (!part || part->value.IsEmpty()) return r.message;
   }
-  if (FindPart(parts, "password")->value != FindPart(parts, "checkpassword")->value) return "密码不一致，请重新输入密码！";
+  if (HtmlFindPart(parts, "password")->value != HtmlFindPart(parts, "checkpassword")->value) return "密码不一致，请重新输入密码！";
   return CString();
 }
 
@@ -202,7 +202,7 @@ void HtmlDlgTabItem::Run(CQvHtmlDlg* dialog, LPCSTR address) const {
     const WORD type = 8;
     std::memcpy(request, &type, 2);
     request[2] = ++g_htmlPacketSerial;
-    CopyField(request + 16, 260, target);
+    HtmlCopyField(request + 16, 260, target);
     go = BuildInfoServerUrl("info/Info.dll?", "TevDownIndexCommand");
     go += (char)request[2];
     go += "&" + EncodeMarkedBlock(request, sizeof request);
