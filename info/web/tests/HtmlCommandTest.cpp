@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/Desktop.h"
+#include "globals/Messages.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "info/web/QvDialogFavHis.h"
@@ -286,6 +287,77 @@ TEST_F(HtmlCommandTest, TheFavouritesDialogListsFoldersThenShortcutsByNameAndThe
   EXPECT_EQ(TreeTexts(tree), (std::vector<CString>{"http://new/", "旧"})) << "a title-less entry shows its address";
   dialog->DestroyWindow();
   platform::desktop::Pump();
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog-like host: answers clicks from a list and hears of completed documents.
+class ClickHost : public CWnd, public CHtmlCommandHost {
+ public:
+  std::vector<CString> clicks;
+  std::vector<CString> express, addUser;
+  int completed = 0;
+  CString refuse;  // the address answered nonzero
+  int RunExpressCommand(LPCSTR parameter) override {
+    express.push_back(parameter);
+    return 0;
+  }
+  void RunAddUserCommand(LPCSTR parameter) override { addUser.push_back(parameter); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgHtmlClickUrl) {
+      if (wParam == g_nMsgHtmlClickUrl && (UINT)lParam == g_nMsgHtmlClickUrl) {
+        ++completed;
+        return 0;
+      }
+      const CString url = reinterpret_cast<LPCSTR>(lParam);
+      clicks.push_back(url);
+      return url == refuse ? 1 : 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(HtmlCommandTest, AHostHearsClicksOtherThanItsStartAddressAndTheViewRunsItsCommands) {
+  ClickHost host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+  auto* view = new CQvHtmlView;
+  view->m_pHost = &host;
+  view->m_strStartUrl = "about:blank";
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 1, nullptr));
+  view->OnInitialUpdate();
+  platform::desktop::Pump();
+  EXPECT_TRUE(host.clicks.empty()) << "the start address asks nobody";
+  struct Case {
+    const char* url;
+    BOOL cancelled;
+  } const cases[] = {
+      {"ABOUT:BLANK", FALSE},  // the start address in other letters
+      {"http://h/refused.htm", TRUE},
+      {"http://h/x.htm?TevExpressCommandAB", TRUE},
+      {"http://h/f.htm?TevAddUsrCommand=1&user=a&password=b", TRUE},
+      {"http://h/f.htm?TevDownIndexCommand=&x", TRUE},
+      {"http://h/plain.htm", FALSE},
+  };
+  host.refuse = "http://h/refused.htm";
+  for (const Case& c : cases) {
+    CByteArray post;
+    BOOL cancel = FALSE;
+    view->OnBeforeNavigate2(c.url, 0, nullptr, post, nullptr, &cancel);
+    EXPECT_EQ(cancel, c.cancelled) << c.url;
+  }
+  EXPECT_EQ(host.clicks.size(), 5u) << "every address but the start one was offered to the host";
+  ASSERT_EQ(host.express.size(), 1u);
+  EXPECT_EQ(host.express[0], CString("AB"));
+  ASSERT_EQ(host.addUser.size(), 1u);
+  EXPECT_EQ(host.addUser[0], CString("TevAddUsrCommand=1&user=a&password=b"));
+  view->LoadHtml("<p>x</p>");
+  for (int i = 0; i < 100 && host.completed == 0; ++i) platform::desktop::Pump();
+  EXPECT_GT(host.completed, 0) << "a completed document is announced with the message's own id";
+  host.DestroyWindow();
 }
 
 }  // namespace
