@@ -9,7 +9,10 @@
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/RequesterIds.h"
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
@@ -36,6 +39,7 @@ CQvChildFrame* NewsActiveFrame() { return DYNAMIC_DOWNCAST(CQvChildFrame, GetAct
 }  // namespace
 
 NewsTreeItem::~NewsTreeItem() {
+  ReleaseRequesterId(this);
   if (kind == 2) std::free(data);
   if ((kind == 1 || kind == 3) && data) {
     auto* outer = static_cast<CPtrArray*>(data);
@@ -312,9 +316,26 @@ LRESULT CNewsTreeCtrl::OnCommData(WPARAM wParam, LPARAM lParam) {
     if (item) ToggleOrOpen(item);
     return 0;
   }
+  // A stock query's answer: the latest request's, of one of this tree's items.
   const auto* notice = reinterpret_cast<const CommNotice*>(lParam);
-  (void)notice;
-  return 0;
+  constexpr int kQueryTextAt = 280;
+  if (!notice || notice->nStage != 4 || !notice->pData || notice->nReceived < kQueryTextAt) return 0;
+  WORD type = 0;
+  DWORD requester = 0;
+  std::memcpy(&type, notice->pData, 2);
+  std::memcpy(&requester, notice->pData + 4, 4);
+  if (type != 0x0506 || notice->pData[2] != (BYTE)NextRequestSerial(0) || !NewsActiveFrame()) return 0;
+  auto* record = static_cast<NewsTreeItem*>(FindRequester(requester));
+  if (!record || !ContainsRecord(record, nullptr)) return 0;
+  // The text runs to its terminator or to the end of what arrived, whichever comes first.
+  const char* text = reinterpret_cast<const char*>(notice->pData + kQueryTextAt);
+  const CString answer(text, (int)strnlen(text, (size_t)(notice->nReceived - kQueryTextAt)));
+  const CString sector = WriteSelectionBlock(record->extra, answer, GetSpecialPath(SF_SETTING) + "SelectStockType.ini");
+  if (sector.IsEmpty()) return 0;
+  StockScope scope;
+  scope.SetName(sector);
+  NewsActiveFrame()->SendMessage(g_nMsgCompileDragData, 0x1005, (LPARAM)&scope);
+  return 1;
 }
 
 void CNewsTreeCtrl::ToggleOrOpen(HTREEITEM item) {
