@@ -1,6 +1,7 @@
 #include "join/TerminalCommandHost.h"
 #include "join/InfoModuleServices.h"
 #include "join/InfoBrowseServices.h"
+#include "join/WebViewServices.h"
 #include "join/SettingsDialogs.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
@@ -130,6 +131,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (id == ID_INFO_PUBLISH) return terminal::RunInfoPublish();
   if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
+  if (HasWebViewCommand(id)) return RunWebViewCommand(id, frame);
   if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
@@ -216,7 +218,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_STOCK_CALCULATOR || id == ID_CHANGE_PASSWORD || id == ID_DATA_DOWNLOAD || id == ID_DATA_MAINTENANCE ||
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
-         HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) ||
+         HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) || HasWebViewCommand(id) ||
          terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
          HasServiceDialogCommand(id) || id == ID_INFO_PUBLISH ||
          CDialogHost::HasDialogCommand(id);

@@ -11,6 +11,7 @@
 
 #include "app/BarServices.h"
 #include "join/InfoBrowseServices.h"
+#include "join/WebViewServices.h"
 #include "info/browse/DlgAutoInfoPrompt.h"
 #include "join/InfoModuleServices.h"
 #include "app/CaptionSkins.h"
@@ -547,6 +548,7 @@ void BindTerminalModules() {
   BindToolDialogServices();
   BindInfoModule();
   BindInfoBrowse();
+  BindWebViews();
   BindSettingsDialogs();
   BindServiceClient();
   terminal::BindWebServices();

@@ -109,6 +109,7 @@ BEGIN_MESSAGE_MAP(CQvHtmlManView, CQvTabManagerView)
   ON_UPDATE_COMMAND_UI_RANGE(ID_BROWSER_BACK, ID_BROWSER_REFRESH, OnUpdateBrowserCommand)
   ON_COMMAND(ID_BROWSER_FAVOURITES_MENU, OnFavouritesMenu)
   ON_COMMAND(ID_BROWSER_ADD_FAVOURITE, OnAddFavourite)
+  ON_COMMAND(ID_BROWSER_FAVOURITES_DIALOG, OnFavouritesDialog)
   ON_COMMAND(ID_BROWSER_CONTEXT_MENU, OnContextCommand)
 END_MESSAGE_MAP()
 
@@ -286,6 +287,21 @@ void CQvHtmlManView::OnFavouritesMenu() {
   if (chosen >= 1 && (INT_PTR)chosen <= addresses.GetSize()) GoToAddress(addresses[chosen - 1]);
 }
 
+BrowserPageHooks& GetBrowserPageHooks() {
+  static BrowserPageHooks hooks;
+  return hooks;
+}
+
+void CQvHtmlManView::OnFavouritesDialog() {
+  if (GetBrowserPageHooks().openFavouritesDialog) GetBrowserPageHooks().openFavouritesDialog(this, GetFavoritesFolder());
+}
+
+void CQvHtmlManView::EditRelation() {
+  if (!GetBrowserPageHooks().editRelation) return;
+  CString name = m_strRelationName, relation = m_strRelation;
+  if (GetBrowserPageHooks().editRelation(this, name, relation)) SetRelation(name, relation);
+}
+
 BOOL CQvHtmlManView::AddFavorite() {
   CQvIEView* page = GetBrowserPage();
   if (!page) return FALSE;
@@ -322,6 +338,8 @@ void CQvHtmlManView::BuildBrowserMenu(CMenu& menu, CMenu& sizes) {
   menu.AppendMenu(MF_STRING, BROWSER_MENU_COPY, "复制(&C)");
   menu.AppendMenu(MF_STRING, BROWSER_MENU_FAVOURITES, "收藏夹(&V)...");
   menu.AppendMenu(MF_STRING, BROWSER_MENU_ADD_FAVOURITE, "添加到收藏夹(&D)");
+  menu.AppendMenu(MF_STRING | (GetBrowserPageHooks().openFavouritesDialog ? 0 : MF_GRAYED), BROWSER_MENU_FAVOURITES_DIALOG,
+                  "收藏夹和历史(&H)...");
   // The layer's browser control neither prints nor saves its pages.
   menu.AppendMenu(MF_STRING | MF_GRAYED, BROWSER_MENU_PRINT, "打印");
   menu.AppendMenu(MF_STRING | MF_GRAYED, BROWSER_MENU_SAVE_AS, "另存为(&A)...");
@@ -360,6 +378,10 @@ int CQvHtmlManView::RunBrowserMenuChoice(UINT choice) {
   }
   if (choice == BROWSER_MENU_ADD_FAVOURITE) {
     AddFavorite();
+    return 0;
+  }
+  if (choice == BROWSER_MENU_FAVOURITES_DIALOG) {
+    OnFavouritesDialog();
     return 0;
   }
   if (choice == BROWSER_MENU_CLOSE) {
@@ -413,15 +435,18 @@ void CQvHtmlManView::OnContextMenuView(CWnd*, CPoint point) {
     menu->AppendMenu(MF_SEPARATOR);
     menu->AppendMenu(MF_STRING, BROWSER_MENU_FAVOURITES, "收藏夹(&V)...");
     menu->AppendMenu(MF_STRING | (GetBrowserPage() ? 0 : MF_GRAYED), BROWSER_MENU_ADD_FAVOURITE, "添加到收藏夹(&D)");
-    // The relation dialog belongs to the web views, which this build does not have.
-    menu->AppendMenu(MF_STRING | MF_GRAYED, kRelationCommand, "设置关联字串...");
+    menu->AppendMenu(MF_STRING | (GetBrowserPageHooks().editRelation ? 0 : MF_GRAYED), kRelationCommand, "设置关联字串...");
     const UINT chosen = (UINT)menu->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x, point.y, this);
     if (inserted) menu->RemoveMenu(2, MF_BYPOSITION);
     if (chosen == BROWSER_MENU_FAVOURITES || chosen == BROWSER_MENU_ADD_FAVOURITE) {
       RunBrowserMenuChoice(chosen);
       return;
     }
-    if (chosen == 0 || chosen == kRelationCommand || !frame) return;
+    if (chosen == kRelationCommand) {
+      EditRelation();
+      return;
+    }
+    if (chosen == 0 || !frame) return;
     for (CWnd* window = GetParent(); window; window = window->GetParent()) {
       if (auto* unit = DYNAMIC_DOWNCAST(CQvSplitViewBase, window)) {
         frame->SetActiveView(unit, TRUE);

@@ -12,6 +12,15 @@ constexpr char kKeywordAddress[] = "ZEZOZUZIZOD";
 // "HTML_MSG_CLICKURL".
 UINT HtmlClickUrlMessage();
 
+// What the browser view leaves to the web views above it: the favourites and history dialog, the
+// relation dialog (TRUE on OK, the pair edited in place) and the record of a page that loaded.
+struct BrowserPageHooks {
+  void (*openFavouritesDialog)(CWnd* view, LPCSTR favouritesFolder) = nullptr;
+  BOOL (*editRelation)(CWnd* view, CString& name, CString& relation) = nullptr;
+  void (*pageVisited)(LPCSTR address, LPCSTR title) = nullptr;
+};
+BrowserPageHooks& GetBrowserPageHooks();
+
 enum : UINT {
   ID_BROWSER_FAVOURITES_DIALOG = 4096,
   ID_BROWSER_BACK = 16130,
@@ -33,6 +42,7 @@ enum : UINT {
   BROWSER_MENU_SMALLEST = 15, BROWSER_MENU_ACTIVATE_NEW = 16, BROWSER_MENU_COPY = 17,
   // Beside the commands of the menu: the favourites menu and adding the page to it.
   BROWSER_MENU_FAVOURITES = 33161, BROWSER_MENU_ADD_FAVOURITE = 33162,
+  BROWSER_MENU_FAVOURITES_DIALOG = 4096,
 };
 
 // The address bar: "地址：", an editable address combo and "转到".
@@ -98,6 +108,8 @@ class CQvHtmlManView : public CQvTabManagerView, public CInfoWebLink {
   void OnUpdateBrowserCommand(UINT id, CCmdUI* ui);
   void OnFavouritesMenu();
   void OnAddFavourite() { AddFavorite(); }
+  void OnFavouritesDialog();
+  void EditRelation();
   void OnContextCommand();
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnSize(UINT type, int cx, int cy);

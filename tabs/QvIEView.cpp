@@ -1,6 +1,7 @@
 #include "tabs/QvIEView.h"
 
 #include "foundation/ProgramPaths.h"
+#include "pages/PageFrameLink.h"
 #include "tabs/QvHtmlManView.h"
 
 IMPLEMENT_DYNCREATE(CQvIEView, CHtmlView)
@@ -77,8 +78,29 @@ void CQvIEView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrame, C
   }
 }
 
+CString CQvIEView::GetInputTypeAt() const {
+  return m_pBrowserApp && m_pBrowserApp->HasFocusedField() ? CString("text") : CString();
+}
+
+BOOL CQvIEView::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    if (CQvHtmlManView* owner = GetOwnerView()) {
+      owner->SendMessage(WM_KEYDOWN, VK_ESCAPE, pMsg->lParam);
+      return TRUE;
+    }
+  }
+  if (pMsg->message == WM_CHAR && GetInputTypeAt().IsEmpty()) {
+    if (CFrameWnd* frame = GetActivePageFrameWnd()) {
+      frame->SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
+      return TRUE;
+    }
+  }
+  return CHtmlView::PreTranslateMessage(pMsg);
+}
+
 void CQvIEView::OnDocumentComplete(LPCSTR url) {
   if (CQvHtmlManView* owner = GetOwnerView()) owner->SetAddressText(url);
+  if (GetBrowserPageHooks().pageVisited) GetBrowserPageHooks().pageVisited(url, GetLocationName());
 }
 
 void CQvIEView::OnTitleChange(LPCSTR text) {

@@ -25,6 +25,11 @@ class CQvIEView : public CHtmlView {
   void OnTitleChange(LPCSTR text) override;
   void OnNewWindow2(LPCSTR url, BOOL* cancel) override;
   void OnCommandStateChange(long command, BOOL enable) override;
+  // Typed characters are the terminal's stock-code entry unless a text field of the page has the
+  // keyboard; Escape is the browser view's.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // "text" while a text field of the page has the keyboard, else empty.
+  CString GetInputTypeAt() const;
 
  private:
   CString m_strTitle;

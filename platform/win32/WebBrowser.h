@@ -101,6 +101,8 @@ class IWebBrowser2 {
   virtual std::string LinkAt(POINT client) const = 0;
   // Width and height of the laid-out page.
   virtual SIZE PageSize() const = 0;
+  // Whether a text field of the page has the keyboard (typed characters go into it).
+  virtual BOOL HasFocusedField() const = 0;
 
  protected:
   ~IWebBrowser2() = default;

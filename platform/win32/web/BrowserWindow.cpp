@@ -205,6 +205,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   SIZE PageSize() const override { return m_page ? SIZE{m_page->Width(), m_page->Height()} : SIZE{0, 0}; }
+  BOOL HasFocusedField() const override { return m_page && m_page->HasFocusedField(); }
 
   // ---- PageHost
 

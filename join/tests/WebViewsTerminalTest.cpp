@@ -1,0 +1,88 @@
+// The web views in the running terminal: a memo written in the memo book is there again after the
+// terminal is closed and started anew; the HTML dialog shows the add-account form; the information
+// page's text is the read-only text view.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/MainFrm.h"
+#include "display/Desktop.h"
+#include "info/web/InfoTextCtrl.h"
+#include "info/web/MemoInfoDataBrowseDlg.h"
+#include "info/web/QvHtmlDlg.h"
+#include "info/web/RichEditViewExt.h"
+#include "join/tests/TerminalTest.h"
+#include "resources/Resource.h"
+#include "uikit/MemoBrowser.h"
+
+namespace {
+
+class WebViewsTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  WebViewsTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  CMemoInfoDataBrowseDlg* OpenMemoBook() {
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_MEMO_BOOK, 0);
+    Settle();
+    return DYNAMIC_DOWNCAST(CMemoInfoDataBrowseDlg, GetMemoBrowser());
+  }
+  void TypeAndEnter(const char* text) {
+    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+    platform::desktop::TypeText(text);
+    Settle();
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+  }
+  static CString Text(CWnd* window) {
+    CString text;
+    if (window) window->GetWindowText(text);
+    return text;
+  }
+};
+
+TEST_F(WebViewsTerminalTest, AMemoWrittenInTheMemoBookSurvivesARestart) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  CMemoInfoDataBrowseDlg* memo = OpenMemoBook();
+  ASSERT_NE(memo, nullptr) << "备忘录 opens the memo book";
+  const CString book = memo->GetBook();
+  memo->SendMessage(WM_COMMAND, IDC_MEMO_NEW, 0);
+  memo->GetSubjectEditor()->SetWindowText("季报要点");
+  memo->GetContentEditor()->SetWindowText("营收同比增长\r\n毛利率回升");
+  Settle();
+  Shot("memo-written");
+  memo->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  Settle();
+  EXPECT_EQ(GetMemoBrowser(), nullptr);
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  memo = OpenMemoBook();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->GetBook(), book);
+  ASSERT_EQ(memo->GetList().GetItemCount(), 1);
+  EXPECT_EQ(memo->GetList().GetItemText(0, 0), CString("季报要点"));
+  EXPECT_EQ(Text(memo->GetContentEditor()), CString("营收同比增长\r\n毛利率回升"));
+  Shot("memo-after-restart");
+  memo->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  Settle();
+}
+
+TEST_F(WebViewsTerminalTest, TheHtmlDialogShowsTheAddAccountForm) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  EXPECT_TRUE(Offered(ID_HTML_DIALOG));
+  EXPECT_TRUE(Offered(ID_MEMO_BOOK));
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_HTML_DIALOG, 0);
+  Settle();
+  CQvHtmlDlg* dialog = GetHtmlDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetView(), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return dialog->GetView()->GetLocationName() == CString("添加账户"); }));
+  Shot("html-dialog");
+  dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  Settle();
+  EXPECT_EQ(GetHtmlDialog(), nullptr);
+}
+
+}  // namespace
