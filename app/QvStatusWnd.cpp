@@ -374,6 +374,14 @@ void CQvStatusWnd::RecalcLayout() {
   m_iconArea.SetRect(m_clockBox.left - 60, r.top + 1, m_clockBox.left - 1, r.bottom - 1);
   const int tickerLeft = (settings && settings->m_show[0]) ? g_bounds.end : leftEdge;
   m_tickerSlot.SetRect(tickerLeft, 4, m_iconArea.left - 2, r.bottom - 5);
+  // A lost connection is said in words beside the icons even while the ticker runs: the ticker
+  // gives up their room.
+  if (ticker && m_bConnectionLost) {
+    old = StatusFont() ? dc.SelectObject(StatusFont()) : nullptr;
+    const int words = TextWidth(&dc, ConnectionLostText()) + 8;
+    if (old) dc.SelectObject(old);
+    m_tickerSlot.right = std::max<int>(m_tickerSlot.left, m_tickerSlot.right - words);
+  }
   if (CWnd* tickerWnd = GetBarServices().newsTicker ? GetBarServices().newsTicker() : nullptr;
       tickerWnd && ::IsWindow(AfxHwndOf(tickerWnd)) && tickerWnd->GetParent() == this) {
     tickerWnd->MoveWindow(m_tickerSlot);
@@ -459,9 +467,10 @@ void CQvStatusWnd::OnPaint() {
   if (rest.right > rest.left) FrameBox(&dc, rest);
   // The icon alone is easy to miss: a lost connection is said in words beside it.
   m_lostTextBox.SetRectEmpty();
-  if (m_bConnectionLost && !ticker && rest.right > rest.left) {
+  if (m_bConnectionLost && (ticker || rest.right > rest.left)) {
     const COLORREF oldColor = dc.SetTextColor(RGB(255, 0, 0));
-    m_lostTextBox = CRect(rest.left + 2, rest.top + 1, rest.right - 4, rest.bottom);
+    m_lostTextBox = ticker ? CRect(m_tickerSlot.right + 2, rest.top + 1, m_iconArea.left - 2, rest.bottom)
+                           : CRect(rest.left + 2, rest.top + 1, rest.right - 4, rest.bottom);
     dc.DrawText(ConnectionLostText(), -1, m_lostTextBox, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     dc.SetTextColor(oldColor);
   }
@@ -540,6 +549,7 @@ void CQvStatusWnd::CheckConnection() {
   if (connected) m_bWasConnected = TRUE;
   if (lost == m_bConnectionLost) return;
   m_bConnectionLost = lost;
+  if (IsTickerShown()) RecalcLayout();  // the ticker makes or gives back the words' room
   Invalidate(FALSE);
 }
 
