@@ -59,6 +59,8 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void OpenRow(int row);
 
   CListCtrl& GetTitleList() { return m_list; }
+  // The record a row shows (the list holds no data of its own: it asks for what it draws).
+  const void* GetRowRecord(int row) const;
   CInfoPageView* GetPageView() const { return m_pPage; }
   const CString& GetCaptionText() const { return m_caption; }
   const InfoTitle* GetCurrentItem() const { return m_pCurrent; }
@@ -88,6 +90,7 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void OnDestroy();
   void OnColumnClick(NMHDR* header, LRESULT* result);
   void OnRowChanged(NMHDR* header, LRESULT* result);
+  void OnGetRowInfo(NMHDR* header, LRESULT* result);
   void OnToolCommand(UINT id);
   LRESULT OnOpenItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
@@ -108,7 +111,19 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   BOOL SendInfoRequest(BYTE* packet, WORD length, int flags);
   void ClearPage();
 
+  // Rows are kept here and the list is told only their count, so that filling costs no per-row
+  // insertion; it asks for the texts and images of the rows it draws.
+  struct TitleRow {
+    void* record;
+    CString text;
+    int image;
+  };
+  int AddRow(const CString& text, int image, void* record);
+  void ShowRows();
+  void ClearRows();
+
   CListCtrl m_list;
+  std::vector<TitleRow> m_rows;
   CStatic m_captionCtrl;
   CImageList m_images;
   CInfoPageView* m_pPage = nullptr;

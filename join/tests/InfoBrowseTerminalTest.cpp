@@ -85,7 +85,7 @@ class InfoBrowseTerminalTest : public terminal_testing::TerminalTest {
   }
 
   static CString RowTitle(CDlgZarnetDataBrowse* browser, int row) {
-    const auto* t = reinterpret_cast<const InfoTitle*>(browser->GetTitleList().GetItemData(row));
+    const auto* t = static_cast<const InfoTitle*>(browser->GetRowRecord(row));
     return t ? CString(t->szTitle, (int)strnlen(t->szTitle, sizeof t->szTitle)) : CString();
   }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "info/browse/DlgAutoInfoPrompt.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/DlgVRZiXunInfo.h"
 #include "info/service/PakDlgSrvCondition.h"
@@ -111,6 +112,17 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   ASSERT_FALSE(list.IsEmpty());
   ASSERT_TRUE(station.Push());
   ASSERT_TRUE(WaitFor([&] { return GetPrivateProfileInt("PROMP", "LIST", 0, list) == 1; })) << "no push kept";
+  // The information pop-up shows it at once.
+  {
+    CDlgAutoInfoPrompt* popup = ShowInfoPromptWindow(AfxGetMainWnd(), FALSE);
+    ASSERT_NE(popup, nullptr) << "the push showed no pop-up";
+    CString header, text;
+    popup->GetShownText(header, text);
+    EXPECT_NE(std::string((LPCSTR)text).find("今日晨会纪要"), std::string::npos) << (LPCSTR)text;
+    EXPECT_TRUE(popup->IsWindowVisible());
+    Settle();
+    Shot("push-popup");
+  }
   std::vector<std::string> rows;
   {
     platform::ModalWatch watch(platform::ModalWatch::Ending::Close);
