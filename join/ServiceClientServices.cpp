@@ -1,7 +1,6 @@
 #include "join/ServiceClientServices.h"
 
 #include "app/BarServices.h"
-#include "info/browse/DlgAutoInfoPrompt.h"
 #include "info/service/DlgVRZiXunInfo.h"
 #include "info/service/PakDlgSrvCondition.h"
 #include "info/service/PakPrompList.h"
@@ -17,14 +16,7 @@ void BindServiceClient() {
   BarServices& bars = GetBarServices();
   bars.showPromptList = [](CWnd* owner) { ShowPromptList(owner); };
   bars.infoServiceLogin = [](CString& user, CString& password) -> BOOL { return GetInfoServiceLogin(user, password); };
-  // A pushed item, kept in the prompt list by the service, shows in the information pop-up (the
-  // two records share their layout).
-  SetPushedItemViewer([](const PushedInfoRecord& pushed) {
-    static_assert(sizeof(InfoPromptRecord) == sizeof(PushedInfoRecord));
-    InfoPromptRecord record;
-    memcpy(&record, &pushed, sizeof record);
-    SetInfoPromptRecord(record);
-  });
+  BindPushedItemPopup();
 }
 
 void ShowServiceResearchReport(const void* request) {
