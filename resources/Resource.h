@@ -65,6 +65,7 @@ enum : unsigned {
   ID_SERVER_SCREENING = 27189,        // the server's stock-screening dialog
   ID_SYSTEM_STOCK_POOL = 27190,       // the server's system stock pool
   ID_SCREEN_CAPTURE = 27191,          // 截图(&E)...
+  ID_RESEARCH_SEARCH = 27193,         // the broker's research-report search
   ID_DEFAULT_PAGE = 27192,
   ID_REPORT_FIELD_GROUPS = 27220,     // the report's field-group dialog
   ID_RANKING_ITEMS_FIRST = 27221,     // the rankings of "排名菜单项目" (27221-27280)

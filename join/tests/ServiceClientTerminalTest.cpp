@@ -14,6 +14,7 @@
 #include "info/service/PakDlgSrvCondition.h"
 #include "info/service/PakPrompList.h"
 #include "info/service/PakStockYjbg.h"
+#include "info/service/PakTip.h"
 #include "info/service/ServiceAccount.h"
 #include "info/service/ServiceHub.h"
 #include "app/BarServices.h"
@@ -158,6 +159,21 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   const std::string html = ReadFile(folder.Linux("Setting/GgyjHtml.html"));
   EXPECT_NE(html.find("业绩稳健增长,维持&quot;买入&quot;评级"), std::string::npos);
   EXPECT_NE(html.find("&lt;b&gt;四季度&lt;/b&gt;经营点评"), std::string::npos) << "a title's markup is shown, not run";
+
+  // -- the research-report search from the menu: the typed code asks the page frame for the reports
+  ASSERT_TRUE(Offered(ID_RESEARCH_SEARCH));
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_RESEARCH_SEARCH, 0);
+  CPakTip* search = ShowResearchReportSearch(AfxGetMainWnd());
+  ASSERT_NE(search, nullptr);
+  search->SetDlgItemText(IDC_TIP_CODES, CString("nothing ") + CString(first.szCode, 6) + " " + CString(first.szCode, 6));
+  Settle();
+  Shot("research-search");
+  EXPECT_TRUE(search->Search());
+  EXPECT_EQ(search->GetStatus(), CString("查询 1 只股票"));
+  search->SetDlgItemText(IDC_TIP_CODES, "nothing");
+  EXPECT_FALSE(search->Search());
+  search->DestroyWindow();
+  Settle();
   EXPECT_EQ(html.find("<b>四季度"), std::string::npos);
   EXPECT_NE(html.find("class=lb5"), std::string::npos);
   EXPECT_NE(html.find("class=lb6"), std::string::npos);
