@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "chartbase/MainDataObject.h"
@@ -29,6 +30,7 @@
 #include "foundation/TextCodec.h"
 #include "uikit/TevFileDialogBase.h"
 #include "win32/Resources.h"
+#include "win32/WinInet.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ using platform::DialogItem;
 using platform::DialogTemplate;
 
 constexpr UINT kListTimer = 1025;
+constexpr UINT kNewsFetched = WM_USER + 11;
+// A news answer larger than this is not taken.
+constexpr DWORD kMaxNewsBytes = 16u << 20;
 constexpr int kToolBand = 112;
 constexpr LPCSTR kPlacementSection = "信息地雷";
 constexpr LPCSTR kSpecialList = "%s特色资讯路径";
@@ -165,6 +170,7 @@ BEGIN_MESSAGE_MAP(CDlgZarnetDataBrowse, CTevBaseDialog)
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_USER + 10, OnOpenItem)
+  ON_MESSAGE(kNewsFetched, OnNewsFetched)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
   ON_REGISTERED_MESSAGE(g_nMsgHtmlClickUrl, OnClickUrl)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_INFO_TITLE_LIST, OnColumnClick)
@@ -437,13 +443,80 @@ int CDlgZarnetDataBrowse::SelectedRow() const {
   return m_list.GetNextItem(-1, LVNI_SELECTED);
 }
 
+// ---- news text from an address
+
+struct CDlgZarnetDataBrowse::NewsFetch {
+  CString address;
+  CString text;  // written by the worker before it posts, read by the window after
+};
+
+void CDlgZarnetDataBrowse::FetchNewsThread(HWND window, std::shared_ptr<NewsFetch> fetch) {
+  CString address = fetch->address;
+  address.Trim();
+  CString host, object = "/";
+  int port = INTERNET_DEFAULT_HTTP_PORT;
+  if (address.Left(7).CompareNoCase("http://") == 0) {
+    const CString rest = address.Mid(7);
+    const int slash = rest.Find('/');
+    host = slash < 0 ? rest : rest.Left(slash);
+    if (slash >= 0) object = rest.Mid(slash);
+    if (const int colon = host.Find(':'); colon >= 0) {
+      port = atoi(host.Mid(colon + 1));
+      host = host.Left(colon);
+    }
+  }
+  HINTERNET session = nullptr, connection = nullptr, request = nullptr;
+  if (!host.IsEmpty() && port > 0 && port <= 65535) {
+    session = InternetOpen("HttpClient", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    connection = session ? InternetConnect(session, host, (WORD)port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0) : nullptr;
+    request = connection ? HttpOpenRequest(connection, "GET", object, nullptr, nullptr, nullptr,
+                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_DONT_CACHE, 0)
+                         : nullptr;
+  }
+  if (request && HttpSendRequest(request, nullptr, 0, nullptr, 0)) {
+    DWORD status = 0, length = 0, size = sizeof(DWORD);
+    HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    size = sizeof(DWORD);
+    // Without a length, or with one beyond reason, the list stays empty.
+    if (status == 200 && HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) &&
+        length <= kMaxNewsBytes) {
+      std::vector<char> body((size_t)length + 1, 0);
+      DWORD received = 0;
+      for (DWORD read = 0; received < length && InternetReadFile(request, body.data() + received, length - received, &read) && read > 0;)
+        received += read;
+      fetch->text = CString(body.data(), (int)strnlen(body.data(), received));
+    }
+  }
+  if (request) InternetCloseHandle(request);
+  if (connection) InternetCloseHandle(connection);
+  if (session) InternetCloseHandle(session);
+  // The window may be gone: the fetch record is shared, so nothing is left pointing at it.
+  ::PostMessage(window, kNewsFetched, 0, 0);
+}
+
+LRESULT CDlgZarnetDataBrowse::OnNewsFetched(WPARAM, LPARAM) {
+  std::shared_ptr<NewsFetch> fetch = std::move(m_pNewsFetch);
+  m_newsAddress.Empty();
+  if (!fetch) return 0;
+  InfoListSource news;
+  news.sourceName = fetch->address;
+  news.sourceKey = fetch->text;
+  news.mode = INFO_MODE_NEWS_TEXT;
+  ShowInfoList(news);
+  return 0;
+}
+
 // ---- filling
 
 void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
   if (!m_list.m_hWnd) return;
   if (src.mode == INFO_MODE_NEWS_ADDRESS) {
-    // Fetching news from an address is not offered: the list is only emptied.
-    LogFault(__LINE__, "news address not fetched");
+    // One fetch at a time: the address says one runs. The list is emptied meanwhile.
+    if (!m_newsAddress.IsEmpty()) return;
+    m_newsAddress = src.sourceName;
+    m_pNewsFetch = std::make_shared<NewsFetch>();
+    m_pNewsFetch->address = m_newsAddress;
+    std::thread(FetchNewsThread, m_hWnd, m_pNewsFetch).detach();
   } else if (src.mode == INFO_MODE_NEWS_TEXT) {
     ShowNewsText(src.sourceKey);
     return;

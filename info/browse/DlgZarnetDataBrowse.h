@@ -7,6 +7,7 @@
 #include "mfc/Afx.h"
 #include "uikit/TevBaseDialog.h"
 
+#include <memory>
 #include <vector>
 
 class CInfoPageView;
@@ -57,6 +58,11 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void SaveItemAs(const InfoTitle* record);
   // Asks for the item of a row as a click does.
   void OpenRow(int row);
+  // The news text of an address, fetched on a worker; the text goes to the window as news text.
+  struct NewsFetch;
+  static void FetchNewsThread(HWND window, std::shared_ptr<NewsFetch> fetch);
+  // The address whose news is being fetched (empty: none).
+  const CString& GetNewsAddress() const { return m_newsAddress; }
 
   CListCtrl& GetTitleList() { return m_list; }
   // The record a row shows (the list holds no data of its own: it asks for what it draws).
@@ -95,6 +101,7 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   LRESULT OnOpenItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   LRESULT OnClickUrl(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNewsFetched(WPARAM wParam, LPARAM lParam);
 
  private:
   void RecalcLayout();
@@ -151,6 +158,8 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   BOOL m_bRequestCode = FALSE;
   CString m_lastPageFile;
   CByteArray m_attachmentData;
+  CString m_newsAddress;
+  std::shared_ptr<NewsFetch> m_pNewsFetch;
 };
 
 // The global browser window, or null.
