@@ -140,6 +140,14 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
   Settle();
   EXPECT_FALSE(module->IsPaneShown(MODULE_PANE_RIGHT_BOTTOM));
+  {
+    // The pane fills its column's splitter; its sibling is hidden there.
+    CRect pane, column;
+    topRight->GetWindowRect(&pane);
+    module->GetSplitter(2).GetWindowRect(&column);
+    EXPECT_GE(pane.Height(), column.Height() - 6);
+    EXPECT_FALSE(module->GetPaneView(MODULE_PANE_RIGHT_BOTTOM)->IsWindowVisible());
+  }
   Shot("module-right-top-maximised");
   module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
   Settle();
