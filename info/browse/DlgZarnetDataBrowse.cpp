@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chartbase/MainDataObject.h"
@@ -406,8 +407,8 @@ const void* CDlgZarnetDataBrowse::GetRowRecord(int row) const {
   return row >= 0 && row < (int)m_rows.size() ? m_rows[(size_t)row].record : nullptr;
 }
 
-int CDlgZarnetDataBrowse::AddRow(const CString& text, int image, void* record) {
-  m_rows.push_back(TitleRow{record, text, image});
+int CDlgZarnetDataBrowse::AddRow(CString text, int image, void* record) {
+  m_rows.push_back(TitleRow{record, std::move(text), image});
   return (int)m_rows.size() - 1;
 }
 
@@ -759,7 +760,7 @@ void CDlgZarnetDataBrowse::FillTitleRows(int column, int direction, BOOL noResel
       image = 2 + (m_readMarks.Lookup(text, value) ? 1 : 0) + (p->nDate < today ? 2 : 0);
     }
     if (remembered && p == remembered) row = i;
-    AddRow(text, image, p);
+    AddRow(std::move(text), image, p);
     m_titles.Add(p);
   }
   ShowRows();

@@ -125,7 +125,7 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
     CString text;
     int image;
   };
-  int AddRow(const CString& text, int image, void* record);
+  int AddRow(CString text, int image, void* record);
   void ShowRows();
   void ClearRows();
 

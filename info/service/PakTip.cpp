@@ -64,7 +64,7 @@ CPakTip::CPakTip(CWnd* parent, CPakTip** slot) : CTevBaseDialog(RegisterPakTipTe
 BOOL CPakTip::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   if (CWnd* codes = GetDlgItem(IDC_TIP_CODES)) {
-    static_cast<CEdit*>(codes)->LimitText(200);
+    codes->SendMessage(EM_LIMITTEXT, 200, 0);
     GotoDlgCtrl(codes);
   }
   return FALSE;

@@ -77,9 +77,10 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
     EXPECT_EQ(pane->GetActivePageId(), f.page) << f.pane;
     EXPECT_TRUE(pane->IsWindowVisible()) << f.pane;
   }
-  CRect left;
-  module->GetPaneView(MODULE_PANE_LEFT_TOP)->GetWindowRect(&left);
-  EXPECT_EQ(left.Width(), 176);
+  // The left column of the main splitter keeps 176 pixels.
+  int leftColumn = 0, leftMinimum = 0;
+  module->GetSplitter(0).GetColumnInfo(0, leftColumn, leftMinimum);
+  EXPECT_EQ(leftColumn, 176);
 
   // The favourites in the tree; opening the file lists its items in the index page, newest first.
   auto* trees = DYNAMIC_DOWNCAST(CViewTrees, module->FindPageByCommand(PAGE_SECRET_TREE, FALSE, FALSE));
