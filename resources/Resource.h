@@ -65,7 +65,6 @@ enum : unsigned {
   ID_SERVER_SCREENING = 27189,        // the server's stock-screening dialog
   ID_SYSTEM_STOCK_POOL = 27190,       // the server's system stock pool
   ID_SCREEN_CAPTURE = 27191,          // 截图(&E)...
-  ID_RESEARCH_SEARCH = 27193,         // the broker's research-report search
   ID_DEFAULT_PAGE = 27192,
   ID_REPORT_FIELD_GROUPS = 27220,     // the report's field-group dialog
   ID_RANKING_ITEMS_FIRST = 27221,     // the rankings of "排名菜单项目" (27221-27280)
@@ -341,6 +340,7 @@ enum : unsigned {
   ID_FINANCE_EXRIGHTS_DATA = 30019,   // 财务/除权数据(&F)...
   ID_SERVER_MONITOR = 30280,          // 服务器数据监控...: the data server's load curves
   ID_SERVER_CURVE_MONITOR = 30281,    // 服务器曲线监控...: the same load as series of curves
+  ID_RESEARCH_SEARCH = 30282,         // 研究报告查询...: the broker's research-report search
   ID_DAILY_TIPS = 30020,              // 每日提示(&T)
   ID_AUTO_UPDATE = 30021,             // 自动升级(&U)...
   ID_COMM_SETTINGS = 30022,           // 通讯设置...

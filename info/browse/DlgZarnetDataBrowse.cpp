@@ -177,6 +177,7 @@ BEGIN_MESSAGE_MAP(CDlgZarnetDataBrowse, CTevBaseDialog)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_INFO_TITLE_LIST, OnColumnClick)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_INFO_TITLE_LIST, OnRowChanged)
   ON_NOTIFY(LVN_GETDISPINFO, IDC_INFO_TITLE_LIST, OnGetRowInfo)
+  ON_NOTIFY(LVN_DELETEALLITEMS, IDC_INFO_TITLE_LIST, OnDeleteAllRows)
   ON_COMMAND_RANGE(ID_BROWSE_ADD_FAVORITE, ID_BROWSE_SEARCH, OnToolCommand)
 END_MESSAGE_MAP()
 
@@ -418,6 +419,9 @@ void CDlgZarnetDataBrowse::ClearRows() {
   m_list.DeleteAllItems();
   m_rows.clear();
 }
+
+// The rows hold nothing the list must hand back one by one.
+void CDlgZarnetDataBrowse::OnDeleteAllRows(NMHDR*, LRESULT* result) { *result = TRUE; }
 
 void CDlgZarnetDataBrowse::OnGetRowInfo(NMHDR* header, LRESULT* result) {
   *result = 0;

@@ -97,6 +97,7 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void OnColumnClick(NMHDR* header, LRESULT* result);
   void OnRowChanged(NMHDR* header, LRESULT* result);
   void OnGetRowInfo(NMHDR* header, LRESULT* result);
+  void OnDeleteAllRows(NMHDR* header, LRESULT* result);
   void OnToolCommand(UINT id);
   LRESULT OnOpenItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);

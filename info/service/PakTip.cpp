@@ -42,7 +42,10 @@ void FindTypedStocks(const CString& text, CPtrArray& stocks, int limit) {
     end = std::min(end, rest.GetLength());
     if (end > at) {
       const CString word = rest.Mid(at, end - at);
-      CStockInfo* stock = FindStockByTextAnyMarket(word, FIND_CODE | FIND_NAME | FIND_NO_DEFAULT);
+      // A code, else a name, else a pinyin key (a search reads one kind of key at a time).
+      CStockInfo* stock = nullptr;
+      for (int kind : {FIND_CODE, FIND_NAME, FIND_PINYIN})
+        if (!stock) stock = FindStockByTextAnyMarket(word, kind);
       bool known = false;
       for (INT_PTR i = 0; i < stocks.GetSize(); ++i) known = known || stocks[i] == stock;
       if (stock && !known) stocks.Add(stock);

@@ -163,7 +163,10 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   // -- the research-report search from the menu: the typed code asks the page frame for the reports
   ASSERT_TRUE(Offered(ID_RESEARCH_SEARCH));
   AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_RESEARCH_SEARCH, 0);
-  CPakTip* search = ShowResearchReportSearch(AfxGetMainWnd());
+  Settle();
+  CWnd* searchWindow = CWnd::FindWindow(nullptr, "研究报告查询");
+  ASSERT_NE(searchWindow, nullptr) << "the menu entry opened no search";
+  auto* search = DYNAMIC_DOWNCAST(CPakTip, CWnd::FromHandlePermanent(searchWindow->m_hWnd));
   ASSERT_NE(search, nullptr);
   search->SetDlgItemText(IDC_TIP_CODES, CString("nothing ") + CString(first.szCode, 6) + " " + CString(first.szCode, 6));
   Settle();
