@@ -71,6 +71,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
     {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
     {MF_STRING, ID_SERVER_SCREENING, "系统选股..."},
+    {MF_STRING, ID_RESEARCH_SEARCH, "研究报告查询..."},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},

@@ -64,11 +64,14 @@ bool PickServerAndKey(const CodeInfo* code, LPCSTR keyTemplate, LPCSTR server, L
   return !key.IsEmpty() && IsSafeRelativeName(serverName) && IsSafeRelativeName(key);
 }
 
-// Reads the path entry; a missing one is written empty so the file shows what is wanted.
+// Reads the path entry; a missing one is written empty so the file shows what is wanted. A menu
+// entry's request names its entry key as the server and its section as the key, so the entry as
+// the menu holds it (section server, key) answers too.
 bool ReadPathEntry(const CString& serverName, const CString& key, LPCSTR pathFile,
                    CString& value) {
   CString file = SettingFile(pathFile);
   if (!ReadProfileString(serverName, key, value, file)) {
+    if (ReadProfileString(key, serverName, value, file)) return true;
     WriteProfileStringValue(serverName, key, "", file);
     return false;
   }

@@ -27,17 +27,11 @@ int CompareReal(const void* a, const void* b) {
 }
 
 int CompareText(const BYTE* a, const BYTE* b, int n) {
-  // A text ends at its first zero, but a zero in the first byte does not make it empty.
-  auto len = [n](const BYTE* s) {
-    for (int i = 1; i < n; ++i)
-      if (s[i] == 0) return i;
-    return n;
-  };
-  int la = len(a), lb = len(b);
-  int m = la < lb ? la : lb;
-  for (int i = 0; i < m; ++i) {
-    if (a[i] < b[i]) return -1;
-    if (a[i] > b[i]) return 1;
+  // A text ends at its first zero, but a zero in the first byte does not make it empty; the
+  // shorter text's bytes decide, so the end of either one ends the comparison (in one pass).
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (a[i] == 0 || b[i] == 0)) return 0;
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   }
   return 0;
 }

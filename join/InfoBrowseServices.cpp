@@ -4,6 +4,7 @@
 #include "app/BarServices.h"
 #include "foundation/InfoItems.h"
 #include "info/browse/DlgInfoSearch.h"
+#include "info/browse/DlgRealTimeInfoSetting.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "market/CommSiteSettings.h"
 #include "market/Packets.h"
@@ -13,6 +14,7 @@
 #include "join/InfoBrowseServices.h"
 #include "join/ServiceClientServices.h"
 #include "resources/Resource.h"
+#include "settings/SettingsPageHooks.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ void OpenInfoTreeItem(CWnd* page, LPCSTR text) {
   frame->OpenInfoLink(link, key, section, FALSE);
 }
 
+// The settings sheet's real-time commentary page.
+CPropertyPage* CreateRealTimeInfoPage(CQvChildFrame* frame) { return new CDlgRealTimeInfoSetting(frame); }
+
 }  // namespace
 
 BOOL HasInfoBrowseCommand(UINT id) { return id == ID_INFO_SEARCH || id == ID_INFO_FAVOURITES; }
@@ -70,4 +75,5 @@ BOOL RunInfoBrowseCommand(UINT id, CQvChildFrame* frame) {
 void BindInfoBrowse() {
   BindHost<CInfoSiteHost>(&g_infoSite);
   GetBarServices().infoTreeMenu = OpenInfoTreeItem;
+  GetSettingsPageHooks().createRealTimeInfoPage = CreateRealTimeInfoPage;
 }

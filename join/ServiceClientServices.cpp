@@ -5,6 +5,7 @@
 #include "info/service/PakDlgSrvCondition.h"
 #include "info/service/PakPrompList.h"
 #include "info/service/PakStockYjbg.h"
+#include "info/service/PakTip.h"
 #include "info/service/ServiceHub.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
@@ -16,6 +17,7 @@ void BindServiceClient() {
   BarServices& bars = GetBarServices();
   bars.showPromptList = [](CWnd* owner) { ShowPromptList(owner); };
   bars.infoServiceLogin = [](CString& user, CString& password) -> BOOL { return GetInfoServiceLogin(user, password); };
+  BindPushedItemPopup();
 }
 
 void ShowServiceResearchReport(const void* request) {
@@ -23,10 +25,13 @@ void ShowServiceResearchReport(const void* request) {
   if (stocks) ShowStockResearchReports(*stocks, 3);
 }
 
-BOOL HasServiceDialogCommand(UINT id) { return id == ID_SERVER_SCREENING || id == ID_INFO_PROVIDER_SETTINGS; }
+BOOL HasServiceDialogCommand(UINT id) {
+  return id == ID_SERVER_SCREENING || id == ID_INFO_PROVIDER_SETTINGS || id == ID_RESEARCH_SEARCH;
+}
 
 BOOL RunServiceDialogCommand(UINT id, CQvChildFrame* frame) {
   if (id == ID_SERVER_SCREENING) return PakDlgSrvCondition::Show(AfxGetMainWnd()) != nullptr;
+  if (id == ID_RESEARCH_SEARCH) return ShowResearchReportSearch(AfxGetMainWnd()) != nullptr;
   if (id == ID_INFO_PROVIDER_SETTINGS) {
     CDlgVRZiXunInfo dialog(frame);
     dialog.SetMode(2);

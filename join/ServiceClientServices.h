@@ -9,6 +9,8 @@ class CQvChildFrame;
 namespace terminal {
 
 void BindServiceClient();
+// Pushed items of the service show in the information pop-up.
+void BindPushedItemPopup();
 // The page frame's research-report service (a search for the stocks of the request): the
 // information site host hands it here.
 void ShowServiceResearchReport(const void* request);

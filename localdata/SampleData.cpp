@@ -1465,12 +1465,11 @@ BOOL WriteInformationColumns(const std::vector<CodeInfo>& shares, const std::vec
   if (shares.empty() || days.empty()) return TRUE;
   BOOL ok = TRUE;
   for (const Column& column : kColumns) {
-    // A request names its list by the menu entry's key and section, read the other way round: the
-    // column is entered both ways, so that either menu entry opens it.
+    // One menu entry per column: a request names it by its key and section the other way round,
+    // and the path lookup reads the entry either way.
     CString value;
     value.Format("news/%s.lst;news/%%s;html", column.file);
     ok &= WriteProfileStringValue(column.server, column.key, value, tree);
-    ok &= WriteProfileStringValue(column.key, column.server, value, tree);
     const CString folder = GetSpecialPath(SF_INFODATA) + column.key + "\\" + column.server + "\\";
     const CString mirror = GetSpecialPath(SF_INFODATA) + column.server + "\\" + column.key + "\\";
     if (!CreatePathFolders(folder + "attach\\", TRUE)) return FALSE;

@@ -97,7 +97,7 @@ constexpr UINT kDialogCommands[] = {ID_MEMO_BOOK, ID_JOINT_ANALYSIS, ID_SECTOR_C
                                     ID_SET_OWN_SECTOR, ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP,
                                     ID_DATA_DOWNLOAD, ID_DATA_MAINTENANCE, ID_INFO_DOWNLOAD, ID_ADVANCED_ADJUST,
                                     ID_FINANCE_EXRIGHTS_DATA, ID_SERVER_MONITOR,
-                                    ID_SERVER_CURVE_MONITOR};
+                                    ID_SERVER_CURVE_MONITOR, ID_RESEARCH_SEARCH};
 // Commands of the page menus and of the frame's other ranges whose dialog (or settings sheet,
 // popup of a figure, information window) only the host can open.
 constexpr UINT kHostDialogCommands[] = {ID_DEFINE_PAGE, ID_SETTINGS_SHEET, ID_COLOR_SETTINGS, ID_FONT_SETTINGS,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "chartbase/MainDataObject.h"
 #include "foundation/StockCodeChars.h"
@@ -9,6 +10,7 @@
 #include "market/PageFrameState.h"
 #include "mfc/DataExchange.h"
 #include "pageframe/FrameKeys.h"
+#include "tools/TradeFee.h"
 #include "win32/Dialogs.h"
 
 namespace {
@@ -106,11 +108,9 @@ CTevBaseDialog* g_calculator = nullptr;
 
 float GetBreakEvenPrice(int shares, float buy, float rate, float minimumFee) {
   // A rate of 10 per mille is worked out like any other (the old special case showed 0.000).
-  if (shares == 0 || rate >= 1.0f) return 0;
-  float price = (1 + rate) * buy / (1 - rate);
-  if (Truncated((float)shares * price * rate, 100000) < Truncated(minimumFee, 100000))
-    price = ((float)shares * buy + 2 * minimumFee) / (float)shares;
-  return price;
+  const double price = BreakEvenPrice(shares, buy, rate, minimumFee);
+  // The box shows a float: a price beyond its range (only from absurd typing) shows as 0.
+  return std::fabs(price) <= std::numeric_limits<float>::max() ? (float)price : 0.0f;
 }
 
 InvestFigures ComputeInvestFigures(int shares, float buy, float sell, float rate, float minimumFee) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "foundation/IniAccess.h"
 #include "foundation/InfoRequests.h"
 #include "foundation/tests/InfoFixture.h"
 
@@ -253,3 +254,21 @@ TEST_F(InfoPathsTest, LocalFoldersAndMenuMarkers) {
 }
 
 }  // namespace
+
+// A menu entry [section] key asks with its key as the server and its section as the key: the entry
+// answers as written, and nothing empty is added to the file the menus are built from.
+TEST_F(InfoPathsTest, MenuEntryAnswersARequestThatNamesItTheOtherWayRound) {
+  WriteSetting("InfoTree.ini", "财经资讯", "要闻", "news/yw.lst;news/%s;html");
+  CString remote, folder;
+  ASSERT_TRUE(ResolveInfoPath(nullptr, "%s特色资讯路径", &remote, &folder, "要闻", "财经资讯", "InfoTree.ini", nullptr));
+  EXPECT_EQ(remote, "news/yw.lst");
+  EXPECT_GE(folder.Find("\\要闻\\财经资讯\\"), 0) << (LPCSTR)folder;
+  CStringArray sections;
+  ReadProfileSectionKeys(nullptr, sections, Setting("InfoTree.ini"));
+  ASSERT_EQ(sections.GetSize(), 1);
+  EXPECT_EQ(sections[0], "财经资讯");
+  // Written the request's way round, that entry wins.
+  WriteSetting("InfoTree.ini", "要闻", "财经资讯", "news/other.lst;news/%s;html");
+  ASSERT_TRUE(ResolveInfoPath(nullptr, "%s特色资讯路径", &remote, nullptr, "要闻", "财经资讯", "InfoTree.ini", nullptr));
+  EXPECT_EQ(remote, "news/other.lst");
+}

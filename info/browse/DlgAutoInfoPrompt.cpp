@@ -18,7 +18,7 @@ namespace {
 const platform::DialogItem kPromptItems[] = {
     {WC_BUTTON, IDC_PROMPT_SETTINGS, 150, 2, 20, 10, BS_PUSHBUTTON, "*"},
     {WC_BUTTON, IDC_PROMPT_CLOSE, 172, 2, 10, 10, BS_PUSHBUTTON, "#"},
-    {WC_STATIC, IDC_PROMPT_TEXT, 8, 22, 170, 60, SS_LEFT, ""},
+    {WC_STATIC, IDC_INFO_PROMPT_TEXT, 8, 22, 170, 60, SS_LEFT, ""},
 };
 
 UINT RegisterPromptTemplate() {
@@ -112,7 +112,7 @@ BOOL CDlgAutoInfoPrompt::OnInitDialog() {
   m_settings = rectOf(IDC_PROMPT_SETTINGS);
   m_settings.left -= 20;
   m_close = rectOf(IDC_PROMPT_CLOSE);
-  m_text = rectOf(IDC_PROMPT_TEXT);
+  m_text = rectOf(IDC_INFO_PROMPT_TEXT);
   m_font.CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
   return TRUE;
 }

@@ -8,7 +8,7 @@
 
 struct CommNotice;
 
-enum : UINT { IDD_INFO_PROMPT = 139, IDC_PROMPT_SETTINGS = 1007, IDC_PROMPT_CLOSE = 1008, IDC_PROMPT_TEXT = 1011 };
+enum : UINT { IDD_INFO_PROMPT = 139, IDC_PROMPT_SETTINGS = 1007, IDC_PROMPT_CLOSE = 1008, IDC_INFO_PROMPT_TEXT = 1011 };
 // Slots of the message list file at most, whatever the file says.
 constexpr int PROMPT_LIST_MAX = 1000;
 

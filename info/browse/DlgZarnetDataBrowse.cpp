@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "chartbase/MainDataObject.h"
@@ -29,6 +31,7 @@
 #include "foundation/TextCodec.h"
 #include "uikit/TevFileDialogBase.h"
 #include "win32/Resources.h"
+#include "win32/WinInet.h"
 
 namespace {
 
@@ -36,12 +39,15 @@ using platform::DialogItem;
 using platform::DialogTemplate;
 
 constexpr UINT kListTimer = 1025;
+constexpr UINT kNewsFetched = WM_USER + 11;
+// A news answer larger than this is not taken.
+constexpr DWORD kMaxNewsBytes = 16u << 20;
 constexpr int kToolBand = 112;
 constexpr LPCSTR kPlacementSection = "信息地雷";
 constexpr LPCSTR kSpecialList = "%s特色资讯路径";
 
 const DialogItem kBrowserItems[] = {
-    {"SysListView32", IDC_INFO_TITLE_LIST, 0, 0, 333, 60, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, ""},
+    {"SysListView32", IDC_INFO_TITLE_LIST, 0, 0, 333, 60, LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, ""},
     {WC_STATIC, IDC_INFO_CAPTION, 0, 60, 260, 12, SS_LEFT | SS_CENTERIMAGE, ""},
     {WC_BUTTON, ID_BROWSE_ADD_FAVORITE, 260, 60, 18, 12, BS_PUSHBUTTON, "藏"},
     {WC_BUTTON, ID_BROWSE_SAVE_AS, 278, 60, 18, 12, BS_PUSHBUTTON, "存"},
@@ -165,10 +171,13 @@ BEGIN_MESSAGE_MAP(CDlgZarnetDataBrowse, CTevBaseDialog)
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_USER + 10, OnOpenItem)
+  ON_MESSAGE(kNewsFetched, OnNewsFetched)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
   ON_REGISTERED_MESSAGE(g_nMsgHtmlClickUrl, OnClickUrl)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_INFO_TITLE_LIST, OnColumnClick)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_INFO_TITLE_LIST, OnRowChanged)
+  ON_NOTIFY(LVN_GETDISPINFO, IDC_INFO_TITLE_LIST, OnGetRowInfo)
+  ON_NOTIFY(LVN_DELETEALLITEMS, IDC_INFO_TITLE_LIST, OnDeleteAllRows)
   ON_COMMAND_RANGE(ID_BROWSE_ADD_FAVORITE, ID_BROWSE_SEARCH, OnToolCommand)
 END_MESSAGE_MAP()
 
@@ -380,6 +389,8 @@ void CDlgZarnetDataBrowse::SetCurrentItem(const InfoTitle* item) {
 }
 
 void CDlgZarnetDataBrowse::ClearTitles() {
+  // The rows point into the titles: they go first.
+  if (!m_rows.empty()) ClearRows();
   for (INT_PTR i = m_titles.GetSize() - 1; i >= 0; --i) delete[] static_cast<BYTE*>(m_titles[i]);
   m_titles.RemoveAll();
   m_newsBodies.clear();
@@ -393,9 +404,111 @@ CWnd* CDlgZarnetDataBrowse::Tool(int index) {
   return button ? button : &none;
 }
 
+const void* CDlgZarnetDataBrowse::GetRowRecord(int row) const {
+  return row >= 0 && row < (int)m_rows.size() ? m_rows[(size_t)row].record : nullptr;
+}
+
+int CDlgZarnetDataBrowse::AddRow(CString text, int image, void* record) {
+  m_rows.push_back(TitleRow{record, std::move(text), image});
+  return (int)m_rows.size() - 1;
+}
+
+void CDlgZarnetDataBrowse::ShowRows() { m_list.SetItemCount((int)m_rows.size()); }
+
+void CDlgZarnetDataBrowse::ClearRows() {
+  m_list.DeleteAllItems();
+  m_rows.clear();
+}
+
+// The rows hold nothing the list must hand back one by one.
+void CDlgZarnetDataBrowse::OnDeleteAllRows(NMHDR*, LRESULT* result) { *result = TRUE; }
+
+void CDlgZarnetDataBrowse::OnGetRowInfo(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  LVITEM& item = reinterpret_cast<NMLVDISPINFO*>(header)->item;
+  if (item.iItem < 0 || item.iItem >= (int)m_rows.size()) return;
+  const TitleRow& row = m_rows[(size_t)item.iItem];
+  if (item.mask & LVIF_IMAGE) item.iImage = item.iSubItem == 0 ? row.image : -1;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  CString text;
+  if (item.iSubItem == 0) text = row.text;
+  else if (m_titles.GetSize() > 0 && !m_bFileRecords && m_nListMode != -2) {
+    // Author and source of page items; other lists have no further columns.
+    const auto* p = static_cast<const InfoTitle*>(row.record);
+    if (p && item.iSubItem == 1) text = CString(p->author, (int)strnlen(p->author, sizeof p->author));
+    if (p && item.iSubItem == 2) text = CString(p->source, (int)strnlen(p->source, sizeof p->source));
+  }
+  const int n = std::min(text.GetLength(), item.cchTextMax - 1);
+  memcpy(item.pszText, (LPCSTR)text, (size_t)n);
+  item.pszText[n] = 0;
+}
+
 int CDlgZarnetDataBrowse::SelectedRow() const {
   if (!m_list.m_hWnd) return -1;
   return m_list.GetNextItem(-1, LVNI_SELECTED);
+}
+
+// ---- news text from an address
+
+struct CDlgZarnetDataBrowse::NewsFetch {
+  CString address;
+  CString text;  // written by the worker before it posts, read by the window after
+};
+
+void CDlgZarnetDataBrowse::FetchNewsThread(HWND window, std::shared_ptr<NewsFetch> fetch) {
+  CString address = fetch->address;
+  address.Trim();
+  CString host, object = "/";
+  int port = INTERNET_DEFAULT_HTTP_PORT;
+  if (address.Left(7).CompareNoCase("http://") == 0) {
+    const CString rest = address.Mid(7);
+    const int slash = rest.Find('/');
+    host = slash < 0 ? rest : rest.Left(slash);
+    if (slash >= 0) object = rest.Mid(slash);
+    if (const int colon = host.Find(':'); colon >= 0) {
+      port = atoi(host.Mid(colon + 1));
+      host = host.Left(colon);
+    }
+  }
+  HINTERNET session = nullptr, connection = nullptr, request = nullptr;
+  if (!host.IsEmpty() && port > 0 && port <= 65535) {
+    session = InternetOpen("HttpClient", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    connection = session ? InternetConnect(session, host, (WORD)port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0) : nullptr;
+    request = connection ? HttpOpenRequest(connection, "GET", object, nullptr, nullptr, nullptr,
+                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_DONT_CACHE, 0)
+                         : nullptr;
+  }
+  if (request && HttpSendRequest(request, nullptr, 0, nullptr, 0)) {
+    DWORD status = 0, length = 0, size = sizeof(DWORD);
+    HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    size = sizeof(DWORD);
+    // Without a length, or with one beyond reason, the list stays empty.
+    if (status == 200 && HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) &&
+        length <= kMaxNewsBytes) {
+      std::vector<char> body((size_t)length + 1, 0);
+      DWORD received = 0;
+      for (DWORD read = 0; received < length && InternetReadFile(request, body.data() + received, length - received, &read) && read > 0;)
+        received += read;
+      fetch->text = CString(body.data(), (int)strnlen(body.data(), received));
+    }
+  }
+  if (request) InternetCloseHandle(request);
+  if (connection) InternetCloseHandle(connection);
+  if (session) InternetCloseHandle(session);
+  // The window may be gone: the fetch record is shared, so nothing is left pointing at it.
+  ::PostMessage(window, kNewsFetched, 0, 0);
+}
+
+LRESULT CDlgZarnetDataBrowse::OnNewsFetched(WPARAM, LPARAM) {
+  std::shared_ptr<NewsFetch> fetch = std::move(m_pNewsFetch);
+  m_newsAddress.Empty();
+  if (!fetch) return 0;
+  InfoListSource news;
+  news.sourceName = fetch->address;
+  news.sourceKey = fetch->text;
+  news.mode = INFO_MODE_NEWS_TEXT;
+  ShowInfoList(news);
+  return 0;
 }
 
 // ---- filling
@@ -403,8 +516,12 @@ int CDlgZarnetDataBrowse::SelectedRow() const {
 void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
   if (!m_list.m_hWnd) return;
   if (src.mode == INFO_MODE_NEWS_ADDRESS) {
-    // Fetching news from an address is not offered: the list is only emptied.
-    LogFault(__LINE__, "news address not fetched");
+    // One fetch at a time: the address says one runs. The list is emptied meanwhile.
+    if (!m_newsAddress.IsEmpty()) return;
+    m_newsAddress = src.sourceName;
+    m_pNewsFetch = std::make_shared<NewsFetch>();
+    m_pNewsFetch->address = m_newsAddress;
+    std::thread(FetchNewsThread, m_hWnd, m_pNewsFetch).detach();
   } else if (src.mode == INFO_MODE_NEWS_TEXT) {
     ShowNewsText(src.sourceKey);
     return;
@@ -415,11 +532,11 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
       src.sourceKey == m_sourceKey && m_list.GetItemCount() > 0 && src.mode != INFO_MODE_EMPTY &&
       (!src.titles || (given > 0 && src.titles->GetAt(given - 1) &&
                        Bounded(static_cast<const InfoTitle*>(src.titles->GetAt(given - 1))->szTitle, 64) ==
-                           Bounded(reinterpret_cast<const InfoTitle*>(m_list.GetItemData(0))->szTitle, 64))))
+                           GetRowRecord(0) && Bounded(static_cast<const InfoTitle*>(GetRowRecord(0))->szTitle, 64))))
     return;
   SetCurrentItem(nullptr);
+  ClearRows();
   ClearTitles();
-  m_list.DeleteAllItems();
   ClearPage();
   SetCaption("");
   m_nListMode = 1;
@@ -477,24 +594,22 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
     Tool(2)->EnableWindow(TRUE);
     Tool(0)->EnableWindow(TRUE);
     const int count = std::min(src.recordCount, 100000);
+    int chosen = -1;
     for (int i = 0; i < count; ++i) {
       const InfoFileRecord& record = src.records[i];
       CString text = FormatPackedDateTime(record.title.nDate, record.title.nTime ? record.title.nTime : -1);
       const CString name = Bounded(record.title.szTitle, 64);
       text = text.IsEmpty() ? name : text + "   " + name;
-      const int row = m_list.InsertItem(m_list.GetItemCount(), text, 1);
-      if (row < 0) {
-        LogFault(1349, "插入失败");
-        break;
-      }
       BYTE* copy = new BYTE[sizeof(InfoFileRecord)];
       memcpy(copy, &record, sizeof record);
       m_titles.Add(copy);
-      m_list.SetItemData(row, (DWORD_PTR)copy);
-      if (src.select == &record) {
-        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.EnsureVisible(row, FALSE);
-      }
+      const int row = AddRow(text, 1, copy);
+      if (src.select == &record) chosen = row;
+    }
+    ShowRows();
+    if (chosen >= 0) {
+      m_list.SetItemState(chosen, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      m_list.EnsureVisible(chosen, FALSE);
     }
   } else if (src.titles) {
     storedTitles = TRUE;
@@ -529,6 +644,7 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
     src.dayGroups->RemoveAll();
     for (InfoDateGroup* group : groups) src.dayGroups->AddTail(group);
     Tool(0)->EnableWindow(TRUE);
+    int chosen = -1;
     for (InfoDateGroup* group : groups) {
       for (INT_PTR i = 0; i < group->items.GetSize(); ++i) {
         const auto* record = static_cast<const InfoTitle*>(group->items[i]);
@@ -545,13 +661,14 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
         BYTE* copy = new BYTE[sizeof(InfoTitle)];
         memcpy(copy, record, sizeof(InfoTitle));
         m_titles.Add(copy);
-        const int row = m_list.InsertItem(m_list.GetItemCount(), text, 0);
-        m_list.SetItemData(row, (DWORD_PTR)copy);
-        if (record == src.select) {
-          m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-          m_list.EnsureVisible(row, FALSE);
-        }
+        const int row = AddRow(text, 0, copy);
+        if (record == src.select) chosen = row;
       }
+    }
+    ShowRows();
+    if (chosen >= 0) {
+      m_list.SetItemState(chosen, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      m_list.EnsureVisible(chosen, FALSE);
     }
   }
   if (m_list.GetItemCount() > 0 && !storedTitles && SelectedRow() < 0) {
@@ -562,8 +679,8 @@ void CDlgZarnetDataBrowse::ShowInfoList(const InfoListSource& src) {
 }
 
 void CDlgZarnetDataBrowse::ShowNewsText(const CString& textIn) {
+  ClearRows();
   ClearTitles();
-  m_list.DeleteAllItems();
   m_nListMode = -2;
   CString text = textIn;
   constexpr LPCSTR kMarker = "<!--NewsEnd-->";
@@ -590,10 +707,9 @@ void CDlgZarnetDataBrowse::ShowNewsText(const CString& textIn) {
     row.Format("%04d年%02d月%02d日 %02d:%02d:%02d   %s", record->nDate / 10000, record->nDate / 100 % 100,
                record->nDate % 100, record->nTime / 10000, record->nTime / 100 % 100, record->nTime % 100,
                (LPCSTR)Bounded(record->szTitle, 64));
-    const int index = m_list.InsertItem(m_list.GetItemCount(), row, 0);
-    m_list.SetItemData(index, (DWORD_PTR)record);
-    record->byFormat = (BYTE)index;
+    record->byFormat = (BYTE)AddRow(row, 0, record);
   }
+  ShowRows();
   if (m_list.GetItemCount() > 0) {
     m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.EnsureVisible(0, FALSE);
@@ -606,7 +722,7 @@ void CDlgZarnetDataBrowse::FillTitleRows(int column, int direction, BOOL noResel
   m_pSelect = nullptr;
   if (!remembered && !noReselect) {
     const int mark = m_list.GetSelectionMark();
-    if (mark >= 0 && mark < m_list.GetItemCount()) remembered = (const void*)m_list.GetItemData(mark);
+    if (mark >= 0) remembered = GetRowRecord(mark);
   }
   if (noReselect && !remembered) remembered = nullptr;
   const int count = (int)m_titles.GetSize();
@@ -631,10 +747,11 @@ void CDlgZarnetDataBrowse::FillTitleRows(int column, int direction, BOOL noResel
   DescribeTitleSort(desc, entries.data(), count);
   if (direction == 1) SortFixedRecordsDesc(&desc);
   else SortFixedRecords(&desc);
-  m_list.DeleteAllItems();
+  ClearRows();
   m_titles.RemoveAll();
-  m_list.SetRedraw(FALSE);
+  m_rows.reserve((size_t)count);
   const int today = Today();
+  int row = 0;
   for (int i = 0; i < count; ++i) {
     InfoTitle* p = entries[(size_t)i].pTitle;
     void* found = nullptr;
@@ -646,26 +763,12 @@ void CDlgZarnetDataBrowse::FillTitleRows(int column, int direction, BOOL noResel
       void* value = nullptr;
       image = 2 + (m_readMarks.Lookup(text, value) ? 1 : 0) + (p->nDate < today ? 2 : 0);
     }
-    LVITEM item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = i;
-    item.pszText = text.GetBuffer();
-    item.iImage = image;
-    item.lParam = (LPARAM)p;
-    const int row = m_list.InsertItem(&item);
-    text.ReleaseBuffer();
-    if (multiPart) {
-      m_list.SetItemText(row, 1, CString(p->author, 8));
-      m_list.SetItemText(row, 2, CString(p->source, 12));
-    }
+    if (remembered && p == remembered) row = i;
+    AddRow(std::move(text), image, p);
     m_titles.Add(p);
   }
-  m_list.SetRedraw(TRUE);
+  ShowRows();
   if (::GetFocus() != m_list.m_hWnd && IsWindowVisible()) m_list.SetFocus();
-  int row = 0;
-  if (remembered)
-    for (int i = 0; i < m_list.GetItemCount(); ++i)
-      if ((const void*)m_list.GetItemData(i) == remembered) row = i;
   if (m_list.GetItemCount() > 0) {
     m_bAutoSelect = 1;
     m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -690,7 +793,7 @@ void CDlgZarnetDataBrowse::OnRowChanged(NMHDR* header, LRESULT* result) {
   auto* view = reinterpret_cast<NMLISTVIEW*>(header);
   *result = 0;
   if (!(view->uChanged & LVIF_STATE) || !(view->uNewState & LVIS_SELECTED) || (view->uOldState & LVIS_SELECTED)) return;
-  OnOpenItem(0x0203, (LPARAM)m_list.GetItemData(view->iItem));
+  OnOpenItem(0x0203, (LPARAM)GetRowRecord(view->iItem));
 }
 
 void CDlgZarnetDataBrowse::OpenRow(int row) {
@@ -700,7 +803,7 @@ void CDlgZarnetDataBrowse::OpenRow(int row) {
   m_bAutoSelect = 0;
   m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_list.SetSelectionMark(row);
-  OnOpenItem(0x0203, (LPARAM)m_list.GetItemData(row));
+  OnOpenItem(0x0203, (LPARAM)GetRowRecord(row));
 }
 
 // ---- opening items and their answers
@@ -771,7 +874,10 @@ void CDlgZarnetDataBrowse::MarkRead(const InfoTitle* record, int row) {
   if (m_readMarks.Lookup(key, value)) return;
   MarkItemRead(key, record->nService, CString());
   m_readMarks.SetAt(key, (void*)(INT_PTR)record->nService);
-  m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, record->nDate < Today() ? 5 : 3, 0, 0, 0);
+  if (row >= 0 && row < (int)m_rows.size()) {
+    m_rows[(size_t)row].image = record->nDate < Today() ? 5 : 3;
+    m_list.RedrawItems(row, row);
+  }
 }
 
 LRESULT CDlgZarnetDataBrowse::OnCommData(WPARAM, LPARAM lParam) {
@@ -815,7 +921,7 @@ void CDlgZarnetDataBrowse::TakeItemText(const BYTE* body, int length) {
   }
   const int row = m_list.GetNextItem(-1, LVNI_SELECTED | LVNI_FOCUSED);
   if (row < 0) return;
-  const auto* record = reinterpret_cast<const InfoTitle*>(m_list.GetItemData(row));
+  const auto* record = static_cast<const InfoTitle*>(GetRowRecord(row));
   if (record && InfoTitleOps::IsHtmlPage(record)) {
     // Each page goes to a file of its own; the file of the page before it is removed.
     CString name;
@@ -906,12 +1012,12 @@ void CDlgZarnetDataBrowse::OnToolCommand(UINT id) {
     return;
   }
   const int mark = SelectedRow();
-  if (mark < 0 || !m_list.GetItemData(mark)) return;
+  if (mark < 0 || !GetRowRecord(mark)) return;
   if (id == ID_BROWSE_ADD_FAVORITE) {
     for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, LVNI_SELECTED))
       AddToFavorites(row);
   } else if (id == ID_BROWSE_SAVE_AS) {
-    SaveItemAs(reinterpret_cast<const InfoTitle*>(m_list.GetItemData(mark)));
+    SaveItemAs(static_cast<const InfoTitle*>(GetRowRecord(mark)));
   } else if (id == ID_BROWSE_CLEAR && m_bFileRecords) {
     CMenu menu;
     menu.CreatePopupMenu();
@@ -933,14 +1039,17 @@ int CDlgZarnetDataBrowse::DeleteFileRows(int choice) {
     if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
     for (int row = 0; row < m_list.GetItemCount(); ++row)
       if (!(m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
-        file.Write((const void*)m_list.GetItemData(row), sizeof(InfoFileRecord));
+        file.Write(GetRowRecord(row), sizeof(InfoFileRecord));
     file.Close();
     if (!::MoveFileEx(temporary, m_sourceFile, MOVEFILE_REPLACE_EXISTING)) {
       ::DeleteFile(temporary);
       return 0;
     }
     for (int row = m_list.GetItemCount() - 1; row >= 0; --row)
-      if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) m_list.DeleteItem(row);
+      if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) {
+        m_list.DeleteItem(row);
+        m_rows.erase(m_rows.begin() + row);
+      }
     ClearPage();
     SetCaption("");
     const int focus = m_list.GetNextItem(-1, LVNI_FOCUSED);
@@ -950,7 +1059,7 @@ int CDlgZarnetDataBrowse::DeleteFileRows(int choice) {
   if (choice == 2) {
     if (AfxMessageBox("是否清空所有数据?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return 0;
     RemoveInfoFile(m_sourceFile, TRUE);
-    m_list.DeleteAllItems();
+    ClearRows();
     ClearPage();
     SetCaption("");
     return 1;
@@ -962,8 +1071,8 @@ void CDlgZarnetDataBrowse::AddToFavorites(int row) {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = row;
-  if (!m_list.GetItem(&item) || !m_list.GetItemData(row)) return;
-  const auto* record = reinterpret_cast<const InfoTitle*>(m_list.GetItemData(row));
+  if (!m_list.GetItem(&item) || !GetRowRecord(row)) return;
+  const auto* record = static_cast<const InfoTitle*>(GetRowRecord(row));
   CString name = m_sourceName, file = m_sourceFile, key = m_sourceKey, tree = m_treeFile;
   CodeInfo code = m_code;
   const CodeInfo* codeOf = m_bHasStock ? &code : nullptr;

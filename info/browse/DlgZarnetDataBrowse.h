@@ -7,6 +7,7 @@
 #include "mfc/Afx.h"
 #include "uikit/TevBaseDialog.h"
 
+#include <memory>
 #include <vector>
 
 class CInfoPageView;
@@ -57,8 +58,15 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void SaveItemAs(const InfoTitle* record);
   // Asks for the item of a row as a click does.
   void OpenRow(int row);
+  // The news text of an address, fetched on a worker; the text goes to the window as news text.
+  struct NewsFetch;
+  static void FetchNewsThread(HWND window, std::shared_ptr<NewsFetch> fetch);
+  // The address whose news is being fetched (empty: none).
+  const CString& GetNewsAddress() const { return m_newsAddress; }
 
   CListCtrl& GetTitleList() { return m_list; }
+  // The record a row shows (the list holds no data of its own: it asks for what it draws).
+  const void* GetRowRecord(int row) const;
   CInfoPageView* GetPageView() const { return m_pPage; }
   const CString& GetCaptionText() const { return m_caption; }
   const InfoTitle* GetCurrentItem() const { return m_pCurrent; }
@@ -88,10 +96,13 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void OnDestroy();
   void OnColumnClick(NMHDR* header, LRESULT* result);
   void OnRowChanged(NMHDR* header, LRESULT* result);
+  void OnGetRowInfo(NMHDR* header, LRESULT* result);
+  void OnDeleteAllRows(NMHDR* header, LRESULT* result);
   void OnToolCommand(UINT id);
   LRESULT OnOpenItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   LRESULT OnClickUrl(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNewsFetched(WPARAM wParam, LPARAM lParam);
 
  private:
   void RecalcLayout();
@@ -108,7 +119,19 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   BOOL SendInfoRequest(BYTE* packet, WORD length, int flags);
   void ClearPage();
 
+  // Rows are kept here and the list is told only their count, so that filling costs no per-row
+  // insertion; it asks for the texts and images of the rows it draws.
+  struct TitleRow {
+    void* record;
+    CString text;
+    int image;
+  };
+  int AddRow(CString text, int image, void* record);
+  void ShowRows();
+  void ClearRows();
+
   CListCtrl m_list;
+  std::vector<TitleRow> m_rows;
   CStatic m_captionCtrl;
   CImageList m_images;
   CInfoPageView* m_pPage = nullptr;
@@ -136,6 +159,8 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   BOOL m_bRequestCode = FALSE;
   CString m_lastPageFile;
   CByteArray m_attachmentData;
+  CString m_newsAddress;
+  std::shared_ptr<NewsFetch> m_pNewsFetch;
 };
 
 // The global browser window, or null.

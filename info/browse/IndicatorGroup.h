@@ -1,6 +1,7 @@
 #pragma once
 // Indicator combinations: named sets of chart panes kept in one section of the application profile,
 // one key per combination. A value "VOL;MACD" is two panes; "MA,VOL" one pane, MA with VOL overlaid.
+#include "uikit/TevPageDialog.h"
 #include "mfc/Afx.h"
 
 class CExpression;
@@ -40,6 +41,42 @@ void FillIndicatorGroupMenu(CListBox* list);
 void FillIndicatorGroupCombo(CComboBox* combo);
 // Shows the stored combination on the chart page in front (an empty list when it is not stored).
 void ApplyIndicatorGroup(LPCSTR name);
+
+// The indicator-combination wizard: pages that build a combination, and Finish that shows it on
+// the chart page in front. Modeless, made at once; it deletes itself when its window goes.
+class CDlgIndicatorGroupWizard : public CTevPageDialog {
+ public:
+  enum : UINT { IDD = 10005, IDC_PAGE_AREA = 10040, IDC_WIZARD_CANCEL = 10081, IDD_LAST_PAGE = 10008 };
+  // A keyed entry of the wizard's pages.
+  struct Entry {
+    int key = 0;
+    int value = 0;
+    CStringArray items;
+  };
+  explicit CDlgIndicatorGroupWizard(CWnd* parent);
+  ~CDlgIndicatorGroupWizard() override;
+
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnFinish() override;
+  void OnNext() override {}
+  void PostNcDestroy() override;
+
+  Entry* FindEntry(int key);
+  void RemoveEntry(int key);
+  void FreeEntries();
+
+  CPtrArray m_entries;  // Entry*
+  CPtrArray m_panes;    // IndicatorGroup*, what Finish shows
+  int m_bReady = 0;     // set by a page when the panes are complete
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void OnCancelButton() { OnCancel(); }
+};
+// The wizard that is open, if any (cleared when it closes).
+CDlgIndicatorGroupWizard*& IndicatorGroupWizard();
 
 // Where the function-group tree lives: the terminal sets it (null when the bar does not exist).
 using FunctionGroupTreeFinder = CTreeCtrl* (*)();

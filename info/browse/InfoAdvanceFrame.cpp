@@ -86,22 +86,40 @@ BOOL CInfoAdvanceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) 
   CCreateContext own;
   if (context) own = *context;
   own.m_pNewViewClass = RUNTIME_CLASS(CInfoAdvanceViewBase);
-  // Ids past the first pane's: the frame's own layout would stretch that one over the client.
-  UINT id = AFX_IDW_PANE_FIRST + 1;
-  for (int key : kPaneKeys) {
-    auto* view = DYNAMIC_DOWNCAST(CInfoAdvanceViewBase, CreateView(&own, id++));
-    if (!view) return FALSE;
-    view->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
-    m_panes[key] = view;
-    AddViewToList(view);
+  // The main splitter is the frame's first pane: the frame's layout stretches it over the client.
+  if (!m_main.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
+  const struct {
+    ST_SplitterWnd& splitter;
+    int column, firstHeight, keys[2];
+  } columns[] = {{m_left, 0, 500, {MODULE_PANE_LEFT_TOP, MODULE_PANE_LEFT_BOTTOM}},
+                 {m_right, 1, 355, {MODULE_PANE_RIGHT_TOP, MODULE_PANE_RIGHT_BOTTOM}}};
+  for (const auto& c : columns) {
+    if (!c.splitter.CreateStatic(&m_main, 2, 1, WS_CHILD | WS_VISIBLE, m_main.IdFromRowCol(0, c.column))) return FALSE;
+    for (int row = 0; row < 2; ++row) {
+      if (!c.splitter.CreateView(row, 0, RUNTIME_CLASS(CInfoAdvanceViewBase), CSize(0, row == 0 ? c.firstHeight : 0), &own))
+        return FALSE;
+      auto* view = DYNAMIC_DOWNCAST(CInfoAdvanceViewBase, c.splitter.GetPane(row, 0));
+      if (!view) return FALSE;
+      view->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+      m_panes[c.keys[row]] = view;
+      AddViewToList(view);
+    }
   }
   for (int key : kPaneKeys) m_panes[key]->BuildPaneTabs(key);
+  m_main.RestoreState();
+  m_left.RestoreState();
+  m_right.RestoreState();
   return TRUE;
 }
 
+BOOL CInfoAdvanceFrame::SplittersReady() const {
+  return m_panes.size() == 4 && ::IsWindow(m_main.m_hWnd) && ::IsWindow(m_left.m_hWnd) && ::IsWindow(m_right.m_hWnd);
+}
+
 BOOL CInfoAdvanceFrame::IsPaneShown(int paneKey) const {
-  if (paneKey == MODULE_PANE_LEFT_TOP || paneKey == MODULE_PANE_LEFT_BOTTOM) return !m_bLeftHidden && m_nHiddenLeft != paneKey;
-  return m_nHiddenRight != paneKey;
+  if (paneKey == MODULE_PANE_LEFT_TOP || paneKey == MODULE_PANE_LEFT_BOTTOM)
+    return IsLeftColumnShown() && !m_left.IsPaneHidden(paneKey == MODULE_PANE_LEFT_TOP ? 0 : 1);
+  return !m_right.IsPaneHidden(paneKey == MODULE_PANE_RIGHT_TOP ? 0 : 1);
 }
 
 void CInfoAdvanceFrame::OnSize(UINT type, int cx, int cy) {
@@ -116,29 +134,34 @@ void CInfoAdvanceFrame::RecalcLayout(BOOL notify) {
 }
 
 void CInfoAdvanceFrame::LayoutPanes() {
-  if (m_panes.size() != 4) return;
+  if (!SplittersReady()) return;
   CRect client;
   GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
   if (w < 1 || h < 1) return;
-  const int left = m_bLeftHidden ? 0 : std::min(kLeftColumnWidth, w);
-  auto place = [&](int key, int x, int y, int cw, int ch) {
-    CInfoAdvanceViewBase* view = m_panes[key];
-    if (!view || !::IsWindow(view->m_hWnd)) return;
-    const BOOL shown = IsPaneShown(key) && cw > 0 && ch > 0;
-    if (shown) view->MoveWindow(x, y, cw, ch, TRUE);
-    view->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-  };
-  // The rows keep their shares whatever was there before: the left 57 to 43, the right 33 to 67.
-  const int leftTop = m_nHiddenLeft == MODULE_PANE_LEFT_BOTTOM ? h : m_nHiddenLeft == MODULE_PANE_LEFT_TOP ? 0 : (int)(h * 0.57);
-  place(MODULE_PANE_LEFT_TOP, 0, 0, left, leftTop);
-  place(MODULE_PANE_LEFT_BOTTOM, 0, leftTop, left, h - leftTop);
-  const int rightTop = m_nHiddenRight == MODULE_PANE_RIGHT_BOTTOM ? h : m_nHiddenRight == MODULE_PANE_RIGHT_TOP ? 0 : (int)(h * 0.33);
-  place(MODULE_PANE_RIGHT_TOP, left, 0, w - left, rightTop);
-  place(MODULE_PANE_RIGHT_BOTTOM, left, rightTop, w - left, h - rightTop);
+  // The left column keeps its width and the rows their shares (left 57 to 43, right 33 to 67),
+  // whatever was dragged before.
+  m_main.SetPaneSize(0, w, kLeftColumnWidth, false);
+  m_main.SetPaneSize(1, w, w - kLeftColumnWidth, false);
+  m_main.RecalcLayout();
+  int right = 0;
+  m_main.GetPaneSize(1, &right);
+  if (right < 1) return;
+  m_left.SetPaneSize(0, h, (int)(h * 0.57), true);
+  m_left.SetPaneSize(1, h, (int)(h * 0.43), true);
+  m_left.RecalcLayout();
+  m_right.SetPaneSize(0, h, (int)(h * 0.33), true);
+  m_right.SetPaneSize(1, h, (int)(h * 0.67), true);
+  m_right.RecalcLayout();
 }
 
 void CInfoAdvanceFrame::OnDestroy() {
+  // Hidden panes come back as they were left.
+  if (SplittersReady()) {
+    m_main.SaveState();
+    m_left.SaveState();
+    m_right.SaveState();
+  }
   SaveLastFinFormula();
   CChildFrame::OnDestroy();
 }
@@ -230,7 +253,7 @@ CViewCutPage* CInfoAdvanceFrame::FindPageByCommand(int pageId, BOOL create, BOOL
 }
 
 void CInfoAdvanceFrame::OnModuleCommand(UINT id) {
-  if (m_panes.size() != 4) return;
+  if (!SplittersReady()) return;
   if (id == ID_MODULE_TOGGLE_LEFT) {
     InfoModuleOperation op;
     op.sender = m_hWnd;
@@ -247,10 +270,10 @@ void CInfoAdvanceFrame::OnModuleCommand(UINT id) {
 }
 
 void CInfoAdvanceFrame::OnUpdateModuleCommand(UINT, CCmdUI* ui) {
-  if (m_panes.size() != 4) return;
+  if (!SplittersReady()) return;
   if (ui->m_nID == ID_MODULE_TOGGLE_LEFT) {
     ui->Enable(TRUE);
-    ui->SetCheck(!m_bLeftHidden);
+    ui->SetCheck(IsLeftColumnShown());
     return;
   }
   CPtrArray pages;
@@ -277,28 +300,30 @@ int CInfoAdvanceFrame::TogglePane(CInfoAdvanceViewBase* view) {
   int key = -1;
   for (auto& [k, pane] : m_panes)
     if (pane == view) key = k;
+  if (!SplittersReady()) return 0;
   std::vector<int> revealed;
   switch (key) {
     case MODULE_PANE_LEFT_TOP:
-    case MODULE_PANE_LEFT_BOTTOM: {
-      const int sibling = key == MODULE_PANE_LEFT_TOP ? MODULE_PANE_LEFT_BOTTOM : MODULE_PANE_LEFT_TOP;
-      if (m_nHiddenLeft == sibling) revealed.push_back(sibling);
-      m_nHiddenLeft = m_nHiddenLeft == sibling ? 0 : sibling;
-      break;
-    }
+    case MODULE_PANE_LEFT_BOTTOM:
     case MODULE_PANE_RIGHT_TOP:
     case MODULE_PANE_RIGHT_BOTTOM: {
-      const int sibling = key == MODULE_PANE_RIGHT_TOP ? MODULE_PANE_RIGHT_BOTTOM : MODULE_PANE_RIGHT_TOP;
-      if (m_nHiddenRight == sibling) revealed.push_back(sibling);
-      m_nHiddenRight = m_nHiddenRight == sibling ? 0 : sibling;
+      // The pane takes its whole column: its sibling's row is hidden, or shown again.
+      const bool left = key == MODULE_PANE_LEFT_TOP || key == MODULE_PANE_LEFT_BOTTOM;
+      const bool top = key == MODULE_PANE_LEFT_TOP || key == MODULE_PANE_RIGHT_TOP;
+      ST_SplitterWnd& column = left ? m_left : m_right;
+      const int siblingRow = top ? 1 : 0;
+      const int sibling = left ? (top ? MODULE_PANE_LEFT_BOTTOM : MODULE_PANE_LEFT_TOP)
+                               : (top ? MODULE_PANE_RIGHT_BOTTOM : MODULE_PANE_RIGHT_TOP);
+      if (column.IsPaneHidden(siblingRow)) revealed.push_back(sibling);
+      column.TogglePane(siblingRow);
       break;
     }
     default:
-      if (m_bLeftHidden) {
-        if (m_nHiddenLeft != MODULE_PANE_LEFT_BOTTOM) revealed.push_back(MODULE_PANE_LEFT_BOTTOM);
-        if (m_nHiddenLeft != MODULE_PANE_LEFT_TOP) revealed.push_back(MODULE_PANE_LEFT_TOP);
+      if (!IsLeftColumnShown()) {
+        if (!m_left.IsPaneHidden(1)) revealed.push_back(MODULE_PANE_LEFT_BOTTOM);
+        if (!m_left.IsPaneHidden(0)) revealed.push_back(MODULE_PANE_LEFT_TOP);
       }
-      m_bLeftHidden = !m_bLeftHidden;
+      m_main.TogglePane(0);
       break;
   }
   LayoutPanes();

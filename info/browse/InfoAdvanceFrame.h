@@ -1,11 +1,12 @@
 #pragma once
-// The page frame of the advanced information module: four panes (a left column of 176 pixels with
-// two panes, a right column with two), each a tab view of the module's pages. It keeps the module's
+// The page frame of the advanced information module: four panes in splitters (a left column of 176
+// pixels with two panes, a right column with two), each a tab view of the module's pages. It keeps the module's
 // stock and gives it to the shown pages, routes "Info Module Operate Message" between the pages and
 // hands the module's commands to the shown pages.
 #include <map>
 
 #include "info/browse/InfoModule.h"
+#include "info/browse/StSplitterWnd.h"
 #include "pageframe/ChildFrame.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
@@ -54,8 +55,10 @@ class CInfoAdvanceFrame : public CChildFrame, public CPageFrameLink {
   int CollectActivePages(CPtrArray& pages);
   CViewCutPage* FindPageByCommand(int pageId, BOOL create, BOOL activate);
   // Visibility of the left column and of the panes.
-  BOOL IsLeftColumnShown() const { return !m_bLeftHidden; }
+  BOOL IsLeftColumnShown() const { return !m_main.IsPaneHidden(0); }
   BOOL IsPaneShown(int paneKey) const;
+  // The main splitter (left and right column) and the stacked ones of each column.
+  ST_SplitterWnd& GetSplitter(int id) { return id == 0 ? m_main : id == 1 ? m_left : m_right; }
 
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
@@ -75,10 +78,11 @@ class CInfoAdvanceFrame : public CChildFrame, public CPageFrameLink {
   std::map<int, CInfoAdvanceViewBase*> m_panes;
   PageSetting m_page;
   CStockInfo* m_pStock = nullptr;
-  BOOL m_bLeftHidden = FALSE;
-  // Per column, the pane that is hidden so its sibling fills the column (0: both shown).
-  int m_nHiddenLeft = 0;
-  int m_nHiddenRight = 0;
+  // Their pane sizes and hidden panes are kept in the profile.
+  ST_SplitterWnd m_main{0, true};
+  ST_SplitterWnd m_left{1, false};
+  ST_SplitterWnd m_right{2, false};
+  BOOL SplittersReady() const;
 };
 
 // The module's page frame of the active page, or null.

@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CServiceHub, CWnd)
 END_MESSAGE_MAP()
 
 CServiceHub* g_hub = nullptr;
+PushedItemViewer g_pushedViewer = nullptr;
 
 CString Column(const CMapStringToPtr& map, LPCSTR name) {
   const CStringArray* values = GetServiceColumn(map, name);
@@ -47,6 +48,7 @@ void StorePushed(const BYTE* data, int received) {
   memcpy(&record, data, sizeof record);
   const CString path = GetPromptListPath();
   if (!path.IsEmpty()) StorePushedRecord(path, record);
+  if (g_pushedViewer) g_pushedViewer(record);
 }
 
 }  // namespace
@@ -157,6 +159,8 @@ CString MakeAttachTempPath(int number, const CString& user) {
   CreateDirectory(path, nullptr);
   return path;
 }
+
+void SetPushedItemViewer(PushedItemViewer viewer) { g_pushedViewer = viewer; }
 
 CString GetPromptListPath() {
   CCommLink* link = GetCommDataManager().GetSiteLink(1);

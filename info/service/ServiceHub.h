@@ -41,5 +41,8 @@ CString GetPromptListPath();
 BOOL StorePushedRecord(const CString& path, const PushedInfoRecord& record);
 // The number of the pushed item last opened.
 int& CurrentPushedItemNo();
+// Shows a pushed item once it is kept (the information pop-up); without one the item is only kept.
+using PushedItemViewer = void (*)(const PushedInfoRecord& record);
+void SetPushedItemViewer(PushedItemViewer viewer);
 // The text of a field that need not be terminated.
 CString FieldString(const char* field, int size);

@@ -85,7 +85,7 @@ class InfoBrowseTerminalTest : public terminal_testing::TerminalTest {
   }
 
   static CString RowTitle(CDlgZarnetDataBrowse* browser, int row) {
-    const auto* t = reinterpret_cast<const InfoTitle*>(browser->GetTitleList().GetItemData(row));
+    const auto* t = static_cast<const InfoTitle*>(browser->GetRowRecord(row));
     return t ? CString(t->szTitle, (int)strnlen(t->szTitle, sizeof t->szTitle)) : CString();
   }
 
@@ -109,8 +109,8 @@ TEST_F(InfoBrowseTerminalTest, MenuColumnItemReadMarkFavouriteSearchAndCompanyIn
   EXPECT_GE(list.GetItemCount(), 60);
   EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 3) << "page items show author and source";
   for (int row = 1; row < list.GetItemCount(); ++row) {
-    const auto* a = reinterpret_cast<const InfoTitle*>(list.GetItemData(row - 1));
-    const auto* b = reinterpret_cast<const InfoTitle*>(list.GetItemData(row));
+    const auto* a = static_cast<const InfoTitle*>(browser->GetRowRecord(row - 1));
+    const auto* b = static_cast<const InfoTitle*>(browser->GetRowRecord(row));
     ASSERT_GE(FormatInfoTitle(a), FormatInfoTitle(b)) << "row " << row;
   }
   // The ten-second list poll takes a new request serial, which drops an item answer still on its
@@ -134,7 +134,7 @@ TEST_F(InfoBrowseTerminalTest, MenuColumnItemReadMarkFavouriteSearchAndCompanyIn
   item.iItem = row;
   ASSERT_TRUE(list.GetItem(&item));
   EXPECT_TRUE(item.iImage == 3 || item.iImage == 5) << item.iImage;
-  const auto* record = reinterpret_cast<const InfoTitle*>(list.GetItemData(row));
+  const auto* record = static_cast<const InfoTitle*>(browser->GetRowRecord(row));
   CMapStringToPtr marks;
   // The rows the browser selected itself were opened (and marked) too.
   EXPECT_GE(LoadReadMarks(marks, record->nService, CString()), 1);

@@ -77,9 +77,10 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
     EXPECT_EQ(pane->GetActivePageId(), f.page) << f.pane;
     EXPECT_TRUE(pane->IsWindowVisible()) << f.pane;
   }
-  CRect left;
-  module->GetPaneView(MODULE_PANE_LEFT_TOP)->GetWindowRect(&left);
-  EXPECT_EQ(left.Width(), 176);
+  // The left column of the main splitter keeps 176 pixels.
+  int leftColumn = 0, leftMinimum = 0;
+  module->GetSplitter(0).GetColumnInfo(0, leftColumn, leftMinimum);
+  EXPECT_EQ(leftColumn, 176);
 
   // The favourites in the tree; opening the file lists its items in the index page, newest first.
   auto* trees = DYNAMIC_DOWNCAST(CViewTrees, module->FindPageByCommand(PAGE_SECRET_TREE, FALSE, FALSE));
@@ -140,6 +141,14 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
   Settle();
   EXPECT_FALSE(module->IsPaneShown(MODULE_PANE_RIGHT_BOTTOM));
+  {
+    // The pane fills its column's splitter; its sibling is hidden there.
+    CRect pane, column;
+    topRight->GetWindowRect(&pane);
+    module->GetSplitter(2).GetWindowRect(&column);
+    EXPECT_GE(pane.Height(), column.Height() - 6);
+    EXPECT_FALSE(module->GetPaneView(MODULE_PANE_RIGHT_BOTTOM)->IsWindowVisible());
+  }
   Shot("module-right-top-maximised");
   module->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_TOGGLE_PANE, (LPARAM)&op);
   Settle();

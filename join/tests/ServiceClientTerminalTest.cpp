@@ -8,11 +8,13 @@
 #include <sstream>
 #include <thread>
 
+#include "info/browse/DlgAutoInfoPrompt.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/DlgVRZiXunInfo.h"
 #include "info/service/PakDlgSrvCondition.h"
 #include "info/service/PakPrompList.h"
 #include "info/service/PakStockYjbg.h"
+#include "info/service/PakTip.h"
 #include "info/service/ServiceAccount.h"
 #include "info/service/ServiceHub.h"
 #include "app/BarServices.h"
@@ -111,6 +113,17 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   ASSERT_FALSE(list.IsEmpty());
   ASSERT_TRUE(station.Push());
   ASSERT_TRUE(WaitFor([&] { return GetPrivateProfileInt("PROMP", "LIST", 0, list) == 1; })) << "no push kept";
+  // The information pop-up shows it at once.
+  {
+    CDlgAutoInfoPrompt* popup = ShowInfoPromptWindow(AfxGetMainWnd(), FALSE);
+    ASSERT_NE(popup, nullptr) << "the push showed no pop-up";
+    CString header, text;
+    popup->GetShownText(header, text);
+    EXPECT_NE(std::string((LPCSTR)text).find("今日晨会纪要"), std::string::npos) << (LPCSTR)text;
+    EXPECT_TRUE(popup->IsWindowVisible());
+    Settle();
+    Shot("push-popup");
+  }
   std::vector<std::string> rows;
   {
     platform::ModalWatch watch(platform::ModalWatch::Ending::Close);
@@ -146,6 +159,24 @@ TEST_F(ServiceClientTerminalTest, LoginPushReportAttachmentScreeningAndReservati
   const std::string html = ReadFile(folder.Linux("Setting/GgyjHtml.html"));
   EXPECT_NE(html.find("业绩稳健增长,维持&quot;买入&quot;评级"), std::string::npos);
   EXPECT_NE(html.find("&lt;b&gt;四季度&lt;/b&gt;经营点评"), std::string::npos) << "a title's markup is shown, not run";
+
+  // -- the research-report search from the menu: the typed code asks the page frame for the reports
+  ASSERT_TRUE(Offered(ID_RESEARCH_SEARCH));
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_RESEARCH_SEARCH, 0);
+  Settle();
+  CWnd* searchWindow = CWnd::FindWindow(nullptr, "研究报告查询");
+  ASSERT_NE(searchWindow, nullptr) << "the menu entry opened no search";
+  auto* search = DYNAMIC_DOWNCAST(CPakTip, CWnd::FromHandlePermanent(searchWindow->m_hWnd));
+  ASSERT_NE(search, nullptr);
+  search->SetDlgItemText(IDC_TIP_CODES, CString("nothing ") + CString(first.szCode, 6) + " " + CString(first.szCode, 6));
+  Settle();
+  Shot("research-search");
+  EXPECT_TRUE(search->Search());
+  EXPECT_EQ(search->GetStatus(), CString("查询 1 只股票"));
+  search->SetDlgItemText(IDC_TIP_CODES, "nothing");
+  EXPECT_FALSE(search->Search());
+  search->DestroyWindow();
+  Settle();
   EXPECT_EQ(html.find("<b>四季度"), std::string::npos);
   EXPECT_NE(html.find("class=lb5"), std::string::npos);
   EXPECT_NE(html.find("class=lb6"), std::string::npos);

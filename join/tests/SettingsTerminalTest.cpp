@@ -92,10 +92,13 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   CString madeCommon;  // the indicator no longer common
   int keptCommon = 0;
   int boundCode = -1;
+  bool realTimePage = false;
   modals.step = [&](HWND modal, const std::string& caption, int visit) {
     auto* sheet = DYNAMIC_DOWNCAST(CSystemSetProSheet, CWnd::FromHandlePermanent(modal));
     if (!sheet || visit != 0) return false;
     sheetCaption = caption;
+    // The information browser's page is on the sheet.
+    realTimePage = sheet->FindPageById(IDD_SETTINGS_REALTIME_INFO) != nullptr;
     // Every page once, for the pictures.
     for (int i = 0; i < sheet->GetPageCount(); ++i) {
       sheet->SetActivePage(i);
@@ -136,6 +139,7 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   Settle();
   modals.step = nullptr;
   EXPECT_EQ(sheetCaption, "系统设置");
+  EXPECT_TRUE(realTimePage);
   ASSERT_FALSE(madeCommon.IsEmpty());
   ASSERT_GE(boundCode, 0);
   // At once: the report draws on navy.

@@ -116,4 +116,36 @@ TEST_F(IndicatorGroupTest, NamesInFileOrderAndTheComboBox) {
   parent.DestroyWindow();
 }
 
+TEST_F(IndicatorGroupTest, WizardEntriesAndAFinishThatWaitsForItsPanes) {
+  auto* wizard = new CDlgIndicatorGroupWizard(nullptr);
+  ASSERT_TRUE(::IsWindow(wizard->m_hWnd));
+  IndicatorGroupWizard() = wizard;
+  CString caption;
+  wizard->GetWindowText(caption);
+  EXPECT_EQ(caption, CString("指标组合向导..."));
+  for (int key : {3, 5, 5, 7}) {
+    auto* entry = new CDlgIndicatorGroupWizard::Entry;
+    entry->key = key;
+    wizard->m_entries.Add(entry);
+  }
+  // Both neighbours of one key go; the others move up.
+  wizard->RemoveEntry(5);
+  ASSERT_EQ(wizard->m_entries.GetSize(), 2);
+  EXPECT_EQ(wizard->FindEntry(5), nullptr);
+  ASSERT_NE(wizard->FindEntry(7), nullptr);
+  EXPECT_EQ(wizard->FindEntry(7), wizard->m_entries[1]);
+  wizard->FreeEntries();
+  EXPECT_EQ(wizard->m_entries.GetSize(), 0);
+  // Not ready and no page to complete it: Finish leaves the window open.
+  const HWND window = wizard->m_hWnd;
+  wizard->OnFinish();
+  EXPECT_TRUE(::IsWindow(window));
+  // Ready: Finish closes it (no chart page to show the panes on), and the open wizard is cleared.
+  wizard->m_panes.Add(new IndicatorGroup);
+  wizard->m_bReady = 1;
+  wizard->OnFinish();
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(IndicatorGroupWizard(), nullptr);
+}
+
 }  // namespace

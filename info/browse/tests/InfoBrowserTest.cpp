@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chartbase/RequestBatch.h"
+#include "companions/QuoteServer/LoopbackHttp.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "display/Desktop.h"
 #include "foundation/InfoItems.h"
@@ -178,6 +181,44 @@ TEST_F(InfoBrowserTest, NewsTextRowsHoldTheirBodiesAndAnItemWithoutMarkerIsIgnor
   EXPECT_EQ(b->GetCaptionText(), CString("  午间新闻"));
   b->OpenRow(0);
   EXPECT_EQ(b->GetPageView()->GetPageText(nullptr), CString("正文一;有分号"));
+}
+
+TEST_F(InfoBrowserTest, NewsOfAnAddressIsFetchedOnAWorkerOneAtATime) {
+  companions::LoopbackHttp http;
+  ASSERT_TRUE(http.Start(0, [](const std::string& path, int* status) -> std::string {
+    *status = path == "/news" ? 200 : 404;
+    return path == "/news" ? "20261215093000;早间新闻;正文一<!--NewsEnd-->\r\n20261215100000;午间新闻;正文二<!--NewsEnd-->\r\n"
+                           : std::string();
+  }));
+  const std::string base = "http://127.0.0.1:" + std::to_string(http.Port());
+  auto fetchAndWait = [&](const std::string& address) {
+    InfoListSource list;
+    list.sourceName = address.c_str();
+    list.mode = INFO_MODE_NEWS_ADDRESS;
+    CDlgZarnetDataBrowse* shown = ShowInfoBrowserDialog(nullptr, list);
+    // A second address while the first is fetched changes nothing.
+    InfoListSource other = list;
+    other.sourceName = (base + "/other").c_str();
+    if (shown) shown->ShowInfoList(other);
+    EXPECT_EQ(shown ? shown->GetNewsAddress() : CString(), CString(address.c_str()));
+    for (int i = 0; i < 2000 && shown && !shown->GetNewsAddress().IsEmpty(); ++i) {
+      platform::desktop::Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return shown;
+  };
+  CDlgZarnetDataBrowse* b = fetchAndWait(base + "/news");
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->GetNewsAddress().IsEmpty()) << "the fetch never ended";
+  ASSERT_EQ(b->GetTitleList().GetItemCount(), 2);
+  EXPECT_EQ(Row(b, 1), "2026年12月15日 10:00:00   午间新闻");
+  b->OpenRow(0);
+  EXPECT_EQ(b->GetPageView()->GetPageText(nullptr), CString("正文一"));
+  // A missing page leaves the list empty, and the next fetch may start.
+  b = fetchAndWait(base + "/missing");
+  ASSERT_TRUE(b->GetNewsAddress().IsEmpty());
+  EXPECT_EQ(b->GetTitleList().GetItemCount(), 0);
+  b->DestroyWindow();
 }
 
 TEST_F(InfoBrowserTest, AnswersAreTakenOnlyWholeAndCurrentAndAttachmentsAreNeverOpened) {

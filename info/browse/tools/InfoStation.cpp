@@ -113,7 +113,7 @@ CInfoStation::Packet CInfoStation::ServeAttachment(const uint8_t* data, size_t l
 
 CInfoStation::Packet CInfoStation::BuildPromptPush() {
   CString value;
-  if (!ReadProfileString(kNewsKey, kNewsServer, value, GetSpecialPath(SF_SETTING) + "InfoTree.ini")) return {};
+  if (!ReadProfileString(kNewsServer, kNewsKey, value, GetSpecialPath(SF_SETTING) + "InfoTree.ini")) return {};
   CStringArray parts;
   if (SplitStringByText(value, ";", parts) < 1) return {};
   CString list = parts[0];

@@ -1,4 +1,4 @@
-#include "info/browse/TradeFee.h"
+#include "tools/TradeFee.h"
 
 #include <cmath>
 #include <cstdint>

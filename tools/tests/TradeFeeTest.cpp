@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "info/browse/TradeFee.h"
+#include "tools/TradeFee.h"
 
 namespace {
 
