@@ -11,6 +11,7 @@
 
 #include "app/BarServices.h"
 #include "join/InfoBrowseServices.h"
+#include "join/DownloadServices.h"
 #include "info/browse/DlgAutoInfoPrompt.h"
 #include "join/InfoModuleServices.h"
 #include "app/CaptionSkins.h"
@@ -226,6 +227,7 @@ class CTerminalHost : public CPageTemplateHost,
     StartUpdateCheckThread();
   }
   BOOL IsUpdateCheckStarted() override { return CUpdateCheck::IsAsked(); }
+  BOOL IsUpdateRunning() override { return IsUpdateThreadRunning(); }
   void MarkUpdateCheckAsked() override { CUpdateCheck::SetAsked(TRUE); }
   void ClearExitConfirmation() override {
     if (COptionItem* ask = GetPublicData()->GetOptionItem(kOptionCloseQuestion)) ask->text = "0";
@@ -544,6 +546,7 @@ void BindTerminalModules() {
   BindToolDialogServices();
   BindInfoModule();
   BindInfoBrowse();
+  BindDownloadServices();
   BindSettingsDialogs();
   BindServiceClient();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));

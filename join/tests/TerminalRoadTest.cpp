@@ -2560,15 +2560,12 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
-      {"CInfoSiteHost", "RunDownloadOperation", "24 history data download and program update"},
-      {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},
       {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CBarSwitchHost", "ToggleTicker", "22 web views, expert online and news ticker"},
       {"CBarSwitchHost", "IsTickerVisible", "22 web views, expert online and news ticker"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "CollectComparisonCodes", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
-      {"CDataWindowHost", "AddDownloadJob", "24 history data download and program update"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {
     for (const Waiting& w : kWaiting)
