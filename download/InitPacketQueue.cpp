@@ -1,6 +1,8 @@
 #include "download/InitPacketQueue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -19,7 +21,9 @@ constexpr DWORD kWorkerWakeMs = 1000;
 struct InitQueue {
   std::mutex lock;
   std::deque<CommNotice*> records;
-  HANDLE wake = nullptr;
+  // The worker's wake-up: a new packet, else once a second. The queue is never destroyed, so the
+  // worker may wait on it while the process ends.
+  std::condition_variable wake;
   HWND applyWindow = nullptr;
   bool started = false;
   InitPacketApplier apply = nullptr;
@@ -64,7 +68,8 @@ HWND MakeApplyWindow() {
 }
 
 CommNotice* TakeFirst(InitQueue& queue) {
-  std::lock_guard<std::mutex> guard(queue.lock);
+  std::unique_lock<std::mutex> guard(queue.lock);
+  queue.wake.wait_for(guard, std::chrono::milliseconds(kWorkerWakeMs), [&queue] { return !queue.records.empty(); });
   if (queue.records.empty()) return nullptr;
   CommNotice* record = queue.records.front();
   queue.records.pop_front();
@@ -137,11 +142,9 @@ void EnqueueInitPacket(CommNotice* record) {
   }
   if (start) {
     HWND window = initqueue::MakeApplyWindow();
-    HANDLE wake = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
     {
       std::lock_guard<std::mutex> guard(queue.lock);
       queue.applyWindow = window;
-      queue.wake = wake;
     }
     auto* block = new initqueue::WorkerStartBlock{};
     block->queue = &queue;
@@ -152,29 +155,17 @@ void EnqueueInitPacket(CommNotice* record) {
     }
   }
   // The worker looks at least once a second; a new packet wakes it at once.
-  HANDLE wake;
-  {
-    std::lock_guard<std::mutex> guard(queue.lock);
-    wake = queue.wake;
-  }
-  if (wake) ::SetEvent(wake);
+  queue.wake.notify_one();
 }
 
 DWORD WINAPI InitPacketWorker(LPVOID startBlock) {
   auto* block = static_cast<initqueue::WorkerStartBlock*>(startBlock);
   initqueue::InitQueue& queue = *block->queue;
-  HANDLE wake;
-  {
-    std::lock_guard<std::mutex> guard(queue.lock);
-    wake = queue.wake;
-  }
   block->running = 1;
   ::SetEvent(block->runs);
-  for (;;) {
-    ::WaitForSingleObject(wake, initqueue::kWorkerWakeMs);
-    // One at a time, in the order they came.
-    while (CommNotice* record = initqueue::TakeFirst(queue)) initqueue::HandOver(queue, record);
-  }
+  // One at a time, in the order they came.
+  for (;;)
+    if (CommNotice* record = initqueue::TakeFirst(queue)) initqueue::HandOver(queue, record);
   return 0;
 }
 

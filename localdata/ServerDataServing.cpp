@@ -21,9 +21,9 @@ constexpr uint16_t kAnswerDayBars = 1, kAnswerBars = 8, kAnswerMarkets = 0x80, k
 constexpr uint32_t kPeriodTrend = 0x304;
 // A history trend record: the day head's first 120 bytes, the rest of a 170-byte head with the
 // point count at 168, then the points.
-constexpr size_t kTrendRecordHead = 170, kTrendPoint = 20, kTrendCountAt = 168, kDayHeadKept = 120;
+constexpr size_t kServerTrendHead = 170, kServerTrendPoint = 20, kServerTrendCountAt = 168, kServerDayHeadKept = 120;
 // A current-day file answer: its length at 22, its name in 256 bytes at 26, the bytes from 282.
-constexpr size_t kFileNameAt = 26, kFileNameSize = 256, kFileDataAt = 282;
+constexpr size_t kServerFileNameAt = 26, kServerFileNameSize = 256, kServerFileDataAt = 282;
 constexpr size_t kRequestHead = 46;
 // The most entries one request may name.
 constexpr uint32_t kMaxEntries = 4096;
@@ -106,14 +106,14 @@ void AddTrendDays(const uint8_t* request, const CodeInfo& code, std::vector<Pack
     uint8_t entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
     // A current date past every stored day counts the newest as one day back.
     if (!file.ReadDay(&points, entry, -back, -1, 0, INT_MAX) || !points.IsValid()) continue;
-    const size_t count = std::min<size_t>((size_t)points.Length / kTrendPoint, 0xFFFF);
+    const size_t count = std::min<size_t>((size_t)points.Length / kServerTrendPoint, 0xFFFF);
     const size_t at = records.size();
-    records.resize(at + kTrendRecordHead + count * kTrendPoint, 0);
-    memcpy(records.data() + at, entry + sizeof(HisDbIndexEntry), kDayHeadKept);
-    memcpy(records.data() + at + kDayHeadKept, entry + sizeof(HisDbIndexEntry) + kDayHeadKept,
-           HISDB_DAY_HEAD_SIZE - kDayHeadKept);
-    PutField<uint16_t>(records.data(), (int)(at + kTrendCountAt), (uint16_t)count);
-    memcpy(records.data() + at + kTrendRecordHead, points.Data, count * kTrendPoint);
+    records.resize(at + kServerTrendHead + count * kServerTrendPoint, 0);
+    memcpy(records.data() + at, entry + sizeof(HisDbIndexEntry), kServerDayHeadKept);
+    memcpy(records.data() + at + kServerDayHeadKept, entry + sizeof(HisDbIndexEntry) + kServerDayHeadKept,
+           HISDB_DAY_HEAD_SIZE - kServerDayHeadKept);
+    PutField<uint16_t>(records.data(), (int)(at + kServerTrendCountAt), (uint16_t)count);
+    memcpy(records.data() + at + kServerTrendHead, points.Data, count * kServerTrendPoint);
   }
   if (records.empty()) return;
   Packet answer = AnswerHead(request, 26 + records.size(), kAnswerDayBars);
@@ -124,16 +124,16 @@ void AddTrendDays(const uint8_t* request, const CodeInfo& code, std::vector<Pack
   out.push_back(std::move(answer));
 }
 
-Packet FileAnswer(const uint8_t* request, const CString& name, const std::vector<uint8_t>& data) {
-  Packet answer = AnswerHead(request, kFileDataAt + data.size(), kAnswerFile);
+Packet ServerFileAnswer(const uint8_t* request, const CString& name, const std::vector<uint8_t>& data) {
+  Packet answer = AnswerHead(request, kServerFileDataAt + data.size(), kAnswerFile);
   PutField<uint32_t>(answer.data(), 22, (uint32_t)data.size());
-  memcpy(answer.data() + kFileNameAt, (LPCSTR)name, std::min<size_t>(name.GetLength(), kFileNameSize - 1));
-  if (!data.empty()) memcpy(answer.data() + kFileDataAt, data.data(), data.size());
+  memcpy(answer.data() + kServerFileNameAt, (LPCSTR)name, std::min<size_t>(name.GetLength(), kServerFileNameSize - 1));
+  if (!data.empty()) memcpy(answer.data() + kServerFileDataAt, data.data(), data.size());
   return answer;
 }
 
 template <class T>
-void Append(std::vector<uint8_t>& bytes, const T& value, size_t size = sizeof(T)) {
+void AppendRecord(std::vector<uint8_t>& bytes, const T& value, size_t size = sizeof(T)) {
   const size_t at = bytes.size();
   bytes.resize(at + size, 0);
   memcpy(bytes.data() + at, &value, std::min(size, sizeof(T)));
@@ -154,11 +154,11 @@ void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vec
     KLineRecord last{};
     if (!dayFile.IsEmpty() && ReadKLineFile(dayFile, bars) && !bars.empty()) last = bars.back();
     std::vector<uint8_t> quote;
-    Append(quote, stock->m_code);
-    Append(quote, last);
+    AppendRecord(quote, stock->m_code);
+    AppendRecord(quote, last);
     quote.resize(112, 0);
     real.insert(real.end(), quote.begin(), quote.end());
-    Append(stockInfo, *stock, 712);
+    AppendRecord(stockInfo, *stock, 712);
     std::vector<uint8_t> init(32, 0);
     memcpy(init.data(), &stock->m_code.wMarketType, 2);
     memcpy(init.data() + 2, stock->m_code.szCode, 6);
@@ -177,10 +177,10 @@ void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vec
     other.insert(other.end(), entry.begin(), entry.end());
   }
   if (real.empty()) return;
-  if (trend.empty()) trend.assign(kTrendPoint, 0);
+  if (trend.empty()) trend.assign(kServerTrendPoint, 0);
   if (other.empty()) other.assign(24, 0);
   std::vector<uint8_t> bourse;
-  Append(bourse, list->m_info);
+  AppendRecord(bourse, list->m_info);
   const WORD type = list->m_wType;
   const CString market = GetMarketDisplayName(type);
   auto name = [&](const char* kind) {
@@ -188,12 +188,12 @@ void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vec
     text.Format("%s-%s.%hx", (LPCSTR)market, kind, type);
     return text;
   };
-  out.push_back(FileAnswer(request, name("real"), real));
-  out.push_back(FileAnswer(request, name("trend"), trend));
-  out.push_back(FileAnswer(request, name("stockinfo"), stockInfo));
-  out.push_back(FileAnswer(request, name("bourseinfo"), bourse));
-  out.push_back(FileAnswer(request, name("initinfo"), initInfo));
-  out.push_back(FileAnswer(request, name("other"), other));
+  out.push_back(ServerFileAnswer(request, name("real"), real));
+  out.push_back(ServerFileAnswer(request, name("trend"), trend));
+  out.push_back(ServerFileAnswer(request, name("stockinfo"), stockInfo));
+  out.push_back(ServerFileAnswer(request, name("bourseinfo"), bourse));
+  out.push_back(ServerFileAnswer(request, name("initinfo"), initInfo));
+  out.push_back(ServerFileAnswer(request, name("other"), other));
 }
 
 }  // namespace

@@ -190,6 +190,9 @@ public:
   // Hands a file-list job (its operation code set by the caller) to the download engine, which
   // reports to this frame; nothing happens without an engine.
   void StartDownloadJob(DownloadJob* job);
+  // Applies a packet the queue hands back (on this thread), then the active page asks again.
+  static void ApplyInitPacket(CommNotice* record);
+  void OnInitPacketApplied();
   // Runs an installation or generation job on a worker (asking first while one runs); 1 when started.
   int StartBackgroundJob(const InstallJob* job);
   // Command 26106: writes "HqVersion.dat" from the program files' version stamps.
@@ -362,9 +365,6 @@ protected:
   void RefreshStock(CStockInfo* stock) override;
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
-  // Applies a packet the queue hands back (on this thread), then the active page asks again.
-  static void ApplyInitPacket(CommNotice* record);
-  void OnInitPacketApplied();
   BOOL HasStatusWindow() override { return Host<CStatusStripHost>().HasStatusWindow(); }
   void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
     Host<CStatusStripHost>().DrawIndexPanel(code, values, size);

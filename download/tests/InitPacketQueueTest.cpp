@@ -72,12 +72,13 @@ Bytes Block(WORD type, const char* name, int stocks) {
   return block;
 }
 
-CommNotice* Queued(Bytes bytes, int value) {
+// The record of a whole answer; without its answer value (offset 28) when `value` is false.
+CommNotice* Queued(Bytes bytes, bool value = true) {
   CommNotice answer{};
   answer.nTotal = answer.nReceived = (int)bytes.size();
   answer.pData = bytes.data();
   CommNotice* record = MakeInitQueueRecord(answer);
-  if (record) record->nReceived = value;
+  if (record && !value) record->nReceived = 0;
   return record;
 }
 
@@ -119,14 +120,14 @@ TEST_F(InitPacketQueueTest, BadPacketsAreDroppedAndTheRestComeBackToTheQueuingTh
   struct Case {
     const char* what;
     Bytes bytes;
-    int value;
+    bool value;
   } cases[] = {
-      {"20 bytes", Packet(1, {}, 1), 20},
-      {"no market", Packet(0, {Bytes(1, 0)}, 2), 21},
-      {"negative market count", Packet(-3, {Bytes(40, 0)}, 3), 60},
-      {"no answer value", Packet(1, {Block(0x1100, "上海", 1)}, 4), 0},
-      {"first", Packet(1, {Block(0x1100, "上海", 1)}, 5), 1},
-      {"second", Packet(1, {Block(0x1200, "深圳", 1)}, 6), 1},
+      {"20 bytes", Packet(1, {}, 1), true},
+      {"no market", Packet(0, {Bytes(1, 0)}, 2), true},
+      {"negative market count", Packet(-3, {Bytes(40, 0)}, 3), true},
+      {"no answer value", Packet(1, {Block(0x1100, "上海", 1)}, 4), false},
+      {"first", Packet(1, {Block(0x1100, "上海", 1)}, 5), true},
+      {"second", Packet(1, {Block(0x1200, "深圳", 1)}, 6), true},
   };
   for (Case& c : cases) {
     CommNotice* record = Queued(c.bytes, c.value);
@@ -148,8 +149,8 @@ TEST_F(InitPacketQueueTest, BadPacketsAreDroppedAndTheRestComeBackToTheQueuingTh
 TEST_F(InitPacketQueueTest, ThePageFramesStepFillsTheMarketTablesOnTheQueuingThread) {
   SetInitPacketApplier(&CQvChildFrame::ApplyInitPacket);
   EXPECT_EQ(GetMarketInfoOfMarket(0x4100), nullptr);
-  EnqueueInitPacket(Queued(Packet(2, {Block(0x4100, "大连", 3), Block(0x4200, "上海期货", 2)}, 9), 1));
-  ASSERT_TRUE(PumpUntil([] { return GetMarketInfoOfMarket(0x4200) != nullptr; }));
+  EnqueueInitPacket(Queued(Packet(2, {Block(0x4100, "大连", 3), Block(0x4200, "上海期货", 2)}, 9)));
+  ASSERT_TRUE(PumpUntil([] { return GetMarketInfoOfMarket(0x4200) != nullptr; })) << RunLog();
   ASSERT_NE(GetMarketList(0x4100), nullptr);
   EXPECT_EQ(GetMarketList(0x4100)->GetCount(), 3);
   EXPECT_EQ(GetMarketList(0x4200)->GetCount(), 2);

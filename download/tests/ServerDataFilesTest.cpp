@@ -312,24 +312,29 @@ TEST_F(ServerDataFilesTest, TheStationsCurrentDayFilesAndTrendDaysArriveWhole) {
   // The download folder gave its files up to the current-day path.
   EXPECT_EQ(GetFileSize(owner.folder + name + "-real.1100"), 0u);
 
-  const CodeInfo stock = shanghai->GetStock(0)->m_code;
-  request = StationRequest(1, SERVER_PERIOD_TREND, stock);
-  const std::vector<std::vector<BYTE>> answers = ServeServerData(request.data(), request.size());
-  ASSERT_EQ(answers.size(), 2u);
-  ASSERT_EQ(WriteCurrentDayBars(&owner, answers[0].data(), (int)answers[0].size()), 1);
-  std::string records;
-  ASSERT_TRUE(ReadFileBytes(GetServerBarFileName(stock, SERVER_PERIOD_TREND, CString()), records));
-  int days = 0, lastDate = 0;
-  for (size_t at = 0; at < records.size(); ++days) {
-    ASSERT_LE(at + 170, records.size());
-    int date;
-    WORD points;
-    memcpy(&date, records.data() + at, 4);
-    memcpy(&points, records.data() + at + 168, 2);
-    EXPECT_GT(date, lastDate);
-    EXPECT_EQ(points, TREND_DAY_POINTS);
-    lastDate = date;
-    at += 170 + 20 * (size_t)points;
+  // The stocks the station keeps trend days of: each arrives, every stored day with its points.
+  request = StationRequest(1, SERVER_PERIOD_TREND, market);
+  int stocks = 0;
+  for (std::vector<BYTE>& answer : ServeServerData(request.data(), request.size())) {
+    if (Field<WORD>(answer.data(), SERVER_ANSWER_SUBCODE_AT) != SERVER_ANSWER_CURRENT_BARS) continue;
+    ++stocks;
+    ASSERT_EQ(WriteCurrentDayBars(&owner, answer.data(), (int)answer.size()), 1);
+    const CodeInfo stock = Field<CodeInfo>(answer.data(), SERVER_ANSWER_CODE_AT);
+    std::string records;
+    ASSERT_TRUE(ReadFileBytes(GetServerBarFileName(stock, SERVER_PERIOD_TREND, CString()), records));
+    int days = 0, lastDate = 0;
+    for (size_t at = 0; at < records.size(); ++days) {
+      ASSERT_LE(at + 170, records.size());
+      int date;
+      WORD points;
+      memcpy(&date, records.data() + at, 4);
+      memcpy(&points, records.data() + at + 168, 2);
+      EXPECT_GT(date, lastDate);
+      EXPECT_EQ(points, TREND_DAY_POINTS);
+      lastDate = date;
+      at += 170 + 20 * (size_t)points;
+    }
+    EXPECT_EQ(days, 10);
   }
-  EXPECT_EQ(days, 10);
+  EXPECT_GT(stocks, 0);
 }
