@@ -364,7 +364,11 @@ void CDownloadData::AddPages() {
 }
 
 BOOL CDownloadData::OnInitDialog() {
-  CQvPropertySheetBase::OnInitDialog();
+  // The skinned base cuts its tab control to a strip of 32 units, which leaves these pages no room:
+  // the sheet keeps the size its pages ask for, as the system settings sheet does.
+  m_skinMap.SkinChildren(m_hWnd);
+  CPropertySheet::OnInitDialog();
+  ModifyStyleEx(0, WS_EX_CONTEXTHELP);
   if (CWnd* ok = GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
   if (CWnd* cancel = GetDlgItem(IDCANCEL)) cancel->SetWindowText("退出");
   return TRUE;
