@@ -62,7 +62,7 @@ BOOL RunInfoDownloadOperation(const InfoDownloadOperation& info) {
   return GetDownloadDll()->Operator(&command) != 0;
 }
 
-BOOL CSectorAlarmHost::AddDownloadJob(CPtrArray& packets, CShortArray& lengths, int value) {
+BOOL terminal::CSectorAlarmHost::AddDownloadJob(CPtrArray& packets, CShortArray& lengths, int value) {
   return ::AddDownloadJob(packets, lengths, value);
 }
 
