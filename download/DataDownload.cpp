@@ -8,6 +8,7 @@
 #include "download/DataDownloadThread.h"
 #include "download/DataToSrv.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFileBatch.h"
 #include "localdata/PacketField.h"
 #include "foundation/RequesterIds.h"
 #include "globals/Messages.h"
@@ -293,6 +294,7 @@ int CDataDownload::SelectedKind() const {
 void CDataDownload::SetStartButton(BOOL running) { SetDlgItemText(IDC_DOWNLOAD_START, running ? "&S终止" : "&B开始"); }
 
 void CDataDownload::StopRunning(LPCSTR status) {
+  m_writes.reset();
   if (m_pManager) m_pManager->Reconnect(-1, nullptr);
   Connect();
   SetStartButton(FALSE);
@@ -414,6 +416,7 @@ void CDataDownload::OnServerAnswer(const BYTE* answer, int length) {
       SaveReceivedFile(this, answer, length);
       return;
     case SERVER_ANSWER_FINISHED: {
+      m_writes.reset();
       int copied = 0;
       const BOOL currentDay = m_wOperation == SERVER_OP_CURRENT_DAY;
       if (currentDay && !m_pForward) {
@@ -536,6 +539,8 @@ void CDataDownload::OnStart() {
   const std::vector<BYTE> request =
       BuildServerDataRequest(GetRequesterId(this), m_wOperation, m_dwPeriod, start, end, m_nPassword, m_bNoFillIn, entries);
   link->SendData(request.data(), (int)request.size());
+  // The download's files are each written whole and flushed to disk once, when it ends.
+  m_writes = std::make_unique<CWholeFileBatch>(GetProgramDir());
   SetStartButton(TRUE);
   EnableControls(FALSE);
   if (m_pForward && m_pForward->CountConnected() > 0) {
@@ -713,6 +718,7 @@ void CDataDownload::OnCancel() {
     if (left == 0 && g_mainHidden.exchange(false) && main && ::IsWindow(main->m_hWnd)) main->ShowWindow(SW_SHOW);
     if (left == 0 && g_closeAllState.load() && main && ::IsWindow(main->m_hWnd)) main->PostMessage(WM_CLOSE);
   }
+  m_writes.reset();
   FreeMarketRecords();
   m_tree.DeleteAllItems();
   m_hRoot = nullptr;

@@ -20,6 +20,7 @@ class CCommDataManager;
 class CCommLink;
 class CDataToSrv;
 struct CommNotice;
+class CWholeFileBatch;
 struct KLineRecord;
 
 enum : UINT {
@@ -159,6 +160,8 @@ class CDataDownload : public CTevBaseDialog, public CServerDataOwner {
   std::unique_ptr<CCommDataManager> m_pManager;
   ProxyEntry m_server{};
   CDataToSrv* m_pForward = nullptr;
+  // Open while a download runs: its files are flushed to disk together when it ends.
+  std::unique_ptr<CWholeFileBatch> m_writes;
   std::vector<CodeInfo*> m_marketRecords;
   HTREEITEM m_hRoot = nullptr;
   WORD m_wOperation = SERVER_OP_DOWNLOAD;
