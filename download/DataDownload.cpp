@@ -118,19 +118,21 @@ std::vector<BYTE> BuildServerDataRequest(DWORD requester, WORD op, DWORD period,
                                          BOOL noFillIn, const std::vector<CodeInfo>& entries) {
   const int n = (int)entries.size();
   std::vector<BYTE> request((size_t)SERVER_REQUEST_HEAD + 8 * (size_t)n, 0);
-  PutField<WORD>(request.data(), 0, PACKET_SERVER_DATA);
-  PutField<DWORD>(request.data(), 4, requester);
-  PutField<WORD>(request.data(), 16, (WORD)(op == SERVER_OP_LIST ? 5 : n + 5));
-  PutField<WORD>(request.data(), 20, op);
+  ServerDataRequest head{};
+  head.wType = PACKET_SERVER_DATA;
+  head.dwRequester = requester;
+  head.wCount = (WORD)(op == SERVER_OP_LIST ? 5 : n + 5);
+  head.wOperation = op;
   if (op != SERVER_OP_LIST) {
-    PutField<DWORD>(request.data(), 22, period);
-    PutField<int>(request.data(), 26, start);
-    PutField<int>(request.data(), 30, end);
-    PutField<int>(request.data(), 34, password);
-    request[38] = (BYTE)((noFillIn ? 1 : 0) | 2);
-    PutField<DWORD>(request.data(), 42, (DWORD)n);
-    if (n > 0) memcpy(request.data() + 46, entries.data(), 8 * (size_t)n);
+    head.dwPeriod = period;
+    head.nStart = start;
+    head.nEnd = end;
+    head.nPassword = password;
+    head.byFlags = (BYTE)((noFillIn ? 1 : 0) | 2);
+    head.dwEntries = (DWORD)n;
+    if (n > 0) memcpy(request.data() + sizeof head, entries.data(), 8 * (size_t)n);
   }
+  memcpy(request.data(), &head, sizeof head);
   return request;
 }
 

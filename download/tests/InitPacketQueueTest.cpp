@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/ProgramPaths.h"
+#include "localdata/MassDataFile.h"
 #include "market/MarketTable.h"
 #include "market/Packets.h"
 #include "pageframe/QvChildFrame.h"
@@ -109,7 +110,15 @@ struct InitPacketQueueTest : ::testing::Test {
     ResetProgramDirCaches();
     g_applied.clear();
   }
-  void TearDown() override { SetInitPacketApplier(nullptr); }
+  void TearDown() override {
+    SetInitPacketApplier(nullptr);
+    // The markets the packets made, with the large-order files they opened.
+    ForEachMarket([](int, CStockList* list) {
+      ReleaseMassDataFile(list);
+      return false;
+    });
+    FreeMarketTable();
+  }
   std::string RunLog() { return folder.Read("Setting/runlog.dat"); }
 };
 

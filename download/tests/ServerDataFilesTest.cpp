@@ -337,4 +337,5 @@ TEST_F(ServerDataFilesTest, TheStationsCurrentDayFilesAndTrendDaysArriveWhole) {
     EXPECT_EQ(days, 10);
   }
   EXPECT_GT(stocks, 0);
+  FreeMarketTable();
 }
