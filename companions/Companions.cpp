@@ -3,4 +3,5 @@
 void RegisterCompanions() {
   RegisterZipDll();
   RegisterRecvSendDll();
+  RegisterDownloadDll();
 }

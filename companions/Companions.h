@@ -6,3 +6,4 @@ void RegisterCompanions();
 // One registration per companion, for callers that want a single one.
 void RegisterZipDll();  // "ZipDll.dll"
 void RegisterRecvSendDll();  // "RecvSend.dll"
+void RegisterDownloadDll();  // "Download.dll"

@@ -8,6 +8,7 @@
 #include "download/DataDownloadThread.h"
 #include "download/DataToSrv.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFileBatch.h"
 #include "localdata/PacketField.h"
 #include "foundation/RequesterIds.h"
 #include "globals/Messages.h"
@@ -117,19 +118,21 @@ std::vector<BYTE> BuildServerDataRequest(DWORD requester, WORD op, DWORD period,
                                          BOOL noFillIn, const std::vector<CodeInfo>& entries) {
   const int n = (int)entries.size();
   std::vector<BYTE> request((size_t)SERVER_REQUEST_HEAD + 8 * (size_t)n, 0);
-  PutField<WORD>(request.data(), 0, PACKET_SERVER_DATA);
-  PutField<DWORD>(request.data(), 4, requester);
-  PutField<WORD>(request.data(), 16, (WORD)(op == SERVER_OP_LIST ? 5 : n + 5));
-  PutField<WORD>(request.data(), 20, op);
+  ServerDataRequest head{};
+  head.wType = PACKET_SERVER_DATA;
+  head.dwRequester = requester;
+  head.wCount = (WORD)(op == SERVER_OP_LIST ? 5 : n + 5);
+  head.wOperation = op;
   if (op != SERVER_OP_LIST) {
-    PutField<DWORD>(request.data(), 22, period);
-    PutField<int>(request.data(), 26, start);
-    PutField<int>(request.data(), 30, end);
-    PutField<int>(request.data(), 34, password);
-    request[38] = (BYTE)((noFillIn ? 1 : 0) | 2);
-    PutField<DWORD>(request.data(), 42, (DWORD)n);
-    if (n > 0) memcpy(request.data() + 46, entries.data(), 8 * (size_t)n);
+    head.dwPeriod = period;
+    head.nStart = start;
+    head.nEnd = end;
+    head.nPassword = password;
+    head.byFlags = (BYTE)((noFillIn ? 1 : 0) | 2);
+    head.dwEntries = (DWORD)n;
+    if (n > 0) memcpy(request.data() + sizeof head, entries.data(), 8 * (size_t)n);
   }
+  memcpy(request.data(), &head, sizeof head);
   return request;
 }
 
@@ -293,6 +296,7 @@ int CDataDownload::SelectedKind() const {
 void CDataDownload::SetStartButton(BOOL running) { SetDlgItemText(IDC_DOWNLOAD_START, running ? "&S终止" : "&B开始"); }
 
 void CDataDownload::StopRunning(LPCSTR status) {
+  m_writes.reset();
   if (m_pManager) m_pManager->Reconnect(-1, nullptr);
   Connect();
   SetStartButton(FALSE);
@@ -414,6 +418,7 @@ void CDataDownload::OnServerAnswer(const BYTE* answer, int length) {
       SaveReceivedFile(this, answer, length);
       return;
     case SERVER_ANSWER_FINISHED: {
+      m_writes.reset();
       int copied = 0;
       const BOOL currentDay = m_wOperation == SERVER_OP_CURRENT_DAY;
       if (currentDay && !m_pForward) {
@@ -536,6 +541,8 @@ void CDataDownload::OnStart() {
   const std::vector<BYTE> request =
       BuildServerDataRequest(GetRequesterId(this), m_wOperation, m_dwPeriod, start, end, m_nPassword, m_bNoFillIn, entries);
   link->SendData(request.data(), (int)request.size());
+  // The download's files are each written whole and flushed to disk once, when it ends.
+  m_writes = std::make_unique<CWholeFileBatch>(GetProgramDir());
   SetStartButton(TRUE);
   EnableControls(FALSE);
   if (m_pForward && m_pForward->CountConnected() > 0) {
@@ -713,6 +720,7 @@ void CDataDownload::OnCancel() {
     if (left == 0 && g_mainHidden.exchange(false) && main && ::IsWindow(main->m_hWnd)) main->ShowWindow(SW_SHOW);
     if (left == 0 && g_closeAllState.load() && main && ::IsWindow(main->m_hWnd)) main->PostMessage(WM_CLOSE);
   }
+  m_writes.reset();
   FreeMarketRecords();
   m_tree.DeleteAllItems();
   m_hRoot = nullptr;

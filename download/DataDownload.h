@@ -20,6 +20,7 @@ class CCommDataManager;
 class CCommLink;
 class CDataToSrv;
 struct CommNotice;
+class CWholeFileBatch;
 struct KLineRecord;
 
 enum : UINT {
@@ -64,6 +65,26 @@ enum : WORD { SERVER_OP_DOWNLOAD = 1, SERVER_OP_MODIFY = 2, SERVER_OP_CURRENT_DA
 constexpr WORD PACKET_SERVER_DATA = 0x0403;
 constexpr WORD PACKET_SERVER_NOTICE = 0x0104;
 constexpr int SERVER_REQUEST_HEAD = 62;  // a download request is 8 n + 62 bytes
+#pragma pack(push, 1)
+// The head of a server data request (type 0x0403); the entries follow at offset 46.
+struct ServerDataRequest {
+  WORD wType;
+  WORD wReserved;
+  DWORD dwRequester;
+  BYTE reserved[8];
+  WORD wCount;  // 5 for the list, n + 5 for a download, 298 for a change
+  WORD wReserved2;
+  WORD wOperation;
+  DWORD dwPeriod;
+  int nStart;
+  int nEnd;
+  int nPassword;
+  BYTE byFlags;  // bit 0 不补充当日数据, bit 1 always
+  BYTE reserved3[3];
+  DWORD dwEntries;
+};
+#pragma pack(pop)
+static_assert(sizeof(ServerDataRequest) == 46);
 constexpr int SERVER_LIST_ENTRY = 66;    // market type and a 64-byte name
 // The most entries a request names and a market list may hold.
 constexpr int SERVER_MAX_ENTRIES = 4096;
@@ -159,6 +180,8 @@ class CDataDownload : public CTevBaseDialog, public CServerDataOwner {
   std::unique_ptr<CCommDataManager> m_pManager;
   ProxyEntry m_server{};
   CDataToSrv* m_pForward = nullptr;
+  // Open while a download runs: its files are flushed to disk together when it ends.
+  std::unique_ptr<CWholeFileBatch> m_writes;
   std::vector<CodeInfo*> m_marketRecords;
   HTREEITEM m_hRoot = nullptr;
   WORD m_wOperation = SERVER_OP_DOWNLOAD;

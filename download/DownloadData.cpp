@@ -292,9 +292,10 @@ CDataSetupData::CDataSetupData() : CTevPropertyPage((RegisterMaintenanceTemplate
 
 BOOL CDataSetupData::OnInitDialog() {
   CTevPropertyPage::OnInitDialog();
-  auto* formats = static_cast<CComboBox*>(GetDlgItem(IDC_SETUP_FORMAT));
-  for (LPCSTR text : {"澄岳数据格式", "其它软件数据格式", "财务分析数据"}) formats->AddString(text);
-  formats->SetCurSel(0);
+  // The combo box by its messages: the page keeps no control object of it.
+  for (LPCSTR text : {"澄岳数据格式", "其它软件数据格式", "财务分析数据"})
+    SendDlgItemMessage(IDC_SETUP_FORMAT, CB_ADDSTRING, 0, (LPARAM)text);
+  SendDlgItemMessage(IDC_SETUP_FORMAT, CB_SETCURSEL, 0);
   OnFormatChange();
   return TRUE;
 }
@@ -364,7 +365,12 @@ void CDownloadData::AddPages() {
 }
 
 BOOL CDownloadData::OnInitDialog() {
-  CQvPropertySheetBase::OnInitDialog();
+  // The skinned base cuts its tab control to a strip of 32 units, which leaves these pages no room:
+  // the sheet keeps the size its pages ask for, as the system settings sheet does.
+  m_skinMap.SkinChildren(m_hWnd);
+  CPropertySheet::OnInitDialog();
+  ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+  if (!(GetStyle() & WS_CHILD)) CenterWindow();
   if (CWnd* ok = GetDlgItem(IDOK)) ok->ShowWindow(SW_HIDE);
   if (CWnd* cancel = GetDlgItem(IDCANCEL)) cancel->SetWindowText("退出");
   return TRUE;

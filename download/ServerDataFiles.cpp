@@ -133,13 +133,14 @@ namespace {
 // The answer's code, period and bar bytes; null when it has none or is only passed on (forwarded).
 const BYTE* AnswerBars(CServerDataOwner* owner, const BYTE* answer, int received, CodeInfo* code, DWORD* period,
                        int* length) {
-  if (!owner || !answer || received < SERVER_ANSWER_DATA_AT) return nullptr;
-  *code = Field<CodeInfo>(answer, SERVER_ANSWER_CODE_AT);
+  if (!owner || !answer || received < (int)sizeof(ServerDataAnswer)) return nullptr;
+  const ServerDataAnswer head = Field<ServerDataAnswer>(answer, 0);
+  *code = head.code;
   if (owner->IsForwarding()) {
     owner->ShowStatus(0, CodeShown(*code));
     return nullptr;
   }
-  *period = Field<WORD>(answer, SERVER_ANSWER_PERIOD_AT);
+  *period = head.wPeriod;
   return BarData(answer, received, length);
 }
 

@@ -4,6 +4,7 @@
 // server's current-day files received into a download folder and, once complete, copied to the
 // current-day data path. Every length and name from the answer is checked before it is used, and
 // every file is written whole.
+#include <cstddef>
 #include <vector>
 
 #include "mfc/Afx.h"
@@ -27,6 +28,25 @@ enum : DWORD { SERVER_PERIOD_DAY = 0x10, SERVER_PERIOD_MIN5 = 0x30, SERVER_PERIO
 constexpr int SERVER_ANSWER_CODE_AT = 8, SERVER_ANSWER_SUBCODE_AT = 16, SERVER_ANSWER_PERIOD_AT = 18,
               SERVER_ANSWER_LENGTH_AT = 22, SERVER_ANSWER_DATA_AT = 26, SERVER_FILE_NAME_AT = 26,
               SERVER_FILE_NAME_SIZE = 256, SERVER_FILE_DATA_AT = 282;
+#pragma pack(push, 1)
+// The common head of a server data answer (type 0x0403) of one stock's bars or trend records; a
+// file answer has its length at the same place and its name from offset 26.
+struct ServerDataAnswer {
+  WORD wType;
+  WORD wReserved;
+  DWORD dwRequester;
+  CodeInfo code;
+  WORD wSubCode;
+  WORD wPeriod;
+  WORD wReserved2;
+  int nLength;
+};
+#pragma pack(pop)
+static_assert(sizeof(ServerDataAnswer) == SERVER_ANSWER_DATA_AT);
+static_assert(offsetof(ServerDataAnswer, wSubCode) == SERVER_ANSWER_SUBCODE_AT &&
+              offsetof(ServerDataAnswer, wPeriod) == SERVER_ANSWER_PERIOD_AT &&
+              offsetof(ServerDataAnswer, nLength) == SERVER_ANSWER_LENGTH_AT);
+
 // The most a single answer may carry: a bar file of ten years of minutes is far below it.
 constexpr int SERVER_ANSWER_MAX_DATA = 64 * 1024 * 1024;
 

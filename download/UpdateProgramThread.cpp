@@ -18,6 +18,7 @@ constexpr UINT kExitCommand = 57665;
 const char kDefaultVersionUrl[] = "";
 
 std::atomic<bool> g_asked{false};
+std::atomic<bool> g_updateRunning{false};
 
 CString ProgramFolder() { return GetProgramDir(); }
 
@@ -149,8 +150,10 @@ int CUpdateCheck::Run() {
 IMPLEMENT_DYNCREATE(CUpdateProgramThread, CWinThread)
 
 BOOL CUpdateProgramThread::InitInstance() {
+  g_updateRunning = true;
   CUpdateCheck check;
   check.Run();
+  g_updateRunning = false;
   // Nothing is left for the thread to do: it ends rather than idling until the program does.
   return FALSE;
 }
@@ -160,4 +163,10 @@ CString GetUpdateAddress() {
   return address.IsEmpty() ? CString(kDefaultVersionUrl) : address;
 }
 
-void StartUpdateCheckThread() { AfxBeginThread(RUNTIME_CLASS(CUpdateProgramThread), THREAD_PRIORITY_HIGHEST); }
+BOOL IsUpdateThreadRunning() { return g_updateRunning ? TRUE : FALSE; }
+
+void StartUpdateCheckThread() {
+  // Running from the start: the frame's timer asks before the thread has got going.
+  g_updateRunning = true;
+  if (!AfxBeginThread(RUNTIME_CLASS(CUpdateProgramThread), THREAD_PRIORITY_HIGHEST)) g_updateRunning = false;
+}

@@ -39,6 +39,8 @@ class CUpdateProgramThread : public CWinThread {
 };
 
 void StartUpdateCheckThread();
+// TRUE from the start of the update check's thread until its check is over.
+BOOL IsUpdateThreadRunning();
 // The version file's address as "FilterMenu.cfg" names it (the deployment's default when it
 // names none), its placeholder not yet filled in; empty when there is none.
 CString GetUpdateAddress();

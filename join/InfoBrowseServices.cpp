@@ -12,6 +12,7 @@
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
 #include "join/InfoBrowseServices.h"
+#include "join/DownloadServices.h"
 #include "join/ServiceClientServices.h"
 #include "resources/Resource.h"
 #include "settings/SettingsPageHooks.h"
@@ -31,6 +32,8 @@ class CInfoSiteRoles : public CInfoSiteHost {
     path.Empty();
     return TRUE;
   }
+  // The information server's commands go to the download engine.
+  BOOL RunDownloadOperation(const InfoDownloadOperation& operation) override { return RunInfoDownloadOperation(operation); }
   // The research reports come from the broker's service.
   void ShowResearchReport(const void* request) override { terminal::ShowServiceResearchReport(request); }
 };

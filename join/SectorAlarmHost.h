@@ -19,6 +19,8 @@ class CSectorAlarmHost : public CAlarmHost, public CDataWindowHost {
   void DispatchToToolWindows(CommNotice* notice, WPARAM flag) override;
   // The formula data source's list of external DLLs.
   void GetExternDllEntries(CStringArray& entries) override;
+  // Jobs of the download-template window.
+  BOOL AddDownloadJob(CPtrArray& packets, CShortArray& lengths, int value) override;
 };
 
 // The sector and picker dialogs of the page commands: whether the build has the command's

@@ -12,6 +12,7 @@
 #include "app/BarServices.h"
 #include "join/InfoBrowseServices.h"
 #include "join/WebViewServices.h"
+#include "join/DownloadServices.h"
 #include "info/browse/DlgAutoInfoPrompt.h"
 #include "join/InfoModuleServices.h"
 #include "app/CaptionSkins.h"
@@ -229,6 +230,7 @@ class CTerminalHost : public CPageTemplateHost,
     StartUpdateCheckThread();
   }
   BOOL IsUpdateCheckStarted() override { return CUpdateCheck::IsAsked(); }
+  BOOL IsUpdateRunning() override { return IsUpdateThreadRunning(); }
   void MarkUpdateCheckAsked() override { CUpdateCheck::SetAsked(TRUE); }
   void ClearExitConfirmation() override {
     if (COptionItem* ask = GetPublicData()->GetOptionItem(kOptionCloseQuestion)) ask->text = "0";
@@ -549,6 +551,7 @@ void BindTerminalModules() {
   BindInfoModule();
   BindInfoBrowse();
   BindWebViews();
+  BindDownloadServices();
   BindSettingsDialogs();
   BindServiceClient();
   terminal::BindWebServices();

@@ -1,5 +1,7 @@
 #include "localdata/InstallJob.h"
 
+#include "foundation/ProgramPaths.h"
+#include "foundation/WholeFileBatch.h"
 #include "localdata/AnswerSaver.h"
 #include "localdata/DownloadInstaller.h"
 #include "localdata/FinanceStatmentFile.h"
@@ -158,6 +160,9 @@ void RunInstallJob(InstallJob* job) {
       CPtrArray stocks;
       CollectStocksOfClass(&stocks, 0);
       PackageRun run{reporter, proceed, report};
+      // Each stock's file is still written whole; the flush to disk is one for the job, not one a
+      // stock (thousands of them in a package).
+      CWholeFileBatch writes(GetProgramDir());
       for (INT_PTR f = 0; f < files.GetSize(); ++f) {
         if (!InstallPackageFile(run, files[f], stocks)) {
           cancelled = true;

@@ -1,8 +1,10 @@
 #include "localdata/ServerDataServing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/PacketField.h"
@@ -14,8 +16,14 @@ namespace {
 using Packet = std::vector<uint8_t>;
 
 constexpr uint16_t kServerData = 0x0403, kNotice = 0x0104;
-constexpr uint16_t kOpDownload = 1, kOpList = 0x80;
-constexpr uint16_t kAnswerBars = 8, kAnswerMarkets = 0x80, kAnswerFinished = 0x1000;
+constexpr uint16_t kOpDownload = 1, kOpCurrentDay = 4, kOpList = 0x80;
+constexpr uint16_t kAnswerDayBars = 1, kAnswerBars = 8, kAnswerMarkets = 0x80, kAnswerFile = 4, kAnswerFinished = 0x1000;
+constexpr uint32_t kPeriodTrend = 0x304;
+// A history trend record: the day head's first 120 bytes, the rest of a 170-byte head with the
+// point count at 168, then the points.
+constexpr size_t kServerTrendHead = 170, kServerTrendPoint = 20, kServerTrendCountAt = 168, kServerDayHeadKept = 120;
+// A current-day file answer: its length at 22, its name in 256 bytes at 26, the bytes from 282.
+constexpr size_t kServerFileNameAt = 26, kServerFileNameSize = 256, kServerFileDataAt = 282;
 constexpr size_t kRequestHead = 46;
 // The most entries one request may name.
 constexpr uint32_t kMaxEntries = 4096;
@@ -88,6 +96,106 @@ void AddBars(const uint8_t* request, const CodeInfo& code, uint32_t period, int 
   out.push_back(std::move(answer));
 }
 
+// The stock's stored trend days, oldest first, each as one history trend record.
+void AddTrendDays(const uint8_t* request, const CodeInfo& code, std::vector<Packet>& out) {
+  CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TREND, NAME_NORMAL, "", nullptr), HISDB_TREND);
+  if (!file.LoadIndex(TRUE)) return;
+  std::vector<uint8_t> records;
+  for (int back = file.GetHeader().nDayCount; back >= 1; --back) {
+    CDataBuffer points;
+    uint8_t entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
+    // A current date past every stored day counts the newest as one day back.
+    if (!file.ReadDay(&points, entry, -back, -1, 0, INT_MAX) || !points.IsValid()) continue;
+    const size_t count = std::min<size_t>((size_t)points.Length / kServerTrendPoint, 0xFFFF);
+    const size_t at = records.size();
+    records.resize(at + kServerTrendHead + count * kServerTrendPoint, 0);
+    memcpy(records.data() + at, entry + sizeof(HisDbIndexEntry), kServerDayHeadKept);
+    memcpy(records.data() + at + kServerDayHeadKept, entry + sizeof(HisDbIndexEntry) + kServerDayHeadKept,
+           HISDB_DAY_HEAD_SIZE - kServerDayHeadKept);
+    PutField<uint16_t>(records.data(), (int)(at + kServerTrendCountAt), (uint16_t)count);
+    memcpy(records.data() + at + kServerTrendHead, points.Data, count * kServerTrendPoint);
+  }
+  if (records.empty()) return;
+  Packet answer = AnswerHead(request, 26 + records.size(), kAnswerDayBars);
+  PutField<CodeInfo>(answer.data(), 8, code);
+  PutField<uint16_t>(answer.data(), 18, (uint16_t)kPeriodTrend);
+  PutField<uint32_t>(answer.data(), 22, (uint32_t)records.size());
+  memcpy(answer.data() + 26, records.data(), records.size());
+  out.push_back(std::move(answer));
+}
+
+Packet ServerFileAnswer(const uint8_t* request, const CString& name, const std::vector<uint8_t>& data) {
+  Packet answer = AnswerHead(request, kServerFileDataAt + data.size(), kAnswerFile);
+  PutField<uint32_t>(answer.data(), 22, (uint32_t)data.size());
+  memcpy(answer.data() + kServerFileNameAt, (LPCSTR)name, std::min<size_t>(name.GetLength(), kServerFileNameSize - 1));
+  if (!data.empty()) memcpy(answer.data() + kServerFileDataAt, data.data(), data.size());
+  return answer;
+}
+
+template <class T>
+void AppendRecord(std::vector<uint8_t>& bytes, const T& value, size_t size = sizeof(T)) {
+  const size_t at = bytes.size();
+  bytes.resize(at + size, 0);
+  memcpy(bytes.data() + at, &value, std::min(size, sizeof(T)));
+}
+
+// A market's current-day files as the station keeps them, named "<market>-<kind>.<type>": a
+// 112-byte quote record a stock ("real", the code and its last day bar), the newest trend day of
+// each stock ("trend"), a 712-byte record a stock ("stockinfo", its stock record), the market's
+// information block ("bourseinfo"), the 32-byte initial records ("initinfo") and the stock types
+// ("other", 24 bytes each).
+void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vector<Packet>& out) {
+  std::vector<uint8_t> real, trend, stockInfo, initInfo, other;
+  for (int k = 0; k < list->GetCount(); ++k) {
+    const CStockInfo* stock = list->GetStock(k);
+    if (!stock) continue;
+    std::vector<KLineRecord> bars;
+    const CString dayFile = BarFile(stock->m_code, 0x10);
+    KLineRecord last{};
+    if (!dayFile.IsEmpty() && ReadKLineFile(dayFile, bars) && !bars.empty()) last = bars.back();
+    std::vector<uint8_t> quote;
+    AppendRecord(quote, stock->m_code);
+    AppendRecord(quote, last);
+    quote.resize(112, 0);
+    real.insert(real.end(), quote.begin(), quote.end());
+    AppendRecord(stockInfo, *stock, 712);
+    std::vector<uint8_t> init(32, 0);
+    memcpy(init.data(), &stock->m_code.wMarketType, 2);
+    memcpy(init.data() + 2, stock->m_code.szCode, 6);
+    memcpy(init.data() + 8, stock->m_szName, std::min<size_t>(sizeof stock->m_szName, 24));
+    initInfo.insert(initInfo.end(), init.begin(), init.end());
+    CHisDataBaseFile file(GetLocalDataFileName(&stock->m_code, DATA_TREND, NAME_NORMAL, "", nullptr), HISDB_TREND);
+    CDataBuffer points;
+    if (file.LoadIndex(TRUE) && file.ReadDay(&points, nullptr, -1, -1, 0, INT_MAX) && points.IsValid())
+      trend.insert(trend.end(), points.Data, points.Data + points.Length);
+  }
+  for (int t = 0; t < list->m_info.nTypeCount && t < (int)(sizeof list->m_info.types / sizeof list->m_info.types[0]); ++t) {
+    std::vector<uint8_t> entry(24, 0);
+    memcpy(entry.data(), list->m_info.types[t].szName, std::min<size_t>(sizeof list->m_info.types[t].szName, 20));
+    memcpy(entry.data() + 20, &list->m_info.types[t].wType, 2);
+    memcpy(entry.data() + 22, &list->m_info.types[t].nCount, 2);
+    other.insert(other.end(), entry.begin(), entry.end());
+  }
+  if (real.empty()) return;
+  if (trend.empty()) trend.assign(kServerTrendPoint, 0);
+  if (other.empty()) other.assign(24, 0);
+  std::vector<uint8_t> bourse;
+  AppendRecord(bourse, list->m_info);
+  const WORD type = list->m_wType;
+  const CString market = GetMarketDisplayName(type);
+  auto name = [&](const char* kind) {
+    CString text;
+    text.Format("%s-%s.%hx", (LPCSTR)market, kind, type);
+    return text;
+  };
+  out.push_back(ServerFileAnswer(request, name("real"), real));
+  out.push_back(ServerFileAnswer(request, name("trend"), trend));
+  out.push_back(ServerFileAnswer(request, name("stockinfo"), stockInfo));
+  out.push_back(ServerFileAnswer(request, name("bourseinfo"), bourse));
+  out.push_back(ServerFileAnswer(request, name("initinfo"), initInfo));
+  out.push_back(ServerFileAnswer(request, name("other"), other));
+}
+
 }  // namespace
 
 std::vector<Packet> ServeServerData(const uint8_t* request, size_t length) {
@@ -102,22 +210,35 @@ std::vector<Packet> ServeServerData(const uint8_t* request, size_t length) {
   const uint32_t period = Field<uint32_t>(request, 22);
   const uint32_t n = Field<uint32_t>(request, 42);
   if (n > kMaxEntries || kRequestHead + 8 * (size_t)n > length) return out;
-  if (op != kOpDownload || (period != 0x10 && period != 0x30 && period != 0xC0)) {
-    out.push_back(Notice(request, "本站只提供日线、5分钟和1分钟历史数据的下载，不接受修改或删除数据。"));
+  const bool bars = op == kOpDownload && (period == 0x10 || period == 0x30 || period == 0xC0);
+  const bool trends = op == kOpDownload && period == kPeriodTrend;
+  if (!bars && !trends && op != kOpCurrentDay) {
+    out.push_back(Notice(request, "本站只提供历史数据和当日数据的下载，不接受修改或删除数据。"));
     out.push_back(AnswerHead(request, 18, kAnswerFinished));
     return out;
   }
   const int start = Field<int>(request, 26), end = Field<int>(request, 30);
+  auto serve = [&](const CodeInfo& code) {
+    if (trends)
+      AddTrendDays(request, code, out);
+    else
+      AddBars(request, code, period, start, end, out);
+  };
   for (uint32_t i = 0; i < n; ++i) {
     const CodeInfo entry = Field<CodeInfo>(request, (int)(kRequestHead + 8 * i));
     if (entry.szCode[0] != 0) {
-      AddBars(request, entry, period, start, end, out);
+      // The current-day files are a whole market's.
+      if (op != kOpCurrentDay) serve(entry);
       continue;
     }
     CStockList* list = GetMarketList(entry.wMarketType);
     if (!list || list->m_wType != entry.wMarketType) continue;
+    if (op == kOpCurrentDay) {
+      AddCurrentDayFiles(request, list, out);
+      continue;
+    }
     for (int k = 0; k < list->GetCount(); ++k)
-      if (const CStockInfo* stock = list->GetStock(k)) AddBars(request, stock->m_code, period, start, end, out);
+      if (const CStockInfo* stock = list->GetStock(k)) serve(stock->m_code);
   }
   out.push_back(AnswerHead(request, 18, kAnswerFinished));
   return out;

@@ -1,9 +1,9 @@
 #pragma once
 // The station's side of the server data requests (type 0x0403) of the download dialogs: the list
-// of its markets, and each requested stock's day, five-minute and one-minute history bars from
-// its own store, one answer a stock, then the end of the download. Requests to change or delete
-// the station's data, and the operators' current-day and trend downloads, are answered with a
-// notice that the station does not take them.
+// of its markets; each requested stock's day, five-minute and one-minute history bars, or its
+// stored trend days, from its own store, one answer a stock; a whole market's current-day files,
+// one answer a file; then the end of the download. Requests to change or delete the station's
+// data are answered with a notice that the station does not take them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -60,6 +60,13 @@ T ReadAt(const BYTE* p) {
 
 }  // namespace
 
+namespace {
+InitPacketQueueHook g_initPacketQueue = nullptr;
+}  // namespace
+
+void SetInitPacketQueue(InitPacketQueueHook hook) { g_initPacketQueue = hook; }
+InitPacketQueueHook GetInitPacketQueue() { return g_initPacketQueue; }
+
 int CollectLocalMarketTypes(CWordArray& types) {
   types.RemoveAll();
   ForEachMarket([&types](int key, CStockList*) {

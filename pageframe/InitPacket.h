@@ -30,3 +30,9 @@ CCommLink* SendInitRequest(CQvChildFrame* frame, BOOL showProgress, int loginTyp
 // stage reads -2 while it is processed and 0 afterwards. Blocks that do not fit in the received
 // bytes end the packet; what was applied before stays.
 int ProcessInitPacket(CommNotice* notice, CInitProgress* progress, CCommDataManager* manager);
+
+// Where the page frames hand the initial packets (the data layer's queue, which gives each back to
+// this thread through CQvChildFrame::ApplyInitPacket); without one they are applied as they come.
+using InitPacketQueueHook = void (*)(const CommNotice& answer);
+void SetInitPacketQueue(InitPacketQueueHook hook);
+InitPacketQueueHook GetInitPacketQueue();

@@ -13,6 +13,9 @@ class CView;
 class CControlBar;
 class CSplitterWnd;
 class CSplitViewLink;
+struct DownloadJob;
+struct DownloadOperation;
+struct InstallJob;
 
 // Frame flags the page opener sets and clears.
 enum : DWORD { PAGEFRAME_FLAG_OPENING = 0x1 };
@@ -184,6 +187,14 @@ public:
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
+  // Hands a file-list job (its operation code set by the caller) to the download engine, which
+  // reports to this frame; nothing happens without an engine.
+  void StartDownloadJob(DownloadJob* job);
+  // Applies a packet the queue hands back (on this thread), then the active page asks again.
+  static void ApplyInitPacket(CommNotice* record);
+  void OnInitPacketApplied();
+  // Runs an installation or generation job on a worker (asking first while one runs); 1 when started.
+  int StartBackgroundJob(const InstallJob* job);
   // Command 26106: writes "HqVersion.dat" from the program files' version stamps.
   void OnMakeVersionFile();
   // Starts the downloaded "Setup.EXE" of the program folder when the user agrees, then closes the

@@ -161,13 +161,29 @@ void CQvChildFrame::RefreshStock(CStockInfo* stock) {
 
 void CQvChildFrame::OnStockValuesApplied(int) { RequestPageData(); }
 
-// The initial packets are processed as they come, on this thread; the stage of the copy keeps
-// other handlers off it meanwhile. Once they are in, the page asks for its data again, as after
-// the initial-data jobs: after a reconnection the server knows nothing of what the page showed.
-// One re-request is posted for a run of packets.
+// The initial packets wait in the data layer's queue when there is one, and come back to this
+// thread to be applied; else they are applied as they come. The stage of the copy keeps other
+// handlers off it meanwhile.
 void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
+  if (InitPacketQueueHook queue = GetInitPacketQueue()) {
+    queue(record);
+    return;
+  }
   CommNotice copy = record;
   ProcessInitPacket(&copy, nullptr, GetCommManager());
+  OnInitPacketApplied();
+}
+
+void CQvChildFrame::ApplyInitPacket(CommNotice* record) {
+  ProcessInitPacket(record, nullptr, &GetCommDataManager());
+  if (CQvChildFrame* frame = GetActivePageFrame()) frame->OnInitPacketApplied();
+  else ++InitialDataRound();
+}
+
+// Once the packets are in, the page asks for its data again, as after the initial-data jobs: after
+// a reconnection the server knows nothing of what the page showed. One re-request is posted for a
+// run of packets; pages behind it ask when they come forward.
+void CQvChildFrame::OnInitPacketApplied() {
   ++InitialDataRound();
   if (!m_bPageAgainPosted && ::IsWindow(m_hWnd))
     m_bPageAgainPosted = PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 2, 0);

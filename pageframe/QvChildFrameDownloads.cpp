@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "chartbase/FormerNames.h"
+#include "companions/Download/DownloadOperation.h"
 #include "chartbase/SectorLists.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
@@ -43,6 +44,29 @@ struct InstallWorkerPair {
 }  // namespace
 
 int* GetInstallRunningFlag() { return &g_installRunning; }
+
+namespace {
+DownloadEngineCall g_downloadEngine = nullptr;
+}  // namespace
+
+void SetDownloadEngine(DownloadEngineCall call) { g_downloadEngine = call; }
+DownloadEngineCall GetDownloadEngine() { return g_downloadEngine; }
+
+void CQvChildFrame::StartDownloadJob(DownloadJob* job) {
+  if (!job || !g_downloadEngine) return;
+  const CString folder = GetSpecialPath(SF_DOWNLOADTEMP);
+  job->nFlag = 1;
+  job->strRequest.Empty();
+  job->strDownloadFolder = folder;
+  job->hNotifyWindow = m_hWnd;
+  job->nNotifyMessage = g_nMsgDownloadData;
+  job->nFlag2 = 1;
+  job->strProgramFolder = GetProgramDir();
+  job->strTargetFolder = folder;
+  g_downloadEngine(job);
+}
+
+int CQvChildFrame::StartBackgroundJob(const InstallJob* job) { return StartPackageInstall(this, job); }
 
 int ShowErrorPromptText(LPCSTR text) {
   const CString shown = CString("错误提示...\r\n\r\n") + (text ? text : "");
@@ -158,14 +182,14 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
     }
     case 4:
     case 5:
-      StartPackageInstall(this, reinterpret_cast<const InstallJob*>(lParam));
+      StartBackgroundJob(reinterpret_cast<const InstallJob*>(lParam));
       return 0;
     case 10: {
       InstallJob* request = reinterpret_cast<InstallJob*>(lParam);
       if (!request) return 0;
       request->wFlags = 0x2000;
       if (!request->hWindow) request->hWindow = m_hWnd;
-      StartPackageInstall(this, request);
+      StartBackgroundJob(request);
       return 0;
     }
     case 8: {

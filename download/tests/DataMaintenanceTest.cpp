@@ -63,3 +63,38 @@ TEST(DataMaintenance, InstallationJobsCarryTheFormatsFlags) {
     EXPECT_EQ(std::string((LPCSTR)job.strPath), "Z:\\data\\set.dad");
   }
 }
+
+// The sheet as the user meets it: each page shown in full below the tabs, the installation page
+// with its three formats and the browse button's words, the OK button hidden and Cancel reading
+// "退出".
+TEST(DataMaintenance, TheSheetShowsBothPagesWhole) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CDownloadData sheet("数据管理", &owner, 0);
+  sheet.AddPages();
+  ASSERT_TRUE(sheet.Create(&owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0));
+  char text[64] = {};
+  ::GetWindowText(::GetDlgItem(sheet.m_hWnd, IDCANCEL), text, sizeof text);
+  EXPECT_STREQ(text, "退出");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(sheet.m_hWnd, IDOK)));
+  for (int page = 0; page < 2; ++page) {
+    sheet.SetActivePage(page);
+    CWnd* shown = sheet.GetActivePage();
+    ASSERT_NE(shown, nullptr);
+    // The page's lowest button lies inside the sheet's client area.
+    const HWND run = ::GetDlgItem(shown->m_hWnd, page == 0 ? IDC_BUILD_RUN : IDC_SETUP_RUN);
+    RECT button, client;
+    ::GetWindowRect(run, &button);
+    ::GetClientRect(sheet.m_hWnd, &client);
+    ::MapWindowPoints(sheet.m_hWnd, nullptr, (POINT*)&client, 2);
+    EXPECT_LE(button.bottom, client.bottom) << page;
+    EXPECT_TRUE(::IsWindowVisible(run)) << page;
+  }
+  const HWND formats = ::GetDlgItem(sheet.GetActivePage()->m_hWnd, IDC_SETUP_FORMAT);
+  EXPECT_EQ(::SendMessage(formats, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(::SendMessage(formats, CB_GETCURSEL, 0, 0), 0);
+  ::GetWindowText(::GetDlgItem(sheet.GetActivePage()->m_hWnd, IDC_SETUP_BROWSE), text, sizeof text);
+  EXPECT_STREQ(text, "查找文件...");
+  sheet.DestroyWindow();
+  owner.DestroyWindow();
+}

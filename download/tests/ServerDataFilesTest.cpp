@@ -14,6 +14,11 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/PacketField.h"
 #include "localdata/Records.h"
+#include "localdata/SampleData.h"
+#include "localdata/ServerDataServing.h"
+#include "market/CodeListFile.h"
+#include "market/MarketFiles.h"
+#include "market/MarketTable.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -254,4 +259,83 @@ TEST(ServerDataRecords, TrendRecordsCompactAndBarWordsSwap) {
   for (int word = 0; word < 8; ++word)
     for (int b = 0; b < 4; ++b) EXPECT_EQ(bar[4 * word + b], 4 * word + 3 - b);
   for (int i = 32; i < 40; ++i) EXPECT_EQ(bar[i], i);
+}
+
+namespace {
+
+std::vector<BYTE> StationRequest(WORD op, DWORD period, const CodeInfo& entry) {
+  std::vector<BYTE> request(46 + 8, 0);
+  PutField<WORD>(request.data(), 0, 0x0403);
+  PutField<WORD>(request.data(), 16, 6);
+  PutField<WORD>(request.data(), 20, op);
+  PutField<DWORD>(request.data(), 22, period);
+  PutField<int>(request.data(), 26, -1);
+  PutField<int>(request.data(), 30, -1);
+  PutField<DWORD>(request.data(), 42, 1);
+  PutField<CodeInfo>(request.data(), 46, entry);
+  return request;
+}
+
+}  // namespace
+
+// What the quote station serves of its own tree arrives through the same routines: a market's
+// current-day files make a complete set that is copied to the current-day path, and a stock's
+// trend days arrive as history trend records, oldest first, every point of every stored day.
+TEST_F(ServerDataFilesTest, TheStationsCurrentDayFilesAndTrendDaysArriveWhole) {
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 3;
+  ASSERT_TRUE(MakeSampleData(spec));
+  LoadCodeListFiles("");
+  const CStockList* shanghai = GetMarketList(0x1100);
+  ASSERT_NE(shanghai, nullptr);
+
+  CodeInfo market{};
+  market.wMarketType = 0x1100;
+  std::vector<BYTE> request = StationRequest(4, 0, market);
+  int saved = 0;
+  bool finished = false;
+  for (std::vector<BYTE>& answer : ServeServerData(request.data(), request.size())) {
+    const WORD sub = Field<WORD>(answer.data(), SERVER_ANSWER_SUBCODE_AT);
+    if (sub == SERVER_ANSWER_FILE) saved += SaveReceivedFile(&owner, answer.data(), (int)answer.size());
+    finished = sub == SERVER_ANSWER_FINISHED;
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(saved, 6);
+  const CString currentDay = CString(folder.WindowsPath().c_str()) + "current\\";
+  ::CreateDirectory(currentDay, nullptr);
+  ASSERT_EQ(CopyCurrentDayFiles(&owner, currentDay, 0x1100), 1) << owner.status[0];
+  char name[64];
+  GetMarketFolderName(0x1100, name, sizeof name);
+  const ULONGLONG real = GetFileSize(currentDay + name + "-real.1100");
+  EXPECT_EQ(real, 112ull * (ULONGLONG)shanghai->GetCount());
+  EXPECT_EQ(GetFileSize(currentDay + name + "-tick.1100"), real / 112 * 14008);
+  // The download folder gave its files up to the current-day path.
+  EXPECT_EQ(GetFileSize(owner.folder + name + "-real.1100"), 0u);
+
+  // The stocks the station keeps trend days of: each arrives, every stored day with its points.
+  request = StationRequest(1, SERVER_PERIOD_TREND, market);
+  int stocks = 0;
+  for (std::vector<BYTE>& answer : ServeServerData(request.data(), request.size())) {
+    if (Field<WORD>(answer.data(), SERVER_ANSWER_SUBCODE_AT) != SERVER_ANSWER_CURRENT_BARS) continue;
+    ++stocks;
+    ASSERT_EQ(WriteCurrentDayBars(&owner, answer.data(), (int)answer.size()), 1);
+    const CodeInfo stock = Field<CodeInfo>(answer.data(), SERVER_ANSWER_CODE_AT);
+    std::string records;
+    ASSERT_TRUE(ReadFileBytes(GetServerBarFileName(stock, SERVER_PERIOD_TREND, CString()), records));
+    int days = 0, lastDate = 0;
+    for (size_t at = 0; at < records.size(); ++days) {
+      ASSERT_LE(at + 170, records.size());
+      int date;
+      WORD points;
+      memcpy(&date, records.data() + at, 4);
+      memcpy(&points, records.data() + at + 168, 2);
+      EXPECT_GT(date, lastDate);
+      EXPECT_EQ(points, TREND_DAY_POINTS);
+      lastDate = date;
+      at += 170 + 20 * (size_t)points;
+    }
+    EXPECT_EQ(days, 10);
+  }
+  EXPECT_GT(stocks, 0);
+  FreeMarketTable();
 }

@@ -2553,13 +2553,10 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       // Role methods a bound host leaves on the role's body.
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
-      {"CInfoSiteHost", "RunDownloadOperation", "24 history data download and program update"},
-      {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},
       {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "CollectComparisonCodes", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
-      {"CDataWindowHost", "AddDownloadJob", "24 history data download and program update"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {
     for (const Waiting& w : kWaiting)
