@@ -68,6 +68,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 29809, "联动分析..."},
     {MF_STRING, 30060, "港股期权..."},
     {MF_STRING, ID_FUTURES_DIALOG, "未来预测..."},
+    {MF_STRING, ID_REPLAY, "历史播放器..."},
     {MF_STRING, ID_SERVER_MONITOR, "服务器数据监控..."},
     {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
     {MF_STRING, ID_SERVER_SCREENING, "系统选股..."},

@@ -13,6 +13,7 @@
 #include "display/Desktop.h"
 #include "join/tests/TerminalTest.h"
 #include "join/tests/TrackedMenuReader.h"
+#include "settings/TevDlgNewPage.h"
 #include "tabs/CoolTab.h"
 #include "tabs/TabManagerWnd.h"
 #include "testing/ModalWatch.h"
@@ -125,7 +126,8 @@ TEST_F(PageTabsTerminalTest, WorkspaceTabsSwitchPagesAndSurviveARestartWithASave
   // 页面另存为... on the chart's tab: the page under its new name joins the workspace.
   modals.step = [](HWND modal, const std::string& caption, int visit) {
     if (caption != "页面另保存为..." || visit != 0) return false;
-    ::SetDlgItemText(modal, 1001, "我的分析");
+    ::SetDlgItemText(modal, IDC_NEW_PAGE_NAME, "我的分析");
+    ::SetDlgItemText(modal, IDC_NEW_PAGE_HOTKEY, "WDFX");
     ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
     return true;
   };

@@ -1626,12 +1626,17 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   terminal::BindCommandHost(terminal::GetTerminalCommandHost());
 }
 
-// The registry's pages through the host: names, the menu flag, a page by name, and no page
-// without a name (the page chooser is not part of this build); its caption is kept whole.
+// The registry's pages through the host: names, the menu flag, a page by name, and without a
+// name the page dialog "打开页面" (cancelled: no page); its caption is kept whole.
 TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   Start();
   EXPECT_EQ(&Host<CPageRegistryHost>(), static_cast<CPageRegistryHost*>(&terminal::GetTerminalCommandHost()));
-  EXPECT_EQ(Host<CPageRegistryHost>().ShowOpenPageDialog("", TRUE), nullptr);
+  {
+    platform::ModalWatch chooser{platform::ModalWatch::Ending::Cancel};
+    EXPECT_EQ(Host<CPageRegistryHost>().ShowOpenPageDialog("", TRUE), nullptr);
+    ASSERT_EQ(chooser.met.size(), 1u);
+    EXPECT_EQ(chooser.met[0].caption, "打开页面");
+  }
   const terminal::OpenPageDialogRequest request = terminal::MakeOpenPageDialogRequest();
   EXPECT_EQ(request.mode, 2);
   EXPECT_EQ(request.caption, CString("打开页面"));
@@ -2540,7 +2545,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   static const Waiting kWaiting[] = {
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
-      {"PageTemplateLink", "editPageProperties", "25 settings dialogs"},
       {"BarServices", "createInfoView", "22 web views, expert online and news ticker"},
       {"BarServices", "setInfoViewText", "22 web views, expert online and news ticker"},
       {"BarServices", "newsTicker", "22 web views, expert online and news ticker"},
@@ -2549,7 +2553,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"BarServices", "collectMainDataRequests", "26 tool dialogs and calculators"},
       {"PageLayerServices", "isPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "setPumpAllowed", "24 history data download and program update"},
-      {"PageLayerServices", "showIndicatorGroupMenu", "25 settings dialogs"},
       {"PageLayerServices", "runInfoProviderSettings", "20 information browsing"},
       {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
       {"PageLayerServices", "createTradeWindow", "26 tool dialogs and calculators"},
@@ -2562,7 +2565,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CStatusStripHost", "HasTicker", "22 web views, expert online and news ticker"},
       {"CInfoSiteHost", "RunDownloadOperation", "24 history data download and program update"},
       {"CProgramUpdateHost", "IsUpdateRunning", "24 history data download and program update"},
-      {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CBarSwitchHost", "ToggleTicker", "22 web views, expert online and news ticker"},
       {"CBarSwitchHost", "IsTickerVisible", "22 web views, expert online and news ticker"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
