@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "market/Pinyin.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageFrameLink.h"
 #include "win32/Dialogs.h"

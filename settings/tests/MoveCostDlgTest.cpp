@@ -72,6 +72,7 @@ std::deque<int> g_answers;
 // The dialog with "添加"'s day count answered from a queue.
 class CQueuedMoveCostDlg : public CMoveCostDlg {
  public:
+  using CMoveCostDlg::CMoveCostDlg;
   int AskDays() override {
     if (g_answers.empty()) return 0;
     const int days = g_answers.front();
@@ -86,6 +87,7 @@ struct MoveCostDlgTest : ::testing::Test {
   ScopedHostRoles<CDialogHost> boundDialogs{&dialogs};
   CostDistributionSettings saved;
   DWORD switches = 0;
+  CWnd owner;  // the modal loop's idle messages go to it
 
   void SetUp() override {
     ResetProgramDirCaches();
@@ -95,8 +97,11 @@ struct MoveCostDlgTest : ::testing::Test {
     switches = GetPublicData()->m_switches[0];
     std::memset(static_cast<void*>(GetCostDistributionSettings()), 0, sizeof(CostDistributionSettings));
     g_answers.clear();
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               CRect(0, 0, 400, 300), nullptr, 0));
   }
   void TearDown() override {
+    owner.DestroyWindow();
     *GetCostDistributionSettings() = saved;
     GetPublicData()->m_switches[0] = switches;
     platform::desktop::Pump();
@@ -118,7 +123,7 @@ struct MoveCostDlgTest : ::testing::Test {
 TEST_F(MoveCostDlgTest, AddedCountsShowInOrderOnTheirTabAndAreSavedAtOnce) {
   GetPublicData()->AddSwitches(COST_SCHEME_FIRE, 0);
   g_answers = {20, 5, 10, 10};
-  CQueuedMoveCostDlg dialog;
+  CQueuedMoveCostDlg dialog(&owner);
   std::string before, within;
   using Steps = ModalSteps<CQueuedMoveCostDlg>;
   Steps().Run(dialog, {
@@ -152,8 +157,9 @@ TEST_F(MoveCostDlgTest, TheEleventhIsRefusedAndDeletingSelectsTheLineBefore) {
   for (int i = 0; i < 10; ++i) s->withinDays[i] = i + 1;
   s->withinCount = 10;
   s->spreadMode = 1;
+  GetPublicData()->RemoveSwitches(COST_SCHEME_FIRE, 0);
   g_answers = {50};
-  CQueuedMoveCostDlg dialog;
+  CQueuedMoveCostDlg dialog(&owner);
   std::string afterDelete;
   int selected = -2;
   using Steps = ModalSteps<CQueuedMoveCostDlg>;
@@ -182,7 +188,7 @@ TEST_F(MoveCostDlgTest, TheEleventhIsRefusedAndDeletingSelectsTheLineBefore) {
 
 // "添加" asks in the public input box: digits only, and a cancelled box adds nothing.
 TEST_F(MoveCostDlgTest, TheInputBoxGivesTheDayCount) {
-  CMoveCostDlg dialog;
+  CMoveCostDlg dialog(&owner);
   std::string lines;
   using Steps = ModalSteps<CMoveCostDlg>;
   Steps().Run(dialog, {

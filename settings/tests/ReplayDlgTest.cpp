@@ -18,7 +18,10 @@ TEST(ReplayDlg, ThePlayTimerStepsAtTheSpeedPerMinuteWithASpeedOfAtLeastOne) {
 }
 
 TEST(ReplayDlg, APageWithoutKLineFiguresShowsNothingToReplayAndAZeroSpeedPlaysSafely) {
-  CReplayDlg dialog(nullptr);
+  CWnd owner;  // the modal loop's idle messages go to it
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(0, 0, 400, 300), nullptr, 0));
+  CReplayDlg dialog(nullptr, &owner);
   CString position;
   BOOL jumpEnabled = TRUE, speedEnabled = TRUE;
   UINT speedShown = 0;
@@ -38,6 +41,7 @@ TEST(ReplayDlg, APageWithoutKLineFiguresShowsNothingToReplayAndAZeroSpeedPlaysSa
   EXPECT_FALSE(speedEnabled);  // while playing
   EXPECT_EQ(speedShown, 1u);
   EXPECT_EQ(dialog.m_bPlaying, 0);
+  owner.DestroyWindow();
 }
 
 }  // namespace

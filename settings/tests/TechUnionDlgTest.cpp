@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "chartbase/FormulaEnvironment.h"
 #include "display/Desktop.h"
 #include "formula/Expression.h"
 #include "formula/Values.h"
@@ -108,10 +109,7 @@ struct TechUnionDlgTest : ::testing::Test {
     page->SelectCombination();
   }
   BOOL Enabled(UINT id) { return page->GetDlgItem(id)->IsWindowEnabled(); }
-  CExpression* Formula(const char* name) {
-    CObject* value = nullptr;
-    return library.Lookup(name, value) ? static_cast<CValue*>(value)->GetExpression() : nullptr;
-  }
+  CExpression* Formula(const char* name) { return FindFormula(name, FORMULA_KIND_TECH); }
 };
 
 TEST_F(TechUnionDlgTest, TheDefaultIsWrittenWhenMissingShownAndLocked) {
@@ -176,14 +174,18 @@ TEST_F(TechUnionDlgTest, AddingStoresAtOnceAndANewNameIsAskedForAndChecked) {
   EXPECT_EQ(page->m_list.GetCurSel(), 0);
   EXPECT_EQ(Stored("趋势"), "MACD;KDJ");
 
-  // Save as "缺省" is refused and asked again until the user gives up.
+  // The default's name: the box refuses it as a used name when saving as, and adding without a
+  // chosen combination refuses it with a message.
   dialogs.asked.clear();
   g_typedName = "缺省";
-  dialogs.answers = {IDYES, IDNO};
   page->SaveAs();
-  EXPECT_EQ(dialogs.asked.size(), 2u);
-  EXPECT_EQ(dialogs.asked[0], "不能使用:缺省 作为指标组合名!\n要重新输入吗？");
-  EXPECT_EQ(Stored("缺省") , "VOL;MACD");
+  EXPECT_TRUE(dialogs.asked.empty());
+  page->m_combo.SetCurSel(-1);
+  g_chosen = Formula("KDJ");
+  page->AddIndicator();
+  EXPECT_EQ(dialogs.asked, std::vector<std::string>{"不能使用:缺省 作为指标组合名！"});
+  EXPECT_EQ(Stored("缺省"), "VOL;MACD");
+  Select("趋势");
   // A used name is refused by the box: nothing stored.
   g_typedName = "趋势";
   const int entries = page->m_combo.GetCount();

@@ -9,6 +9,7 @@
 
 #include "ModalSteps.h"
 #include "display/Desktop.h"
+#include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "pageframe/QvChildFrame.h"
 #include "pageframe/ScopedHostRoles.h"
@@ -19,26 +20,33 @@
 namespace {
 
 using Steps = ModalSteps<CTevDlgNewPage>;
+// Pages of a built-in template need no page file to be a page of the registry.
+constexpr int kBoardPageId = 26201;
 
 struct TevDlgNewPageTest : ::testing::Test {
   platform::TempFolder folder;
   AnsweringDialogHost dialogs{IDYES};
   ScopedHostRoles<CDialogHost> boundDialogs{&dialogs};
+  CWnd owner;  // the modal loop's idle messages go to it
 
   void SetUp() override {
     ResetProgramDirCaches();
     folder.MakeFolder("Setting");
     ReleasePageSettings();
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               CRect(0, 0, 400, 300), nullptr, 0));
   }
   void TearDown() override {
+    owner.DestroyWindow();
     ReleasePageSettings();
     ResetPageFrameGlobals();
     platform::desktop::Pump();
   }
   static void Store(LPCSTR name, LPCSTR hotKey, LPCSTR description, BOOL listed = TRUE) {
-    PageSetting page(name, hotKey, description, PAGEID_SPLIT);
-    page.m_bShowInMainMenu = listed;
+    PageSetting page(name, hotKey, description, kBoardPageId);
     ASSERT_TRUE(GetPageSettings()->WritePage(&page, TRUE));
+    // The listing flag is not one the page dialog writes; the registry file carries it.
+    if (!listed) WriteProfileInt(name, "在主菜单里显示", 0, GetPageSettings()->FileName());
   }
   // Types into the dialog and presses OK; the dialog's end code.
   INT_PTR Submit(CTevDlgNewPage& dialog, LPCSTR name, LPCSTR hotKey) {
@@ -83,7 +91,7 @@ TEST_F(TevDlgNewPageTest, NamesAreRefusedWithTheReasonAndTheDialogStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs.asked.clear();
-    CTevDlgNewPage dialog;
+    CTevDlgNewPage dialog(&owner);
     const INT_PTR ended = Submit(dialog, c.name, c.hotKey);
     if (c.said.empty()) {
       EXPECT_EQ(ended, IDOK);
@@ -98,7 +106,7 @@ TEST_F(TevDlgNewPageTest, NamesAreRefusedWithTheReasonAndTheDialogStays) {
   }
   // A built-in page's name, with the list of them.
   dialogs.asked.clear();
-  CTevDlgNewPage dialog;
+  CTevDlgNewPage dialog(&owner);
   EXPECT_EQ(Submit(dialog, "动态显示牌", "DTXSP"), IDCANCEL);
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0].rfind("\n1、抱歉！\" 动态显示牌 \"是系统页面名称，请换一个名称。\n\n2、以下为系统页面名称:", 0), 0u)
@@ -111,14 +119,14 @@ TEST_F(TevDlgNewPageTest, PropertiesKeepTheirOwnNameInOtherLettersButNotAnotherP
   PageSetting alpha;
   ASSERT_GT(GetPageSettings()->ReadPage("Alpha", &alpha), 0);
   {
-    CTevDlgNewPage dialog;
+    CTevDlgNewPage dialog(&owner);
     dialog.m_nMode = NEW_PAGE_PROPERTIES;
     dialog.SetPage(alpha);
     EXPECT_EQ(Submit(dialog, "beta", "B"), IDCANCEL);
     EXPECT_EQ(dialogs.asked, std::vector<std::string>{"页面 [beta] 已经存在,请换个名称。"});
   }
   dialogs.asked.clear();
-  CTevDlgNewPage dialog;
+  CTevDlgNewPage dialog(&owner);
   dialog.m_nMode = NEW_PAGE_PROPERTIES;
   dialog.SetPage(alpha);
   EXPECT_EQ(Submit(dialog, "ALPHA", "AL"), IDOK);
@@ -131,7 +139,7 @@ TEST_F(TevDlgNewPageTest, TheOpenModeListsAndDeletesPagesUntilNoneIsLeft) {
   Store("Alpha", "A", "first");
   Store("Hidden", "H", "not listed", FALSE);
   Store("Beta", "B", "second");
-  CTevDlgNewPage dialog;
+  CTevDlgNewPage dialog(&owner);
   dialog.m_nMode = NEW_PAGE_OPEN;
   std::string listed, shown, left;
   int height = 0;
@@ -171,7 +179,7 @@ TEST_F(TevDlgNewPageTest, ThePageOfTheOnlyPageFrameIsNotDeletedAndNoIsTheDefault
   Store("Alpha", "A", "first");
   CQvChildFrame frame;  // never a window: only the open-page map names it
   RegisterOpenPage("Alpha", &frame);
-  CTevDlgNewPage dialog;
+  CTevDlgNewPage dialog(&owner);
   dialog.m_nMode = NEW_PAGE_OPEN;
   Steps().Run(dialog, {[&](CTevDlgNewPage& d) { Steps::Click(d, IDC_NEW_PAGE_DELETE); }});
   EXPECT_EQ(dialogs.asked, std::vector<std::string>{"当前页面不能删除!"});
@@ -179,7 +187,7 @@ TEST_F(TevDlgNewPageTest, ThePageOfTheOnlyPageFrameIsNotDeletedAndNoIsTheDefault
   // Not open now; the answer No keeps it.
   dialogs.asked.clear();
   dialogs.answers = {IDNO};
-  CTevDlgNewPage again;
+  CTevDlgNewPage again(&owner);
   again.m_nMode = NEW_PAGE_OPEN;
   Steps().Run(again, {[&](CTevDlgNewPage& d) { Steps::Click(d, IDC_NEW_PAGE_DELETE); }});
   EXPECT_EQ(dialogs.asked.size(), 1u);
