@@ -111,6 +111,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_WINDOW_TILE_VERT, "垂直平铺(&V)"},
     {MF_END, 0, nullptr},
     {MF_STRING, ID_OPEN_SPLIT_PAGE, "拆分页面(&P)"},
+    {MF_STRING, ID_PAGE_NEW, "新建页面(&N)..."},
+    {MF_STRING, ID_PAGE_OPEN, "打开/删除页面(&O)..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 29796, "主工具条(&T)"},
     {MF_STRING, 29799, "状态条(&S)"},

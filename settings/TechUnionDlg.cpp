@@ -31,10 +31,10 @@ constexpr DWORD kPage = WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT;
 constexpr DWORD kTab = WS_TABSTOP;
 const platform::DialogItem kTechUnionItems[] = {
     {WC_STATIC, -1, 7, 9, 58, 8, SS_LEFT, "指标组合名称："},
-    {WC_COMBOBOX, IDC_UNION_COMBO, 66, 7, 74, 120, CBS_DROPDOWNLIST | WS_VSCROLL | kTab, nullptr},
-    {WC_BUTTON, IDC_UNION_SAVE, 144, 6, 36, 14, kTab, "保存(&S)"},
-    {WC_BUTTON, IDC_UNION_DELETE_GROUP, 183, 6, 36, 14, kTab, "删除(&D)"},
-    {WC_BUTTON, IDC_UNION_SAVE_AS, 222, 6, 40, 14, kTab, "另存为(&V)..."},
+    {WC_COMBOBOX, IDC_UNION_COMBO, 64, 7, 68, 120, CBS_DROPDOWNLIST | WS_VSCROLL | kTab, nullptr},
+    {WC_BUTTON, IDC_UNION_SAVE, 135, 6, 36, 14, kTab, "保存(&S)"},
+    {WC_BUTTON, IDC_UNION_DELETE_GROUP, 174, 6, 36, 14, kTab, "删除(&D)"},
+    {WC_BUTTON, IDC_UNION_SAVE_AS, 213, 6, 49, 14, kTab, "另存为(&V)..."},
     {WC_STATIC, IDC_UNION_LIST_LABEL, 7, 26, 100, 8, SS_LEFT, "请添加显示指标："},
     {WC_LISTBOX, IDC_UNION_LIST, 7, 37, 200, 161, WS_VSCROLL | WS_BORDER | kTab | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, ""},
     {WC_BUTTON, IDC_UNION_ADD, 212, 37, 50, 14, kTab, "添加(&A)"},
@@ -77,6 +77,10 @@ BOOL IsDefaultIndicatorGroup(LPCSTR name) { return name && CString(name).Compare
 
 IMPLEMENT_DYNAMIC(CTechUnionDlg, CQvPropertyPageBase)
 
+BEGIN_MESSAGE_MAP(CTechUnionDlg, CQvPropertyPageBase)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CTechUnionDlg::CTechUnionDlg(CWnd* frame) : CQvPropertyPageBase(RegisterTechUnionTemplate(), frame) {}
 
 CTechUnionDlg::~CTechUnionDlg() { FreeRows(); }
@@ -97,6 +101,11 @@ BOOL CTechUnionDlg::OnInitDialog() {
   if (m_combo.GetCount() > 0) m_combo.SetCurSel(0);
   SelectCombination();
   return TRUE;
+}
+
+void CTechUnionDlg::OnDestroy() {
+  FreeRows();
+  CQvPropertyPageBase::OnDestroy();
 }
 
 BOOL CTechUnionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

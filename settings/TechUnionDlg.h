@@ -54,6 +54,9 @@ class CTechUnionDlg : public CQvPropertyPageBase {
   CComboBox m_combo;
 
  protected:
+  DECLARE_MESSAGE_MAP()
+  // The rows' records go with the list, before its window does.
+  void OnDestroy();
   CString CurrentName();
   CStringArray* CollectNames(CStringArray& names);
   // A name the user gives; empty when cancelled.

@@ -25,17 +25,18 @@ const platform::DialogItem kNewPageItems[] = {
     {WC_BUTTON, IDOK, 206, 6, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
     {WC_BUTTON, IDCANCEL, 206, 23, 50, 14, WS_TABSTOP, "取消"},
     {WC_BUTTON, IDC_NEW_PAGE_DELETE, 206, 40, 50, 14, WS_TABSTOP, "删除"},
-    {WC_BUTTON, IDC_NEW_PAGE_OPTIONS, 7, 84, 249, 52, BS_GROUPBOX, "其他选项"},
-    {WC_BUTTON, IDC_NEW_PAGE_NO_SAVE, 16, 96, 160, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "页面关闭时，不自动保存。"},
-    {WC_BUTTON, IDC_NEW_PAGE_NO_RESIZE, 16, 108, 160, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "不允拆分窗口大小拖动。"},
-    {WC_STATIC, -1, 16, 122, 56, 8, SS_LEFT, "报价分类名："},
-    {WC_EDIT, IDC_NEW_PAGE_TAB_NAME, 74, 120, 124, 12, kEdit, ""},
+    // The options start below what a dialog cut to its short height shows.
+    {WC_BUTTON, IDC_NEW_PAGE_OPTIONS, 7, 74, 249, 52, BS_GROUPBOX, "其他选项"},
+    {WC_BUTTON, IDC_NEW_PAGE_NO_SAVE, 16, 86, 160, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "页面关闭时，不自动保存。"},
+    {WC_BUTTON, IDC_NEW_PAGE_NO_RESIZE, 16, 98, 160, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "不允拆分窗口大小拖动。"},
+    {WC_STATIC, -1, 16, 112, 56, 8, SS_LEFT, "报价分类名："},
+    {WC_EDIT, IDC_NEW_PAGE_TAB_NAME, 74, 110, 124, 12, kEdit, ""},
 };
 
 UINT RegisterNewPageTemplate() {
   if (!platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_NEW_PAGE))) {
     static const platform::DialogTemplate templates[] = {
-        {IDD_NEW_PAGE, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0, 263, 143,
+        {IDD_NEW_PAGE, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0, 263, 133,
          "新建页面", kNewPageItems, (int)std::size(kNewPageItems), "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);
