@@ -8,6 +8,7 @@
 #include "info/browse/IndicatorGroup.h"
 #include "pageframe/HostRoles.h"
 #include "settings/CommonTechSetDlg.h"
+#include "settings/QvDragListBox.h"
 #include "settings/SettingsPageHooks.h"
 #include "settings/SettingsTemplates.h"
 #include "settings/SystemSetProSheet.h"
@@ -214,21 +215,7 @@ void CTechUnionDlg::UpdateButtons() {
 }
 
 void CTechUnionDlg::MoveSelected(int step) {
-  const int sel = m_list.GetCurSel();
-  const int other = sel + step;
-  if (sel < 0 || other < 0 || other >= m_list.GetCount()) return;
-  CString selText, otherText;
-  m_list.GetText(sel, selText);
-  m_list.GetText(other, otherText);
-  const DWORD_PTR selData = m_list.GetItemData(sel), otherData = m_list.GetItemData(other);
-  m_list.DeleteString((UINT)sel);
-  m_list.InsertString(sel, otherText);
-  m_list.SetItemData(sel, otherData);
-  m_list.DeleteString((UINT)other);
-  m_list.InsertString(other, selText);
-  m_list.SetItemData(other, selData);
-  m_list.SetCurSel(other);
-  UpdateButtons();
+  if (ExchangeListLines(m_list, m_list.GetCurSel(), step)) UpdateButtons();
 }
 
 void CTechUnionDlg::RemoveSelected() {
