@@ -18,10 +18,10 @@
 #include "settings/SettingsPageHooks.h"
 #include "settings/SystemSetProSheet.h"
 #include "testing/TempFolder.h"
+#include "SheetPageTest.h"
 
 namespace {
 
-CString g_typedName;
 CExpression* g_chosen = nullptr;
 
 // The page with the formula chooser answered by the test.
@@ -30,15 +30,13 @@ class CTestTechUnionDlg : public CTechUnionDlg {
   CExpression* ChooseIndicator() override { return g_chosen; }
 };
 
-struct TechUnionDlgTest : ::testing::Test {
+struct TechUnionDlgTest : SheetPageTest<CTestTechUnionDlg> {
   platform::TempFolder folder;
   CWinApp app{"Merowlind"};
   AnsweringDialogHost dialogs{IDNO};
   ScopedHostRoles<CDialogHost> boundDialogs{&dialogs};
   CFormulaNameMap library;
   CFormulaNameMap* before = nullptr;
-  CSystemSetProSheet* sheet = nullptr;
-  CTestTechUnionDlg* page = nullptr;
 
   CExpression* Add(const char* name, const char* description) {
     auto* value = new CExpValue;
@@ -62,11 +60,7 @@ struct TechUnionDlgTest : ::testing::Test {
     maps.Add(&library);
     SetGlobalNameMaps(&maps);
     GetSettingsPageHooks() = SettingsPageHooks{};
-    GetSettingsPageHooks().inputBox = [](LPCSTR, LPCSTR, LPCSTR, const CStringArray* used) -> CString {
-      for (INT_PTR i = 0; used && i < used->GetSize(); ++i)
-        if (used->GetAt(i) == g_typedName) return CString();  // the box refuses a used name
-      return g_typedName;
-    };
+    GetSettingsPageHooks().inputBox = AnswerTypedName;
     g_chosen = nullptr;
   }
   void TearDown() override {
@@ -78,20 +72,7 @@ struct TechUnionDlgTest : ::testing::Test {
     DestroyNameMap(&library, FALSE);
     platform::desktop::Pump();
   }
-  void Open() {
-    sheet = new CSystemSetProSheet("系统设置", nullptr, 0);
-    page = new CTestTechUnionDlg;
-    sheet->AddPage(page, IDD_SETTINGS_INDICATOR_GROUPS, 0);
-    ASSERT_TRUE(sheet->Create(nullptr));
-    platform::desktop::Pump();
-  }
-  void Close() {
-    if (!sheet) return;
-    if (sheet->m_hWnd) sheet->DestroyWindow();
-    delete sheet;
-    sheet = nullptr;
-    page = nullptr;
-  }
+  void Open() { ShowPage(new CTestTechUnionDlg, IDD_SETTINGS_INDICATOR_GROUPS); }
   std::string Stored(LPCSTR name) {
     return std::string(ReadProfileStringCopy(kIndicatorGroupSection, name, "<none>", app.m_pszProfileName));
   }
@@ -177,7 +158,7 @@ TEST_F(TechUnionDlgTest, AddingStoresAtOnceAndANewNameIsAskedForAndChecked) {
   // The default's name: the box refuses it as a used name when saving as, and adding without a
   // chosen combination refuses it with a message.
   dialogs.asked.clear();
-  g_typedName = "缺省";
+  TypedName() = "缺省";
   page->SaveAs();
   EXPECT_TRUE(dialogs.asked.empty());
   page->m_combo.SetCurSel(-1);
@@ -187,12 +168,12 @@ TEST_F(TechUnionDlgTest, AddingStoresAtOnceAndANewNameIsAskedForAndChecked) {
   EXPECT_EQ(Stored("缺省"), "VOL;MACD");
   Select("趋势");
   // A used name is refused by the box: nothing stored.
-  g_typedName = "趋势";
+  TypedName() = "趋势";
   const int entries = page->m_combo.GetCount();
   page->SaveAs();
   EXPECT_EQ(page->m_combo.GetCount(), entries);
   // A new name takes the rows shown.
-  g_typedName = "波段";
+  TypedName() = "波段";
   page->SaveAs();
   EXPECT_EQ(Stored("波段"), "MACD;KDJ");
   CString shown;
