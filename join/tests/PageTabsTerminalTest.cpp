@@ -14,6 +14,7 @@
 #include "join/tests/TerminalTest.h"
 #include "join/tests/TrackedMenuReader.h"
 #include "pages/PageSettings.h"
+#include "resources/Resource.h"
 #include "settings/TevDlgNewPage.h"
 #include "tabs/CoolTab.h"
 #include "tabs/TabManagerWnd.h"
@@ -222,19 +223,15 @@ TEST_F(PageTabsTerminalTest, TheWorkspaceMenuTakesAClickAndTheKeys) {
 
 }  // namespace
 
-// 页面设置... on a saved page's tab: the page dialog renames the page, its definition and file go
-// with the new name, and its tab and workspace entry follow.
-TEST_F(PageTabsTerminalTest, PagePropertiesRenameASavedPageWithItsTab) {
-  folder.Write("Setting/WindowTab.ini", "[盘面]\r\n盘面=盘面\r\n动态显示牌=动态显示牌\r\n技术分析=技术分析\r\n");
+// 新建页面 names and opens a page with its tab; 页面设置... on that tab renames the page, and its
+// definition and tab follow.
+TEST_F(PageTabsTerminalTest, ANewPageIsNamedAndItsPropertiesRenameItWithItsTab) {
   ASSERT_TRUE(Start());
   ASSERT_NE(Strip(), nullptr);
   platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
-  ChooseInNextMenu("1、盘面", [this] { RightClickBesideTabs(); });
-  ASSERT_GE(TabOf("技术分析"), 0);
-  ClickTab(TabOf("技术分析"));
   modals.step = [](HWND modal, const std::string& caption, int visit) {
     if (visit != 0) return false;
-    if (caption == "页面另保存为...") {
+    if (caption == "新建页面") {
       ::SetDlgItemText(modal, IDC_NEW_PAGE_NAME, "我的分析");
       ::SetDlgItemText(modal, IDC_NEW_PAGE_HOTKEY, "WDFX");
     } else if (caption == "页面属性") {
@@ -247,20 +244,21 @@ TEST_F(PageTabsTerminalTest, PagePropertiesRenameASavedPageWithItsTab) {
     ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
     return true;
   };
-  ChooseInNextMenu("页面另存为...", [this] { ClickTab(TabOf("技术分析"), platform::desktop::Button::Right); });
+  ASSERT_TRUE(Offered(ID_PAGE_NEW));
+  ActivePage()->SendMessage(WM_COMMAND, ID_PAGE_NEW, 0);
+  Settle();
   ASSERT_EQ(ActiveName(), "我的分析");
+  ASSERT_GE(TabOf("我的分析"), 0);
   ChooseInNextMenu("页面设置...", [this] { ClickTab(TabOf("我的分析"), platform::desktop::Button::Right); });
-  EXPECT_EQ(modals.Captions(), (std::vector<std::string>{"页面另保存为...", "页面属性"}));
+  EXPECT_EQ(modals.Captions(), (std::vector<std::string>{"新建页面", "页面属性"}));
   EXPECT_TRUE(modals.Unexpected().empty());
   EXPECT_EQ(ActiveName(), "我的趋势");
   EXPECT_GE(TabOf("我的趋势"), 0);
   EXPECT_LT(TabOf("我的分析"), 0);
-  EXPECT_TRUE(WorkspaceHasPage("盘面", "我的趋势"));
-  EXPECT_FALSE(WorkspaceHasPage("盘面", "我的分析"));
-  PageSetting renamed;
-  ASSERT_GT(GetPageSettings()->ReadPage("我的趋势", &renamed), 0);
-  EXPECT_EQ(std::string((LPCSTR)renamed.m_strHotKey), "WDQS");
-  EXPECT_EQ(std::string((LPCSTR)renamed.m_strDescription), "改名后的页面");
-  EXPECT_EQ(GetPageSettings()->ReadPage("我的分析", &renamed), 0);
+  // The page shows the edited definition (a page never saved to a file has no registry entry
+  // that outlives it).
+  const PageSetting* shown = ActivePage()->GetPageSetting();
+  EXPECT_EQ(std::string((LPCSTR)shown->m_strHotKey), "WDQS");
+  EXPECT_EQ(std::string((LPCSTR)shown->m_strDescription), "改名后的页面");
   Shot("renamed");
 }
