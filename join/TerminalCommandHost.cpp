@@ -3,6 +3,7 @@
 #include "join/InfoBrowseServices.h"
 #include "join/WebViewServices.h"
 #include "join/SettingsDialogs.h"
+#include "join/PageDefinitionDialogs.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -133,6 +134,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
   if (HasWebViewCommand(id)) return RunWebViewCommand(id, frame);
   if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
+  if (terminal::HasChartSettingsDialogCommand(id)) return terminal::RunChartSettingsDialogCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -220,6 +222,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) || HasWebViewCommand(id) ||
          terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
+         terminal::HasChartSettingsDialogCommand(id) ||
          HasServiceDialogCommand(id) || id == ID_INFO_PUBLISH ||
          CDialogHost::HasDialogCommand(id);
 }
@@ -388,11 +391,11 @@ void CTerminalCommandHost::DestroyPageTabBar() {
 }
 
 CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) {
-  // The page chooser (its request: MakeOpenPageDialogRequest) is not part of this build: without
-  // a name the road is that of a cancelled dialog.
-  if (!name || !*name) return nullptr;
+  // Without a name the user chooses the page in the page dialog.
+  const CString chosen = name && *name ? CString(name) : ChoosePageToOpen();
+  if (chosen.IsEmpty()) return nullptr;
   CFrameWnd* frame = nullptr;
-  if (!OpenPageOrDefault(name, &frame)) return nullptr;
+  if (!OpenPageOrDefault(chosen, &frame)) return nullptr;
   CQvChildFrame* page = AsFrame(frame);
   if (page && makeRequests) page->RequestPageData();
   return page;

@@ -45,6 +45,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int GetPageNames(CStringArray& names) override;
   BOOL ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) override;
   CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override;
+  BOOL HasOpenPageDialog() override { return TRUE; }
   int SavePage(CQvChildFrame* frame, int mode) override;
   // The multi-stock page of 多股票组合, 多周期组合 and the own sector's combination.
   BOOL HasPageCommand(UINT id) override;

@@ -1,5 +1,6 @@
 #include "join/TerminalJoin.h"
 #include "join/SettingsDialogs.h"
+#include "join/PageDefinitionDialogs.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
 #include "join/SettingsServices.h"
@@ -553,6 +554,7 @@ void BindTerminalModules() {
   BindWebViews();
   BindDownloadServices();
   BindSettingsDialogs();
+  BindPageDefinitionDialogs();
   BindServiceClient();
   terminal::BindWebServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));

@@ -275,6 +275,12 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     terminal::OpenStockKLinePage(table ? table->GetFocusStock() : nullptr);
     return TRUE;
   }
+  if (id == ID_DAYS_TODAY && (lParam == 27 || (lParam >= 57 && lParam <= 59))) {
+    // The cost distribution strip's buttons carry their key (Esc: the settings; 57-59: the colour
+    // sets) where a control would carry its window.
+    ExecuteCommand(id, (void*)lParam);
+    return TRUE;
+  }
   if (id == kCommandBack) {
     // A chart page goes back to the page it was opened from (the report keeps its row).
     terminal::ActivatePreviousPage();

@@ -39,6 +39,8 @@ class PageSetting : public CDWordArray {  // the array holds the open types
   int SetOpenTypes(LPCSTR text);
   // 1 when an open type matches the market type, or when there are none.
   int MatchesOpenType(WORD marketType) const;
+  // PAGEID_SPLIT marks a page kept in a page file of its own.
+  int GetPageId() const { return m_nPageId; }
 
   int m_nPageId;
   CString m_strName;

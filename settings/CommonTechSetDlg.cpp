@@ -228,20 +228,8 @@ void CCommonTechSetDlg::RemoveAll() {
 
 void CCommonTechSetDlg::MoveSelected(int step) {
   const int line = m_selected.GetCurSel();
-  const int other = line + step;
-  if (line < 0 || other < 0 || other >= m_selected.GetCount()) return;
-  CString text, otherText;
-  m_selected.GetText(line, text);
-  m_selected.GetText(other, otherText);
-  const DWORD_PTR data = m_selected.GetItemData(line), otherData = m_selected.GetItemData(other);
-  m_selected.DeleteString((UINT)line);
-  m_selected.InsertString(line, otherText);
-  m_selected.SetItemData(line, otherData);
-  m_selected.DeleteString((UINT)other);
-  m_selected.InsertString(other, text);
-  m_selected.SetItemData(other, data);
-  m_selected.SetCurSel(other);
-  m_nCurrent = other;
+  if (!ExchangeListLines(m_selected, line, step)) return;
+  m_nCurrent = line + step;
   UpdateButtons();
 }
 

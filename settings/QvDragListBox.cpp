@@ -93,3 +93,20 @@ void CQvDragListBox::OnLButtonDblClk(UINT, CPoint) {
     m_pfnMoveLine(GetParent(), this);
   }
 }
+
+BOOL ExchangeListLines(CListBox& list, int line, int step) {
+  const int other = line + step;
+  if (line < 0 || other < 0 || line >= list.GetCount() || other >= list.GetCount() || other == line) return FALSE;
+  CString text, otherText;
+  list.GetText(line, text);
+  list.GetText(other, otherText);
+  const DWORD_PTR data = list.GetItemData(line), otherData = list.GetItemData(other);
+  list.DeleteString((UINT)line);
+  list.InsertString(line, otherText);
+  list.SetItemData(line, otherData);
+  list.DeleteString((UINT)other);
+  list.InsertString(other, text);
+  list.SetItemData(other, data);
+  list.SetCurSel(other);
+  return TRUE;
+}

@@ -31,3 +31,7 @@ class CQvDragListBox : public CDragListBox {
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);
 };
+
+// Exchanges a line of a list with its neighbour `step` lines away (texts and item data) and
+// selects it where it went; FALSE when there is no such line or neighbour.
+BOOL ExchangeListLines(CListBox& list, int line, int step);

@@ -13,10 +13,9 @@ struct SettingsPageHooks {
   CString (*inputBox)(LPCSTR caption, LPCSTR prompt, LPCSTR defaultText, const CStringArray* used) = nullptr;
   // The hot-key entry dialog for one chart action; TRUE after the record took the new key.
   BOOL (*editHotKey)(CWnd* parent, LPCSTR title, HotKeyAction* action) = nullptr;
-  // Pages of the sheet that other parts provide: the real-time commentary settings (given the
-  // page frame) and the indicator combinations.
+  // The page of the sheet that another part provides: the real-time commentary settings (given
+  // the page frame).
   CPropertyPage* (*createRealTimeInfoPage)(CQvChildFrame* frame) = nullptr;
-  CPropertyPage* (*createIndicatorGroupPage)() = nullptr;
   // Hands the dialog colours to the formula plug-in after the colours changed.
   void (*updatePluginColors)() = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "pageframe/QvChildFrame.h"
 #include "settings/CommonTechSetDlg.h"
+#include "settings/TechUnionDlg.h"
 #include "settings/DlgAddExpPro.h"
 #include "settings/DlgColorSetting.h"
 #include "settings/KeyboardSet.h"
@@ -229,8 +230,7 @@ void AddSystemSettingsPages(CSystemSetProSheet& sheet, CQvChildFrame* frame) {
     sheet.AddPage(hooks.createRealTimeInfoPage(frame), IDD_SETTINGS_REALTIME_INFO, 0);
   sheet.AddPage(new CDlgAddExpPro(frame), IDD_SETTINGS_EXTERNAL, 0);
   sheet.AddPage(new CCommonTechSetDlg(frame), IDD_SETTINGS_COMMON_INDICATORS, 0);
-  if (hooks.createIndicatorGroupPage)
-    sheet.AddPage(hooks.createIndicatorGroupPage(), IDD_SETTINGS_INDICATOR_GROUPS, 0);
+  sheet.AddPage(new CTechUnionDlg(frame), IDD_SETTINGS_INDICATOR_GROUPS, 0);
   sheet.AddPage(new CKeyboardSet, IDD_SETTINGS_KEYBOARD, 0);
 }
 

@@ -21,6 +21,9 @@ struct IndicatorGroup {
   IndicatorGroup(const CExpression* main, const CPtrArray* overlays);
   ~IndicatorGroup();
 };
+// The entry the settings page stores a row as: the formula's name and its parameter texts, which
+// the stored text writes as a pane's overlays are written.
+using IndicatorEntry = IndicatorGroup;
 
 // Writes (or, with a null value, removes) one combination; nothing without an application object.
 void WriteIndicatorGroup(LPCSTR name, LPCSTR value);

@@ -13,6 +13,9 @@
 #include "display/Desktop.h"
 #include "join/tests/TerminalTest.h"
 #include "join/tests/TrackedMenuReader.h"
+#include "pages/PageSettings.h"
+#include "resources/Resource.h"
+#include "settings/TevDlgNewPage.h"
 #include "tabs/CoolTab.h"
 #include "tabs/TabManagerWnd.h"
 #include "testing/ModalWatch.h"
@@ -125,7 +128,8 @@ TEST_F(PageTabsTerminalTest, WorkspaceTabsSwitchPagesAndSurviveARestartWithASave
   // 页面另存为... on the chart's tab: the page under its new name joins the workspace.
   modals.step = [](HWND modal, const std::string& caption, int visit) {
     if (caption != "页面另保存为..." || visit != 0) return false;
-    ::SetDlgItemText(modal, 1001, "我的分析");
+    ::SetDlgItemText(modal, IDC_NEW_PAGE_NAME, "我的分析");
+    ::SetDlgItemText(modal, IDC_NEW_PAGE_HOTKEY, "WDFX");
     ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
     return true;
   };
@@ -218,3 +222,43 @@ TEST_F(PageTabsTerminalTest, TheWorkspaceMenuTakesAClickAndTheKeys) {
 }
 
 }  // namespace
+
+// 新建页面 names and opens a page with its tab; 页面设置... on that tab renames the page, and its
+// definition and tab follow.
+TEST_F(PageTabsTerminalTest, ANewPageIsNamedAndItsPropertiesRenameItWithItsTab) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Strip(), nullptr);
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  modals.step = [](HWND modal, const std::string& caption, int visit) {
+    if (visit != 0) return false;
+    if (caption == "新建页面") {
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_NAME, "我的分析");
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_HOTKEY, "WDFX");
+    } else if (caption == "页面属性") {
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_NAME, "我的趋势");
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_HOTKEY, "wdqs");
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_DESCRIPTION, "改名后的页面");
+    } else {
+      return false;
+    }
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
+    return true;
+  };
+  ASSERT_TRUE(Offered(ID_PAGE_NEW));
+  ActivePage()->SendMessage(WM_COMMAND, ID_PAGE_NEW, 0);
+  Settle();
+  ASSERT_EQ(ActiveName(), "我的分析");
+  ASSERT_GE(TabOf("我的分析"), 0);
+  ChooseInNextMenu("页面设置...", [this] { ClickTab(TabOf("我的分析"), platform::desktop::Button::Right); });
+  EXPECT_EQ(modals.Captions(), (std::vector<std::string>{"新建页面", "页面属性"}));
+  EXPECT_TRUE(modals.Unexpected().empty());
+  EXPECT_EQ(ActiveName(), "我的趋势");
+  EXPECT_GE(TabOf("我的趋势"), 0);
+  EXPECT_LT(TabOf("我的分析"), 0);
+  // The page shows the edited definition (a page never saved to a file has no registry entry
+  // that outlives it).
+  const PageSetting* shown = ActivePage()->GetPageSetting();
+  EXPECT_EQ(std::string((LPCSTR)shown->m_strHotKey), "WDQS");
+  EXPECT_EQ(std::string((LPCSTR)shown->m_strDescription), "改名后的页面");
+  Shot("renamed");
+}

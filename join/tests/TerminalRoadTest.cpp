@@ -1629,12 +1629,17 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   terminal::BindCommandHost(terminal::GetTerminalCommandHost());
 }
 
-// The registry's pages through the host: names, the menu flag, a page by name, and no page
-// without a name (the page chooser is not part of this build); its caption is kept whole.
+// The registry's pages through the host: names, the menu flag, a page by name, and without a
+// name the page dialog "打开页面" (cancelled: no page); its caption is kept whole.
 TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   Start();
   EXPECT_EQ(&Host<CPageRegistryHost>(), static_cast<CPageRegistryHost*>(&terminal::GetTerminalCommandHost()));
-  EXPECT_EQ(Host<CPageRegistryHost>().ShowOpenPageDialog("", TRUE), nullptr);
+  {
+    platform::ModalWatch chooser{platform::ModalWatch::Ending::Cancel};
+    EXPECT_EQ(Host<CPageRegistryHost>().ShowOpenPageDialog("", TRUE), nullptr);
+    ASSERT_EQ(chooser.met.size(), 1u);
+    EXPECT_EQ(chooser.met[0].caption, "打开页面");
+  }
   const terminal::OpenPageDialogRequest request = terminal::MakeOpenPageDialogRequest();
   EXPECT_EQ(request.mode, 2);
   EXPECT_EQ(request.caption, CString("打开页面"));
@@ -2543,17 +2548,14 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   static const Waiting kWaiting[] = {
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
-      {"PageTemplateLink", "editPageProperties", "25 settings dialogs"},
       {"BarServices", "openKeyboardWizard", "26 tool dialogs and calculators"},
       {"BarServices", "showStockInPage", "26 tool dialogs and calculators"},
       {"BarServices", "collectMainDataRequests", "26 tool dialogs and calculators"},
-      {"PageLayerServices", "showIndicatorGroupMenu", "25 settings dialogs"},
       {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
       {"PageLayerServices", "createTradeWindow", "26 tool dialogs and calculators"},
       // Role methods a bound host leaves on the role's body.
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
-      {"CPageRegistryHost", "HasOpenPageDialog", "25 settings dialogs"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "CollectComparisonCodes", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},

@@ -17,32 +17,25 @@
 #include "settings/SettingsTemplates.h"
 #include "settings/SystemSetProSheet.h"
 #include "settings/TemplateStore.h"
+#include "SheetPageTest.h"
 #include "testing/TempFolder.h"
 
 namespace {
 
-CString g_typedName;
-
 // Names on the Linux side of the folder are UTF-8.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-struct KeyboardSetTest : ::testing::Test {
+struct KeyboardSetTest : SheetPageTest<CKeyboardSet> {
   platform::TempFolder folder;
   AnsweringDialogHost dialogs{IDNO};
   ScopedHostRoles<CDialogHost> boundDialogs{&dialogs};
-  CSystemSetProSheet* sheet = nullptr;
-  CKeyboardSet* page = nullptr;
 
   void SetUp() override {
     ResetProgramDirCaches();
     if (GetPublicData()->GetColorItems()->GetSize() == 0) GetPublicData()->BuildDefaultItems();
     ClearHotKeys();
     GetSettingsPageHooks() = SettingsPageHooks{};
-    GetSettingsPageHooks().inputBox = [](LPCSTR, LPCSTR, LPCSTR, const CStringArray* used) -> CString {
-      for (INT_PTR i = 0; used && i < used->GetSize(); ++i)
-        if (used->GetAt(i) == g_typedName) return CString();  // the box refuses it
-      return g_typedName;
-    };
+    GetSettingsPageHooks().inputBox = AnswerTypedName;
     folder.MakeFolder("Keyboard");
   }
   void TearDown() override {
@@ -51,20 +44,7 @@ struct KeyboardSetTest : ::testing::Test {
     ClearHotKeys();
     platform::desktop::Pump();
   }
-  void Open() {
-    sheet = new CSystemSetProSheet("系统设置", nullptr, 0);
-    page = new CKeyboardSet;
-    sheet->AddPage(page, IDD_SETTINGS_KEYBOARD, 0);
-    ASSERT_TRUE(sheet->Create(nullptr));
-    platform::desktop::Pump();
-  }
-  void Close() {
-    if (!sheet) return;
-    if (sheet->m_hWnd) sheet->DestroyWindow();
-    delete sheet;
-    sheet = nullptr;
-    page = nullptr;
-  }
+  void Open() { ShowPage(new CKeyboardSet, IDD_SETTINGS_KEYBOARD); }
   std::string Entries() {
     std::string entries;
     for (int i = 0; i < page->m_templates.GetCount(); ++i) {
@@ -80,7 +60,7 @@ TEST_F(KeyboardSetTest, WithoutTemplatesSaveAsksForANameAndWritesThatFile) {
   Open();
   EXPECT_EQ(page->m_templates.GetCount(), 0);
   EXPECT_GT(page->m_actions.GetItemCount(), 0) << "the default actions are listed";
-  g_typedName = "我的键盘";
+  TypedName() = "我的键盘";
   EXPECT_TRUE(page->OnSave(FALSE));
   EXPECT_TRUE(folder.Exists(Utf8(u8"Keyboard/我的键盘")));
   EXPECT_EQ(page->m_templates.GetCurSel(), 0);
@@ -126,7 +106,7 @@ TEST_F(KeyboardSetTest, AnEditedKeyIsSavedWithTheTemplateAndLoadedAtTheNextStart
     action->strWizardText = "MX";
     return TRUE;
   };
-  g_typedName = "键";
+  TypedName() = "键";
   Open();
   ASSERT_GT(page->m_actions.GetItemCount(), 0);
   page->m_actions.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

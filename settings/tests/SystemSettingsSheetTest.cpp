@@ -82,8 +82,10 @@ TEST_F(SystemSettingsSheetTest, StartPageByIndexOrIdAndUnknownIdsOpenTheFirstPag
     return new CSystemSetPage(IDD_SETTINGS_ADVANCED, nullptr);  // stands where the commentary page goes
   };
   Open(4);
-  EXPECT_EQ(sheet->GetPageRecordCount(), 8);
+  EXPECT_EQ(sheet->GetPageRecordCount(), 9);
   EXPECT_EQ(sheet->GetActivePage(), sheet->FindPageById(IDD_SETTINGS_REALTIME_INFO));
+  EXPECT_TRUE(sheet->SelectStartPage(IDD_SETTINGS_INDICATOR_GROUPS));
+  EXPECT_EQ(sheet->GetActivePage(), sheet->FindPageById(IDD_SETTINGS_INDICATOR_GROUPS));
   EXPECT_TRUE(sheet->SelectStartPage(IDD_SETTINGS_KEYBOARD));
   EXPECT_EQ(sheet->GetActivePage(), sheet->FindPageById(IDD_SETTINGS_KEYBOARD));
   Close();
