@@ -2,6 +2,7 @@
 #include "join/InfoModuleServices.h"
 #include "join/InfoBrowseServices.h"
 #include "join/SettingsDialogs.h"
+#include "join/SettingsToolDialogs.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -129,6 +130,7 @@ BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRec
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasInfoBrowseCommand(id)) return RunInfoBrowseCommand(id, frame);
   if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
+  if (terminal::HasSettingsToolCommand(id)) return terminal::RunSettingsToolCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -215,7 +217,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST || id == ID_SERVER_MONITOR || id == FIGURE_ACTION_EDIT_DATA ||
          id == ID_SERVER_CURVE_MONITOR || id == ID_FUTURES_DIALOG || HasSectorDialogCommand(id) || HasToolDialogCommand(id) ||
          HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) ||
-         terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
+         terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS || terminal::HasSettingsToolCommand(id) ||
          HasServiceDialogCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }

@@ -1,5 +1,6 @@
 #include "join/TerminalJoin.h"
 #include "join/SettingsDialogs.h"
+#include "join/SettingsToolDialogs.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
 #include "join/SettingsServices.h"
@@ -545,6 +546,7 @@ void BindTerminalModules() {
   BindInfoModule();
   BindInfoBrowse();
   BindSettingsDialogs();
+  BindSettingsToolDialogs();
   BindServiceClient();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.

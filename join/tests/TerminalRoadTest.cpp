@@ -2566,7 +2566,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CBarSwitchHost", "ToggleTicker", "22 web views, expert online and news ticker"},
       {"CBarSwitchHost", "IsTickerVisible", "22 web views, expert online and news ticker"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
-      {"CDataWindowHost", "CollectComparisonCodes", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "AddDownloadJob", "24 history data download and program update"},
   };
