@@ -42,7 +42,7 @@ BOOL ChooseTemplateFromMenu(UINT id) {
   HWND focus = ::GetFocus();
   if (kind == TEMPLATE_FONTS) {
     // The zoom goes back to 1.0 before the set is read, so the fonts are made at the size it keeps.
-    GetPublicData()->StepFontZoom(0);
+    if (GetPublicData()->StepFontZoom(0)) GetPublicData()->SaveFontZoom();
     ApplyColorFontTemplate(name, name, TEMPLATE_FONTS, nullptr);
   } else {
     ApplyTemplate(name, TEMPLATE_COLORS, nullptr);

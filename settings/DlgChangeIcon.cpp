@@ -38,7 +38,7 @@ UINT RegisterChangeIconTemplate() {
   return IDD_CHANGE_ICON;
 }
 
-CString SpecialFolder(int csidl) {
+CString UserShellFolder(int csidl) {
   char folder[MAX_PATH] = {};
   if (!SHGetSpecialFolderPath(nullptr, folder, csidl | CSIDL_FLAG_CREATE, TRUE)) return CString();
   CString path = folder;
@@ -92,12 +92,12 @@ BOOL WriteUserDesktopEntry(const CString& iconPath) {
 using namespace change_icon_detail;
 
 CString GetUserIconPath() {
-  const CString folder = SpecialFolder(CSIDL_APPDATA);
+  const CString folder = UserShellFolder(CSIDL_APPDATA);
   return folder.IsEmpty() ? CString() : folder + "QvCorvanex\\ProgramIcon.ico";
 }
 
 CString GetUserDesktopEntryPath() {
-  const CString folder = SpecialFolder(CSIDL_PROGRAMS);
+  const CString folder = UserShellFolder(CSIDL_PROGRAMS);
   return folder.IsEmpty() ? CString() : folder + "qvcorvanex.desktop";
 }
 
@@ -170,7 +170,7 @@ void CDlgChangeIcon::OnBrowse() {
 
 void CDlgChangeIcon::OnExport() {
   // The icon in use: the user's own when there is one, else the program's.
-  const CString folder = SpecialFolder(CSIDL_PERSONAL);
+  const CString folder = UserShellFolder(CSIDL_PERSONAL);
   const CString target = folder.IsEmpty() ? CString() : folder + "hqicon.ico";
   const CString own = GetUserIconPath();
   std::vector<BYTE> icon;

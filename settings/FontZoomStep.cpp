@@ -32,6 +32,8 @@ void ZoomBuiltInFonts(CPublicData* settings) {
 BOOL StepFontZoomOfFonts(int step) {
   CPublicData* settings = GetPublicData();
   if (!settings || !settings->StepFontZoom(step)) return FALSE;
+  // Kept at once: a program that ends without its exit steps keeps the zoom all the same.
+  settings->SaveFontZoom();
   const CString set = GetStyleTemplateName(TEMPLATE_FONTS);
   if (set.IsEmpty() || ApplyColorFontTemplate("", set, TEMPLATE_FONTS, nullptr) != 0)
     font_zoom_detail::ZoomBuiltInFonts(settings);

@@ -53,6 +53,12 @@ CStock2HKDlg* g_openAHDialog = nullptr;
 const CStockInfo* FindAHStock(const CString& text) {
   if (text.IsEmpty() || text.GetLength() > 6) return nullptr;
   const CStockInfo* stock = FindStock(text, 0, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+  if (!stock) {
+    // Shorter codes (Hong Kong's five digits) may be kept blank-padded to six.
+    CString padded = text;
+    while (padded.GetLength() < 6) padded += ' ';
+    stock = FindStock(padded, 0, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+  }
   if (!stock) return nullptr;
   CString code = GetCodeText(&stock->m_code);
   code.Trim();

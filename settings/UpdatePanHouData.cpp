@@ -111,8 +111,8 @@ BOOL ParseEditedBar(const CString texts[7], int priceUnit, KLineRecord& bar, UIN
   return TRUE;
 }
 
-CUpdatePanHouData::CUpdatePanHouData(CDataDownload* download, int kind)
-    : CTevBaseDialog(RegisterPanHouTemplate(), download), m_pDownload(download), m_nKind(kind) {}
+CUpdatePanHouData::CUpdatePanHouData(CDataDownload* download, int kind, CWnd* parent)
+    : CTevBaseDialog(RegisterPanHouTemplate(), parent ? parent : download), m_pDownload(download), m_nKind(kind) {}
 
 BOOL CUpdatePanHouData::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();

@@ -27,7 +27,8 @@ BOOL ParseEditedBar(const CString texts[7], int priceUnit, KLineRecord& bar, UIN
 
 class CUpdatePanHouData : public CTevBaseDialog {
  public:
-  CUpdatePanHouData(CDataDownload* download, int kind);
+  // Over the download dialog unless another parent is given.
+  CUpdatePanHouData(CDataDownload* download, int kind, CWnd* parent = nullptr);
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -209,7 +209,7 @@ using ServerBarEditTest = ColumnDialogTest;
 using PanHouSteps = ModalSteps<CUpdatePanHouData>;
 
 TEST_F(ServerBarEditTest, SendingWithoutAStockOnlyMovesTheFocusAndClearEmptiesEveryEdit) {
-  CUpdatePanHouData dialog(nullptr, 111);
+  CUpdatePanHouData dialog(nullptr, 111, &owner);
   bool focusOnCode = false, stayed = false;
   CString date;
   const INT_PTR result = PanHouSteps().Run(dialog, {[&](CUpdatePanHouData& d) {
