@@ -8,6 +8,7 @@
 #include "localdata/PacketField.h"
 #include "localdata/Records.h"
 #include "market/MarketTable.h"
+#include "market/StockFind.h"
 
 namespace {
 
@@ -99,11 +100,8 @@ Packet ModifyBars(const uint8_t* request, size_t length) {
   if (path.IsEmpty() || bytes == 0 || bytes % sizeof(KLineRecord) != 0 || bytes > kMaxEntries * sizeof(KLineRecord) ||
       kModifyBars + bytes > length)
     return Notice(request, "修改服务器数据的请求不完整，未作修改。");
-  const CStockList* list = GetMarketList(code.wMarketType);
-  bool known = false;
-  for (int k = 0; list && k < list->GetCount() && !known; ++k)
-    if (const CStockInfo* stock = list->GetStock(k)) known = memcmp(&stock->m_code, &code, sizeof code) == 0;
-  if (!known) return Notice(request, "没有这个代码，未作修改。");
+  const CStockInfo* stock = FindStockByCode(&code, FALSE);
+  if (!stock || stock->m_code.wMarketType != code.wMarketType) return Notice(request, "没有这个代码，未作修改。");
   std::vector<KLineRecord> bars;
   // A file that cannot be read whole is left as it is rather than replaced by the new bars alone.
   if (::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES && !ReadKLineFile(path, bars))

@@ -31,15 +31,15 @@ constexpr WORD kQuoteRequest = 0x0201;
 constexpr WORD kIndexQuotes = 0x0A02;
 
 const platform::DialogItem kStock2HKItems[] = {
-    {WC_LISTVIEW, IDC_STOCK_2HK_LIST, 4, 4, 336, 190, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+    {WC_LISTVIEW, IDC_STOCK_2HK_LIST, 4, 4, 346, 190, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
      ""},
-    {WC_BUTTON, IDCANCEL, 290, 198, 50, 14, WS_TABSTOP, "关闭"},
+    {WC_BUTTON, IDCANCEL, 300, 198, 50, 14, WS_TABSTOP, "关闭"},
 };
 
 UINT RegisterStock2HKTemplate() {
   if (!platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_STOCK_2HK))) {
     static const platform::DialogTemplate templates[] = {
-        {IDD_STOCK_2HK, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0, 344, 216,
+        {IDD_STOCK_2HK, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0, 354, 216,
          "AH股比价", kStock2HKItems, (int)std::size(kStock2HKItems), "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);
