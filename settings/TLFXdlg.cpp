@@ -98,10 +98,8 @@ CTLFXdlg::CTLFXdlg(CWnd* parent) : CTevBaseDialog(RegisterTLFXTemplate(), parent
 
 BOOL CTLFXdlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
-  if (CComboBox* ops = static_cast<CComboBox*>(GetDlgItem(IDC_TLFX_OPERATOR))) {
-    for (const char* op : kOperators) ops->AddString(op);
-    ops->SetCurSel(1);
-  }
+  for (const char* op : kOperators) SendDlgItemMessage(IDC_TLFX_OPERATOR, CB_ADDSTRING, 0, (LPARAM)op);
+  SendDlgItemMessage(IDC_TLFX_OPERATOR, CB_SETCURSEL, 1, 0);
   CheckRadioButton(IDC_TLFX_OPEN, IDC_TLFX_LOW, IDC_TLFX_CLOSE);
   CheckDlgButton(IDC_TLFX_ARBITRAGE, BST_CHECKED);
   SetDlgItemText(IDC_TLFX_EXPRESSION1, "d1");

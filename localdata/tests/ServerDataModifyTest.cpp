@@ -92,7 +92,7 @@ TEST_F(ServerDataModifyTest, ABarReplacesItsDayOrJoinsTheFileInDateOrder) {
 TEST_F(ServerDataModifyTest, RequestsThatCannotBeTakenChangeNothing) {
   const std::string before = m_folder.Read(Disk(path));
   std::vector<uint8_t> cut = ModifyRequest(code, 0x10, {Bar(20240103, 1)});
-  cut.resize(cut.size() - 8);
+  cut.resize(308 + sizeof(KLineRecord) - 4);  // the bar itself cut short
   const struct {
     std::vector<uint8_t> request;
     const char* notice;

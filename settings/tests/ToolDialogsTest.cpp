@@ -12,6 +12,7 @@
 #include "settings/Stock2HKDlg.h"
 #include "settings/TLFXdlg.h"
 #include "settings/UpdatePanHouData.h"
+#include "formula/Expression.h"
 #include "settings/tests/DialogFixture.h"
 #include "settings/tests/ModalSteps.h"
 
@@ -226,6 +227,38 @@ TEST_F(ServerBarEditTest, SendingWithoutAStockOnlyMovesTheFocusAndClearEmptiesEv
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(date.IsEmpty());
   EXPECT_EQ(dialog.GetKind(), 111);
+}
+
+using ArbitrageDialogTest = ColumnDialogTest;
+using TLFXSteps = ModalSteps<CTLFXdlg>;
+
+TEST_F(ArbitrageDialogTest, OkAsksForBothInstrumentsThenForTheFormula) {
+  CTLFXdlg dialog(&owner);
+  CString op, expression1;
+  bool closeChecked = false, arbitrageChecked = false;
+  const INT_PTR result = TLFXSteps().Run(dialog, {[&](CTLFXdlg& d) {
+                                                   d.GetDlgItemText(IDC_TLFX_OPERATOR, op);
+                                                   d.GetDlgItemText(IDC_TLFX_EXPRESSION1, expression1);
+                                                   closeChecked = d.IsDlgButtonChecked(IDC_TLFX_CLOSE) == BST_CHECKED;
+                                                   arbitrageChecked = d.IsDlgButtonChecked(IDC_TLFX_ARBITRAGE) == BST_CHECKED;
+                                                   TLFXSteps::Click(d, IDOK);
+                                                   CodeInfo a{}, b{};
+                                                   a.wMarketType = b.wMarketType = 0x1101;
+                                                   memcpy(a.szCode, "600000", 6);
+                                                   memcpy(b.szCode, "600003", 6);
+                                                   d.SetInstrument(0, a);
+                                                   d.SetInstrument(1, b);
+                                                   TLFXSteps::Click(d, IDOK);
+                                                 }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(op, "-");
+  EXPECT_EQ(expression1, "d1");
+  EXPECT_TRUE(closeChecked);
+  EXPECT_TRUE(arbitrageChecked);
+  // Without the formula "TLFX" in the library the dialog says so and stays.
+  ASSERT_EQ(host.asked.size(), 2u);
+  EXPECT_EQ(host.asked[0], "必须选择代码！");
+  EXPECT_EQ(host.asked[1], "套利分析公式没有定义！");
 }
 
 }  // namespace
