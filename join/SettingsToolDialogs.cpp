@@ -1,6 +1,7 @@
 #include "join/SettingsToolDialogs.h"
 
 #include "download/DataDownload.h"
+#include "market/StockFind.h"
 #include "pageframe/QvChildFrame.h"
 #include "resources/Resource.h"
 #include "chartbase/PublicData.h"
@@ -95,7 +96,9 @@ BOOL RunSettingsToolCommand(UINT id, CQvChildFrame* frame) {
     }
     case ID_ARBITRAGE_ANALYSIS: {
       CTLFXdlg dialog(ToolDialogParent(frame));
-      if (CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr) dialog.m_codes[0] = stock->m_code;
+      // The page's stock as the first instrument, when it is one of the market tables'.
+      CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
+      if (stock && FindStockByCode(&stock->m_code, FALSE) == stock) dialog.m_codes[0] = stock->m_code;
       dialog.DoModal();
       return TRUE;
     }

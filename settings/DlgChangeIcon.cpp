@@ -1,5 +1,7 @@
 #include "settings/DlgChangeIcon.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -70,19 +72,27 @@ std::string LinuxPathOfFile(const CString& path) {
   return platform::ResolvePath((LPCSTR)path, resolved, error) ? resolved.linuxPath : std::string();
 }
 
-// The program's entry in the applications menu, written whole, showing the user's icon.
-BOOL WriteUserDesktopEntry(const CString& iconPath) {
-  char self[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const std::string program = LinuxPathOfFile(self), icon = LinuxPathOfFile(iconPath);
-  if (program.empty() || icon.empty()) return FALSE;
+// One argument of an entry's Exec line: quoted, then escaped as entry values are.
+std::string DesktopExecArgument(const std::string& text) {
   std::string quoted = "\"";
-  for (char c : program) {
+  for (char c : text) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+    if (c == '%') quoted += '%';
     quoted += c;
   }
-  quoted += "\"";
-  const std::string entry = "[Desktop Entry]\nVersion=1.0\nType=Application\nName=QvCorvanex\nExec=" + quoted +
+  return quoted + "\"";
+}
+
+// The program's entry in the applications menu, written whole, showing the user's icon: it starts
+// the running program (its file on disk, not the program folder's name) in a window on this data tree.
+BOOL WriteUserDesktopEntry(const CString& iconPath) {
+  char self[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string program = length > 0 ? std::string(self, (size_t)length) : std::string();
+  const std::string tree = LinuxPathOfFile(GetProgramDir()), icon = LinuxPathOfFile(iconPath);
+  if (program.empty() || tree.empty() || icon.empty()) return FALSE;
+  const std::string entry = "[Desktop Entry]\nVersion=1.0\nType=Application\nName=QvCorvanex\nExec=env QV_DISPLAY=sdl " +
+                            DesktopExecArgument("QV_HOME=" + tree) + " " + DesktopExecArgument(program) +
                             "\nIcon=" + icon + "\nTerminal=false\n";
   const CString path = GetUserDesktopEntryPath();
   return !path.IsEmpty() && WriteFileWhole(path, entry.data(), entry.size());

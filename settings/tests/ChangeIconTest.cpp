@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "display/Desktop.h"
@@ -64,6 +66,12 @@ TEST_F(ChangeIconTest, AWholeIconBecomesTheUsersIconOnceAndTheDesktopEntryShowsI
   ASSERT_TRUE(platform::ReadWholeFile(Linux(GetUserDesktopEntryPath()), entry));
   EXPECT_NE(entry.find("Icon=" + Linux(own) + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("Type=Application\n"), std::string::npos) << entry;
+  // It starts this very program on this data tree, in a window.
+  char self[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  EXPECT_NE(entry.find("\"" + std::string(self, (size_t)length) + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=env QV_DISPLAY=sdl \"QV_HOME=" + folder.LinuxPath()), std::string::npos) << entry;
 
   // A second change finds the user's icon there and leaves it.
   folder.Write("red.ico", IconBytes({40}));
