@@ -24,7 +24,7 @@ const platform::DialogItem kPanHouItems[] = {
     {WC_EDIT, IDC_PANHOU_CODE, 50, 8, 150, 13, kPanHouEdit, ""},
     {WC_STATIC, -1, 8, 28, 40, 9, SS_LEFT, "日期:"},
     {WC_EDIT, IDC_PANHOU_DATE, 50, 26, 60, 13, kPanHouEdit | ES_NUMBER, ""},
-    {WC_STATIC, -1, 114, 28, 110, 9, SS_LEFT, "格式：yyyymmdd,如：20060412"},
+    {WC_STATIC, -1, 114, 28, 140, 9, SS_LEFT, "格式：yyyymmdd,如：20060412"},
     {WC_STATIC, -1, 8, 46, 40, 9, SS_LEFT, "开盘:"},
     {WC_EDIT, IDC_PANHOU_OPEN, 50, 44, 60, 13, kPanHouEdit, ""},
     {WC_STATIC, -1, 118, 46, 30, 9, SS_LEFT, "最高:"},
@@ -39,13 +39,13 @@ const platform::DialogItem kPanHouItems[] = {
     {WC_EDIT, IDC_PANHOU_AMOUNT, 150, 80, 60, 13, kPanHouEdit, ""},
     {WC_BUTTON, IDC_PANHOU_SEND, 8, 102, 66, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "修改到服务器"},
     {WC_BUTTON, IDC_PANHOU_CLEAR, 80, 102, 60, 14, WS_TABSTOP, "清空数据"},
-    {WC_BUTTON, IDCANCEL, 160, 102, 50, 14, WS_TABSTOP, "退出"},
+    {WC_BUTTON, IDCANCEL, 196, 102, 50, 14, WS_TABSTOP, "退出"},
 };
 
 UINT RegisterPanHouTemplate() {
   if (!platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_UPDATE_PANHOU))) {
     static const platform::DialogTemplate templates[] = {
-        {IDD_UPDATE_PANHOU, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0, 226, 124,
+        {IDD_UPDATE_PANHOU, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0, 262, 124,
          "修改服务器数据", kPanHouItems, (int)std::size(kPanHouItems), "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);

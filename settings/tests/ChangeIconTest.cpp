@@ -135,6 +135,10 @@ TEST_F(ChangeIconTest, ThePreviewWindowHoldsAReportTabBarOverItsClientArea) {
   bar->GetClientRect(&area);
   EXPECT_EQ(area.Width(), 300);
   EXPECT_EQ(area.Height(), 200);
+  if (const char* out = std::getenv("QV_TEST_OUTPUT")) {
+    platform::desktop::Pump();
+    platform::desktop::SaveWindowPng(preview.m_hWnd, (std::string(out) + "/table-preview.png").c_str());
+  }
   CTablePreviewWnd second;  // the class is registered once
   EXPECT_TRUE(second.Create(CRect(0, 0, 100, 100), &owner, 78));
   second.DestroyWindow();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "chartbase/QvBase.h"
+#include "display/Desktop.h"
 #include "market/tests/MarketFixture.h"
 #include "settings/Stock2HKDlg.h"
 #include "settings/TLFXdlg.h"
@@ -215,6 +216,10 @@ TEST_F(ServerBarEditTest, SendingWithoutAStockOnlyMovesTheFocusAndClearEmptiesEv
   CString date;
   const INT_PTR result = PanHouSteps().Run(dialog, {[&](CUpdatePanHouData& d) {
                                                       d.SetDlgItemText(IDC_PANHOU_DATE, "20060412");
+                                                      // A picture of the editor for the eye, where the run keeps them.
+                                                      if (const char* out = std::getenv("QV_TEST_OUTPUT"))
+                                                        platform::desktop::SaveWindowPng(
+                                                            d.m_hWnd, (std::string(out) + "/server-bar-edit.png").c_str());
                                                       d.GetDlgItem(IDC_PANHOU_OPEN)->SetFocus();
                                                       PanHouSteps::Click(d, IDC_PANHOU_SEND);
                                                       focusOnCode = ::GetFocus() == d.GetDlgItem(IDC_PANHOU_CODE)->m_hWnd;
