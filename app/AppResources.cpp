@@ -32,6 +32,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_SETTINGS_SHEET, "系统设置(&S)..."},
     {MF_STRING, ID_COLOR_SETTINGS, "色彩设置..."},
     {MF_STRING, ID_FONT_SETTINGS, "字体设置..."},
+    {MF_STRING, ID_FONT_ZOOM_OUT, "字体缩小"},
+    {MF_STRING, ID_FONT_ZOOM_IN, "字体放大"},
     {MF_STRING, ID_EXTERNAL_PROGRAM_SETTINGS, "外部程序设置(&E)..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_APP_EXIT, "退出系统(&X)"},
@@ -73,6 +75,9 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_SERVER_CURVE_MONITOR, "服务器曲线监控..."},
     {MF_STRING, ID_SERVER_SCREENING, "系统选股..."},
     {MF_STRING, ID_RESEARCH_SEARCH, "研究报告查询..."},
+    {MF_STRING, ID_AH_COMPARISON, "AH股比价..."},
+    {MF_STRING, ID_ARBITRAGE_ANALYSIS, "套利分析(&T)..."},
+    {MF_STRING, ID_CHANGE_ICON, "更改图标...\tCtrl+Alt+Shift+6"},
     {MF_END, 0, nullptr},
     // The analysis reports, each on the report-analysis page.
     {MF_POPUP, 0, "报表分析(&R)"},

@@ -119,6 +119,8 @@ class CPublicData {
   BOOL IsFontZoomAtLimit(BOOL up) const;
   BOOL StepFontZoom(int step);
   BOOL SaveFontZoom();
+  // What a start reads (the construction does it once).
+  void ReadFontZoom();
 
   // Shared GDI objects; each call replaces the object the previous call returned.
   HFONT CreateFont(LPCSTR face, int size, int style);
@@ -174,7 +176,6 @@ class CPublicData {
  private:
   friend int BuildFormulaEnvironmentV(CPublicData* settings, void* const* extras, int count);
 
-  void ReadFontZoom();
   void BuildColorItems();
   void BuildFontItems();
   void BuildOptionItems();

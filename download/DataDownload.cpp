@@ -572,8 +572,16 @@ void CDataDownload::EnableControls(BOOL enable) {
   set(IDC_DOWNLOAD_TO, pickers);
 }
 
+namespace {
+ServerBarEditor g_serverBarEditor = nullptr;
+}  // namespace
+
+void SetServerBarEditor(ServerBarEditor editor) { g_serverBarEditor = editor; }
+
 void CDataDownload::OnKindChange() {
-  // The server's day-bar editor belongs to the settings dialogs; this dialog only sends its bars.
+  // The editor belongs to the settings dialogs; this dialog only sends its bars.
+  const int kind = SelectedKind();
+  if (kind >= DOWNLOAD_KIND_EDIT_MIN1 && kind <= DOWNLOAD_KIND_EDIT_DAY && g_serverBarEditor) g_serverBarEditor(this, kind);
   EnableControls(TRUE);
 }
 

@@ -105,6 +105,11 @@ struct ServerMarketEntry {
 };
 BOOL ParseServerMarketList(const BYTE* answer, int received, std::vector<ServerMarketEntry>& markets);
 
+class CDataDownload;
+// The server's bar editor of the kinds 109-111, run over the dialog when such a kind is chosen.
+using ServerBarEditor = void (*)(CDataDownload* dialog, int kind);
+void SetServerBarEditor(ServerBarEditor editor);
+
 class CDataDownload : public CTevBaseDialog, public CServerDataOwner {
   DECLARE_DYNAMIC(CDataDownload)
  public:

@@ -1,4 +1,5 @@
 #include "join/SectorAlarmHost.h"
+#include "settings/Stock2HKDlg.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "join/ToolDialogServices.h"
 
@@ -131,6 +132,8 @@ void CSectorAlarmHost::StopAlarmSound() { ::PlaySound(nullptr, nullptr, SND_PURG
 void CSectorAlarmHost::CollectWatchWindows(CPtrArray& windows) {
   if (CWnd* list = GetAlarmListDialog()) windows.Add(list);
 }
+
+void CSectorAlarmHost::CollectComparisonCodes(CPtrArray& codes) { CollectAHComparisonCodes(codes); }
 
 void CSectorAlarmHost::GetExternDllEntries(CStringArray& entries) {
   CPublicData* settings = GetPublicData();

@@ -16,6 +16,8 @@ class CSectorAlarmHost : public CAlarmHost, public CDataWindowHost {
   void PlayAlarmSound(LPCSTR path) override;
   void StopAlarmSound() override;
   void CollectWatchWindows(CPtrArray& windows) override;
+  // The stocks of the open A/H comparison list.
+  void CollectComparisonCodes(CPtrArray& codes) override;
   void DispatchToToolWindows(CommNotice* notice, WPARAM flag) override;
   // The formula data source's list of external DLLs.
   void GetExternDllEntries(CStringArray& entries) override;

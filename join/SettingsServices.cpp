@@ -12,6 +12,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "settings/DlgAddExpPro.h"
 #include "settings/DropColorPalette.h"
+#include "settings/FontZoomStep.h"
 #include "settings/KeyboardSet.h"
 #include "settings/SystemSetProSheet.h"
 #include "settings/TemplateStore.h"
@@ -65,6 +66,7 @@ void LoadStyleTemplates() {
   if (!settings) return;
   ApplyColorFontTemplate("", "", TEMPLATE_COLORS, nullptr);
   ApplyColorFontTemplate("", "", TEMPLATE_FONTS, nullptr);
+  ApplyStoredFontZoom();
   LoadStyleHotKeyTemplate();
 }
 

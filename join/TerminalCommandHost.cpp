@@ -4,6 +4,7 @@
 #include "join/WebViewServices.h"
 #include "join/SettingsDialogs.h"
 #include "join/PageDefinitionDialogs.h"
+#include "join/SettingsToolDialogs.h"
 #include "download/DataDownload.h"
 #include "download/DataDownloadThread.h"
 #include "download/DownloadData.h"
@@ -135,6 +136,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   if (HasWebViewCommand(id)) return RunWebViewCommand(id, frame);
   if (terminal::HasSettingsDialogCommand(id)) return terminal::RunSettingsDialogCommand(id, frame);
   if (terminal::HasChartSettingsDialogCommand(id)) return terminal::RunChartSettingsDialogCommand(id, frame);
+  if (terminal::HasSettingsToolCommand(id)) return terminal::RunSettingsToolCommand(id, frame);
   if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id == ID_PAGE_SAVE_AS) return terminal::RunPageSaveAs(frame);
   if (id == ID_STOCK_CALCULATOR) return ShowInvestCalculator(frame) != nullptr;
@@ -223,7 +225,7 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
          HasInfoBrowseCommand(id) || HasInfoModuleCommand(id) || HasWebViewCommand(id) ||
          terminal::HasSettingsDialogCommand(id) || id == ID_DAILY_TIPS ||
          terminal::HasChartSettingsDialogCommand(id) ||
-         HasServiceDialogCommand(id) || id == ID_INFO_PUBLISH ||
+         HasServiceDialogCommand(id) || id == ID_INFO_PUBLISH || terminal::HasSettingsToolCommand(id) ||
          CDialogHost::HasDialogCommand(id);
 }
 

@@ -1,6 +1,7 @@
 #include "join/TerminalJoin.h"
 #include "join/SettingsDialogs.h"
 #include "join/PageDefinitionDialogs.h"
+#include "join/SettingsToolDialogs.h"
 #include "download/UpdateProgramThread.h"
 #include "join/SectorAlarmHost.h"
 #include "join/SettingsServices.h"
@@ -555,6 +556,7 @@ void BindTerminalModules() {
   BindDownloadServices();
   BindSettingsDialogs();
   BindPageDefinitionDialogs();
+  BindSettingsToolDialogs();
   BindServiceClient();
   terminal::BindWebServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));

@@ -1160,6 +1160,12 @@ BOOL WriteUniteAnalysisStocks() {
   return ok;
 }
 
+// The A/H comparison list: the same companies, as "A code,H code" lines.
+BOOL WriteAHComparisonList() {
+  static const char kLines[] = "600000,00005\r\n600003,00388\r\n600005,00700\r\n";
+  return WriteFileWhole(GetSpecialPath(SF_SETTING) + "HACompare.txt", kLines, sizeof kLines - 1);
+}
+
 // The futures calculator's varieties of the sample's contracts: margin %, fee (per mille or yuan
 // a lot), tons or points a lot, fee mode, T+0 fee and mode.
 BOOL WriteFuturesCalcSettings() {
@@ -1177,7 +1183,8 @@ BOOL WriteFuturesCalcSettings() {
 }
 
 BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
-  BOOL ok = WriteBrokerList() && WriteHongKongStatic() && WriteUniteAnalysisStocks() && WriteFuturesCalcSettings();
+  BOOL ok = WriteBrokerList() && WriteHongKongStatic() && WriteUniteAnalysisStocks() && WriteAHComparisonList() &&
+            WriteFuturesCalcSettings();
   const struct {
     WORD market;
     const char* name;

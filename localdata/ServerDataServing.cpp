@@ -10,13 +10,14 @@
 #include "localdata/PacketField.h"
 #include "localdata/Records.h"
 #include "market/MarketTable.h"
+#include "market/StockFind.h"
 
 namespace {
 
 using Packet = std::vector<uint8_t>;
 
 constexpr uint16_t kServerData = 0x0403, kNotice = 0x0104;
-constexpr uint16_t kOpDownload = 1, kOpCurrentDay = 4, kOpList = 0x80;
+constexpr uint16_t kOpDownload = 1, kOpModify = 2, kOpCurrentDay = 4, kOpList = 0x80;
 constexpr uint16_t kAnswerDayBars = 1, kAnswerBars = 8, kAnswerMarkets = 0x80, kAnswerFile = 4, kAnswerFinished = 0x1000;
 constexpr uint32_t kPeriodTrend = 0x304;
 // A history trend record: the day head's first 120 bytes, the rest of a 170-byte head with the
@@ -194,6 +195,34 @@ void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vec
   out.push_back(ServerFileAnswer(request, name("bourseinfo"), bourse));
   out.push_back(ServerFileAnswer(request, name("initinfo"), initInfo));
   out.push_back(ServerFileAnswer(request, name("other"), other));
+
+// A modify request: the code at 46, the byte count at 304 and the bars from 308 replace (or join)
+// the bars of the same time in the code's file, which is written whole.
+constexpr size_t kModifyBars = 308;
+Packet ModifyBars(const uint8_t* request, size_t length) {
+  const uint32_t period = Field<uint32_t>(request, 22);
+  const CodeInfo code = Field<CodeInfo>(request, 46);
+  const uint32_t bytes = Field<uint32_t>(request, 304);
+  const CString path = BarFile(code, period);
+  if (path.IsEmpty() || bytes == 0 || bytes % sizeof(KLineRecord) != 0 || bytes > kMaxEntries * sizeof(KLineRecord) ||
+      kModifyBars + bytes > length)
+    return Notice(request, "修改服务器数据的请求不完整，未作修改。");
+  const CStockInfo* stock = FindStockByCode(&code, FALSE);
+  if (!stock || stock->m_code.wMarketType != code.wMarketType) return Notice(request, "没有这个代码，未作修改。");
+  std::vector<KLineRecord> bars;
+  // A file that cannot be read whole is left as it is rather than replaced by the new bars alone.
+  if (::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES && !ReadKLineFile(path, bars))
+    return Notice(request, "服务器数据文件已损坏，未作修改。");
+  for (uint32_t i = 0; i < bytes / sizeof(KLineRecord); ++i) {
+    KLineRecord bar = Field<KLineRecord>(request, (int)(kModifyBars + i * sizeof(KLineRecord)));
+    if (bar.nTime <= 0) continue;
+    auto at = std::lower_bound(bars.begin(), bars.end(), bar.nTime,
+                               [](const KLineRecord& r, int time) { return r.nTime < time; });
+    if (at != bars.end() && at->nTime == bar.nTime) *at = bar;
+    else bars.insert(at, bar);
+  }
+  if (!WriteKLineFile(path, bars.data(), (int)bars.size())) return Notice(request, "服务器数据写入失败，未作修改。");
+  return Notice(request, "服务器数据已修改。");
 }
 
 }  // namespace
@@ -210,10 +239,15 @@ std::vector<Packet> ServeServerData(const uint8_t* request, size_t length) {
   const uint32_t period = Field<uint32_t>(request, 22);
   const uint32_t n = Field<uint32_t>(request, 42);
   if (n > kMaxEntries || kRequestHead + 8 * (size_t)n > length) return out;
+  if (op == kOpModify && (period == 0x10 || period == 0x30 || period == 0xC0)) {
+    out.push_back(ModifyBars(request, length));
+    out.push_back(AnswerHead(request, 18, kAnswerFinished));
+    return out;
+  }
   const bool bars = op == kOpDownload && (period == 0x10 || period == 0x30 || period == 0xC0);
   const bool trends = op == kOpDownload && period == kPeriodTrend;
   if (!bars && !trends && op != kOpCurrentDay) {
-    out.push_back(Notice(request, "本站只提供历史数据和当日数据的下载，不接受修改或删除数据。"));
+    out.push_back(Notice(request, "本站只提供历史数据和当日数据的下载，不接受删除数据。"));
     out.push_back(AnswerHead(request, 18, kAnswerFinished));
     return out;
   }

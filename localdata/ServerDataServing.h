@@ -2,8 +2,10 @@
 // The station's side of the server data requests (type 0x0403) of the download dialogs: the list
 // of its markets; each requested stock's day, five-minute and one-minute history bars, or its
 // stored trend days, from its own store, one answer a stock; a whole market's current-day files,
-// one answer a file; then the end of the download. Requests to change or delete the station's
-// data are answered with a notice that the station does not take them.
+// one answer a file; then the end of the download. A modify request's bars replace the bars of
+// the same time in the stock's file (written whole; a damaged file is left as it is), and a notice
+// says how it went. Requests to delete the station's data are answered with a notice that the
+// station does not take them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

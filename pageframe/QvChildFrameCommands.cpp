@@ -238,6 +238,9 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView);
     if (commands && (commands->GetPageType() == 105 || commands->GetPageType() == 96))
       pageView->PostMessage(WM_KEYDOWN, id == ID_FONT_ZOOM_OUT ? VK_DOWN : VK_UP, 0);
+    else
+      // Elsewhere they step the font zoom, whose fonts the settings layer makes.
+      Host<CDialogHost>().RunDialogCommand(id, this);
     return;
   }
   if (id >= ID_INDICATOR_LIST_TREND && id <= ID_INDICATOR_LIST_VOLUME) {

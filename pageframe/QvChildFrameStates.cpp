@@ -278,7 +278,9 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                        InList((int)id, {ID_DATA_DOWNLOAD, ID_DATA_MAINTENANCE, ID_AUTO_UPDATE}) ||
                        // The broker's reservations and research-report search are the service's,
                        // whatever page is in front.
-                       id == ID_INFO_PROVIDER_SETTINGS || id == ID_RESEARCH_SEARCH;
+                       id == ID_INFO_PROVIDER_SETTINGS || id == ID_RESEARCH_SEARCH ||
+                       // The program's icon and the arbitrage formula of two instruments neither.
+                       id == ID_CHANGE_ICON || id == ID_ARBITRAGE_ANALYSIS;
   const bool ownRule = anyPage || InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();

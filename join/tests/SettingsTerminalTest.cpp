@@ -37,8 +37,8 @@ class SettingsTerminalTest : public terminal_testing::TerminalTest {
 
   void SetUp() override {
     TerminalTest::SetUp();
-    // The two small dialogs the pages use come with another part of the sheet; until then the
-    // test answers for them as the user would.
+    // The two small dialogs the pages open (the input box and the hot-key entry, driven by keys in
+    // their own tests) are answered here as the user would.
     SettingsPageHooks& hooks = GetSettingsPageHooks();
     hooks.inputBox = [](LPCSTR, LPCSTR, LPCSTR, const CStringArray*) -> CString { return "我的键盘"; };
     hooks.editHotKey = [](CWnd*, LPCSTR, HotKeyAction* action) -> BOOL {
@@ -188,4 +188,57 @@ TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) 
   EXPECT_FALSE(common) << (LPCSTR)madeCommon << " is still common after the restart";
   EXPECT_EQ(GetFormulaMapCount(), keptCommon);
   Shot("after-restart");
+}
+
+// 字体放大 of the 系统 menu: every font grows by a step at once, the step is kept, and the next
+// start makes its fonts at that size; 字体缩小 brings them back.
+TEST_F(SettingsTerminalTest, TheFontZoomStepsFromTheMenuAndSurvivesARestart) {
+  ASSERT_TRUE(Start());
+  CPublicData* settings = GetPublicData();
+  ASSERT_FLOAT_EQ(settings->GetFontZoom(), 1.0f);
+  // The built-in sizes, and the size each font has at a zoom: truncated as the font sets do.
+  struct Sized {
+    short id;
+    LONG height;
+  };
+  std::vector<Sized> builtIn;
+  CPtrArray& defaults = settings->GetDefaultFontItems();
+  for (INT_PTR i = 0; i < defaults.GetSize(); ++i) {
+    auto* item = static_cast<CFontItem*>(defaults[i]);
+    LOGFONT font{};
+    if (item && item->font && item->font->GetLogFont(&font) && font.lfHeight != 0) builtIn.push_back({item->id, font.lfHeight});
+  }
+  ASSERT_FALSE(builtIn.empty());
+  auto expectSizes = [&](float zoom, const char* when) {
+    for (const Sized& s : builtIn) {
+      CFontItem* live = settings->GetFontItem(s.id);
+      LOGFONT font{};
+      ASSERT_TRUE(live && live->font && live->font->GetLogFont(&font)) << s.id;
+      EXPECT_EQ(font.lfHeight, (LONG)(s.height * zoom)) << when << " font " << s.id;
+    }
+  };
+  EXPECT_TRUE(Offered(ID_FONT_ZOOM_IN));
+  Shot("zoom-before");
+  app->m_pMainWnd->PostMessage(WM_COMMAND, ID_FONT_ZOOM_IN, 0);
+  Settle();
+  EXPECT_FLOAT_EQ(settings->GetFontZoom(), 1.1f);
+  expectSizes(1.1f, "at once");
+  Shot("zoom-in");
+
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  // A new process: the built-in fonts and a zoom of 1.0 until the stored one is read.
+  settings->StepFontZoom(0);
+  settings->RestoreDefaults();
+  expectSizes(1.0f, "between");
+  settings->ReadFontZoom();
+  ASSERT_TRUE(Start());
+  EXPECT_FLOAT_EQ(settings->GetFontZoom(), 1.1f);
+  expectSizes(1.1f, "after the restart");
+  Shot("zoom-after-restart");
+
+  app->m_pMainWnd->PostMessage(WM_COMMAND, ID_FONT_ZOOM_OUT, 0);
+  Settle();
+  EXPECT_FLOAT_EQ(settings->GetFontZoom(), 1.0f);
+  expectSizes(1.0f, "zoomed out");
 }

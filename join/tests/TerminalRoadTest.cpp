@@ -2557,7 +2557,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
       {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
-      {"CDataWindowHost", "CollectComparisonCodes", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {

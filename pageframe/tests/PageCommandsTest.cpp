@@ -1013,7 +1013,7 @@ TEST_F(PageCommandsTest, SectorCommandsGoToThePageViewAndRankingsToTheReportPage
   EXPECT_EQ(commands->blockCommands.size(), 1u);
 }
 
-TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOptions) {
+TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnItsPagesTheFontZoomElsewhereAndPassFigureOptions) {
   commands->pageType = 96;
   Command(28773);
   commands->pageType = 144;
@@ -1021,6 +1021,9 @@ TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOpt
   PumpMessages();
   ASSERT_EQ(commands->seen.size(), 1u);
   EXPECT_EQ(commands->seen[0].wParam, (WPARAM)VK_DOWN);
+  // Off the chart pages the same command steps the font zoom, which the host's settings layer does.
+  EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{28774});
+  commandHost.dialogs.clear();
   Command(29180);
   EXPECT_EQ(commands->figureCommands, std::vector<UINT>{29180});
   // The sector hot-spot page opens as a page of its template, not as a dialog of the host.
