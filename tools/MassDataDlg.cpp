@@ -130,7 +130,11 @@ BOOL CDlgMassData::OnApply() {
 BOOL CDlgMassData::PreTranslateMessage(MSG* msg) {
   const HWND lower = ::GetDlgItem(m_hWnd, IDC_MASS_LOWER), upper = ::GetDlgItem(m_hWnd, IDC_MASS_UPPER);
   // The class edits keep their keys (Enter and the arrows stay in the edit).
-  if (msg->hwnd && (msg->hwnd == lower || msg->hwnd == upper)) return CTevBaseDialog::PreTranslateMessage(msg);
+  if (msg->hwnd && (msg->hwnd == lower || msg->hwnd == upper)) {
+    // Enter would press 关闭 through the dialog manager: the edit has it.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_RETURN) return FALSE;
+    return CTevBaseDialog::PreTranslateMessage(msg);
+  }
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && msg->wParam != VK_ESCAPE && m_pGrid &&
       ::IsWindow(m_pGrid->m_hWnd)) {
     if (msg->message == WM_KEYDOWN) {

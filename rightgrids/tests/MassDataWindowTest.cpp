@@ -20,6 +20,8 @@ struct MassDataWindowTest : RightGridFixture {
 
   void SetUp() override {
     RightGridFixture::SetUp();
+    // The window finds its grid by the class name, as the right grids' registration lists it.
+    AfxClassInit(RUNTIME_CLASS(CGridMassData));
     app = std::make_unique<CWinApp>("Merowlind");
     profile = folder.WindowsPath() + "\\Merowlind.ini";
     free((void*)app->m_pszProfileName);
@@ -60,6 +62,13 @@ TEST_F(MassDataWindowTest, OneWindowHostsItsGridAboveTheClassFieldsUntilItIsClos
   EXPECT_EQ(gridRect.bottom, editRect.top - 24);
   EXPECT_EQ(Edit(window, IDC_MASS_LOWER), "4");
   EXPECT_EQ(Edit(window, IDC_MASS_UPPER), "8");
+  // Keys: Enter in a class edit stays there (it does not press 关闭); a key elsewhere goes to the grid.
+  MSG enter{window->GetDlgItem(IDC_MASS_LOWER)->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_FALSE(window->PreTranslateMessage(&enter));
+  EXPECT_TRUE(::IsWindow(window->m_hWnd));
+  MSG down{window->GetDlgItem(IDC_MASS_DATA_APPLY)->m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {0, 0}};
+  window->PreTranslateMessage(&down);
+  EXPECT_EQ(::GetFocus(), grid->m_hWnd);
   // A second command only brings the same window up: its grid keeps its classes.
   grid->SetClasses(10, 25);
   EXPECT_EQ(Open(), window);
@@ -91,7 +100,7 @@ TEST_F(MassDataWindowTest, OnlyAValidChangedPairIsAppliedAndStored) {
   ASSERT_NE(grid, nullptr);
   for (const auto& c : cases) {
     const SHORT before[2] = {grid->GetClassBlock().lower, grid->GetClassBlock().upper};
-    platform::ModalWatch watch;
+    platform::ModalWatch watch{platform::ModalWatch::Ending::Ok};
     Type(window, c.lower, c.upper);
     const BOOL applied = window->OnApply();
     const std::string what = std::string(c.lower) + "-" + c.upper;

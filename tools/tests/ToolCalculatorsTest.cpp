@@ -129,7 +129,7 @@ TEST_F(ToolDialogsTest, TheCalculatorButtonStartsTheConfiguredProgramOrIsGrayed)
   const std::string program = folder.WindowsPath() + "\\calculator";
   const std::string marker = folder.LinuxPath() + "/started";
   {
-    FILE* script = fopen((folder.LinuxPath() + "/calculator").c_str(), "w");
+    FILE* script = fopen((folder.LinuxPath() + "/calculator").c_str(), "wb");
     ASSERT_NE(script, nullptr);
     fprintf(script, "#!/bin/sh\necho \"$#\" > '%s'\n", marker.c_str());
     fclose(script);
@@ -139,7 +139,7 @@ TEST_F(ToolDialogsTest, TheCalculatorButtonStartsTheConfiguredProgramOrIsGrayed)
   EXPECT_EQ(std::string(found), folder.LinuxPath() + "/calculator");
   EXPECT_TRUE(FindCalculatorProgram((folder.WindowsPath() + "\\no-such-calculator").c_str()).IsEmpty());
   EXPECT_FALSE(StartCalculatorProgram(CString()));
-  ASSERT_TRUE(StartCalculatorProgram(found));
+  ASSERT_TRUE(StartCalculatorProgram(found)) << ::GetLastError();
   std::string started;
   for (int i = 0; i < 500 && started.empty(); ++i) {
     if (FILE* f = fopen(marker.c_str(), "r")) {
