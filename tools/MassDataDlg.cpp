@@ -142,7 +142,9 @@ BOOL CDlgMassData::PreTranslateMessage(MSG* msg) {
       return m_pGrid->PreTranslateMessage(msg);
     }
     if (msg->wParam == VK_RETURN) {
-      m_pClasses->OpenFocusStock();
+      // Once per Enter, on its character: a key-up alone (the Enter that closed a message box
+      // over the window) opens nothing.
+      if (msg->message == WM_CHAR) m_pClasses->OpenFocusStock();
       return TRUE;
     }
   }
