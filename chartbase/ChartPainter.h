@@ -38,14 +38,19 @@ struct MarginSpec {
   int third = 0;
 };
 
-// One entry of a title strip or legend.
+// One entry of a title strip or legend: its own copy of the text, and the value drawn after it (0:
+// none).
 struct LegendItem {
-  LPCSTR name = nullptr;
+  CString name;
   double value = 0;
   COLORREF color = 0;
   short decimals = 0;
   BYTE flags = 0;  // 1 arrow before the value, 2 highlighted name
 };
+
+// Builds an item in `storage` (raw memory the caller releases with the item's destructor) from its
+// five parts; the item keeps its own copy of the text. The item.
+LegendItem* CopyTrendDayItem(void* storage, CString text, double value, int color, short decimals, char flags);
 
 // What the bar glyphs keep across the bars of one pass.
 struct GlyphState {

@@ -1,6 +1,7 @@
 // The painter's drawing primitives: lines, dotted grid lines, the grid, axis lines, anchored text,
 // signal marks, title buttons, event icons, title strips and the shape hit test.
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "chartbase/ChartDC.h"
@@ -525,7 +526,7 @@ static int DrawStripEntries(CChartPainter& p, const LegendItem* const* items, in
   for (int i = 0; i < count && items[i]; ++i) {
     const LegendItem& item = *items[i];
     dc->SetTextColor(item.color);
-    const char* name = item.name ? item.name : "";
+    const char* name = item.name;
     const CSize nameSize = dc->GetTextExtent(name, (int)strlen(name));
     if (x + nameSize.cx + 4 + 16 > end) break;
     if (item.flags & 2) {
@@ -558,6 +559,16 @@ static int DrawStripEntries(CChartPainter& p, const LegendItem* const* items, in
   p.SetTextAlign(oldH, oldV);
   if (oldFont) dc->SelectObject(oldFont);
   return x;
+}
+
+LegendItem* CopyTrendDayItem(void* storage, CString text, double value, int color, short decimals, char flags) {
+  auto* item = new (storage) LegendItem;
+  item->name = text;
+  item->value = value;
+  item->color = (COLORREF)color;
+  item->decimals = decimals;
+  item->flags = (BYTE)flags;
+  return item;
 }
 
 int CChartPainter::DrawTitleTabs(const LegendItem* items, int count) {

@@ -55,6 +55,9 @@ constexpr int FIGURE_MENU_OVERLAY = 26080;
 constexpr int FIGURE_ACTION_STATISTICS = 28716;
 constexpr int FIGURE_ACTION_EDIT_DATA = 28729;
 constexpr int FIGURE_ACTION_LINE_LIST = 30101;
+// The parameter dialogs of the Gann figures (OpenParamDialog): the square's and the hexagon's record.
+constexpr int FIGURE_PARAM_GANN_SQUARE = 112;
+constexpr int FIGURE_PARAM_GANN_HEXAGON = 113;
 // Action 4109: the broker dialog for a seat picked in a panel (its 4 characters).
 constexpr int FIGURE_ACTION_BROKER_SEAT = 0x100D;
 // Action 40003: the history window opens the record's day.

@@ -119,6 +119,8 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   virtual int HostQuery2() { return 0; }
   virtual int GetOwnerId() { return 0; }
   virtual HWND GetHostWindow() { return nullptr; }
+  // A figure's parameter record edited in its dialog (FIGURE_PARAM_*): 1 when the user confirmed.
+  virtual int OpenParamDialog(int kind, void* record) { return 0; }
   // A rectangle of the objects' coordinates in the host window's pixels; the same without a
   // mapping of its own.
   virtual void LogicalToDevice(RECT*) {}

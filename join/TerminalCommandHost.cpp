@@ -54,6 +54,7 @@
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridPhaseReport.h"
 #include "settings/ProgressDlg.h"
+#include "pageframe/HistoryWindow.h"
 #include "tools/HisBuySellDateDlg.h"
 #include "tools/MassSettingDlg.h"
 #include "globals/Messages.h"
@@ -167,6 +168,7 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 }
 
 BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) {
+  if (RunToolFigureDialog(id, object, view, answer)) return TRUE;
   if (id == FIGURE_ACTION_ADVANCED_ADJUST) {
     // 高级复权 of a chart: the ex-rights of the chart's stock.
     auto* stock = static_cast<CStockInfo*>(object);
@@ -606,6 +608,11 @@ int CTerminalCommandHost::EditLargeOrderClasses(CWnd* parent, SHORT* lower, SHOR
 }
 
 BOOL CTerminalCommandHost::ChooseBidAskDate(CWnd* parent, int& date) { return RunHisBuySellDateDialog(parent, date); }
+// The history window's day: the same date dialog over the history window.
+BOOL CTerminalCommandHost::ChooseHistoryDate(int& date) {
+  CWnd* history = GetHistoryMainWnd(FALSE);
+  return RunHisBuySellDateDialog(history && ::IsWindow(history->m_hWnd) ? history : AfxGetMainWnd(), date);
+}
 
 CProgressWindowLink* CTerminalCommandHost::CreateProgressWindow(CWnd* owner) {
   auto* window = new CProgressWindow(owner);

@@ -73,6 +73,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int EditLargeOrderClasses(CWnd* parent, SHORT* lower, SHORT* upper) override;
   // 选择日期 of the bid/ask detail page.
   BOOL ChooseBidAskDate(CWnd* parent, int& date) override;
+  BOOL ChooseHistoryDate(int& date) override;
   // The waiting window of the calculation jobs and the sector statistics.
   CProgressWindowLink* CreateProgressWindow(CWnd* owner) override;
   BOOL HasFormulaPlugin() override;

@@ -10,6 +10,9 @@ namespace terminal {
 
 BOOL HasToolDialogCommand(UINT id);
 BOOL RunToolDialogCommand(UINT id, CQvChildFrame* frame);
+// The figure requests these dialogs serve (the Gann parameters, the large-order window): TRUE with
+// the answer when the request is one of them.
+BOOL RunToolFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer);
 // A broker seat picked in a panel (4 characters): 1 with the broker dialog shown, -1 when no
 // broker has the seat.
 int ShowBrokerSeatDialog(CWnd* frame, const char* seat);

@@ -294,6 +294,8 @@ class CViewCutPage : public CQvBaseView,
   // A dialog a figure asks for, opened by the command host: its answer (1 when it has none), 0
   // when the host has no such dialog.
   INT_PTR RunFigureDialog(int action, void* object);
+  // The Gann parameter dialogs of the command host, parented to this view.
+  int OpenParamDialog(int kind, void* record) override;
   // The popup menu of a figure (indicator, main chart, overlay) at the cursor; 0 without it.
   int ShowFigureMenu(int menuId);
   // Command 30018: shows or hides the trading window, made once for the page's main view.
@@ -362,6 +364,8 @@ class CViewCutPage : public CQvBaseView,
   void MarkOwnSectorItem(CMenu* popup);
   void OnFigureCommand(UINT id);
   void OnTrendViewCommand(UINT id);
+  // 大单...: the one large-order window, a window of the command host.
+  void OnMassDataCommand();
   // The right-panel commands of the page's menus go to the panel beside the page (its peer view).
   void OnPeerPanelCommand(UINT id);
   void OnUpdatePeerPanelCommand(UINT id, CCmdUI* pCmdUI);

@@ -137,6 +137,12 @@ INT_PTR CViewCutPage::ExecuteFigureAction(int action, void* object) {
   }
 }
 
+int CViewCutPage::OpenParamDialog(int kind, void* record) {
+  if ((kind != FIGURE_PARAM_GANN_SQUARE && kind != FIGURE_PARAM_GANN_HEXAGON) || !record) return 0;
+  INT_PTR confirmed = 0;
+  return Host<CDialogHost>().RunFigureDialog((UINT)kind, record, this, &confirmed) && confirmed == 1 ? 1 : 0;
+}
+
 INT_PTR CViewCutPage::RunFigureDialog(int action, void* object) {
   // The dialogs belong to the command host; without one the entry that asked is grayed.
   INT_PTR answer = 0;

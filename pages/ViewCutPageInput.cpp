@@ -16,6 +16,7 @@
 #include "pages/ViewCutPage.h"
 #include "chartbase/FigureActions.h"
 #include "chartbase/IntradayDayPane.h"
+#include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
@@ -512,6 +513,10 @@ void CViewCutPage::OnPageRangeCommand(UINT id) {
 }
 
 void CViewCutPage::OnUpdateDetailCommand(UINT, CCmdUI* pCmdUI) {
+  if (pCmdUI->m_nID == ID_MASS_DATA_WINDOW) {
+    pCmdUI->Enable(Host<CDialogHost>().HasDialogCommand(ID_MASS_DATA_WINDOW));
+    return;
+  }
   if (GetItem()->category == 144 && (pCmdUI->m_nID == 28402 || pCmdUI->m_nID == 28407)) pCmdUI->Enable(FALSE);
 }
 

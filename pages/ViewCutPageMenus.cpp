@@ -353,6 +353,8 @@ void CViewCutPage::OnTrendViewCommand(UINT id) {
   Invalidate();
 }
 
+void CViewCutPage::OnMassDataCommand() { RunFigureDialog(ID_MASS_DATA_WINDOW, nullptr); }
+
 void CViewCutPage::OnMaGroupCommand(UINT id) {
   const int index = (int)id - 29233;
   if (index < 0 || index > 9) return;

@@ -91,6 +91,7 @@ enum : unsigned {
   ID_TREND_VIEW_VOLUME_RATIO = 28404, // 量比指标
   ID_TREND_VIEW_BUY_SELL = 28405,     // 买卖力道
   ID_TREND_VIEW_OPEN_INTEREST = 28406,  // 总持指标
+  ID_MASS_DATA_WINDOW = 28408,        // 大单... (the large-order window)
   // Information commands, 28490 to 28691.
   ID_INFO_COMMAND_FIRST = 28490,
   ID_BROWSER = 28490,                 // 浏览器 (Ctrl+F10)

@@ -96,13 +96,15 @@ WORD MassRequestMarket(WORD type) {
 
 CGridMassData::CGridMassData() {
   SetDisplayName("[个股-右小图单]");
-  SHORT lower = 4, upper = 6;
+  int lower = 4, upper = 8;
   if (CWinApp* app = AfxGetApp()) {
-    lower = (SHORT)app->GetProfileInt("UserData", "MassClassBegin", 4);
-    upper = (SHORT)app->GetProfileInt("UserData", "MassClassEnd", 8);
+    lower = (int)app->GetProfileInt("UserData", "MassClassBegin", 4);
+    upper = (int)app->GetProfileInt("UserData", "MassClassEnd", 8);
   }
-  m_block.lower = lower;
-  m_block.upper = upper;
+  // A stored pair the class dialogs would refuse (one past 16 bits would wrap) gives the defaults.
+  if (CheckMassClasses(lower, upper)) lower = 4, upper = 8;
+  m_block.lower = (SHORT)lower;
+  m_block.upper = (SHORT)upper;
 }
 
 CGridMassData::~CGridMassData() {
@@ -394,11 +396,17 @@ void CGridMassData::OnLButtonDblClk(UINT flags, CPoint point) {
     int record[7] = {0, WM_KEYDOWN, VK_RETURN, 0, 0, 0, 0};
     if (host->SendMessage(g_nMsgParent, (WPARAM)this, (LPARAM)record)) return;
   }
-  CFrameWnd* frame = GetActiveChildFrame();
-  if (frame == nullptr) return;
+  OpenRowStock(row);
+}
+
+BOOL CGridMassData::OpenFocusStock() { return OpenRowStock(GetFocusStock()); }
+
+BOOL CGridMassData::OpenRowStock(const CStockInfo* row) {
+  CFrameWnd* frame = row ? GetActiveChildFrame() : nullptr;
+  if (frame == nullptr) return FALSE;
   // The row holds a copy: the market tables' own record is the one pages show.
   CStockInfo* stock = FindStockByCode(&row->m_code, FALSE);
-  if (stock == nullptr) return;
+  if (stock == nullptr) return FALSE;
   StockScope scope;
   scope.Clear();
   scope.SetCode(&stock->m_code);
@@ -406,9 +414,10 @@ void CGridMassData::OnLButtonDblClk(UINT flags, CPoint point) {
     // A sector index opens its sector's report (by the sector's name) rather than a chart.
     scope.SetName(CString(stock->m_szName, (int)strnlen(stock->m_szName, sizeof stock->m_szName)));
     frame->SendMessage(g_nMsgCompileDragData, 0x1005, (LPARAM)&scope);
-    return;
+    return TRUE;
   }
   frame->SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
+  return TRUE;
 }
 
 // ---- the pane

@@ -8,6 +8,7 @@
 
 #include "grid/reports/GridAnalysis.h"
 #include "rightgrids/RightGridContainers.h"
+#include "tools/MassDataDlg.h"
 
 #pragma pack(push, 1)
 // The class block a large-order request carries and its answer echoes.
@@ -29,7 +30,7 @@ enum : int {
   MASS_CLASS_BUTTON = 4097,
 };
 
-class CGridMassData : public CGridReportAnalysisBase {
+class CGridMassData : public CGridReportAnalysisBase, public CMassClassGrid {
   DECLARE_DYNCREATE(CGridMassData)
 
  public:
@@ -56,6 +57,12 @@ class CGridMassData : public CGridReportAnalysisBase {
 
   MassClassBlock& GetClassBlock() { return m_block; }
   void SetClasses(SHORT lower, SHORT upper);
+  // The large-order window's view of the grid.
+  SHORT* GetClassPair() override { return &m_block.lower; }
+  void SendClassRequests() override { Reload(2); }
+  BOOL OpenFocusStock() override;
+  // Opens a row's stock in the page in front (a sector index opens its sector's report).
+  BOOL OpenRowStock(const CStockInfo* row);
   WORD GetLastMarket() const { return (WORD)m_lastMarket; }
   int GetRowRecordCount() const { return (int)m_records.size(); }
   // The stock of the shown pane (the container's), or the page's.

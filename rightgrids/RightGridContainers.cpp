@@ -418,5 +418,7 @@ void RegisterRightGrids() {
   AfxClassInit(RUNTIME_CLASS(CGridPhaseReport));
   AfxClassInit(RUNTIME_CLASS(CGridMajorIndexDetail));
   AfxClassInit(RUNTIME_CLASS(CGridHisBuySellOrder));
+  // The large-order window of the tool dialogs makes its grid by the class name.
+  AfxClassInit(RUNTIME_CLASS(CGridMassData));
   RegisterDragImageWindow();
 }

@@ -129,17 +129,28 @@ void AddKeepingRange(int& sum, int& multiplier, long long v) {
 
 }  // namespace
 
+BOOL IsWholeSeriesTime(int time) { return time == 0 || time == -1; }
+
+int BarTimeToDate(int time, BOOL dayBased) {
+  if (IsWholeSeriesTime(time)) return 0;
+  if (dayBased) return time;
+  const DWORD stamp = (DWORD)time;
+  return (int)((stamp / 100000000u + 1990) * 10000 + stamp / 1000000u % 100 * 100 + stamp / 10000u % 100);
+}
+
 KLineRangeStatistics ComputeKLineStatistics(const KLineRecord* bars, int count, int start, int end) {
   KLineRangeStatistics s;
   if (!bars || count <= 0) return s;
-  if (start <= 0) start = bars[0].nTime, end = bars[count - 1].nTime;
+  // Minute stamps of the years from 2012 on pass the int32 range: bar times compare unsigned, and
+  // only 0 and -1 (the opener's unset value) mean the whole series.
+  if (IsWholeSeriesTime(start)) start = bars[0].nTime, end = bars[count - 1].nTime;
   s.start = start, s.end = end;
   int first = 0;
-  while (first < count && bars[first].nTime < start) ++first;
+  while (first < count && (DWORD)bars[first].nTime < (DWORD)start) ++first;
   if (first == count) first = 0;
   int stop = count;
   for (int i = count - 1; i >= 0; --i)
-    if (bars[i].nTime <= end) {
+    if ((DWORD)bars[i].nTime <= (DWORD)end) {
       stop = i + 1;
       break;
     }

@@ -54,7 +54,7 @@ void VolumeClassShares(const TickStatistics& s, int shares[5]);
 
 struct KLineRecord;
 
-// The K-line kind's figures over the bars whose packed time lies in [start, end] (start 0 or less:
+// The K-line kind's figures over the bars whose packed time lies in [start, end] (start 0 or -1:
 // the whole series). Sums count volume and amount as int32 and go over to thousands when a sum
 // would pass the int32 range.
 struct KLineRangeStatistics {
@@ -64,6 +64,12 @@ struct KLineRangeStatistics {
   int volumeSum = 0, volumeMultiplier = 1;
   int amountSum = 0, amountMultiplier = 1;
 };
+// A K-line range bound that stands for the whole series (unset).
+BOOL IsWholeSeriesTime(int time);
+// The date (YYYYMMDD) of a packed bar time: a day bar's own, a minute bar's (YYMMDDHHMM, years
+// from 1990) day. 0 for a time of 0 or less.
+int BarTimeToDate(int time, BOOL dayBased);
+
 KLineRangeStatistics ComputeKLineStatistics(const KLineRecord* bars, int count, int start, int end);
 
 // How the ten value texts of the K-line kind are made for a stock.

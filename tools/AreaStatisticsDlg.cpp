@@ -17,6 +17,7 @@
 #include "market/Packets.h"
 #include "pageframe/FrameUtilities.h"
 #include "pageframe/QvChildFrame.h"
+#include "settings/DateRangeDlg.h"
 #include "win32/Dialogs.h"
 #include "win32/PickerControls.h"
 
@@ -74,6 +75,7 @@ std::vector<DialogItem> MakeKLineItems() {
   }
   items.push_back({WC_STATIC, -1, 10, 100, 36, 8, SS_LEFT, "K线数目"});
   items.push_back({WC_STATIC, IDC_AREA_KLINE_COUNT, 48, 98, 70, 12, kValue, ""});
+  items.push_back({WC_BUTTON, IDC_AREA_STAGE_RANK, 124, 116, 50, 14, WS_TABSTOP, "阶段排名"});
   items.push_back({WC_BUTTON, IDCANCEL, 182, 116, 50, 14, WS_TABSTOP, "关闭"});
   return items;
 }
@@ -92,9 +94,10 @@ void RegisterTemplate() {
 }
 
 // YYMMDDHHMM (YY from 1990) of a minute bar as "MM/DD HH:MM".
-CString MinuteStampText(int stamp) {
+CString MinuteStampText(int time) {
+  const DWORD stamp = (DWORD)time;
   CString text;
-  text.Format("%02d/%02d %02d:%02d", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+  text.Format("%02u/%02u %02u:%02u", stamp / 1000000u % 100, stamp / 10000u % 100, stamp / 100u % 100, stamp % 100);
   return text;
 }
 
@@ -109,6 +112,7 @@ CString Price(const char* format, double value) {
 BEGIN_MESSAGE_MAP(CAreaStatisticsDlg, CTevBaseDialog)
   ON_WM_PAINT()
   ON_BN_CLICKED(IDC_AREA_MODIFY, OnModify)
+  ON_BN_CLICKED(IDC_AREA_STAGE_RANK, OnStageRank)
   ON_NOTIFY(TCN_SELCHANGE, IDC_AREA_TABS, OnTabChange)
   ON_NOTIFY(DTN_DATETIMECHANGE, IDC_AREA_KLINE_START_PICK, OnStartPicked)
   ON_NOTIFY(DTN_DATETIMECHANGE, IDC_AREA_KLINE_END_PICK, OnEndPicked)
@@ -199,7 +203,7 @@ int CAreaStatisticsDlg::PickedDate(int id) const {
 
 void CAreaStatisticsDlg::RefreshKLine() {
   if (m_bDayBased && m_nBarCount > 0) {
-    if (m_nKLineStart <= 0) m_nKLineStart = m_pBars[0].nTime, m_nKLineEnd = m_pBars[m_nBarCount - 1].nTime;
+    if (IsWholeSeriesTime(m_nKLineStart)) m_nKLineStart = m_pBars[0].nTime, m_nKLineEnd = m_pBars[m_nBarCount - 1].nTime;
     if (!m_bPickersSet) {
       SetPicker(IDC_AREA_KLINE_START_PICK, m_nKLineStart);
       SetPicker(IDC_AREA_KLINE_END_PICK, m_nKLineEnd);
@@ -450,6 +454,23 @@ void CAreaStatisticsDlg::ApplyThreshold() {
 }
 
 void CAreaStatisticsDlg::OnModify() { ApplyThreshold(); }
+
+void CAreaStatisticsDlg::OnStageRank() {
+  if (!IsKLineKind()) return;
+  int start = 0, end = 0;
+  if (m_bDayBased) start = PickedDate(IDC_AREA_KLINE_START_PICK), end = PickedDate(IDC_AREA_KLINE_END_PICK);
+  // Minute bars (and pickers not yet shown) give the range the statistics used.
+  if (start <= 0 || end <= 0) {
+    start = BarTimeToDate(m_kline.start, m_bDayBased);
+    end = BarTimeToDate(m_kline.end, m_bDayBased);
+  }
+  ::ShowWindow(m_hWnd, SW_HIDE);
+  EndDialog(IDCANCEL);
+  CDateRangeDlg ranking(AfxGetMainWnd());
+  ranking.m_startDate = start;
+  ranking.m_endDate = end;
+  ranking.DoModal();
+}
 
 void CAreaStatisticsDlg::OnTabChange(NMHDR*, LRESULT* result) {
   const BOOL listShown = m_tabs.m_hWnd && m_tabs.GetCurSel() == 1;

@@ -73,6 +73,8 @@ class CAreaStatisticsDlg : public CTevBaseDialog {
   DECLARE_MESSAGE_MAP()
   void OnPaint();
   void OnModify();
+  // 阶段排名: the dialog ends and the stage sort opens over its range.
+  void OnStageRank();
   void OnTabChange(NMHDR* header, LRESULT* result);
   void OnStartPicked(NMHDR* header, LRESULT* result);
   void OnEndPicked(NMHDR* header, LRESULT* result);

@@ -12,6 +12,7 @@
 #include "pageframe/FrameKeys.h"
 #include "tools/TradeFee.h"
 #include "win32/Dialogs.h"
+#include "win32/ProcessSpawn.h"
 
 namespace {
 
@@ -172,6 +173,20 @@ BOOL CDlgInvestCalc::OnInitDialog() {
   m_minimumFee = (float)atof(text);
   UpdateData(FALSE);
   Calculate();
+  // The button starts a calculator only when the desktop has one; grayed, its tip says why.
+  char program[MAX_PATH] = {};
+  ::GetPrivateProfileString(kSectionCalc, "CalculatorProgram", "", program, sizeof program, profile);
+  m_calculator = FindCalculatorProgram(program);
+  if (CWnd* button = GetDlgItem(IDC_CALC_SYSTEM); button && m_calculator.IsEmpty()) {
+    button->EnableWindow(FALSE);
+    CRect place;
+    button->GetWindowRect(&place);
+    ScreenToClient(&place);
+    if (m_calculatorTip.Create(this)) {
+      m_calculatorTip.AddTool(this, "没有找到计算器程序：请在设置文件[UserData]的CalculatorProgram中指定", &place, IDC_CALC_SYSTEM);
+      m_calculatorTip.Activate(TRUE);
+    }
+  }
   return TRUE;
 }
 
@@ -203,11 +218,37 @@ void CDlgInvestCalc::OnReset() {
   Calculate();
 }
 
-void CDlgInvestCalc::OnSystemCalculator() { ::ShellExecute(m_hWnd, "open", "calc.exe", nullptr, nullptr, SW_SHOWNORMAL); }
+CString FindCalculatorProgram(LPCSTR configured) {
+  static const char* const kDesktopCalculators[] = {"gnome-calculator", "kcalc", "mate-calc", "galculator",
+                                                    "qalculate-gtk", "xcalc"};
+  DWORD error = 0;
+  CString name = configured;
+  name.Trim();
+  if (!name.IsEmpty()) return platform::FindProgram((LPCSTR)name, &error).c_str();
+  for (const char* candidate : kDesktopCalculators) {
+    const std::string found = platform::FindProgram(candidate, &error);
+    if (!found.empty()) return found.c_str();
+  }
+  return CString();
+}
+
+BOOL StartCalculatorProgram(const CString& program) {
+  if (program.IsEmpty()) return FALSE;
+  const std::string path = (LPCSTR)program;
+  DWORD pid = 0;
+  if (!platform::SpawnProgram(path, {path}, std::string(), nullptr, &pid)) return FALSE;
+  ::CloseHandle(platform::AdoptChildProcess(pid));
+  return TRUE;
+}
+
+void CDlgInvestCalc::OnSystemCalculator() {
+  if (!StartCalculatorProgram(m_calculator)) ::MessageBeep(MB_ICONWARNING);
+}
 
 void CDlgInvestCalc::OnCodeKillFocus() { UpdateData(TRUE); }
 
 BOOL CDlgInvestCalc::PreTranslateMessage(MSG* msg) {
+  if (m_calculatorTip.m_hWnd) m_calculatorTip.RelayEvent(msg);
   if (msg->message == WM_KEYDOWN) {
     CWnd* focus = GetFocus();
     const int focused = focus ? focus->GetDlgCtrlID() : 0;

@@ -3,6 +3,7 @@
 // ex-rights reference price. Modeless, one at a time; the fee rate and the minimum fee are kept
 // in the application profile.
 #include "mfc/Afx.h"
+#include "mfc/Controls.h"
 #include "uikit/TevBaseDialog.h"
 
 enum : UINT { IDD_INVEST_CALC = 10090 };
@@ -18,6 +19,13 @@ InvestFigures ComputeInvestFigures(int shares, float buy, float sell, float rate
 // (base - dividend + rights price x rights ratio) / (1 + bonus + rights ratio).
 float ComputeExRightsPrice(float base, float dividend, float bonus, float rightsRatio, float rightsPrice);
 
+// The desktop calculator the calculator's button starts: the program named by "CalculatorProgram" in
+// section "UserData" of the application profile, else the first of the usual desktop calculators
+// found on the search path. The Linux path of the program; empty when there is none.
+CString FindCalculatorProgram(LPCSTR configured);
+// Starts the program by itself, without a shell reading anything; FALSE when it did not start.
+BOOL StartCalculatorProgram(const CString& program);
+
 class CDlgInvestCalc : public CTevBaseDialog {
  public:
   // Creates the modeless window over `parent`; `slot` is cleared when the calculator goes.
@@ -28,6 +36,7 @@ class CDlgInvestCalc : public CTevBaseDialog {
   void Calculate();
 
   CString m_code;
+  CString m_calculator;  // the program of "&Windows计算器"; empty: the button is grayed
   int m_shares = 0;
   CString m_rate = "5.5";
   float m_minimumFee = 0, m_buy = 0, m_sell = 0;
@@ -41,6 +50,8 @@ class CDlgInvestCalc : public CTevBaseDialog {
   void OnSystemCalculator();
   void OnCodeKillFocus();
   LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+
+  CToolTipCtrl m_calculatorTip;  // says why the calculator button is grayed
 };
 
 // Shows the frame's calculator, made when there is none; the window it is.

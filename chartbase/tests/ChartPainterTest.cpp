@@ -518,6 +518,27 @@ TEST_F(ChartPainterTest, CursorRowValuesAndTitleStrips) {
   EXPECT_EQ(Text("LONGERNAMEHERE"), nullptr);
   EXPECT_EQ(end, 1 + Text("A")->rect.right - Text("A")->rect.left + 4);
   narrow.EndPaint();
+
+  // Items built from their parts keep their own text: the caller's string may change after. A
+  // value of 0 draws the text alone; another value follows it with its decimals.
+  alignas(LegendItem) unsigned char storage[2][sizeof(LegendItem)];
+  CString caption = "VOL";
+  LegendItem* plain = CopyTrendDayItem(storage[0], caption, 0, RGB(1, 2, 3), 3, 1);
+  LegendItem* valued = CopyTrendDayItem(storage[1], "MA5", 12.5, RGB(4, 5, 6), 2, 0);
+  caption = "CHANGED";
+  EXPECT_STREQ(plain->name, "VOL");
+  EXPECT_EQ(plain->color, RGB(1, 2, 3));
+  EXPECT_EQ(plain->decimals, 3);
+  EXPECT_EQ(plain->flags, 1);
+  EXPECT_DOUBLE_EQ(valued->value, 12.5);
+  const LegendItem* both[] = {plain, valued, nullptr};
+  p.DrawLegend(both);
+  EXPECT_NE(Text("VOL"), nullptr);
+  EXPECT_NE(Text("MA5"), nullptr);
+  EXPECT_NE(Text("12.50"), nullptr);
+  EXPECT_EQ(Text("0.000"), nullptr);
+  plain->~LegendItem();
+  valued->~LegendItem();
   p.EndPaint();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureActions.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/ColorSetting.h"
 #include "mfc/DC.h"
@@ -205,6 +206,5 @@ int CDrawGannHexagon::TakeParameters(const GannHexagonParam& record) {
 int CDrawGannHexagon::EditParameters() {
   GannHexagonParam record;
   FillParameters(&record);
-  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
-  return RunGannHexagonDialog(window, &record) ? TakeParameters(record) : 0;
+  return m_pHost && m_pHost->OpenParamDialog(FIGURE_PARAM_GANN_HEXAGON, &record) ? TakeParameters(record) : 0;
 }

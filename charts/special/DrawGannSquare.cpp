@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chartbase/FigureActions.h"
 #include "chartbase/QvViewObj.h"
 #include "foundation/RunLog.h"
 #include "mfc/DC.h"
@@ -245,6 +246,6 @@ int CDrawGannSquare::TakeParameters(const GannSquareParam& record) {
 int CDrawGannSquare::EditParameters() {
   GannSquareParam record;
   FillParameters(&record);
-  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
-  return RunGannSquareDialog(window, &record) ? TakeParameters(record) : 0;
+  // The page view runs the dialog; the figure takes the record only when it was confirmed.
+  return m_pHost && m_pHost->OpenParamDialog(FIGURE_PARAM_GANN_SQUARE, &record) ? TakeParameters(record) : 0;
 }

@@ -45,6 +45,8 @@
 #include "rightgrids/GridFinance.h"
 #include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/GridMassData.h"
+#include "resources/Resource.h"
+#include "tools/MassDataDlg.h"
 #include "rightgrids/GridHisBuySellOrder.h"
 #include "rightgrids/GridMajorIndexDetail.h"
 #include "rightgrids/GridIntensityReport.h"
@@ -223,6 +225,31 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
         EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)key << " " << (LPCSTR)text;
       }
     }
+  }
+  // The grid's rows are the large trades of the stock's market that the station keeps with lower <=
+  // hands < upper, read here from the day's large-order file: their volumes, one row each.
+  void ExpectClassTrades(CGridMassData* grid, CStockInfo* stock, int lower, int upper) {
+    std::vector<BYTE> file;
+    ASSERT_TRUE(ReadWholeFile(CLargeOrderFile::GetOtherFileName(stock->m_code.wMarketType, DATA_LARGE_ORDERS), file));
+    std::vector<std::string> expected;
+    for (size_t at = 16; at + 24 <= file.size(); at += 24) {
+      int hands;
+      memcpy(&hands, file.data() + at + 16, 4);
+      if (hands >= lower && hands < upper) expected.push_back(std::to_string(hands));
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() - grid->GetFixedRowCount() == (int)expected.size(); }))
+        << "rows: " << grid->GetRowCount() - grid->GetFixedRowCount() << " of " << expected.size();
+    std::vector<std::string> shown;
+    const int volume = grid->FindColumnById(10052);
+    for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r) {
+      const std::string text(grid->GetItemText(r, volume));
+      ASSERT_FALSE(text.empty());
+      shown.push_back(text.substr(1));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
   }
   CStockInfo* OpenKLine() {
     const CodeInfo code = SampleStockCode(0x1100, 3);
@@ -549,29 +576,39 @@ TEST_F(RightGridsTerminalTest, TheLargeOrderPaneListsTheMarketsTradesOfTheClass)
   ASSERT_NE(pane, nullptr) << "no large-order pane";
   auto* grid = DYNAMIC_DOWNCAST(CGridMassData, pane->GetGrid());
   ASSERT_NE(grid, nullptr);
-  std::vector<BYTE> file;
-  ASSERT_TRUE(ReadWholeFile(CLargeOrderFile::GetOtherFileName(stock->m_code.wMarketType, DATA_LARGE_ORDERS), file));
-  std::vector<std::string> expected;
-  for (size_t at = 16; at + 24 <= file.size(); at += 24) {
-    int hands;
-    memcpy(&hands, file.data() + at + 16, 4);
-    if (hands >= 400 && hands < 800) expected.push_back(std::to_string(hands));
-  }
-  ASSERT_FALSE(expected.empty());
-  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() - grid->GetFixedRowCount() == (int)expected.size(); }))
-      << "rows: " << grid->GetRowCount() - grid->GetFixedRowCount();
-  std::vector<std::string> shown;
-  const int volume = grid->FindColumnById(10052);
-  for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r) {
-    const std::string text(grid->GetItemText(r, volume));
-    ASSERT_FALSE(text.empty());
-    shown.push_back(text.substr(1));
-  }
-  std::sort(shown.begin(), shown.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(shown, expected);
+  ExpectClassTrades(grid, stock, 400, 800);
   EXPECT_EQ(pane->GetStripText(), " >= 400手 < 800手的大单");
   Shot("large-orders");
+}
+
+// 大单... of the page view: one window with its own large-order grid, filled from the station, and a
+// class applied in the window asks again.
+TEST_F(RightGridsTerminalTest, TheLargeOrderWindowListsTheClassItIsGiven) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CQvChildFrame* frame = GetActivePageFrame();
+  CView* view = frame ? frame->GetCutPageView() : nullptr;
+  ASSERT_NE(view, nullptr);
+  view->SendMessage(WM_COMMAND, ID_MASS_DATA_WINDOW, 0);
+  Settle();
+  auto* window = dynamic_cast<CDlgMassData*>(CWnd::FromHandlePermanent(::FindWindow(nullptr, "大单")));
+  ASSERT_NE(window, nullptr) << "no large-order window";
+  auto* grid = dynamic_cast<CGridMassData*>(window->GetGrid());
+  ASSERT_NE(grid, nullptr);
+  ExpectClassTrades(grid, stock, 400, 800);
+  Shot("large-order-window");
+  window->SetDlgItemText(IDC_MASS_LOWER, "5");
+  window->SetDlgItemText(IDC_MASS_UPPER, "8");
+  window->SendMessage(WM_COMMAND, IDC_MASS_DATA_APPLY, 0);
+  ExpectClassTrades(grid, stock, 500, 800);
+  // The command again brings up the same window.
+  view->SendMessage(WM_COMMAND, ID_MASS_DATA_WINDOW, 0);
+  Settle();
+  EXPECT_EQ(CWnd::FromHandlePermanent(::FindWindow(nullptr, "大单")), window);
+  window->SendMessage(WM_COMMAND, IDOK, 0);
+  Settle();
+  EXPECT_EQ(::FindWindow(nullptr, "大单"), nullptr);
 }
 
 namespace {

@@ -2548,15 +2548,11 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   static const Waiting kWaiting[] = {
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
-      {"BarServices", "openKeyboardWizard", "26 tool dialogs and calculators"},
-      {"BarServices", "showStockInPage", "26 tool dialogs and calculators"},
-      {"BarServices", "collectMainDataRequests", "26 tool dialogs and calculators"},
       {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
-      {"PageLayerServices", "createTradeWindow", "26 tool dialogs and calculators"},
+      {"PageLayerServices", "createTradeWindow", "the trading library (a companion this platform lacks)"},
       // Role methods a bound host leaves on the role's body.
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
       {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
-      {"CDialogHost", "ChooseHistoryDate", "26 tool dialogs and calculators"},
       {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {

@@ -39,7 +39,10 @@
 #include "market/StockFind.h"
 #include "resources/Resource.h"
 #include "testing/TempFolder.h"
+#include "settings/DateRangeDlg.h"
+#include "testing/ModalWatch.h"
 #include "tools/AreaStatisticsDlg.h"
+#include "win32/PickerControls.h"
 #include "win32/Clock.h"
 
 namespace {
@@ -450,6 +453,50 @@ TEST_F(TrendTerminalTest, TheCostEntryOfThePanelMenuShowsTheCostPaneThatFollowsT
   ASSERT_GE(shownBar, 0);
   EXPECT_LE(cost->GetDayBars()[shownBar].nTime, bars[bar].nTime);
   Shot("kline-cost-follows-cursor");
+}
+
+// 阶段排名 of a K-line page's statistics ends them and opens the stage sort over the same days.
+TEST_F(TrendTerminalTest, TheStageRankingOfKLineStatisticsOpensTheStageSortOverItsDays) {
+  CStockInfo* stock = StartOnStock(2, true);
+  ASSERT_NE(stock, nullptr);
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  CCutTechAnalysis* kline = terminal_testing::KLine(page);
+  ASSERT_NE(kline, nullptr);
+  int count = 0;
+  const KLineRecord* bars = kline->GetMainFigure() ? kline->GetMainFigure()->GetBars(&count) : nullptr;
+  ASSERT_NE(bars, nullptr);
+  ASSERT_GT(count, 1);
+  auto picked = [](HWND dialog, int id) {
+    SYSTEMTIME time{};
+    if (::SendDlgItemMessage(dialog, id, DTM_GETSYSTEMTIME, 0, (LPARAM)&time) != GDT_VALID) return 0;
+    return time.wYear * 10000 + time.wMonth * 100 + time.wDay;
+  };
+  int start = 0, end = 0;
+  bool statisticsOpen = false;
+  platform::ModalWatch watch;
+  watch.step = [&](HWND modal, const std::string& caption, int visit) {
+    if (caption.find("区间统计") != std::string::npos && visit == 0) {
+      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_AREA_STAGE_RANK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDC_AREA_STAGE_RANK));
+      return true;
+    }
+    if (caption == "阶段排序" && visit == 0) {
+      start = picked(modal, IDC_RANGE_START);
+      end = picked(modal, IDC_RANGE_END);
+      // The statistics are gone when the stage sort is up.
+      for (const auto& seen : watch.met)
+        if (seen.caption.find("区间统计") != std::string::npos) statisticsOpen = ::IsWindowVisible(seen.hwnd) != FALSE;
+      terminal_testing::SaveShot("kline-stage-ranking");
+      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDCANCEL));
+      return true;
+    }
+    return false;
+  };
+  page->SendMessage(WM_COMMAND, ID_INTERVAL_STATISTICS, 0);
+  ASSERT_EQ(watch.Captions().size(), 2u);
+  EXPECT_EQ(watch.Captions()[1], "阶段排序");
+  EXPECT_FALSE(statisticsOpen);
+  EXPECT_EQ(start, bars[0].nTime);
+  EXPECT_EQ(end, bars[count - 1].nTime);
 }
 
 // On a K-line page 区间统计 sums the page's bars: the whole series from the page frame's command,

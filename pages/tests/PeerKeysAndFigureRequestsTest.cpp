@@ -8,6 +8,7 @@
 #include "chartbase/QvDrawObj.h"
 #include "pageframe/HistoryWindow.h"
 #include "pageframe/PageCommands.h"
+#include "resources/Resource.h"
 #include "pages/ChartPageOps.h"
 #include "pages/PageMenus.h"
 
@@ -298,6 +299,44 @@ TEST_F(PeerKeysTest, FigureDialogsAreTheCommandHostsAndRefusedWithoutThem) {
   state.m_nID = 28716;
   m_view->SetKind(4);
   m_view->OnUpdateKLineCommand(28716, &state);
+  EXPECT_FALSE(state.enabled);
+}
+
+// The Gann figures' parameters are edited in the command host's dialogs over this view: confirmed
+// only when the host ran the dialog and the user confirmed; other kinds are not asked for.
+TEST_F(PeerKeysTest, AFiguresParameterDialogIsConfirmedOnlyByTheHostsDialog) {
+  int record = 0;
+  const struct {
+    int kind;
+    void* record;
+    BOOL has;
+    INT_PTR answer;
+    int result;
+    bool asked;
+  } cases[] = {
+      {FIGURE_PARAM_GANN_SQUARE, &record, TRUE, 1, 1, true},  {FIGURE_PARAM_GANN_HEXAGON, &record, TRUE, 1, 1, true},
+      {FIGURE_PARAM_GANN_SQUARE, &record, TRUE, 0, 0, true},  {FIGURE_PARAM_GANN_SQUARE, &record, FALSE, 1, 0, true},
+      {FIGURE_PARAM_GANN_SQUARE, nullptr, TRUE, 1, 0, false}, {114, &record, TRUE, 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    m_host.m_asked.clear();
+    m_host.m_bHas = c.has;
+    m_host.m_answer = c.answer;
+    EXPECT_EQ(m_view->OpenParamDialog(c.kind, c.record), c.result) << c.kind;
+    ASSERT_EQ(m_host.m_asked.size(), c.asked ? 1u : 0u) << c.kind;
+    if (c.asked) {
+      EXPECT_EQ(m_host.m_asked[0].id, (UINT)c.kind);
+      EXPECT_EQ(m_host.m_view, m_view);
+    }
+  }
+  // 大单... asks the host for its window, and is grayed while the host has none.
+  m_host.m_asked.clear();
+  m_view->OnMassDataCommand();
+  ASSERT_EQ(m_host.m_asked.size(), 1u);
+  EXPECT_EQ(m_host.m_asked[0].id, (UINT)ID_MASS_DATA_WINDOW);
+  CEnableUI state;
+  state.m_nID = ID_MASS_DATA_WINDOW;
+  m_view->OnUpdateDetailCommand(ID_MASS_DATA_WINDOW, &state);
   EXPECT_FALSE(state.enabled);
 }
 

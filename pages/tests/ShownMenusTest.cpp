@@ -83,7 +83,7 @@ TEST_F(ShownMenusTest, AChartPageShowsTheMenuOfItsKindAndOfThePointAsked) {
       {"intraday page", 3, 0x1100, -1, FALSE,
        "返回\tEsc|-|技术分析\tF5|-|10%分时图坐标|多日分时组合[当日分时\tAlt+1|最近2日\tAlt+2|最近3日\tAlt+3|"
        "最近4日\tAlt+4|最近5日\tAlt+5|最近6日\tAlt+6|最近7日\tAlt+7|最近8日\tAlt+8|最近9日\tAlt+9|最近10日\tAlt+0]|"
-       "区间统计|阶段统计|查看[分时走势|量比指标|买卖力道|总持指标]|-|多股票组合|多周期组合|-|"
+       "区间统计|阶段统计|大单...|查看[分时走势|量比指标|买卖力道|总持指标]|-|多股票组合|多周期组合|-|"
        "备忘录...|-|所属板块...\tCtrl+R|加入到板块...\tCtrl+Z|加入到自选板块\tIns|-|全屏显示\tALT+ENTER"},
       {"linked intraday panel", 3, 0x1100, -1, TRUE, "明细|分价图|走势图|大盘指数|相关数值|财务数据|买卖盘|大单|除权/配股|成本分布"},
       {"K-line page, foreign exchange", 4, 0x8100, -1, FALSE,

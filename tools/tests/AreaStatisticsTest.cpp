@@ -361,3 +361,42 @@ TEST(AreaStatisticsTest, AVolumeSumPastTheInt32RangeIsKeptInThousands) {
 }
 
 }  // namespace
+
+namespace {
+
+// Minute bars of 2024 carry stamps (YYMMDDHHMM from 1990) past the int32 range: a range of them
+// still selects its own bars, and the stage ranking reads their dates.
+TEST(AreaStatisticsTest, AMinuteRangeOfTodaysYearsSelectsItsOwnBars) {
+  auto stamp = [](unsigned date, unsigned hhmm) {
+    return (int)((date / 10000 - 1990) * 100000000u + date % 10000 * 10000u + hhmm);
+  };
+  std::vector<KLineRecord> bars;
+  const unsigned times[] = {930, 1000, 1030, 1100, 1330, 1400};
+  for (size_t i = 0; i < 6; ++i)
+    bars.push_back(Bar(stamp(20241231, times[i]), 1000, 1000 + (int)i * 10, 990, 1005, 100 + (DWORD)i, 50));
+  const KLineRangeStatistics s =
+      ComputeKLineStatistics(bars.data(), (int)bars.size(), stamp(20241231, 1000), stamp(20241231, 1100));
+  EXPECT_EQ(s.first, 1);
+  EXPECT_EQ(s.count, 3);
+  long long volume = 0;
+  for (size_t i = 1; i < 4; ++i) volume += bars[i].nVolume;
+  EXPECT_EQ(s.volumeSum, volume);
+  // The opener's unset bound (-1) and 0 both mean the whole series.
+  EXPECT_EQ(ComputeKLineStatistics(bars.data(), (int)bars.size(), -1, -1).count, 6);
+  EXPECT_EQ(ComputeKLineStatistics(bars.data(), (int)bars.size(), 0, 0).count, 6);
+
+  const struct {
+    int time;
+    BOOL dayBased;
+    int date;
+  } cases[] = {
+      {20241231, TRUE, 20241231},
+      {stamp(20241231, 1030), FALSE, 20241231},
+      {stamp(20000105, 930), FALSE, 20000105},
+      {0, FALSE, 0},
+      {-1, TRUE, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BarTimeToDate(c.time, c.dayBased), c.date) << c.time;
+}
+
+}  // namespace

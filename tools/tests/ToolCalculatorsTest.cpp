@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 
@@ -118,6 +121,48 @@ TEST_F(ToolDialogsTest, TheCalculatorShowsItsFiguresAndKeepsTheRateAndMinimumFee
   EXPECT_STREQ(kept, "4.5");
   ::GetPrivateProfileString("UserData", "MinPound", "", kept, sizeof kept, GetAppProfilePath());
   EXPECT_STREQ(kept, "7.000");
+}
+
+// The desktop calculator: the configured program, started by itself; a configured program that is
+// not there grays the button rather than leaving it silent.
+TEST_F(ToolDialogsTest, TheCalculatorButtonStartsTheConfiguredProgramOrIsGrayed) {
+  const std::string program = folder.WindowsPath() + "\\calculator";
+  const std::string marker = folder.LinuxPath() + "/started";
+  {
+    FILE* script = fopen((folder.LinuxPath() + "/calculator").c_str(), "wb");
+    ASSERT_NE(script, nullptr);
+    fprintf(script, "#!/bin/sh\necho \"$#\" > '%s'\n", marker.c_str());
+    fclose(script);
+    chmod((folder.LinuxPath() + "/calculator").c_str(), 0755);
+  }
+  const CString found = FindCalculatorProgram(program.c_str());
+  EXPECT_EQ(std::string(found), folder.LinuxPath() + "/calculator");
+  EXPECT_TRUE(FindCalculatorProgram((folder.WindowsPath() + "\\no-such-calculator").c_str()).IsEmpty());
+  EXPECT_FALSE(StartCalculatorProgram(CString()));
+  ASSERT_TRUE(StartCalculatorProgram(found)) << ::GetLastError();
+  std::string started;
+  for (int i = 0; i < 500 && started.empty(); ++i) {
+    if (FILE* f = fopen(marker.c_str(), "r")) {
+      char line[16] = {};
+      if (fgets(line, sizeof line, f)) started = line;
+      fclose(f);
+    }
+    if (started.empty()) platform::desktop::Pump(), usleep(10000);
+  }
+  EXPECT_EQ(started, "0\n");  // no arguments: nothing but the program runs
+
+  for (const std::string& configured : {program, folder.WindowsPath() + "\\no-such-calculator"}) {
+    ::WritePrivateProfileString("UserData", "CalculatorProgram", configured.c_str(), GetAppProfilePath());
+    CTevBaseDialog* slot = nullptr;
+    auto* calculator = new CDlgInvestCalc(nullptr, &slot);
+    slot = calculator;
+    ASSERT_TRUE(calculator->Create(IDD_INVEST_CALC, nullptr));
+    CWnd* button = calculator->GetDlgItem(10322);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->IsWindowEnabled() != FALSE, configured == program) << configured;
+    calculator->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(slot, nullptr);
+  }
 }
 
 TEST_F(ToolDialogsTest, ThePasswordDialogRefusesWhatCannotBeSentAndHandsOnlyScrambledPasswords) {

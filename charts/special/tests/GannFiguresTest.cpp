@@ -254,3 +254,50 @@ TEST_F(GannTest, ConfirmedParametersChangeTheFiguresAndForceANewLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page view runs the parameter dialog of a figure's kind; the figure takes what the dialog
+// wrote only when the user confirmed.
+class ParamHost : public CQvViewObj {
+ public:
+  int OpenParamDialog(int kind, void* record) override {
+    kinds.push_back(kind);
+    if (kind == FIGURE_PARAM_GANN_SQUARE) static_cast<GannSquareParam*>(record)->gridCount = 11;
+    if (kind == FIGURE_PARAM_GANN_HEXAGON) static_cast<GannHexagonParam*>(record)->startPrice = 12.5;
+    return confirm;
+  }
+  std::vector<int> kinds;
+  int confirm = 0;
+};
+
+TEST_F(GannTest, ADoubleClickOnTheTitleEditsTheParametersThroughThePageView) {
+  const RECT area{0, 0, 500, 520};
+  platform::RecordingDC dc(500, 520);
+  for (int confirm : {0, 1}) {
+    ParamHost host;
+    host.confirm = confirm;
+    CDrawGannSquare square(&area);
+    square.SetStartPrice(10.0f);
+    square.SetHost(&host);
+    square.Draw(CDC::FromHandle(dc), nullptr);
+    const RECT title = square.GetTitleRect();
+    ASSERT_FALSE(::IsRectEmpty(&title));
+    EXPECT_EQ(square.OnLButtonDblClk(0, title.left + 1, title.top + 1, nullptr), confirm);
+    square.EnsureLayout();
+    EXPECT_EQ(square.GetColumns(), confirm ? 11 : 9);
+
+    CDrawGannHexagon hexagon(&area);
+    hexagon.SetHost(&host);
+    hexagon.Draw(CDC::FromHandle(dc), nullptr);
+    const RECT hexagonTitle = hexagon.GetTitleRect();
+    ASSERT_FALSE(::IsRectEmpty(&hexagonTitle));
+    hexagon.OnLButtonDblClk(0, hexagonTitle.left + 1, hexagonTitle.top + 1, nullptr);
+    GannHexagonParam now;
+    hexagon.FillParameters(&now);
+    EXPECT_EQ(now.startPrice == 12.5, confirm == 1);
+    EXPECT_EQ(host.kinds, (std::vector<int>{FIGURE_PARAM_GANN_SQUARE, FIGURE_PARAM_GANN_HEXAGON}));
+  }
+}
+
+}  // namespace
