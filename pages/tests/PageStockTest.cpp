@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "PagesFixture.h"
+#include "testing/ModalWatch.h"
 #include "pages/PageLayouts.h"
 
 namespace {
@@ -88,6 +89,33 @@ TEST_F(PagesTest, StockPageCommandsSetThePageTypeOfTheirPage) {
   memcpy(empty.m_code.szCode, "000001", 6);
   const StockItemInfo before = *view->GetItem();
   view->ShowTechPage(&empty);
+  EXPECT_EQ(memcmp(view->GetItem(), &before, sizeof before), 0);
+}
+
+// The style's page name for F8 ("股票技术" in the plain set): a name no page definition carries
+// leaves the command to the technical-analysis page; a defined page that cannot be opened says
+// so, and the view keeps its stock.
+TEST_F(PagesTest, ANamedStockPageThatCannotOpenSaysSoAndChangesNothing) {
+  CQvDoc* doc = MakePage(1);
+  CViewCutPage* view = ViewOf(doc, 0);
+  CStockInfo share;
+  share.m_code.wMarketType = 0x1101;
+  memcpy(share.m_code.szCode, "600000", 6);
+  strcpy(share.m_szName, "浦发银行");
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
+  view->ShowTechPage(&share);
+  EXPECT_TRUE(modals.met.empty());
+  EXPECT_EQ(view->GetItem()->category, 105);
+
+  StockItemInfo target = *view->GetItem();
+  target.category = 96;
+  view->SetItem(&target);
+  PageSetting page("股票技术", "", "", 0);
+  ASSERT_EQ(GetPageSettings()->WritePage(&page, TRUE), 1);
+  const StockItemInfo before = *view->GetItem();
+  view->ShowTechPage(&share);
+  ASSERT_EQ(modals.met.size(), 1u);
+  EXPECT_NE(modals.met[0].text.find("页面文件 [股票技术] 不存在,请重新建立！"), std::string::npos) << modals.met[0].text;
   EXPECT_EQ(memcmp(view->GetItem(), &before, sizeof before), 0);
 }
 
