@@ -63,7 +63,7 @@ int OpenNamedStockPage(const CStockInfo* stock, int command, CFrameWnd** opened)
   if (*opened) return 1;
   CString text;
   text.Format("页面文件 [%s] 不存在,请重新建立！", (LPCSTR)name);
-  AfxMessageBox(text, MB_OK);
+  Host<CDialogHost>().Ask(text, "提示", MB_OK);
   return -1;
 }
 

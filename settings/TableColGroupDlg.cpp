@@ -1,5 +1,6 @@
 #include "settings/TableColGroupDlg.h"
 
+#include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 
 #include <vector>
@@ -703,6 +704,8 @@ BOOL CTableColGroupDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 int RunRelatedPagesDialog(CWnd* parent, LPCSTR ownerName, int ownerId, const CStringArray& names,
                           const CDWordArray& ids, const PageSetting* page) {
   CPageSettings* pages = GetPageSettings();
+  if (!page)
+    if (CPageFrameLink* link = GetPageFrameLink(GetActivePageFrameWnd())) page = link->GetPageSetting();
   CString key;
   key.Format("%i", ownerId);
   CDWordArray related;
@@ -713,6 +716,8 @@ int RunRelatedPagesDialog(CWnd* parent, LPCSTR ownerName, int ownerId, const CSt
   CTableColGroupDlg dialog(parent, IDD_RELATED_PAGES);
   dialog.SetRelatedPages(ownerName, ownerId, names, ids, related);
   const int result = (int)dialog.DoModal();
-  if (result == IDOK && pages) pages->SetRelatedPages(key, dialog.GetRelatedList(), page);
+  // Kept in a page the user defined; a system page's definition is no section of the registry.
+  if (result == IDOK && pages && page && pages->PageExists(page) == 1)
+    pages->SetRelatedPages(key, dialog.GetRelatedList(), page);
   return result;
 }

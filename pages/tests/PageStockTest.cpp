@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "PagesFixture.h"
-#include "testing/ModalWatch.h"
+#include "pageframe/ScopedHostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 #include "pages/PageLayouts.h"
 
 namespace {
@@ -102,9 +103,10 @@ TEST_F(PagesTest, ANamedStockPageThatCannotOpenSaysSoAndChangesNothing) {
   share.m_code.wMarketType = 0x1101;
   memcpy(share.m_code.szCode, "600000", 6);
   strcpy(share.m_szName, "浦发银行");
-  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
+  AnsweringDialogHost host;
+  ScopedHostRoles<CDialogHost> bound(&host);
   view->ShowTechPage(&share);
-  EXPECT_TRUE(modals.met.empty());
+  EXPECT_TRUE(host.asked.empty());
   EXPECT_EQ(view->GetItem()->category, 105);
 
   StockItemInfo target = *view->GetItem();
@@ -114,8 +116,7 @@ TEST_F(PagesTest, ANamedStockPageThatCannotOpenSaysSoAndChangesNothing) {
   ASSERT_EQ(GetPageSettings()->WritePage(&page, TRUE), 1);
   const StockItemInfo before = *view->GetItem();
   view->ShowTechPage(&share);
-  ASSERT_EQ(modals.met.size(), 1u);
-  EXPECT_NE(modals.met[0].text.find("页面文件 [股票技术] 不存在,请重新建立！"), std::string::npos) << modals.met[0].text;
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"页面文件 [股票技术] 不存在,请重新建立！"}));
   EXPECT_EQ(memcmp(view->GetItem(), &before, sizeof before), 0);
 }
 
