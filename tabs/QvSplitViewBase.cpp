@@ -359,6 +359,15 @@ void CQvSplitViewBase::RunLinkSettings() {
   for (CViewCutPage* view : views) {
     view->SetStyle(UNIT_TITLE_BAND | UNIT_LINKING, 1);
     view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    // A unit's page steps below the band for the while, so that the band is seen.
+    auto* unit = dynamic_cast<CQvSplitViewBase*>(view);
+    CView* shown = unit ? unit->GetActivePage() : nullptr;
+    if (shown && ::IsWindow(shown->m_hWnd)) {
+      CRect area;
+      unit->GetPageRect(&area);
+      area.top = min(area.top + kTitleBandHeight, area.bottom);
+      shown->MoveWindow(&area, TRUE);
+    }
   }
   SetStyle(UNIT_TITLE_HIGHLIGHT, 1);
   CString owner;
@@ -372,6 +381,7 @@ void CQvSplitViewBase::RunLinkSettings() {
     if (!::IsWindow(view->m_hWnd)) continue;
     view->ClearStyle(UNIT_TITLE_BAND, 0);
     view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    if (auto* unit = dynamic_cast<CQvSplitViewBase*>(view)) unit->SendPageSize();
     view->ClearStyle(UNIT_LINKING, 1);
   }
 }
