@@ -40,7 +40,10 @@ void CFrameCaptionBar::OnLButtonDblClk(UINT flags, CPoint point) {
   CDialogBarBase::OnLButtonDblClk(flags, point);
 }
 
-void CFrameCaptionBar::OnPaint() { ValidateRect(nullptr); }
+void CFrameCaptionBar::OnPaint() {
+  // Nothing to draw: the paint only ends the update.
+  CPaintDC dc(this);
+}
 
 BOOL CFrameCaptionBar::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == 10070) return TRUE;
