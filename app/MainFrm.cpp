@@ -12,6 +12,7 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "market/PageFrameState.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "market/StockFind.h"
@@ -402,6 +403,12 @@ HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar) {
 int CallMainFrameHelper(WORD mask) {
   CMainFrame* main = GetMainFrame();
   return main ? (main->GetStyleFlags() & mask) : 0;
+}
+
+WORD GetStartStyleFlags() {
+  // Pages with a caption strip of their own instead of the window caption: the user's choice.
+  const BOOL captionBars = ::GetPrivateProfileInt("窗口", "页面标题栏", 0, GetAppProfilePath()) != 0;
+  return (WORD)(5 | (captionBars ? 16 : 0));
 }
 
 void SetMainFrameStyleFlags(WORD value) {

@@ -180,6 +180,9 @@ protected:
 // frame; null when neither exists.
 CFrameWnd* GetActiveChildFrame(CFrameWnd* frame = nullptr);
 int CallMainFrameHelper(WORD mask);
+// The style flags the main window takes at creation and at a style switch: 5, and 16 when the
+// user gave the pages caption strips of their own.
+WORD GetStartStyleFlags();
 void SetMainFrameStyleFlags(WORD value);
 int SendToActivePageView(WPARAM a, LPARAM b, int ignored);
 int ShowWindowIfChanged(CWnd* wnd, int nCmdShow);

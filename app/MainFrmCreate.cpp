@@ -122,7 +122,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (!CreateMainToolBar()) return -1;
   if (SetupMenuBar() == -1) return -1;
   CreateTopTitleBar();
-  SetStyleFlags(5);
+  SetStyleFlags(GetStartStyleFlags());
   if (GetPageTabLink().attachTabManager) GetPageTabLink().attachTabManager(this);
   // The formula values allocate through the program's routines once the main window exists.
   g_pfnQvAlloc = AllocZero;

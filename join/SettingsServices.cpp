@@ -10,6 +10,7 @@
 #include "mfc/FontDialog.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
+#include "settings/TableColGroupDlg.h"
 #include "settings/DlgAddExpPro.h"
 #include "settings/DropColorPalette.h"
 #include "settings/FontZoomStep.h"
@@ -59,6 +60,11 @@ class CTerminalSettingsHost : public CSettingsHost {
     CWnd* main = AfxGetMainWnd();
     ::ShellExecute(main ? main->m_hWnd : nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
   }
+  int ShowRelatedPagesDialog(CWnd* parent, LPCSTR owner, int id, const CStringArray& names,
+                             const CDWordArray& ids) override {
+    return RunRelatedPagesDialog(parent, owner, id, names, ids);
+  }
+  BOOL HasRelatedPagesDialog() override { return TRUE; }
 };
 
 void LoadStyleTemplates() {

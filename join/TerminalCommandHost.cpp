@@ -382,7 +382,7 @@ void CTerminalCommandHost::RunMenuPageCommand(LPCSTR command) {
 }
 
 void CTerminalCommandHost::BeginStyleSwitch() {
-  if (CMainFrame* main = GetMainFrame(); main && ::IsWindow(main->m_hWnd)) main->SetStyleFlags(5);
+  if (CMainFrame* main = GetMainFrame(); main && ::IsWindow(main->m_hWnd)) main->SetStyleFlags(GetStartStyleFlags());
 }
 
 void CTerminalCommandHost::DestroyPageTabBar() {

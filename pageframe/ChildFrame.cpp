@@ -1,4 +1,5 @@
 #include "pageframe/ChildFrame.h"
+#include "pageframe/FrameCaptionBar.h"
 
 #include "foundation/ScreenUtils.h"
 #include "mfc/Archive.h"
@@ -79,6 +80,7 @@ CChildFrame::CChildFrame() : m_bMaximisedByToggle(0), m_rectRestore(0, 0, 0, 0) 
 
 CChildFrame::~CChildFrame() {
   if (g_lastCreated == this) g_lastCreated = nullptr;
+  delete m_pCaptionBar;
 }
 
 CChildFrame* CChildFrame::GetLastCreated() { return g_lastCreated; }
@@ -148,6 +150,13 @@ int CChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CQvChildFrame::OnCreate(lpcs) == -1) return -1;
   SendMessage(WM_SETICON, ICON_SMALL, 0);
   SendMessage(WM_SETICON, ICON_BIG, 0);
+  if (Host<CMainWindowHost>().GetMainFrameMode() & 16) {
+    m_pCaptionBar = new CFrameCaptionBar;
+    if (!m_pCaptionBar->Create(this, WS_VISIBLE | CBRS_TOP, IDD_FRAME_CAPTION_BAR)) {
+      delete m_pCaptionBar;
+      m_pCaptionBar = nullptr;
+    }
+  }
   return 0;
 }
 

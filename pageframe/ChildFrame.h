@@ -4,6 +4,8 @@
 // the main window's caption and menus in step with the active page.
 #include "pageframe/QvChildFrame.h"
 
+class CFrameCaptionBar;
+
 class CChildFrame : public CQvChildFrame {
   DECLARE_DYNCREATE(CChildFrame)
 public:
@@ -28,6 +30,9 @@ public:
   int GetDefaultMenuId() const { return m_nDefaultMenuId; }
   int GetDefaultToolbarId() const { return m_nDefaultToolbarId; }
 
+  // The caption strip the frame carries when the main window's pages have none (mode bit 0x10).
+  CFrameCaptionBar* GetCaptionBar() const { return m_pCaptionBar; }
+
   static CChildFrame* GetLastCreated();
   int ClearLastCreated();
 
@@ -39,6 +44,7 @@ protected:
   HMENU m_hFrameMenu = nullptr;
   BYTE m_bMaximisedByToggle;
   CRect m_rectRestore;
+  CFrameCaptionBar* m_pCaptionBar = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

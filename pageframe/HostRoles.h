@@ -187,6 +187,10 @@ public:
   virtual BOOL GetExternalProgram(int, CString&, CString&, CString&, CString&) { return FALSE; }
   // Opens a local document (the help file) with the program the desktop has for it.
   virtual void OpenDocument(LPCSTR) {}
+  // The related-pages dialog for an owner (its name, its id) over the pages (names, ids) of the
+  // active page; the relation is kept with the page. IDOK when confirmed.
+  virtual int ShowRelatedPagesDialog(CWnd*, LPCSTR, int, const CStringArray&, const CDWordArray&) { return 0; }
+  virtual BOOL HasRelatedPagesDialog() { return FALSE; }
 };
 
 // ---- bars: the main frame's bars switched by command and their visibility
@@ -490,6 +494,8 @@ public:
   X(CSettingsHost, ReadResourceProfile) \
   X(CSettingsHost, GetExternalProgram) \
   X(CSettingsHost, OpenDocument) \
+  X(CSettingsHost, ShowRelatedPagesDialog) \
+  X(CSettingsHost, HasRelatedPagesDialog) \
   X(CBarSwitchHost, CanRunCommand) \
   X(CBarSwitchHost, ToggleBar) \
   X(CBarSwitchHost, ToggleTicker) \

@@ -26,6 +26,7 @@
 #include "mfc/ControlBar.h"
 #include "mfc/SplitterWnd.h"
 #include "mfc/View.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "resources/Resource.h"
 

@@ -83,6 +83,8 @@ class CPageSettings : public CCommSiteSettings {
   // A null page stands for the page of the active page frame.
   int ReadPageList(LPCSTR key, CStringArray& list, const PageSetting* page);
   int WritePageValue(LPCSTR key, LPCSTR text, const PageSetting* page);
+  // The pages related to a tab or unit of the page: their ids, each followed by ",".
+  int SetRelatedPages(LPCSTR id, LPCSTR list, const PageSetting* page) { return WritePageValue(id, list, page); }
   int GetNewPageNumber();
   CString GetNewPageName();
   // Every page name of the registry (its sections), in file order.

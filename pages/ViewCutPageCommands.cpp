@@ -6,8 +6,10 @@
 #include "foundation/PackedDate.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "pageframe/HostRoles.h"
 #include "pageframe/PageFrameLinks.h"
 #include "pages/PageFrameLink.h"
+#include "pages/PageNames.h"
 #include "pages/PageSettings.h"
 #include "pages/ViewCutPage.h"
 
@@ -44,6 +46,27 @@ void SetIntradayTarget(StockItemInfo& target, const CStockInfo* stock, int comma
   target.flags = (target.flags & 0xFF000000) | ((low + 48) & 0xFFFF);
 }
 
+// The page the display style names for a stock command (30012, 30013), opened with the stock.
+// The style names pages by convention ("股票技术", "股票分时"...) that only a user's own page
+// definition makes real: a name no definition carries lets the command go on as without a name.
+// A defined page that cannot be opened (its page file gone) says so, and the command stops.
+// 1: opened (frame out); 0: no page named or defined; -1: stop.
+int OpenNamedStockPage(const CStockInfo* stock, int command, CFrameWnd** opened) {
+  *opened = nullptr;
+  CString name;
+  if (!GetPageNameForCommand(&stock->m_code, command, &name)) return 0;
+  CPageSettings* pages = GetPageSettings();
+  PageSetting probe(name, "", "", 0);
+  if (!pages || pages->PageExists(&probe) == 0) return 0;
+  CodeInfo code = stock->m_code;
+  *opened = Host<CPageRegistryHost>().OpenPageWithStock(nullptr, name, &code);
+  if (*opened) return 1;
+  CString text;
+  text.Format("页面文件 [%s] 不存在,请重新建立！", (LPCSTR)name);
+  Host<CDialogHost>().Ask(text, "提示", MB_OK);
+  return -1;
+}
+
 }  // namespace
 
 void CViewCutPage::ApplyTechTarget(CViewCutPage* view, const CStockInfo* stock) {
@@ -65,12 +88,14 @@ void CViewCutPage::ShowTechPage(CStockInfo* stock) {
   CFrameWnd* active = ::GetActivePageFrameWnd();
   if (!stock) stock = GetStock();
   if (IsEmptyStock(stock)) return;
+  CFrameWnd* named = nullptr;
+  if (GetPageFrame() && OpenNamedStockPage(stock, 30012, &named) < 0) return;
   if (IsLinkedView()) {
     CViewCutPage* main = PageViewOf(GetPageFrame());
     if (main && main != this && ::IsWindow(main->m_hWnd)) main->ShowTechPage(nullptr);
     return;
   }
-  CFrameWnd* target = TechnicalPage();
+  CFrameWnd* target = named ? named : TechnicalPage();
   CViewCutPage* view = target && target != active ? PageViewOf(target) : nullptr;
   if (!view) view = this;
   ApplyTechTarget(view, stock);
@@ -139,8 +164,11 @@ void CViewCutPage::OnStockPageCommand(UINT id) {
       ShowTechPage(nullptr);
       break;
     case 30013:
-      if (CStockInfo* stock = GetStock())
-        if (!IsEmptyStock(stock)) SetStockFromCode(nullptr, 30013, nullptr);
+      if (CStockInfo* stock = GetStock(); stock && !IsEmptyStock(stock)) {
+        CFrameWnd* named = nullptr;
+        if (GetPageFrame() && OpenNamedStockPage(stock, 30013, &named) < 0) break;
+        SetStockFromCode(nullptr, 30013, named);
+      }
       break;
     default:
       SetStockFromCode(nullptr, (int)id, nullptr);

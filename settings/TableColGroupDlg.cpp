@@ -1,5 +1,8 @@
 #include "settings/TableColGroupDlg.h"
 
+#include "pages/PageFrameLink.h"
+#include "pages/PageSettings.h"
+
 #include <vector>
 
 #include "chartbase/SettingsFiles.h"
@@ -38,7 +41,7 @@ void AddCommonItems(std::vector<platform::DialogItem>& items, short top) {
 
 UINT RegisterColGroupTemplates(UINT id) {
   if (!platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_TABLE_COL_GROUP))) {
-    static std::vector<platform::DialogItem> groups, ranking, star;
+    static std::vector<platform::DialogItem> groups, ranking, star, related;
     groups.push_back({WC_STATIC, -1, 8, 8, 60, 10, SS_LEFT, "字段分组(&G):"});
     groups.push_back({WC_COMBOBOX, IDC_COLGROUP_GROUPS, 70, 6, 120, 120, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, ""});
     groups.push_back({WC_BUTTON, IDC_COLGROUP_SAVE, 196, 5, 38, 14, kButton, "保存(&V)"});
@@ -61,6 +64,19 @@ UINT RegisterColGroupTemplates(UINT id) {
     ranking.push_back({WC_BUTTON, IDOK, 216, 206, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"});
     ranking.push_back({WC_BUTTON, IDCANCEL, 272, 206, 50, 14, kButton, "取消"});
 
+    related.push_back({WC_STATIC, -1, 8, 8, 100, 10, SS_LEFT, "可用页面:"});
+    related.push_back({WC_LISTBOX, IDC_COLGROUP_AVAILABLE, 8, 20, 120, 130, kFieldList, ""});
+    related.push_back({WC_BUTTON, IDC_COLGROUP_ADD, 134, 26, 62, 14, kButton, "添加(&A) ->"});
+    related.push_back({WC_BUTTON, IDC_COLGROUP_ADD_ALL, 134, 44, 62, 14, kButton, "全部添加(&B)->"});
+    related.push_back({WC_BUTTON, IDC_COLGROUP_REMOVE, 134, 68, 62, 14, kButton, "<- 删除"});
+    related.push_back({WC_BUTTON, IDC_COLGROUP_REMOVE_ALL, 134, 86, 62, 14, kButton, "<- 全部删除"});
+    related.push_back({WC_BUTTON, IDC_COLGROUP_UP, 134, 110, 30, 14, kButton, "上移(&U)"});
+    related.push_back({WC_BUTTON, IDC_COLGROUP_DOWN, 166, 110, 30, 14, kButton, "下移(&D)"});
+    related.push_back({WC_STATIC, -1, 202, 8, 100, 10, SS_LEFT, "已关联的页面:"});
+    related.push_back({WC_LISTBOX, IDC_COLGROUP_CHOSEN, 202, 20, 120, 130, kFieldList, ""});
+    related.push_back({WC_BUTTON, IDOK, 216, 158, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"});
+    related.push_back({WC_BUTTON, IDCANCEL, 272, 158, 50, 14, kButton, "取消"});
+
     star.push_back({WC_BUTTON, IDC_COLGROUP_AXIS_X, 8, 6, 80, 12, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, "设置&X轴选项"});
     star.push_back({WC_BUTTON, IDC_COLGROUP_AXIS_Y, 96, 6, 80, 12, BS_AUTORADIOBUTTON, "设置&Y轴选项"});
     AddCommonItems(star, 24);
@@ -72,6 +88,8 @@ UINT RegisterColGroupTemplates(UINT id) {
         {IDD_TABLE_COL_GROUP, kStyle, 0, 0, 330, 230, "显示字段", groups.data(), (int)groups.size(), "宋体", 9},
         {IDD_RANKING_MENU_ITEMS, kStyle, 0, 0, 330, 226, "显示字段", ranking.data(), (int)ranking.size(), "宋体", 9},
         {IDD_STAR_FIELD_AXES, kStyle, 0, 0, 330, 210, "选项", star.data(), (int)star.size(), "宋体", 9},
+        {IDD_RELATED_PAGES, kStyle, 0, 0, 330, 180, "请给\" %s \"设定关联页面", related.data(), (int)related.size(),
+         "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);
   }
@@ -138,10 +156,31 @@ CString CTableColGroupDlg::FieldName(const CString& row) {
   return name;
 }
 
+void CTableColGroupDlg::SetRelatedPages(LPCSTR ownerName, int ownerId, const CStringArray& names,
+                                        const CDWordArray& ids, const CDWordArray& related) {
+  m_ownerName = ownerName ? ownerName : "";
+  m_ownerId = ownerId;
+  m_pageNames.Copy(names);
+  m_pageIds.Copy(ids);
+  m_related.Copy(related);
+}
+
 BOOL CTableColGroupDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   g_nTableColGroupTemplate = m_templateId;
   const UINT kind = g_nTableColGroupTemplate;
+  if (kind == IDD_RELATED_PAGES) {
+    CString caption;
+    GetWindowText(caption);
+    CString text;
+    text.Format(caption, (LPCSTR)m_ownerName);
+    SetWindowText(text);
+    m_chosen.SubclassDlgItem(IDC_COLGROUP_CHOSEN, this);
+    m_available.SubclassDlgItem(IDC_COLGROUP_AVAILABLE, this);
+    FillFieldList(FILL_RELATED_PAGES, m_chosen, nullptr, nullptr);
+    FillFieldList(FILL_RELATED_PAGES, m_available, nullptr, nullptr);
+    return TRUE;
+  }
   if (kind == IDD_TABLE_COL_GROUP) m_groups.SubclassDlgItem(IDC_COLGROUP_GROUPS, this);
   m_catalogue.SubclassDlgItem(IDC_COLGROUP_CATALOGUE, this);
   m_chosen.SubclassDlgItem(IDC_COLGROUP_CHOSEN, this);
@@ -211,6 +250,22 @@ int CTableColGroupDlg::FillFieldList(int mode, CListBox& list, LPCSTR group, LPC
       if (!columns->Lookup(id, entry) || !entry || entry->m_caption.IsEmpty()) continue;
       if (kind == IDD_STAR_FIELD_AXES && IsStarFieldExcluded(id)) continue;
       addRow(id, entry->m_caption);
+    }
+  } else if (mode == FILL_RELATED_PAGES) {
+    // The chosen list in the relation's order; the available list every page but the owner.
+    auto nameOf = [&](DWORD id) -> CString {
+      for (INT_PTR i = 0; i < m_pageIds.GetSize() && i < m_pageNames.GetSize(); ++i)
+        if (m_pageIds[i] == id) return m_pageNames[i];
+      return CString();
+    };
+    if (&list == &m_chosen) {
+      for (INT_PTR i = 0; i < m_related.GetSize(); ++i) {
+        const CString name = nameOf(m_related[i]);
+        if (!name.IsEmpty() && (int)m_related[i] != m_ownerId && FindChosen(name) < 0) addRow((int)m_related[i], name);
+      }
+    } else {
+      for (INT_PTR i = 0; i < m_pageIds.GetSize() && i < m_pageNames.GetSize(); ++i)
+        if ((int)m_pageIds[i] != m_ownerId) addRow((int)m_pageIds[i], m_pageNames[i]);
     }
   } else if (mode == FILL_RANKING_ITEMS) {
     CStringArray keys;
@@ -607,6 +662,13 @@ void CTableColGroupDlg::OnOK() {
     OkRankingMenu();
   } else if (kind == IDD_STAR_FIELD_AXES) {
     OkStarField();
+  } else if (kind == IDD_RELATED_PAGES) {
+    m_relatedList.Empty();
+    for (int i = 0; i < m_chosen.GetCount(); ++i) {
+      CString id;
+      id.Format("%i,", (int)m_chosen.GetItemData(i));
+      m_relatedList += id;
+    }
   }
   CTevBaseDialog::OnOK();
 }
@@ -637,4 +699,25 @@ BOOL CTableColGroupDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_COLGROUP_AXIS_Y: if (m_shownAxis != 1) ShowAxis(1); return TRUE;
     default: return CTevBaseDialog::OnCommand(wParam, lParam);
   }
+}
+
+int RunRelatedPagesDialog(CWnd* parent, LPCSTR ownerName, int ownerId, const CStringArray& names,
+                          const CDWordArray& ids, const PageSetting* page) {
+  CPageSettings* pages = GetPageSettings();
+  if (!page)
+    if (CPageFrameLink* link = GetPageFrameLink(GetActivePageFrameWnd())) page = link->GetPageSetting();
+  CString key;
+  key.Format("%i", ownerId);
+  CDWordArray related;
+  CStringArray stored;
+  if (pages && pages->ReadPageList(key, stored, page))
+    for (INT_PTR i = 0; i < stored.GetSize(); ++i)
+      if (!stored[i].Trim().IsEmpty()) related.Add((DWORD)atoi(stored[i]));
+  CTableColGroupDlg dialog(parent, IDD_RELATED_PAGES);
+  dialog.SetRelatedPages(ownerName, ownerId, names, ids, related);
+  const int result = (int)dialog.DoModal();
+  // Kept in a page the user defined; a system page's definition is no section of the registry.
+  if (result == IDOK && pages && page && pages->PageExists(page) == 1)
+    pages->SetRelatedPages(key, dialog.GetRelatedList(), page);
+  return result;
 }

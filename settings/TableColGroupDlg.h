@@ -6,10 +6,13 @@
 
 #include "uikit/TevBaseDialog.h"
 
+class PageSetting;
+
 enum : UINT {
   IDD_TABLE_COL_GROUP = 10002,
   IDD_RANKING_MENU_ITEMS = 30842,
   IDD_STAR_FIELD_AXES = 10138,
+  IDD_RELATED_PAGES = 30850,
 
   IDC_COLGROUP_AVAILABLE = 10004,
   IDC_COLGROUP_PROPERTIES = 10005,
@@ -49,7 +52,7 @@ class CTableColGroupDlg : public CTevBaseDialog {
  public:
   enum { kStarFieldPlaces = 20, kRankingLimit = 59, kFirstRankingCommand = 27221, kRankingCommandEnd = 27280 };
   // What FillFieldList lists.
-  enum { FILL_STORED_GROUP = 1, FILL_CATALOGUE_GROUP = 2, FILL_RANKING_ITEMS = 4 };
+  enum { FILL_STORED_GROUP = 1, FILL_CATALOGUE_GROUP = 2, FILL_RANKING_ITEMS = 4, FILL_RELATED_PAGES = 5 };
 
   CTableColGroupDlg(CWnd* parent, UINT templateId);
   ~CTableColGroupDlg() override;
@@ -58,6 +61,12 @@ class CTableColGroupDlg : public CTevBaseDialog {
   void SetCurrentGroup(LPCSTR name) { m_currentGroup = name; }
   // The field group chosen when the dialog ended.
   CString GetChosenGroup() const { return m_currentGroup; }
+  // The related-pages dialog: the pages to choose from (names and ids), the owner whose relation
+  // is edited (its name in the caption, its id the key) and the pages related to it now.
+  void SetRelatedPages(LPCSTR ownerName, int ownerId, const CStringArray& names, const CDWordArray& ids,
+                       const CDWordArray& related);
+  // The relation as stored: the ids of the chosen pages, each followed by ",".
+  CString GetRelatedList() const { return m_relatedList; }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -113,7 +122,18 @@ class CTableColGroupDlg : public CTevBaseDialog {
   int m_rankingRow = -1;
   int m_shownAxis = -1;  // -1 none yet, 0 X, 1 Y
   int m_axisFields[2][kStarFieldPlaces] = {};
+  CString m_ownerName;
+  int m_ownerId = 0;
+  CStringArray m_pageNames;
+  CDWordArray m_pageIds;
+  CDWordArray m_related;
+  CString m_relatedList;
 };
+
+// The related-pages dialog over the pages of a page (null: the active one); the relation is stored
+// in the page's definition under the owner's id. IDOK when the user confirmed.
+int RunRelatedPagesDialog(CWnd* parent, LPCSTR ownerName, int ownerId, const CStringArray& names,
+                          const CDWordArray& ids, const PageSetting* page = nullptr);
 
 // The template of the dialog now being built, which the handlers consult.
 extern UINT g_nTableColGroupTemplate;

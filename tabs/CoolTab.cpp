@@ -5,6 +5,7 @@
 #include "foundation/InfoRecords.h"
 #include "globals/Messages.h"
 #include "pages/ViewCutPage.h"
+#include "tabs/CoolTabButton.h"
 #include "uikit/SettingsListBox.h"
 #include "uikit/TevButton.h"
 
@@ -75,8 +76,10 @@ CTevCoolTab::~CTevCoolTab() {
   }
   delete m_pCompanion;
   if (::IsWindow(m_hWnd)) DestroyWindow();
-  delete m_pListButton;
-  delete m_pSettingsButton;
+  for (CCoolTabButton*& button : m_buttons) {
+    delete button;
+    button = nullptr;
+  }
 }
 
 CTevCoolTab* CTevCoolTab::Create(CWnd* parent, DWORD style) {
@@ -94,16 +97,48 @@ BOOL CTevCoolTab::CreateStrip(CWnd* parent, DWORD windowStyle, UINT id) {
   const BOOL made = CWnd::Create(nullptr, "", windowStyle, CRect(0, 0, 0, 0), parent, id);
   if (!made) return made;
   if (m_dwStyle & COOLTAB_LISTBOX) SetListMode(TRUE);
-  // The tab-list arrow and the settings button; shown by their style bits.
-  if (m_dwStyle & COOLTAB_LIST_BUTTON) {
-    m_pListButton = new CButton;
-    m_pListButton->Create("▼", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this, ID_COOLTAB_LIST);
+  // The right-hand buttons, in the order of m_buttons: the tab-list arrows always (1201 never
+  // shown), the others by their style bits. Widths are in units of "文" in the strip's font.
+  struct Spec {
+    UINT id;
+    const char* text;  // the arrows and the notice carry a glyph for their image
+    DWORD styleBit;    // 0: always made
+    BOOL visible;
+    int units;
+  };
+  const Spec kButtons[] = {
+      {ID_COOLTAB_LIST, "▼", 0, FALSE, 1},        {ID_COOLTAB_LIST_HIDDEN, "▼", 0, FALSE, 0},
+      {ID_COOLTAB_NOTIFY, "※", COOLTAB_NOTIFY_BUTTON, TRUE, 1},
+      {ID_COOLTAB_PAGES, "页面", COOLTAB_PAGES_BUTTON, TRUE, 4},
+      {ID_COOLTAB_ORDER, "下单", COOLTAB_ORDER_BUTTON, TRUE, 3},
+      {ID_COOLTAB_PHONE, "手机炒股", COOLTAB_PHONE_BUTTON, TRUE, 5},
+      {ID_COOLTAB_SETTINGS, "设置", COOLTAB_SETTINGS_BUTTON, TRUE, 3},
+  };
+  CSize unit(12, 12);
+  {
+    CClientDC dc(this);
+    CFont* old = StripFont() ? dc.SelectObject(StripFont()) : nullptr;
+    unit = dc.GetTextExtent("文");
+    if (old) dc.SelectObject(old);
   }
-  if (m_dwStyle & COOLTAB_SETTINGS_BUTTON) {
-    m_pSettingsButton = new CButton;
-    m_pSettingsButton->Create("设置", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this,
-                              ID_COOLTAB_SETTINGS);
+  for (int i = 0; i < 7; ++i) {
+    const Spec& spec = kButtons[i];
+    if (spec.styleBit && !(m_dwStyle & spec.styleBit)) continue;
+    auto* button = new CCoolTabButton;
+    BOOL visible = spec.visible;
+    if (spec.id == ID_COOLTAB_LIST) visible = (m_dwStyle & COOLTAB_LIST_BUTTON) != 0;
+    if (!button->Create(spec.text, WS_CHILD | (visible ? WS_VISIBLE : 0) | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this,
+                        spec.id)) {
+      delete button;
+      continue;
+    }
+    button->SetFlatLook(true);
+    button->m_rcPreset = CRect(0, 0, spec.units * unit.cx, unit.cy);
+    if (spec.id == ID_COOLTAB_PAGES) button->SetSplitDropDown(true);
+    if (spec.id == ID_COOLTAB_PHONE) button->LoadConfiguration(ID_COOLTAB_PHONE);
+    m_buttons[i] = button;
   }
+  LayoutButtons();
   return made;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/CodeInfo.h"
 
 class CFontItem;
+class CCoolTabButton;
 class CQvListBoxIndex;
 class CTevCoolTab;
 
@@ -20,6 +21,9 @@ enum : DWORD {
   COOLTAB_BOTTOM = 0x80000,
   COOLTAB_LIST_BUTTON = 0x200000,
   COOLTAB_NOTIFY_BUTTON = 0x800000,
+  COOLTAB_ORDER_BUTTON = 0x1000000,
+  COOLTAB_PAGES_BUTTON = 0x2000000,
+  COOLTAB_PHONE_BUTTON = 0x4000000,
   COOLTAB_SETTINGS_BUTTON = 0x20000000,
 };
 
@@ -46,6 +50,9 @@ enum : UINT {
   ID_COOLTAB_LIST_HIDDEN = 1201,
   ID_COOLTAB_LIST = 1202,
   ID_COOLTAB_NOTIFY = 1203,
+  ID_COOLTAB_PAGES = 1204,
+  ID_COOLTAB_ORDER = 1205,
+  ID_COOLTAB_PHONE = 1206,
   ID_COOLTAB_LISTBOX = 1001,
   ID_COOLTAB_SETTINGS = 1208,
 };
@@ -133,6 +140,10 @@ class CTevCoolTab : public CWnd {
   // The entry under a client point: 0 item, 1 group tab, 2 right item (index out), -1 none.
   int HitTest(CPoint point, int* index) const;
   int EnsureVisible(int index);
+  // The right-hand button of a control id, null when it was not made.
+  CCoolTabButton* GetButton(UINT id) const;
+  // The buttons laid out at the right end, the rightmost first.
+  const CPtrArray& GetVisibleButtons() const { return m_visibleButtons; }
 
   // The part of a page file: the tabs other than the current one, by text.
   void Serialize(CArchive& ar) override;
@@ -168,6 +179,10 @@ class CTevCoolTab : public CWnd {
   int PickItem(int index, int code);
   void OnListButton();
   void OnSettingsButton();
+  void OnPagesButton();
+  void OnOrderButton();
+  // The classification menu of the tab sets (a bar outside a split page).
+  void ShowTabSetMenu();
   // The tab definition dialog over the bar's group; 1 when the bar was reloaded.
   int DefineTabSet();
   // The sector wizard; its sector becomes a tab of the bar. 1 when the bar was reloaded.
@@ -185,8 +200,9 @@ class CTevCoolTab : public CWnd {
   short m_nButtonsWidth = 0;
   CFontItem* m_pFontItem = nullptr;
   CMap<WORD, WORD, CString, LPCSTR> m_commandTexts;
-  CButton* m_pListButton = nullptr;
-  CButton* m_pSettingsButton = nullptr;
+  // 1202, 1201, 1203, 1204, 1205, 1206, 1208.
+  CCoolTabButton* m_buttons[7] = {};
+  CPtrArray m_visibleButtons;
   BOOL m_bTrackingLeave = FALSE;
   CQvListBoxIndex* m_pListBox = nullptr;
   CTevCoolTab* m_pCompanion = nullptr;

@@ -2,6 +2,7 @@
 #include "chartbase/PublicData.h"
 #include "formula/ColorSetting.h"
 #include "tabs/CoolTab.h"
+#include "tabs/CoolTabButton.h"
 #include "tabs/TableBaseWnd.h"
 #include "uikit/MemoryPaintDC.h"
 
@@ -219,22 +220,29 @@ int CTevCoolTab::RightItemsWidth(CDC* dc) {
 }
 
 void CTevCoolTab::LayoutButtons() {
+  m_visibleButtons.RemoveAll();
   if (!::IsWindow(m_hWnd)) return;
   CRect r;
   GetClientRect(&r);
-  CClientDC dc(this);
-  CFont* old = StripFont() ? dc.SelectObject(StripFont()) : nullptr;
-  const CSize unit = dc.GetTextExtent("文");
-  if (old) dc.SelectObject(old);
   const BOOL top = (m_dwStyle & COOLTAB_TOP) != 0;
   int x = r.right;
-  for (CButton* button : {m_pListButton, m_pSettingsButton}) {
-    if (!button || !::IsWindow(button->m_hWnd)) continue;
-    const int width = button == m_pListButton ? unit.cx + 4 : 3 * unit.cx;
+  // From the right: 1202, 1203, 1204, 1205, 1206, 1208; 1201 stays hidden.
+  for (CCoolTabButton* button : m_buttons) {
+    if (!button || !::IsWindow(button->m_hWnd) || button->GetDlgCtrlID() == ID_COOLTAB_LIST_HIDDEN) continue;
+    if (button->GetDlgCtrlID() == ID_COOLTAB_LIST && !(m_dwStyle & COOLTAB_LIST_BUTTON)) continue;
+    const int width = button->m_rcPreset.Width() + (button->GetDlgCtrlID() == ID_COOLTAB_LIST ? 4 : 0);
     x -= width;
-    button->MoveWindow(x, r.top + (top ? 2 : 1), width, r.Height() - (top ? 5 : 2));
+    button->MoveWindow(x, r.top + (top ? 2 : 1), width, max(r.Height() - (top ? 5 : 2), 0));
+    if (!button->IsWindowVisible()) button->ShowWindow(SW_SHOW);
+    m_visibleButtons.Add(button);
   }
   m_nButtonsWidth = (short)(r.right - x);
+}
+
+CCoolTabButton* CTevCoolTab::GetButton(UINT id) const {
+  for (CCoolTabButton* button : m_buttons)
+    if (button && ::IsWindow(button->m_hWnd) && (UINT)button->GetDlgCtrlID() == id) return button;
+  return nullptr;
 }
 
 int CTevCoolTab::EnsureVisible(int index) {

@@ -4,6 +4,12 @@
 #include "tabs/CoolTab.h"
 #include "tabs/ReportTabs.h"
 #include "tabs/BlockWizard.h"
+#include "tabs/CoolTabButton.h"
+#include "foundation/IniAccess.h"
+#include "market/PageFrameState.h"
+#include "pageframe/QvChildFrame.h"
+#include "pages/SuperTitle.h"
+#include "platform/win32/Dialogs.h"
 #include "tabs/TabManageSet.h"
 #include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
@@ -12,6 +18,37 @@
 namespace {
 
 constexpr char kHiddenSection[] = "股票风格";
+constexpr char kOrderSection[] = "外部委托设置";
+constexpr UINT kPagesMenu = 10192;
+constexpr UINT kTabSetMenu = 10281;
+
+using namespace platform::menu_flags;
+
+const platform::MenuEntry kPagesMenuEntries[] = {
+    {P, 0, "页面"},
+    {T, 40502, "新建(&N)"},
+    {T, 40504, "保存(&S)"},
+    {T, 40505, "另存为(&A)..."},
+    {S, 0, nullptr},
+    {T, 40506, "打开/删除(&O)..."},
+    {S, 0, nullptr},
+    {T, 29115, "无"},
+    {E, 0, nullptr},
+    {E, 0, nullptr},
+};
+
+const platform::MenuEntry kTabSetMenuEntries[] = {
+    {P, 0, "tab设置"},
+    {T, ID_TABSET_DEFINE, "设置"},
+    {E, 0, nullptr},
+    {E, 0, nullptr},
+};
+
+void RegisterStripMenus() {
+  if (!::FindResource(nullptr, MAKEINTRESOURCE(kPagesMenu), RT_MENU)) platform::RegisterMenu(kPagesMenu, kPagesMenuEntries);
+  if (!::FindResource(nullptr, MAKEINTRESOURCE(kTabSetMenu), RT_MENU))
+    platform::RegisterMenu(kTabSetMenu, kTabSetMenuEntries);
+}
 
 }  // namespace
 
@@ -62,23 +99,82 @@ int CoolTabItem::OnClick(CWnd* parent, CoolTabNotify* notice) {
 
 BOOL CTevCoolTab::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (id == ID_COOLTAB_LIST || id == ID_COOLTAB_LIST_HIDDEN) {
-    OnListButton();
-    return TRUE;
-  }
-  if (id == ID_COOLTAB_NOTIFY) {
-    Tell(CoolTabChangeMessage(), (WPARAM)m_nCurrent, COOLTAB_NOTIFY_PRESSED);
-    return TRUE;
-  }
-  if (id == ID_COOLTAB_SETTINGS) {
-    OnSettingsButton();
-    return TRUE;
+  switch (id) {
+    case ID_COOLTAB_LIST:
+    case ID_COOLTAB_LIST_HIDDEN:
+      OnListButton();
+      return TRUE;
+    case ID_COOLTAB_NOTIFY:
+      Tell(CoolTabChangeMessage(), (WPARAM)m_nCurrent, COOLTAB_NOTIFY_PRESSED);
+      return TRUE;
+    case ID_COOLTAB_PAGES:
+      OnPagesButton();
+      return TRUE;
+    case ID_COOLTAB_ORDER:
+      OnOrderButton();
+      return TRUE;
+    case ID_COOLTAB_PHONE:
+      if (CCoolTabButton* button = GetButton(ID_COOLTAB_PHONE)) button->Execute();
+      return TRUE;
+    case ID_COOLTAB_SETTINGS:
+      OnSettingsButton();
+      return TRUE;
+    default:
+      break;
   }
   if (id >= ID_TABSET_FIRST && id <= ID_TABSET_WIZARD) {
     OnMenuCommand(id);
     return TRUE;
   }
   return CWnd::OnCommand(wParam, lParam);
+}
+
+void CTevCoolTab::OnPagesButton() {
+  RegisterStripMenus();
+  CRect button(0, 0, 0, 0);
+  if (CCoolTabButton* pages = GetButton(ID_COOLTAB_PAGES)) pages->GetWindowRect(&button);
+  if (CQvChildFrame* frame = GetActivePageFrame(); frame && ::IsWindow(frame->m_hWnd)) {
+    // The page frame's own page commands, enabled as the frame says; the frame runs the choice.
+    CMenu menu;
+    if (!menu.LoadMenu(kPagesMenu)) return;
+    if (CMenu* popup = menu.GetSubMenu(0)) UpdateMenuItemsUI(popup, frame, TRUE);
+    TrackFrameworkPopupMenu(frame, &menu, button.left, button.bottom, 0x801);
+    return;
+  }
+  CMenu menu;
+  menu.CreatePopupMenu();
+  CMenu items;
+  items.CreatePopupMenu();
+  items.AppendMenu(MF_STRING, 40502, "新建");
+  items.AppendMenu(MF_STRING, 40506, "打开");
+  menu.AppendMenu(MF_POPUP, (UINT_PTR)items.Detach(), "页面");
+  const UINT chosen = TrackFrameworkPopupMenu(this, &menu, button.left, button.bottom, 0xE81);
+  // Without a page there is nothing to save: 新建 starts a page, 打开 the list of pages.
+  CWnd* main = AfxGetMainWnd();
+  if ((chosen == 40502 || chosen == 40506) && main) main->SendMessage(WM_COMMAND, chosen, 0);
+}
+
+void CTevCoolTab::OnOrderButton() {
+  CQvChildFrame* frame = GetActivePageFrame();
+  if (!frame || !::IsWindow(frame->m_hWnd)) return;
+  CStringArray keys, values;
+  ReadProfileSectionKeys(kOrderSection, keys, GetAppProfilePath());
+  CMenu menu;
+  menu.CreatePopupMenu();
+  CMenu items;
+  items.CreatePopupMenu();
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    CString value;
+    if (!ReadProfileString(kOrderSection, keys[i], value, GetAppProfilePath())) continue;
+    values.Add(value);
+    items.AppendMenu(MF_STRING, (UINT)values.GetSize(), keys[i]);
+  }
+  if (values.GetSize() == 0) return;
+  menu.AppendMenu(MF_POPUP, (UINT_PTR)items.Detach(), "下单");
+  CRect button(0, 0, 0, 0);
+  if (CCoolTabButton* order = GetButton(ID_COOLTAB_ORDER)) order->GetWindowRect(&button);
+  const UINT chosen = TrackFrameworkPopupMenu(this, &menu, button.left, button.bottom, 0xE86);
+  if (chosen >= 1 && chosen <= (UINT)values.GetSize()) frame->OpenInfoLink(values[chosen - 1], nullptr, nullptr, TRUE);
 }
 
 void CTevCoolTab::OnListButton() {
@@ -88,7 +184,7 @@ void CTevCoolTab::OnListButton() {
   for (int i = 0; i < GetItemCount(); ++i)
     menu.AppendMenu(MF_STRING | (i == m_nCurrent ? MF_CHECKED : 0), (UINT)(i + 1), GetItemPtr(i)->text);
   CRect button(0, 0, 0, 0);
-  if (m_pListButton) m_pListButton->GetWindowRect(&button);
+  if (CCoolTabButton* list = GetButton(ID_COOLTAB_LIST)) list->GetWindowRect(&button);
   const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, button.left,
                                          button.top, this);
   if (chosen <= 0 || chosen > GetItemCount()) return;
@@ -101,37 +197,69 @@ void CTevCoolTab::OnListButton() {
 
 void CTevCoolTab::OnSettingsButton() {
   auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
+  if (!bar || !bar->TestPageStyle()) {
+    ShowTabSetMenu();
+    return;
+  }
+  // A bar of a split page keeps its own tab definitions: edit them, or add a sector as a tab.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  CMenu items;
+  items.CreatePopupMenu();
+  items.AppendMenu(MF_STRING, 1, "设置Tab标签");
+  items.AppendMenu(MF_STRING, 2, "设置商品分类");
+  menu.AppendMenu(MF_POPUP, (UINT_PTR)items.Detach(), "设置");
+  CRect button(0, 0, 0, 0);
+  if (CCoolTabButton* settings = GetButton(ID_COOLTAB_SETTINGS)) settings->GetWindowRect(&button);
+  const UINT chosen = TrackFrameworkPopupMenu(this, &menu, button.left, button.top, 0xE86);
+  if (chosen == 1 || chosen == 2) OnMenuCommand(ID_TABSET_LAST + chosen);
+}
+
+void CTevCoolTab::ShowTabSetMenu() {
+  RegisterStripMenus();
+  auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
+  CMenu resource;
+  if (!resource.LoadMenu(kTabSetMenu)) return;
+  CMenu* menu = resource.GetSubMenu(0);
+  if (!menu) return;
   CStringArray sections;
   // The user's file is read, never replaced: without sections the installation's are offered.
   ReadReportTabSections(sections);
   CString current;
   if (bar) current = bar->GetOwnerRecord() ? ReportTabSectionOf(*bar->GetOwnerRecord()) : CString();
-  CTevMenu menu;
-  menu.CreatePopupMenu();
   UINT id = ID_TABSET_FIRST;
+  UINT position = 0;
   for (INT_PTR i = 0; i < sections.GetSize() && id <= ID_TABSET_LAST; ++i) {
     if (sections[i] == kHiddenSection) continue;
     CString present;
     if (!m_commandTexts.Lookup((WORD)id, present)) m_commandTexts.SetAt((WORD)id, sections[i]);
     const CString section = m_commandTexts[(WORD)id];
-    menu.AppendMenu(MF_STRING | (section.CompareNoCase(current) == 0 ? MF_CHECKED : 0), id, ReportTabSectionTitle(section));
+    menu->InsertMenu(position++, MF_BYPOSITION | MF_STRING, id, ReportTabSectionTitle(section));
+    if (section.CompareNoCase(current) == 0)
+      menu->CheckMenuRadioItem(ID_TABSET_FIRST, ID_TABSET_DEFINE, id, MF_BYCOMMAND);
     ++id;
   }
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING | (bar ? 0 : MF_GRAYED), ID_TABSET_DEFINE, "设置Tab标签...");
-  menu.AppendMenu(MF_STRING | (bar ? 0 : MF_GRAYED), ID_TABSET_WIZARD, "设置商品分类...");
+  if (position) menu->InsertMenu(position, MF_BYPOSITION | MF_SEPARATOR);
+  menu->EnableMenuItem(ID_TABSET_DEFINE, MF_BYCOMMAND | (bar ? MF_ENABLED : MF_GRAYED));
   CRect button(0, 0, 0, 0);
-  if (m_pSettingsButton) m_pSettingsButton->GetWindowRect(&button);
-  const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, button.left, button.top, this);
-  if (chosen >= (int)ID_TABSET_FIRST && chosen <= (int)ID_TABSET_WIZARD) OnMenuCommand((UINT)chosen);
+  if (CCoolTabButton* settings = GetButton(ID_COOLTAB_SETTINGS)) settings->GetWindowRect(&button);
+  const int chosen = menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, button.left, button.top, this);
+  if (chosen >= (int)ID_TABSET_FIRST && chosen <= (int)ID_TABSET_DEFINE) OnMenuCommand((UINT)chosen);
 }
 
 void CTevCoolTab::OnMenuCommand(UINT id) {
+  auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
+  const BOOL pageStyle = bar && bar->TestPageStyle();
   if (id == ID_TABSET_DEFINE) {
-    DefineTabSet();
+    // A split page's bar edits its own definitions; any other bar the tab set of its market.
+    if (pageStyle)
+      bar->EditDefinitions();
+    else
+      DefineTabSet();
     return;
   }
   if (id == ID_TABSET_WIZARD) {
+    // Offered by the menu of a split page's bar; any bar can take a sector as a tab.
     RunSectorWizard();
     return;
   }

@@ -1,6 +1,8 @@
 #include "tabs/QvSplitViewBase.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "app/MainFrm.h"
@@ -335,6 +337,55 @@ void CQvSplitViewBase::ToggleStyle(int bit) {
   else SetStyle(bit, 1);
 }
 
+void CQvSplitViewBase::RunLinkSettings() {
+  // Every unit shows its title band while the dialog runs, this one highlighted, so that the
+  // names in the lists can be found on the page.
+  std::vector<CViewCutPage*> views;
+  CStringArray names;
+  CDWordArray ids;
+  if (CPtrArray* all = GetPageViews())
+    for (INT_PTR i = 0; i < all->GetSize(); ++i) {
+      auto* view = dynamic_cast<CViewCutPage*>(static_cast<CObject*>((*all)[i]));
+      if (!view || !::IsWindow(view->m_hWnd)) continue;
+      views.push_back(view);
+      if (auto* unit = dynamic_cast<CQvSplitViewBase*>(view)) {
+        CString name;
+        name.Format("分析单元：%i", (int)unit->m_nUnitId);
+        names.Add(name);
+        ids.Add((DWORD)(int)unit->m_nUnitId);
+      }
+    }
+  if (std::find(views.begin(), views.end(), this) == views.end()) views.push_back(this);
+  for (CViewCutPage* view : views) {
+    view->SetStyle(UNIT_TITLE_BAND | UNIT_LINKING, 1);
+    view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    // A unit's page steps below the band for the while, so that the band is seen.
+    auto* unit = dynamic_cast<CQvSplitViewBase*>(view);
+    CView* shown = unit ? unit->GetActivePage() : nullptr;
+    if (shown && ::IsWindow(shown->m_hWnd)) {
+      CRect area;
+      unit->GetPageRect(&area);
+      area.top = min(area.top + kTitleBandHeight, area.bottom);
+      shown->MoveWindow(&area, TRUE);
+    }
+  }
+  SetStyle(UNIT_TITLE_HIGHLIGHT, 1);
+  CString owner;
+  owner.Format("分析单元：%i", (int)m_nUnitId);
+  HWND self = m_hWnd;
+  Host<CSettingsHost>().ShowRelatedPagesDialog(this, owner, m_nUnitId, names, ids);
+  // The page may have closed under the dialog.
+  if (!::IsWindow(self)) return;
+  ClearStyle(UNIT_TITLE_HIGHLIGHT, 1);
+  for (CViewCutPage* view : views) {
+    if (!::IsWindow(view->m_hWnd)) continue;
+    view->ClearStyle(UNIT_TITLE_BAND, 0);
+    view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    if (auto* unit = dynamic_cast<CQvSplitViewBase*>(view)) unit->SendPageSize();
+    view->ClearStyle(UNIT_LINKING, 1);
+  }
+}
+
 void CQvSplitViewBase::RefreshSplit() {
   if (m_hWnd) Invalidate(FALSE);
 }
@@ -346,7 +397,8 @@ void CQvSplitViewBase::OnSplitCommand(UINT id, int, int) {
       CloseActivePage();
       RefreshSplit();
       return;
-    case ID_SPLIT_LINKS:  // the settings dialogs' field-group dialog in its link mode shows the links: grayed until it comes
+    case ID_SPLIT_LINKS:
+      RunLinkSettings();
       return;
     case ID_SPLIT_LOCK_UNIT:
       ToggleStyle(UNIT_LOCKED);
@@ -551,7 +603,8 @@ void CQvSplitViewBase::ShowContentMenu(CPoint point) {
   CMenu* menu = GetUnitMenu();
   if (!menu) return;
   if (m_hWnd) SetFocus();
-  menu->EnableMenuItem(ID_SPLIT_LINKS, MF_BYCOMMAND | MF_GRAYED);
+  menu->EnableMenuItem(ID_SPLIT_LINKS,
+                       MF_BYCOMMAND | (Host<CSettingsHost>().HasRelatedPagesDialog() ? MF_ENABLED : MF_GRAYED));
   CFrameWnd* frame = GetParentFrame();
   const UINT chosen = TrackFrameworkPopupMenu(frame ? (CWnd*)frame : this, menu, point.x, point.y, 0xE81);
   if (chosen == 0) return;

@@ -46,6 +46,8 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   // Inserts the content of the command (the active page goes first unless `add`); 1 when a page
   // was made.
   int InsertContent(UINT id, BOOL add);
+  // 关联设置: the related-pages dialog over the units of the page, every unit titled meanwhile.
+  void RunLinkSettings();
 
   // ---- the split page's unit commands
   void OnSplitCommand(UINT id, int, int) override;

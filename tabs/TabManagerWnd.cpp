@@ -7,6 +7,7 @@
 #include "app/Workspaces.h"
 #include "chartbase/PublicData.h"
 #include "foundation/IniAccess.h"
+#include "market/PageFrameState.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageFrameLink.h"
@@ -356,7 +357,13 @@ void BindPageTabBar() {
     if (auto* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame)) Host<CPageRegistryHost>().SavePage(page, 4);
   };
   GetBarServices().createTabStrip = [](CWnd* bar) -> CWnd* {
-    CTevCoolTab* strip = CTevCoolTab::Create(bar, COOLTAB_BOTTOM | COOLTAB_LIST_BUTTON);
+    // The page commands beside the pages' tabs; the order programs and the configured button
+    // only when the profile names them.
+    DWORD style = COOLTAB_BOTTOM | COOLTAB_LIST_BUTTON | COOLTAB_PAGES_BUTTON;
+    CStringArray keys;
+    if (ReadProfileSectionKeys("外部委托设置", keys, GetAppProfilePath()) && keys.GetSize()) style |= COOLTAB_ORDER_BUTTON;
+    if (!ReadProfileStringCopy("TAB添加按钮", "1206", "", GetAppProfilePath()).IsEmpty()) style |= COOLTAB_PHONE_BUTTON;
+    CTevCoolTab* strip = CTevCoolTab::Create(bar, style);
     if (strip) strip->SetStripStyle(strip->GetStripStyle() | COOLTAB_DARK);
     return strip;
   };

@@ -11,7 +11,11 @@
 #include "app/PageFrameLink.h"
 #include "app/Workspaces.h"
 #include "display/Desktop.h"
+#include "foundation/IniAccess.h"
+#include "join/TerminalPageFrame.h"
 #include "join/tests/TerminalTest.h"
+#include "market/PageFrameState.h"
+#include "pageframe/FrameCaptionBar.h"
 #include "join/tests/TrackedMenuReader.h"
 #include "pages/PageSettings.h"
 #include "resources/Resource.h"
@@ -173,6 +177,55 @@ TEST_F(PageTabsTerminalTest, ThePageTabBarStaysAcrossAPageStyleSwitch) {
   EXPECT_EQ(ActiveName(), "技术分析");
   EXPECT_EQ(TabTexts(), std::vector<std::string>{"技术分析"});
   Shot("style-switched");
+}
+
+// The page-tab bar carries the 页面 button at its right end beside the tab list; a click opens the
+// active page's page commands (新建, 保存, 另存为, 打开/删除) for the page to run.
+TEST_F(PageTabsTerminalTest, ThePageTabBarsPageButtonOffersThePagesCommands) {
+  ASSERT_TRUE(Start());
+  CTevCoolTab* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  CWnd* pages = strip->GetDlgItem(ID_COOLTAB_PAGES);
+  ASSERT_NE(pages, nullptr);
+  EXPECT_TRUE(pages->IsWindowVisible());
+  CWnd* list = strip->GetDlgItem(ID_COOLTAB_LIST);
+  ASSERT_NE(list, nullptr);
+  CRect pagesRect, listRect;
+  pages->GetWindowRect(&pagesRect);
+  list->GetWindowRect(&listRect);
+  EXPECT_EQ(pagesRect.right, listRect.left);
+  std::vector<std::string> texts;
+  terminal_testing::TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
+    for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
+    Shot("page-button-menu");
+  });
+  CRect client;
+  pages->GetClientRect(&client);
+  platform::desktop::ClickClient(pages->m_hWnd, client.Width() / 3, client.Height() / 2);
+  terminal_testing::PumpAsProgram(app);
+  ASSERT_TRUE(reader.read);
+  for (const char* entry : {"新建(&N)", "保存(&S)", "另存为(&A)...", "打开/删除(&O)..."})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), entry), texts.end()) << entry;
+  Settle();
+}
+
+// Pages with a caption strip of their own, as the user's profile asks: the start page carries it
+// along its top.
+TEST_F(PageTabsTerminalTest, PagesCarryTheirCaptionStripWhenTheProfileAsksForIt) {
+  ASSERT_TRUE(WriteProfileStringValue("窗口", "页面标题栏", "1", GetAppProfilePath()));
+  ASSERT_TRUE(Start());
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  CFrameCaptionBar* bar = page->GetCaptionBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsWindowVisible());
+  CRect strip, client;
+  bar->GetWindowRect(&strip);
+  page->ScreenToClient(&strip);
+  page->GetClientRect(&client);
+  EXPECT_EQ(strip.top, client.top);
+  EXPECT_GT(strip.Height(), 0);
+  Shot("page-caption-strip");
 }
 
 // The workspace menu tracked in place takes the user's click on an entry and the keys that walk

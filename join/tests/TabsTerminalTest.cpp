@@ -41,6 +41,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "tabs/TabManageSet.h"
 #include "tabs/TableBaseWnd.h"
+#include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/RecordingDC.h"
@@ -447,6 +448,66 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   ASSERT_NE(browser->GetBrowserPage(), nullptr);
   EXPECT_EQ(browser->GetTitleText(), CString("本地页"));
   Shot("split-browser");
+}
+
+// 关联设置 of a unit: while the related-pages dialog runs every unit shows its title band, this one
+// highlighted, and the dialog offers the other units by those titles; afterwards the bands go.
+TEST_F(TabsTerminalTest, LinkSettingsOfAUnitNameTheOtherUnitsByTheirTitleBands) {
+  Start();
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+  ASSERT_NE(unit, nullptr);
+  // A unit with a content cuts into two.
+  ASSERT_EQ(unit->InsertContent(40536, FALSE), 1);
+  Settle();
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, ID_BOX_INSERT_RIGHT, 0);
+  Settle();
+  CViewCutPage* root = terminal_testing::PageView(page);
+  ASSERT_NE(root, nullptr);
+  CViewCutPage* cut = root->HasSplitter() ? root : unit;
+  auto* left = dynamic_cast<CQvSplitViewBase*>(cut->GetFirstBox());
+  auto* right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
+  ASSERT_TRUE(left && right);
+  ASSERT_NE(GetUnitMenu(), nullptr);
+
+  std::string caption;
+  std::vector<std::string> offered;
+  DWORD leftStyle = 0, rightStyle = 0;
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  modals.step = [&](HWND hwnd, const std::string& title, int visit) {
+    if (visit > 0) return true;
+    caption = title;
+    leftStyle = (DWORD)left->TestStyle(0xFFFF);
+    rightStyle = (DWORD)right->TestStyle(0xFFFF);
+    CListBox* list = (CListBox*)CWnd::FromHandle(::GetDlgItem(hwnd, 10004));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      CString text;
+      list->GetText(i, text);
+      offered.push_back((LPCSTR)text);
+    }
+    left->UpdateWindow();
+    right->UpdateWindow();
+    Shot("link-settings");
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return true;
+  };
+  left->SetFocus();
+  page->SendMessage(WM_COMMAND, ID_SPLIT_LINKS, 0);
+  Settle();
+  ASSERT_EQ(modals.met.size(), 1u);
+  char own[64], other[64];
+  std::snprintf(own, sizeof own, "请给\" 分析单元：%i \"设定关联页面", (int)left->GetUnitId());
+  std::snprintf(other, sizeof other, "分析单元：%i", (int)right->GetUnitId());
+  EXPECT_EQ(caption, own);
+  EXPECT_EQ(offered, (std::vector<std::string>{other}));
+  EXPECT_EQ(leftStyle & 0x700, 0x700u);
+  EXPECT_EQ(rightStyle & 0x700, 0x500u);
+  EXPECT_EQ(left->TestStyle(0x700), 0);
+  EXPECT_EQ(right->TestStyle(0x700), 0);
 }
 
 // A split page whose unit shows a day chart, and the multi-stock page (多图组合), come back after a

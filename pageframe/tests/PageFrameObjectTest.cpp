@@ -14,11 +14,13 @@
 #include "mfc/ControlBar.h"
 #include "pageframe/ChildFrame.h"
 #include "pageframe/ExternalPrograms.h"
+#include "pageframe/FrameCaptionBar.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/FrameUtilities.h"
 #include "pageframe/InitPacket.h"
 #include "pageframe/LoginRequests.h"
 #include "pageframe/NoticeFiles.h"
+#include "pageframe/ScopedHostRoles.h"
 
 class PageFrameObjectTest : public PageFrameTest {
 protected:
@@ -620,6 +622,59 @@ TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenN
   EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
   ::SetMenu(main->m_hWnd, nullptr);
   main->m_hMenuDefault = nullptr;
+}
+
+// A main window whose pages have no caption (mode bit 16) gives every page frame a caption strip
+// along its top; a double click on it fills the main window's client with the frame and a second
+// one puts the frame back. Without the bit there is no strip.
+TEST_F(PageFrameObjectTest, PagesWithoutACaptionGetAStripThatTogglesTheirPlace) {
+  struct Host : CMainWindowHost {
+    int mode = 5;
+    int GetMainFrameMode() override { return mode; }
+  } host;
+  ScopedHostRoles<CMainWindowHost> bound(&host);
+  for (int mode : {5, 5 | 16}) {
+    SCOPED_TRACE(mode);
+    host.mode = mode;
+    auto* child = new CChildFrame;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestPageView);
+    ASSERT_TRUE(child->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context));
+    CFrameCaptionBar* bar = child->GetCaptionBar();
+    if (!(mode & 16)) {
+      EXPECT_EQ(bar, nullptr);
+      child->DestroyWindow();
+      continue;
+    }
+    ASSERT_NE(bar, nullptr);
+    child->MoveWindow(20, 30, 300, 200);
+    child->RecalcLayout();
+    CRect strip, client;
+    bar->GetWindowRect(&strip);
+    child->ScreenToClient(&strip);
+    child->GetClientRect(&client);
+    EXPECT_EQ(strip.top, client.top);
+    EXPECT_EQ(strip.Width(), client.Width());
+    EXPECT_GT(strip.Height(), 0);
+
+    // Where the frame lies in the window that holds it.
+    CWnd* holder = child->GetParent();
+    ASSERT_NE(holder, nullptr);
+    auto place = [&] {
+      CRect r;
+      child->GetWindowRect(&r);
+      holder->ScreenToClient(&r);
+      return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    const std::vector<LONG> before = place();
+    CRect area;
+    holder->GetClientRect(&area);
+    bar->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(place(), (std::vector<LONG>{area.left, area.top, area.right, area.bottom}));
+    bar->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(place(), before);
+    child->DestroyWindow();
+  }
 }
 
 namespace {

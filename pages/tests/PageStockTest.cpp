@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "PagesFixture.h"
+#include "pageframe/ScopedHostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 #include "pages/PageLayouts.h"
 
 namespace {
@@ -88,6 +90,33 @@ TEST_F(PagesTest, StockPageCommandsSetThePageTypeOfTheirPage) {
   memcpy(empty.m_code.szCode, "000001", 6);
   const StockItemInfo before = *view->GetItem();
   view->ShowTechPage(&empty);
+  EXPECT_EQ(memcmp(view->GetItem(), &before, sizeof before), 0);
+}
+
+// The style's page name for F8 ("股票技术" in the plain set): a name no page definition carries
+// leaves the command to the technical-analysis page; a defined page that cannot be opened says
+// so, and the view keeps its stock.
+TEST_F(PagesTest, ANamedStockPageThatCannotOpenSaysSoAndChangesNothing) {
+  CQvDoc* doc = MakePage(1);
+  CViewCutPage* view = ViewOf(doc, 0);
+  CStockInfo share;
+  share.m_code.wMarketType = 0x1101;
+  memcpy(share.m_code.szCode, "600000", 6);
+  strcpy(share.m_szName, "浦发银行");
+  AnsweringDialogHost host;
+  ScopedHostRoles<CDialogHost> bound(&host);
+  view->ShowTechPage(&share);
+  EXPECT_TRUE(host.asked.empty());
+  EXPECT_EQ(view->GetItem()->category, 105);
+
+  StockItemInfo target = *view->GetItem();
+  target.category = 96;
+  view->SetItem(&target);
+  PageSetting page("股票技术", "", "", 0);
+  ASSERT_EQ(GetPageSettings()->WritePage(&page, TRUE), 1);
+  const StockItemInfo before = *view->GetItem();
+  view->ShowTechPage(&share);
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"页面文件 [股票技术] 不存在,请重新建立！"}));
   EXPECT_EQ(memcmp(view->GetItem(), &before, sizeof before), 0);
 }
 

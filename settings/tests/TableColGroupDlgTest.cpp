@@ -12,10 +12,12 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "pages/PageSettings.h"
 #include "pageframe/tests/AnsweringDialogHost.h"
 #include "settings/DlgPublicInput.h"
 #include "settings/tests/DialogFixture.h"
 #include "settings/tests/ModalSteps.h"
+#include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -234,3 +236,59 @@ TEST_F(TableColGroupDlgTest, StarFieldAxesKeepTwentyFieldsAndDeleteEmptyPlaces) 
 }
 
 }  // namespace
+
+// 关联设置: every page but the owner is offered, the stored relation shows chosen in its order, and
+// OK stores the chosen pages' ids, each followed by ",", under the owner's id in the page's
+// definition; a cancelled dialog keeps the stored relation.
+TEST_F(TableColGroupDlgTest, RelatedPagesAreOfferedShownAndStoredUnderTheOwnersId) {
+  ReleasePageSettings();
+  PageSetting page;
+  page.m_strName = "多单元";
+  ASSERT_TRUE(GetPageSettings()->SetRelatedPages("2", "4,1,", &page));
+  CStringArray names;
+  CDWordArray ids;
+  for (int id : {1, 2, 3, 4}) {
+    CString name;
+    name.Format("分析单元：%i", id);
+    names.Add(name);
+    ids.Add((DWORD)id);
+  }
+  std::string caption;
+  std::vector<std::string> offered, shown;
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  bool confirm = true;
+  modals.step = [&](HWND hwnd, const std::string& title, int visit) {
+    if (visit > 0) return true;
+    auto* d = dynamic_cast<CTableColGroupDlg*>(CWnd::FromHandlePermanent(hwnd));
+    if (!d) return false;
+    caption = title;
+    offered = Rows(d->Available());
+    shown = Rows(d->Chosen());
+    // 分析单元：4 leaves; 分析单元：3 joins and moves to the front.
+    d->Chosen().SetCurSel(RowOf(d->Chosen(), "分析单元：4"));
+    d->RemoveSelected();
+    d->Available().SetCurSel(RowOf(d->Available(), "分析单元：3"));
+    d->AddSelected();
+    d->MoveSelected(-1);
+    d->MoveSelected(-1);
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(confirm ? IDOK : IDCANCEL, BN_CLICKED), 0);
+    return true;
+  };
+  EXPECT_EQ(RunRelatedPagesDialog(&owner, "分析单元：2", 2, names, ids, &page), IDOK);
+  EXPECT_EQ(caption, "请给\" 分析单元：2 \"设定关联页面");
+  EXPECT_EQ(offered, (std::vector<std::string>{"分析单元：1*", "分析单元：3", "分析单元：4*"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"分析单元：4", "分析单元：1"}));
+  CStringArray stored;
+  GetPageSettings()->ReadPageList("2", stored, &page);
+  std::vector<std::string> ids2;
+  for (INT_PTR i = 0; i < stored.GetSize(); ++i) ids2.push_back((LPCSTR)stored[i]);
+  EXPECT_EQ(ids2, (std::vector<std::string>{"3", "1", ""}));
+
+  confirm = false;
+  modals.Clear();
+  EXPECT_EQ(RunRelatedPagesDialog(&owner, "分析单元：2", 2, names, ids, &page), IDCANCEL);
+  GetPageSettings()->ReadPageList("2", stored, &page);
+  EXPECT_EQ(stored.GetSize(), 3);
+  EXPECT_EQ(stored[0], "3");
+  ReleasePageSettings();
+}

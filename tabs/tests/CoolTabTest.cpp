@@ -10,7 +10,10 @@
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
 #include "mfc/Archive.h"
+#include "foundation/IniAccess.h"
+#include "market/PageFrameState.h"
 #include "tabs/CoolTab.h"
+#include "tabs/CoolTabButton.h"
 #include "tabs/TitleCoolTab.h"
 #include "uikit/SettingsListBox.h"
 #include "win32/RecordingDC.h"
@@ -373,6 +376,102 @@ TEST_F(CoolTabTest, TheCompanionStripAddsItsHeightWhileShown) {
 
 // The information page's title strip hears what was hit: a tab by its index, the "^" tab and the
 // server item by their keys.
+// The right-hand buttons: made by the style bits, laid out from the right end in a fixed order
+// with widths in units of one character; 1201 is made but never shown, only 页面 drops down.
+TEST_F(CoolTabTest, ButtonsFollowTheStyleBitsFromTheRightEnd) {
+  struct Case {
+    DWORD style;
+    std::vector<UINT> laidOut;  // rightmost first
+  };
+  const Case cases[] = {
+      {0, {}},
+      {COOLTAB_PAGES_BUTTON | COOLTAB_SETTINGS_BUTTON, {1204, 1208}},
+      {COOLTAB_LIST_BUTTON | COOLTAB_NOTIFY_BUTTON | COOLTAB_PAGES_BUTTON | COOLTAB_ORDER_BUTTON | COOLTAB_PHONE_BUTTON |
+           COOLTAB_SETTINGS_BUTTON,
+       {1202, 1203, 1204, 1205, 1206, 1208}},
+  };
+  // Widths in characters, the arrow with 4 pixels more.
+  auto units = [](UINT id) { return id == 1204 ? 4 : id == 1205 || id == 1208 ? 3 : id == 1206 ? 5 : 1; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    CTevCoolTab* made = CTevCoolTab::Create(&parent, COOLTAB_BOTTOM | c.style);
+    ASSERT_NE(made, nullptr);
+    made->MoveWindow(0, 40, 600, 24);
+    for (UINT id : {1201u, 1202u}) {
+      ASSERT_NE(made->GetButton(id), nullptr) << id;
+      EXPECT_EQ(made->GetButton(id)->IsWindowVisible() != 0, id == 1202 && (c.style & COOLTAB_LIST_BUTTON)) << id;
+    }
+    const CPtrArray& shown = made->GetVisibleButtons();
+    ASSERT_EQ((size_t)shown.GetSize(), c.laidOut.size());
+    int right = 600, unit = 0;
+    for (size_t i = 0; i < c.laidOut.size(); ++i) {
+      auto* button = static_cast<CCoolTabButton*>(shown[(INT_PTR)i]);
+      EXPECT_EQ((UINT)button->GetDlgCtrlID(), c.laidOut[i]);
+      EXPECT_TRUE(button->IsWindowVisible());
+      EXPECT_EQ(button->HasDropDownMenu(), c.laidOut[i] == 1204);
+      CRect r;
+      button->GetWindowRect(&r);
+      made->ScreenToClient(&r);
+      EXPECT_EQ(r.right, right);
+      right = r.left;
+      const int width = r.Width() - (c.laidOut[i] == 1202 ? 4 : 0);
+      if (unit == 0) unit = width / units(c.laidOut[i]);
+      EXPECT_EQ(width, unit * units(c.laidOut[i])) << c.laidOut[i];
+    }
+    for (UINT id : {1203u, 1204u, 1205u, 1206u, 1208u}) {
+      const bool wanted = std::find(c.laidOut.begin(), c.laidOut.end(), id) != c.laidOut.end();
+      EXPECT_EQ(made->GetButton(id) != nullptr, wanted) << id;
+    }
+    delete made;
+  }
+}
+
+TEST_F(CoolTabTest, TheNoticeButtonTellsTheParentTheCurrentTab) {
+  CTevCoolTab* made = CTevCoolTab::Create(&parent, COOLTAB_BOTTOM | COOLTAB_NOTIFY_BUTTON);
+  ASSERT_NE(made, nullptr);
+  made->MoveWindow(0, 40, 600, 24);
+  made->InsertItem(TCIF_TEXT, 0, "一", 0, 0);
+  made->InsertItem(TCIF_TEXT, 1, "二", 0, 0);
+  made->SetCurSel(1, TRUE);
+  CCoolTabButton* notice = made->GetButton(ID_COOLTAB_NOTIFY);
+  ASSERT_NE(notice, nullptr);
+  CRect r;
+  notice->GetClientRect(&r);
+  desk::ClickClient(notice->m_hWnd, r.CenterPoint().x, r.CenterPoint().y);
+  desk::Pump();
+  ASSERT_FALSE(parent.heard.empty());
+  EXPECT_EQ(parent.heard.back().message, CoolTabChangeMessage());
+  EXPECT_EQ(parent.heard.back().wParam, 1u);
+  EXPECT_EQ(parent.heard.back().code, COOLTAB_NOTIFY_PRESSED);
+  delete made;
+}
+
+// The configured button keeps caption, target and kind only from a complete value; its text stays.
+TEST_F(CoolTabTest, TheConfiguredButtonTakesOnlyACompleteValue) {
+  struct Case {
+    const char* value;
+    int kind;
+    const char* target;
+  };
+  const Case cases[] = {{"炒股;29878;2", 2, "29878"}, {"炒股;prog", -1, ""}, {"", -1, ""}, {"a;b;c;d", 0, "b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteProfileStringValue("TAB添加按钮", "1206", c.value, GetAppProfilePath());
+    CTevCoolTab* made = CTevCoolTab::Create(&parent, COOLTAB_BOTTOM | COOLTAB_PHONE_BUTTON);
+    ASSERT_NE(made, nullptr);
+    CCoolTabButton* phone = made->GetButton(ID_COOLTAB_PHONE);
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(phone->m_nConfigId, 1206);
+    EXPECT_EQ(phone->m_nKind, c.kind);
+    EXPECT_EQ(std::string(phone->m_strTarget), c.target);
+    CString text;
+    phone->GetWindowText(text);
+    EXPECT_EQ(std::string(text), "手机炒股");
+    delete made;
+  }
+  WriteProfileStringValue("TAB添加按钮", "1206", nullptr, GetAppProfilePath());
+}
+
 TEST(TitleCoolTab, NoticesNameThePartOfTheStripThatWasHit) {
   struct Parent : CWnd {
     std::vector<std::pair<int, TitleStripHit>> heard;
