@@ -195,6 +195,7 @@ void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vec
   out.push_back(ServerFileAnswer(request, name("bourseinfo"), bourse));
   out.push_back(ServerFileAnswer(request, name("initinfo"), initInfo));
   out.push_back(ServerFileAnswer(request, name("other"), other));
+}
 
 // A modify request: the code at 46, the byte count at 304 and the bars from 308 replace (or join)
 // the bars of the same time in the code's file, which is written whole.

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Steps = ModalSteps<CTevDlgNewPage>;
+using PageDlgSteps = ModalSteps<CTevDlgNewPage>;
 // Pages of a built-in template need no page file to be a page of the registry.
 constexpr int kBoardPageId = 26201;
 
@@ -50,11 +50,11 @@ struct TevDlgNewPageTest : ::testing::Test {
   }
   // Types into the dialog and presses OK; the dialog's end code.
   INT_PTR Submit(CTevDlgNewPage& dialog, LPCSTR name, LPCSTR hotKey) {
-    return Steps().Run(dialog, {[=](CTevDlgNewPage& d) {
+    return PageDlgSteps().Run(dialog, {[=](CTevDlgNewPage& d) {
       d.m_nameBox.SetWindowText(name);
       d.SetDlgItemText(IDC_NEW_PAGE_HOTKEY, hotKey);
       d.SetDlgItemText(IDC_NEW_PAGE_DESCRIPTION, "我的描述");
-      Steps::Click(d, IDOK);
+      PageDlgSteps::Click(d, IDOK);
     }});
   }
   static std::string Names(CComboBox& box) {
@@ -144,7 +144,7 @@ TEST_F(TevDlgNewPageTest, TheOpenModeListsAndDeletesPagesUntilNoneIsLeft) {
   std::string listed, shown, left;
   int height = 0;
   BOOL okEnabled = TRUE, deleteEnabled = TRUE, deleteShown = FALSE;
-  Steps().Run(dialog, {[&](CTevDlgNewPage& d) {
+  PageDlgSteps().Run(dialog, {[&](CTevDlgNewPage& d) {
     CRect window;
     d.GetWindowRect(&window);
     height = window.Height();
@@ -153,8 +153,8 @@ TEST_F(TevDlgNewPageTest, TheOpenModeListsAndDeletesPagesUntilNoneIsLeft) {
     d.GetDlgItemText(IDC_NEW_PAGE_DESCRIPTION, text);
     shown = std::string(text);
     deleteShown = d.GetDlgItem(IDC_NEW_PAGE_DELETE)->IsWindowVisible();
-    Steps::Click(d, IDC_NEW_PAGE_DELETE);
-    Steps::Click(d, IDC_NEW_PAGE_DELETE);
+    PageDlgSteps::Click(d, IDC_NEW_PAGE_DELETE);
+    PageDlgSteps::Click(d, IDC_NEW_PAGE_DELETE);
     left = Names(d.m_nameBox);
     d.GetDlgItemText(IDC_NEW_PAGE_HOTKEY, text);
     left += std::string(text);
@@ -181,7 +181,7 @@ TEST_F(TevDlgNewPageTest, ThePageOfTheOnlyPageFrameIsNotDeletedAndNoIsTheDefault
   RegisterOpenPage("Alpha", &frame);
   CTevDlgNewPage dialog(&owner);
   dialog.m_nMode = NEW_PAGE_OPEN;
-  Steps().Run(dialog, {[&](CTevDlgNewPage& d) { Steps::Click(d, IDC_NEW_PAGE_DELETE); }});
+  PageDlgSteps().Run(dialog, {[&](CTevDlgNewPage& d) { PageDlgSteps::Click(d, IDC_NEW_PAGE_DELETE); }});
   EXPECT_EQ(dialogs.asked, std::vector<std::string>{"当前页面不能删除!"});
   UnregisterOpenPage("Alpha");
   // Not open now; the answer No keeps it.
@@ -189,7 +189,7 @@ TEST_F(TevDlgNewPageTest, ThePageOfTheOnlyPageFrameIsNotDeletedAndNoIsTheDefault
   dialogs.answers = {IDNO};
   CTevDlgNewPage again(&owner);
   again.m_nMode = NEW_PAGE_OPEN;
-  Steps().Run(again, {[&](CTevDlgNewPage& d) { Steps::Click(d, IDC_NEW_PAGE_DELETE); }});
+  PageDlgSteps().Run(again, {[&](CTevDlgNewPage& d) { PageDlgSteps::Click(d, IDC_NEW_PAGE_DELETE); }});
   EXPECT_EQ(dialogs.asked.size(), 1u);
   PageSetting page;
   EXPECT_GT(GetPageSettings()->ReadPage("Alpha", &page), 0);
