@@ -148,7 +148,9 @@ std::string CStationWeb::LastPublishedTitle() const {
 CStationWeb::Packet CStationWeb::BuildTickerPush() {
   // The news column's list, as the information push reads it.
   CString value;
-  if (!ReadProfileString("要闻", "财经资讯", value, GetSpecialPath(SF_SETTING) + "InfoTree.ini")) return {};
+  // The column is entered under its section and key, in either order (as the terminal's lookup reads it).
+  const CString tree = GetSpecialPath(SF_SETTING) + "InfoTree.ini";
+  if (!ReadProfileString("财经资讯", "要闻", value, tree) && !ReadProfileString("要闻", "财经资讯", value, tree)) return {};
   CStringArray parts;
   if (SplitStringByText(value, ";", parts) < 1) return {};
   CString list = parts[0];
