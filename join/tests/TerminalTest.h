@@ -13,6 +13,7 @@
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
+#include "win32/Registry.h"
 #include "join/tests/TerminalSession.h"
 
 namespace terminal_testing {
@@ -37,7 +38,12 @@ class TerminalTest : public ::testing::Test {
   // `stocksPerMarket` of the sample tree; `now` in microseconds since 1970 (UTC).
   TerminalTest(int stocksPerMarket, int64_t now) : clock(now), m_stocksPerMarket(stocksPerMarket) {}
 
-  void SetUp() override { ASSERT_TRUE(PrepareSampleTerminal(folder, m_stocksPerMarket)); }
+  void SetUp() override {
+    // The user's registry (the font zoom, tool bar places) is the test's own: tests run side by
+    // side and after each other, and none may find what another stored.
+    platform::SetRegistryStoreFile(folder.LinuxPath() + "/registry.dat");
+    ASSERT_TRUE(PrepareSampleTerminal(folder, m_stocksPerMarket));
+  }
   void TearDown() override {
     if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
       EXPECT_TRUE(CloseInProcess(app, [this] { Settle(); }));
