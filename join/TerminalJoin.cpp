@@ -381,7 +381,6 @@ void BindShellHooks() {
     terminal::CloseWebServices();
     ShutdownModules();
     ReleaseViewMenus();
-    FreeContentMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
   };
@@ -448,6 +447,8 @@ void BindPageLayer() {
     return manager ? manager->ActivatePageOfTemplate(pageId, create, extra, target, 0) : nullptr;
   };
   services.isAppClosing = []() -> BOOL { return g_bAppClosing; };
+  // The analysis units' shared content and copy menus go with the page views' menus at close.
+  services.releaseViewMenus = FreeContentMenus;
   services.isClosingAllPages = []() -> BOOL { return IsClosingAllPages(); };
   services.countPageFrames = []() -> int { return GetOpenPageCount(); };
   services.showTimedPrompt = [](LPCSTR text, LPCSTR title) {

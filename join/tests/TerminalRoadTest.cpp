@@ -2106,9 +2106,11 @@ int g_menusReleased = 0;
 TEST_F(TerminalRoadTest, ClosingReleasesThePageViewsMenus) {
   Start();
   g_menusReleased = 0;
+  void (*const bound)() = GetPageLayerServices().releaseViewMenus;
+  ASSERT_NE(bound, nullptr);
   GetPageLayerServices().releaseViewMenus = [] { ++g_menusReleased; };
   Close();
-  GetPageLayerServices().releaseViewMenus = nullptr;
+  GetPageLayerServices().releaseViewMenus = bound;
   EXPECT_EQ(g_menusReleased, 1);
 }
 
@@ -2548,7 +2550,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   static const Waiting kWaiting[] = {
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
-      {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
       {"PageLayerServices", "createTradeWindow", "the trading library (a companion this platform lacks)"},
       // Role methods a bound host leaves on the role's body.
       {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
