@@ -43,6 +43,9 @@ struct COptionItem {
   BYTE kind = KIND_UNSET;
   int key = 0;  // switch: its bit; value: the id of the control that edits it
   CString text;
+
+  // The value and the text both hold something and begin with the same byte.
+  BOOL FirstCharEquals(LPCSTR other) const { return !text.IsEmpty() && other && *other && text[0] == *other; }
 };
 
 // The window style in use: a bit set, its name and whether the window tab bar shows.
@@ -98,6 +101,7 @@ class CPublicData {
   // Display switches: single bits of the two words.
   void AddSwitches(DWORD first, DWORD second) { m_switches[0] |= first, m_switches[1] |= second; }
   void RemoveSwitches(DWORD first, DWORD second) { m_switches[0] &= ~first, m_switches[1] &= ~second; }
+  void SetSwitches(DWORD first, DWORD second) { m_switches[0] = first, m_switches[1] = second; }
   BOOL TestSwitch(DWORD bit) const { return (m_switches[0] & bit) != 0; }
   BOOL TestSwitch2(DWORD bit) const { return (m_switches[1] & bit) != 0; }
   // Live items, the default copies and the switch words back to the built-in values.

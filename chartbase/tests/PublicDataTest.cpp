@@ -128,6 +128,31 @@ TEST_F(PublicDataTest, SwitchBitsAreIndependentOfTheOptionTexts) {
   EXPECT_STREQ(s.GetOptionItemAt(4024)->text, "10");
 }
 
+TEST_F(PublicDataTest, SetSwitchesReplacesBothWordsAndRestoreBringsThemBack) {
+  CPublicData& s = BuiltSettings();
+  s.SetSwitches(0x1, 0x2);
+  EXPECT_TRUE(s.TestSwitch(0x1));
+  EXPECT_FALSE(s.TestSwitch(0x8));
+  EXPECT_TRUE(s.TestSwitch2(0x2));
+  s.RestoreDefaults();
+  EXPECT_FALSE(s.TestSwitch(0x1));
+  EXPECT_TRUE(s.TestSwitch(0x8));
+}
+
+TEST(OptionItemTest, FirstCharEqualsWantsTwoNonEmptyTextsOfOneFirstByte) {
+  const struct {
+    const char* value;
+    const char* text;
+    BOOL equal;
+  } cases[] = {{"10", "1", TRUE}, {"10", "2", FALSE}, {"", "1", FALSE}, {"1", "", FALSE}, {"1", nullptr, FALSE},
+               {"是", "是否", TRUE}};
+  for (const auto& c : cases) {
+    COptionItem item;
+    item.text = c.value;
+    EXPECT_EQ(item.FirstCharEquals(c.text), c.equal) << c.value << " / " << (c.text ? c.text : "(null)");
+  }
+}
+
 TEST_F(PublicDataTest, TheOtherBuiltInValues) {
   CPublicData& s = BuiltSettings();
   EXPECT_STREQ(s.GetDefaultBlockName(), "自选板块");
