@@ -1,7 +1,5 @@
 #include "settings/DlgChangeIcon.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -86,9 +84,7 @@ std::string DesktopExecArgument(const std::string& text) {
 // The program's entry in the applications menu, written whole, showing the user's icon: it starts
 // the running program (its file on disk, not the program folder's name) in a window on this data tree.
 BOOL WriteUserDesktopEntry(const CString& iconPath) {
-  char self[4096] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::string program = length > 0 ? std::string(self, (size_t)length) : std::string();
+  const std::string program = platform::RunningProgramLinuxPath();
   const std::string tree = LinuxPathOfFile(GetProgramDir()), icon = LinuxPathOfFile(iconPath);
   if (program.empty() || tree.empty() || icon.empty()) return FALSE;
   const std::string entry = "[Desktop Entry]\nVersion=1.0\nType=Application\nName=QvCorvanex\nExec=env QV_DISPLAY=sdl " +

@@ -313,6 +313,12 @@ std::string ModuleFileName() {
   return s.moduleFileName;
 }
 
+std::string RunningProgramLinuxPath() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, (size_t)n) : std::string();
+}
+
 std::string ProgramFolder() {
   std::string module = ModuleFileName();
   return module.substr(0, FileNameOffset(module));

@@ -59,6 +59,9 @@ void SetCurrentDirectoryPath(std::string fullWindowsPath);
 // The program file and its folder ("Z:\opt\qv\" with the separator). Tests point them at a
 // temporary folder; by default they follow the running executable.
 std::string ModuleFileName();
+// The running program's own file on the Linux side, whatever module name the program took (a
+// desktop entry starts it by this); empty when unknown.
+std::string RunningProgramLinuxPath();
 std::string ProgramFolder();
 void SetModuleFileName(std::string_view windowsPath);
 void SetProgramFolder(std::string_view windowsFolder);  // the module becomes <folder>\Merowlind.exe
