@@ -15,6 +15,7 @@
 #include "win32/LibLoader.h"
 #include "win32/UrlMon.h"
 #include "win32/WinUser.h"
+#include "win32/web/WebAddress.h"
 
 namespace downloaddll {
 
@@ -42,19 +43,7 @@ bool IsBareFileName(const CString& name) {
 }
 
 CString EscapeQueryText(const CString& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  CString out;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const unsigned char c = (unsigned char)text[i];
-    if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += (char)c;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return platform::web::EscapeQuery(std::string_view(text, (size_t)text.GetLength()), false).c_str();
 }
 
 int* Report(const Task& task, int event, int total, int done) {

@@ -15,6 +15,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "win32/Dialogs.h"
 #include "win32/WinInet.h"
+#include "win32/web/WebAddress.h"
 
 namespace {
 
@@ -98,18 +99,7 @@ CString EscapeHtml(const CString& text) {
 }
 
 CString EscapeUrlValue(const CString& text) {
-  CString out;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const unsigned char c = (unsigned char)text[i];
-    if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += (char)c;
-    } else {
-      CString hex;
-      hex.Format("%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
+  return platform::web::EscapeQuery(std::string_view(text, (size_t)text.GetLength()), false).c_str();
 }
 
 int WriteTextToFile(const CString& text, const CString& path) {

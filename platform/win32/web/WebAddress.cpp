@@ -209,13 +209,13 @@ bool ResourceNameOf(std::string_view url, std::string& type, std::string& name) 
   return !name.empty() && !type.empty();
 }
 
-std::string EscapeQuery(std::string_view text) {
+std::string EscapeQuery(std::string_view text, bool spaceAsPlus) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
       out += (char)c;
-    } else if (c == ' ') {
+    } else if (c == ' ' && spaceAsPlus) {
       out += '+';
     } else {
       out += '%';

@@ -21,8 +21,9 @@ std::string FragmentOf(std::string_view url);
 std::string FilePathOf(std::string_view url);
 // "res://module/name" (or "res://module/type/name"): type and name; false when malformed.
 bool ResourceNameOf(std::string_view url, std::string& type, std::string& name);
-// Form values in a query: unreserved bytes kept, space as '+', the rest as %XX.
-std::string EscapeQuery(std::string_view text);
+// Form values in a query: unreserved bytes kept, space as '+' (or %20 where the value may also
+// land in a path), the rest as %XX.
+std::string EscapeQuery(std::string_view text, bool spaceAsPlus = true);
 
 // The page as UTF-8: a byte-order mark, then the charset of the answer's headers, then the
 // charset the page declares in its first bytes decide; without any, valid UTF-8 is taken as it
