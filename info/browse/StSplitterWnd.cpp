@@ -545,21 +545,8 @@ CFlatSplitterWnd::CFlatSplitterWnd() {
 }
 
 void CFlatSplitterWnd::RecalcLayout() {
-  if (m_nRows == 0 || m_nCols == 0 || m_pColInfo == nullptr || m_hWnd == nullptr) return;
-  // The platform's layout in one pass; only the panes' edge allowance differs (see RepositionPanes).
-  CRect client;
-  GetClientRect(&client);
-  client.InflateRect(-m_cxBorder, -m_cyBorder);
-  CRect inside;
-  GetInsideRect(inside);
-  LayoutRowCol(m_pColInfo, m_nCols, inside.Width(), m_cxSplitterGap);
-  LayoutRowCol(m_pRowInfo, m_nRows, inside.Height(), m_cySplitterGap);
-  HDWP defer = ::BeginDeferWindowPos((m_nCols + 1) * (m_nRows + 1) + 1);
-  RepositionScrollBars(defer, client, inside);
   // An edged pane lies over the one-pixel border only.
-  RepositionPanes(defer, client, 1);
-  if (defer) ::EndDeferWindowPos(defer);
-  DrawAllSplitBars(nullptr, inside.right, inside.bottom);
+  LayoutWithEdge(1);
 }
 
 void CFlatSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType type, const CRect& rect) {

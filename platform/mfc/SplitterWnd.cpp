@@ -420,7 +420,9 @@ void CSplitterWnd::LayoutRowCol(CRowColInfo* info, int count, int space, int gap
   }
 }
 
-void CSplitterWnd::RecalcLayout() {
+void CSplitterWnd::RecalcLayout() { LayoutWithEdge(2); }
+
+void CSplitterWnd::LayoutWithEdge(int nEdge) {
   if (m_nRows == 0 || m_nCols == 0 || m_pColInfo == nullptr || m_hWnd == nullptr) return;
   CRect rectClient;
   GetClientRect(&rectClient);
@@ -432,7 +434,7 @@ void CSplitterWnd::RecalcLayout() {
   // Every move at once.
   HDWP hDWP = ::BeginDeferWindowPos((m_nCols + 1) * (m_nRows + 1) + 1);
   RepositionScrollBars(hDWP, rectClient, rectInside);
-  RepositionPanes(hDWP, rectClient);
+  RepositionPanes(hDWP, rectClient, nEdge);
   if (hDWP != nullptr) ::EndDeferWindowPos(hDWP);
   DrawAllSplitBars(nullptr, rectInside.right, rectInside.bottom);
 }

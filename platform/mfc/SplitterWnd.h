@@ -125,6 +125,9 @@ protected:
   static void LayoutRowCol(CRowColInfo* pInfo, int nMax, int nSize, int nSizeSplitter);
   void RepositionScrollBars(HDWP& hDWP, const CRect& rectClient, const CRect& rectInside);
   void RepositionPanes(HDWP& hDWP, const CRect& rectClient, int nEdge = 2);
+  // The whole layout with panes that have a client edge (or are splitters) grown by nEdge pixels
+  // a side; RecalcLayout is this with 2.
+  void LayoutWithEdge(int nEdge);
   // Moves a window only when its place changes.
   void DeferClientPos(HDWP& hDWP, CWnd* pWnd, int x, int y, int cx, int cy, BOOL bScrollBar, int nEdge = 2);
   void MoveTracker(CPoint pt);
