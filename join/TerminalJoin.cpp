@@ -308,6 +308,9 @@ CTerminalHost g_host;
 
 int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   if (!app) return 0;
+  // The page registry is read from this start's program folder, not from one an earlier start in
+  // this process had.
+  ReleasePageSettings();
   if (!app->m_pDocManager) app->m_pDocManager = new CQvDocManager;
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
                                        RUNTIME_CLASS(CChildFrameSplit));
