@@ -66,6 +66,7 @@
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
+#include "pageframe/NoticeFiles.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
@@ -308,9 +309,10 @@ CTerminalHost g_host;
 
 int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   if (!app) return 0;
-  // The page registry is read from this start's program folder, not from one an earlier start in
-  // this process had.
+  // A start begins afresh even when an earlier one ran in this process: the page registry is read
+  // from this start's program folder, and the station's notice is shown once per start.
   ReleasePageSettings();
+  ResetNoticeFileState();
   if (!app->m_pDocManager) app->m_pDocManager = new CQvDocManager;
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
                                        RUNTIME_CLASS(CChildFrameSplit));
