@@ -341,6 +341,19 @@ class HtmlDocument final : public RefCounted {
   void ClearSelectionRefs();
   void SetCaretToStart();
   void FixSelection();
+  // The commands' work (HtmlCommands.cpp).
+  void SelectionPoints(HtmlPoint& start, HtmlPoint& end) const;
+  void SelectPoints(HtmlPoint anchor, HtmlPoint focus);
+  HtmlPoint DeleteSelection();
+  bool ToggleInline(const std::vector<const wchar_t*>& tags);
+  bool ApplyFont(const wchar_t* attribute, std::wstring_view value, bool styleBackground);
+  bool ApplyBlocks(UINT id);
+  bool MakeList(const std::vector<HtmlNode*>& blocks, const wchar_t* listTag);
+  bool InsertHtmlAtSelection(std::wstring_view html);
+  bool CopyToClipboard();
+  bool PasteFromClipboard();
+  bool JoinLines(HtmlNode* first, HtmlNode* second);
+  bool SplitLine();
 
   HtmlNode* m_root = nullptr;
   std::wstring m_url = L"about:blank";
