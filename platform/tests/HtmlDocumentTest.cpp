@@ -8,6 +8,7 @@
 #include "win32/Windows.h"
 #include "win32/web/HtmlDocument.h"
 #include "win32/web/HtmlPage.h"
+#include "win32/RecordingDC.h"
 
 using platform::web::HtmlDocument;
 using platform::web::HtmlNode;
@@ -413,4 +414,30 @@ TEST(HtmlDocumentTest, PagePointsAndCaretsMapToTheDocument) {
   // A point far below the page lands on the last line.
   ASSERT_TRUE(page.EditPointAt(0, 5000, run, offset));
   EXPECT_EQ(run, 3u);
+}
+
+// Empty paragraphs and cells of the editor hold a no-break space, which GBK lacks: the page draws
+// and measures it as a space, never as "?".
+TEST(HtmlDocumentTest, NoBreakSpacesDrawAsSpaces) {
+  QuietHost host;
+  platform::web::HtmlPage page(&host);
+  page.Load("<p>a&nbsp;b</p><p>a b</p>", "utf-8", "about:blank");
+  page.Layout(400, 300);
+  platform::RecordingDC dc(400, 300);
+  RECT clip{0, 0, 400, 300};
+  page.Paint(dc, 0, 0, clip);
+  std::vector<std::string> drawn;
+  for (const platform::DrawCall& call : dc.Calls())
+    if (call.kind == platform::DrawKind::Text) drawn.push_back(call.text);
+  for (const std::string& text : drawn) EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  // Both lines are as wide: the no-break space measures as a space.
+  int right[2] = {0, 0};
+  int line = -1, lastTop = -1;
+  for (const platform::DrawCall& call : dc.Calls()) {
+    if (call.kind != platform::DrawKind::Text) continue;
+    if (call.rect.top != lastTop) ++line, lastTop = call.rect.top;
+    if (line >= 0 && line < 2) right[line] = std::max(right[line], int(call.rect.right));
+  }
+  EXPECT_GT(right[0], 0);
+  EXPECT_EQ(right[0], right[1]);
 }
