@@ -9,6 +9,7 @@
 #include "win32/web/HtmlDocument.h"
 #include "win32/web/HtmlPage.h"
 #include "win32/RecordingDC.h"
+#include "WindowTestSupport.h"
 
 using platform::web::HtmlDocument;
 using platform::web::HtmlNode;
@@ -440,4 +441,78 @@ TEST(HtmlDocumentTest, NoBreakSpacesDrawAsSpaces) {
   }
   EXPECT_GT(right[0], 0);
   EXPECT_EQ(right[0], right[1]);
+}
+
+namespace {
+
+const char* g_dialogAnswer = nullptr;  // the address typed, or null to cancel
+bool g_dialogAsked = false;
+
+LRESULT CALLBACK AddressOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ENTERIDLE && w == MSGF_DIALOGBOX && !g_dialogAsked) {
+    g_dialogAsked = true;
+    HWND dlg = (HWND)l;
+    char proposed[256] = {};
+    GetDlgItemText(dlg, 1001, proposed, sizeof proposed);
+    EXPECT_STREQ(proposed, "http://");
+    if (g_dialogAnswer) SetDlgItemText(dlg, 1001, g_dialogAnswer);
+    PostMessage(dlg, WM_COMMAND, g_dialogAnswer ? IDOK : IDCANCEL, 0);
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+}  // namespace
+
+// A link or picture command without an address asks for one; cancelling changes nothing.
+TEST(HtmlDocumentTest, LinkWithoutAnAddressAsksForOne) {
+  wintest::CleanDesktop clean;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = AddressOwnerProc;
+  wc.lpszClassName = "HtmlAddressOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindow("HtmlAddressOwner", "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(owner);
+  struct Case {
+    const char* answer;
+    const char* body;
+  } cases[] = {
+      {"http://a/b", "<P><A href=http://a/b>go</A></P>"},
+      {nullptr, "<P>go</P>"},
+  };
+  for (const Case& c : cases) {
+    Doc d(L"<p>go</p>");
+    ASSERT_EQ(d->Exec(31, 0, nullptr, nullptr), S_OK);
+    g_dialogAnswer = c.answer;
+    g_dialogAsked = false;
+    EXPECT_EQ(d->Exec(2124, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(g_dialogAsked);
+    EXPECT_EQ(d.Body(), c.body);
+  }
+  // Not asked when told not to prompt.
+  Doc d(L"<p>go</p>");
+  g_dialogAsked = false;
+  EXPECT_EQ(d->Exec(2124, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr), E_FAIL);
+  EXPECT_FALSE(g_dialogAsked);
+  DestroyWindow(owner);
+}
+
+// Moving nodes cannot build a tree deeper than a parse keeps.
+TEST(HtmlDocumentTest, MovedNodesKeepTheNestingBound) {
+  std::wstring deep;
+  for (int i = 0; i < 150; ++i) deep += L"<div>";
+  Doc d(deep.c_str());
+  std::vector<HtmlNode*> divs = d.doc->Root()->ElementsByTag(L"DIV");
+  HtmlNode* innermost = divs.back();
+  HtmlNode* tall = d->CreateElement(L"SPAN");
+  HtmlNode* at = tall;
+  for (int i = 0; i < 100; ++i) {
+    HtmlNode* inner = d->CreateElement(L"SPAN");
+    ASSERT_NE(at->AppendChild(inner), nullptr);
+    inner->Release();
+    at = inner;
+  }
+  EXPECT_EQ(innermost->AppendChild(tall), nullptr);
+  EXPECT_NE(divs.front()->AppendChild(tall), nullptr);  // shallow enough there
+  tall->Release();
 }

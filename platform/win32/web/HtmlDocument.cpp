@@ -294,7 +294,18 @@ HtmlNode* HtmlNode::InsertBefore(HtmlNode* child, HtmlNode* before) {
     return nullptr;
   if (before && before->m_parent != this) return nullptr;
   if (child == before) return child;
-  if (HtmlTree::Depth(this) + 1 >= HtmlDocumentLimits::kMaxDepth + 2) return nullptr;
+  // The tree stays within its nesting bound, counting the height of what comes in.
+  {
+    int height = 0;
+    std::vector<std::pair<const HtmlNode*, int>> stack{{child, 1}};
+    while (!stack.empty() && height <= HtmlDocumentLimits::kMaxDepth + 2) {
+      auto [n, h] = stack.back();
+      stack.pop_back();
+      height = std::max(height, h);
+      for (const HtmlNode* c : n->m_children) stack.push_back({c, h + 1});
+    }
+    if (HtmlTree::Depth(this) + height > HtmlDocumentLimits::kMaxDepth + 2) return nullptr;
+  }
   HtmlDocument::ChangeScope change(this);
   HtmlDocument::ChangeScope change2(child->m_parent ? child->m_parent : this);
   child->AddRef();
@@ -625,8 +636,15 @@ void HtmlDocument::WillChange() {
   if (m_restoring || (m_unitDepth > 0 && m_unitRecorded)) return;
   m_unitRecorded = m_unitDepth > 0;
   m_undo.push_back(TakeSnapshot());
-  if (m_undo.size() > size_t(HtmlDocumentLimits::kMaxUndo)) m_undo.erase(m_undo.begin());
   m_redo.clear();
+  // The oldest steps go first when the record grows past its count or size.
+  size_t chars = 0;
+  for (const Snapshot& s : m_undo) chars += s.html.size();
+  while (m_undo.size() > 1 && (m_undo.size() > size_t(HtmlDocumentLimits::kMaxUndo) ||
+                               chars > HtmlDocumentLimits::kMaxUndoChars)) {
+    chars -= m_undo.front().html.size();
+    m_undo.erase(m_undo.begin());
+  }
 }
 
 void HtmlDocument::DidChange() {

@@ -26,6 +26,7 @@ struct HtmlDocumentLimits {
   static constexpr int kMaxNodes = 200000;          // nodes kept by one parse
   static constexpr size_t kMaxTextChars = 8u << 20; // characters of one parsed text
   static constexpr int kMaxUndo = 100;              // undo steps kept
+  static constexpr size_t kMaxUndoChars = 16u << 20;  // characters all undo steps keep together
 };
 
 enum class HtmlNodeKind { Document, Element, Text, Comment };

@@ -1,0 +1,87 @@
+// The address box of design mode's link and picture commands, asked when the command comes
+// without an address.
+#include <string>
+
+#include "win32/Dialogs.h"
+#include "win32/WinNls.h"
+#include "win32/controls/ControlSupport.h"
+#include "win32/web/HtmlDocument.h"
+
+namespace platform::web {
+
+namespace {
+
+constexpr int kHtmlAddressEdit = 1001;
+
+struct HtmlAddressState {
+  std::string text;  // GBK
+};
+
+INT_PTR CALLBACK HtmlAddressProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetProp(dlg, "QvHtmlAddress", reinterpret_cast<HANDLE>(lp));
+      auto* state = reinterpret_cast<HtmlAddressState*>(lp);
+      SetDlgItemTextA(dlg, kHtmlAddressEdit, state->text.c_str());
+      SendDlgItemMessageA(dlg, kHtmlAddressEdit, EM_SETSEL, 0, -1);
+      SetFocus(GetDlgItem(dlg, kHtmlAddressEdit));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        auto* state = reinterpret_cast<HtmlAddressState*>(GetProp(dlg, "QvHtmlAddress"));
+        char buffer[2048] = {};
+        GetDlgItemTextA(dlg, kHtmlAddressEdit, buffer, sizeof buffer);
+        if (state) state->text = buffer;
+        EndDialog(dlg, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      RemoveProp(dlg, "QvHtmlAddress");
+      return FALSE;
+  }
+  return FALSE;
+}
+
+std::string GbkOfWide(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(936, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(936, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring WideOfGbk(const std::string& text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(936, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring out(size_t(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(936, 0, text.data(), int(text.size()), out.data(), n);
+  return out;
+}
+
+}  // namespace
+
+// False when the user cancelled; address holds the proposal on the way in.
+bool AskHtmlAddress(HWND owner, bool picture, std::wstring& address) {
+  platform::RegisterControlClasses();
+  static const DialogItem kItems[] = {
+      {"Static", -1, 7, 9, 40, 8, SS_LEFT, "地址(&U):"},
+      {"Edit", kHtmlAddressEdit, 48, 7, 200, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ""},
+      {"Button", IDOK, 144, 26, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
+      {"Button", IDCANCEL, 198, 26, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, "取消"},
+  };
+  DialogTemplate templ{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 256, 47,
+                       picture ? "图片" : "超链接", kItems, 4};
+  HtmlAddressState state{GbkOfWide(address)};
+  if (DialogBoxIndirectParam(nullptr, &templ, owner, HtmlAddressProc, reinterpret_cast<LPARAM>(&state)) != IDOK)
+    return false;
+  address = WideOfGbk(state.text);
+  return true;
+}
+
+}  // namespace platform::web
