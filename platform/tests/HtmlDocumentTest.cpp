@@ -261,6 +261,11 @@ TEST(HtmlDocumentTest, TypingEnterAndBackspace) {
   // Typed runs undo as one step.
   while (d->CanUndo()) d->Undo();
   EXPECT_EQ(d.Body(), "<P></P>");
+  // A forgotten record has nothing to undo or redo.
+  d->ClearUndo();
+  EXPECT_FALSE(d->CanUndo());
+  EXPECT_FALSE(d->CanRedo());
+  EXPECT_FALSE(d->Undo());
 }
 
 TEST(HtmlDocumentTest, ControlSelectionOfAnImageIsDeleted) {

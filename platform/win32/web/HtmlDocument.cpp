@@ -654,6 +654,12 @@ void HtmlDocument::DidChange() {
   Notify(true);
 }
 
+void HtmlDocument::ClearUndo() {
+  m_undo.clear();
+  m_redo.clear();
+  m_typing = false;
+}
+
 bool HtmlDocument::CanUndo() const { return !m_undo.empty(); }
 bool HtmlDocument::CanRedo() const { return !m_redo.empty(); }
 

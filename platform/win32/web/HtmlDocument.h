@@ -305,6 +305,8 @@ class HtmlDocument final : public RefCounted {
   // Undo: each command, typed run and tree change records one step; a unit groups many.
   void BeginUndoUnit();
   void EndUndoUnit();
+  // Forgets every step (a clean-up after loading must not be undone back to what it removed).
+  void ClearUndo();
   bool CanUndo() const;
   bool CanRedo() const;
   bool Undo();
