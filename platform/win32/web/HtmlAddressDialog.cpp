@@ -3,7 +3,7 @@
 #include <string>
 
 #include "win32/Dialogs.h"
-#include "win32/WinNls.h"
+#include "win32/TextCodecDetail.h"
 #include "win32/controls/ControlSupport.h"
 #include "win32/web/HtmlDocument.h"
 
@@ -48,22 +48,6 @@ INT_PTR CALLBACK HtmlAddressProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-std::string GbkOfWide(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(936, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(936, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring WideOfGbk(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(936, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(936, 0, text.data(), int(text.size()), out.data(), n);
-  return out;
-}
-
 }  // namespace
 
 // False when the user cancelled; address holds the proposal on the way in.
@@ -77,10 +61,12 @@ bool AskHtmlAddress(HWND owner, bool picture, std::wstring& address) {
   };
   DialogTemplate templ{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 256, 47,
                        picture ? "图片" : "超链接", kItems, 4};
-  HtmlAddressState state{GbkOfWide(address)};
+  HtmlAddressState state;
+  detail::WideToGbk(address, state.text, '?');
   if (DialogBoxIndirectParam(nullptr, &templ, owner, HtmlAddressProc, reinterpret_cast<LPARAM>(&state)) != IDOK)
     return false;
-  address = WideOfGbk(state.text);
+  address.clear();
+  detail::GbkToWide(state.text, address);
   return true;
 }
 
