@@ -521,3 +521,24 @@ TEST(HtmlDocumentTest, MovedNodesKeepTheNestingBound) {
   EXPECT_NE(divs.front()->AppendChild(tall), nullptr);  // shallow enough there
   tall->Release();
 }
+
+// A node held past its document is a node of no document: its calls still work on it alone.
+TEST(HtmlDocumentTest, NodesOutliveTheirDocument) {
+  HtmlNode* kept = nullptr;
+  HtmlNode* loose = nullptr;
+  {
+    Doc d(L"<p>t<b>b</b></p>");
+    kept = d.First(L"P");
+    kept->AddRef();
+    loose = d->CreateElement(L"I");
+  }
+  EXPECT_EQ(kept->OwnerDocument(), nullptr);
+  EXPECT_FALSE(kept->InDocument());
+  EXPECT_TRUE(kept->SetInnerHtml(L"<u>u</u>"));
+  kept->SetAttribute(L"align", L"left");
+  EXPECT_EQ(Narrow(kept->OuterHtml()), "<P align=left><U>u</U></P>");
+  EXPECT_NE(kept->AppendChild(loose), nullptr);
+  EXPECT_EQ(Narrow(kept->OuterHtml()), "<P align=left><U>u</U><I></I></P>");
+  loose->Release();
+  kept->Release();
+}

@@ -80,9 +80,18 @@ struct HtmlTree final : HtmlTreeOps {
 };
 
 HtmlNode::HtmlNode(HtmlDocument* doc, HtmlNodeKind kind, std::wstring tag)
-    : m_doc(doc), m_kind(kind), m_tag(std::move(tag)) {}
+    : m_doc(doc), m_kind(kind), m_tag(std::move(tag)) {
+  if (!m_doc) return;
+  m_liveNext = m_doc->m_live;
+  if (m_liveNext) m_liveNext->m_livePrev = this;
+  m_doc->m_live = this;
+}
 
 HtmlNode::~HtmlNode() {
+  if (m_doc) {
+    (m_livePrev ? m_livePrev->m_liveNext : m_doc->m_live) = m_liveNext;
+    if (m_liveNext) m_liveNext->m_livePrev = m_livePrev;
+  }
   // Children are released without recursion through deep trees: a child about to go hands its
   // own children over first.
   std::vector<HtmlNode*> pending(m_children.begin(), m_children.end());
@@ -482,6 +491,12 @@ HtmlDocument::~HtmlDocument() {
   ClearSelectionRefs();
   for (HtmlStyleSheet* s : m_sheets) s->Release();
   m_root->Release();
+  // Nodes still held elsewhere live on outside any document.
+  while (HtmlNode* n = m_live) {
+    m_live = n->m_liveNext;
+    n->m_doc = nullptr;
+    n->m_livePrev = n->m_liveNext = nullptr;
+  }
 }
 
 HtmlDocument* HtmlDocument::Create() {

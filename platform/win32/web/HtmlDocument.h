@@ -127,7 +127,10 @@ class HtmlNode final : public RefCounted {
   HtmlNode(HtmlDocument* doc, HtmlNodeKind kind, std::wstring tag);
   ~HtmlNode() override;
 
+  // The document's list of its live nodes: a node kept past its document forgets it.
   HtmlDocument* m_doc;
+  HtmlNode* m_livePrev = nullptr;
+  HtmlNode* m_liveNext = nullptr;
   HtmlNodeKind m_kind;
   std::wstring m_tag;
   std::wstring m_data;
@@ -366,6 +369,7 @@ class HtmlDocument final : public RefCounted {
   bool SplitLine();
 
   HtmlNode* m_root = nullptr;
+  HtmlNode* m_live = nullptr;  // every node made for this document and not yet destroyed
   std::wstring m_url = L"about:blank";
   bool m_designMode = false;
   std::vector<HtmlStyleSheet*> m_sheets;
