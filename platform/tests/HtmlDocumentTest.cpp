@@ -542,3 +542,44 @@ TEST(HtmlDocumentTest, NodesOutliveTheirDocument) {
   loose->Release();
   kept->Release();
 }
+
+// Pictures, rules and tables are named by the page so a click selects them whole; a click in a
+// table's cell is the text's. Selected text is painted word part by word part.
+TEST(HtmlDocumentTest, PageNamesControlsAndSelectionBoxes) {
+  Doc d(L"<p>ab<img src=x.gif width=40 height=30>cd</p><hr><table border=4 cellspacing=4><tr><td>cell</td></tr></table>");
+  size_t index = 99;
+  ASSERT_TRUE(d->ControlIndex(d.First(L"IMG"), index));
+  EXPECT_EQ(index, 0u);
+  ASSERT_TRUE(d->ControlIndex(d.First(L"TABLE"), index));
+  EXPECT_EQ(index, 2u);
+  EXPECT_EQ(d->ControlNode(1), d.First(L"HR"));
+  EXPECT_EQ(d->ControlNode(3), nullptr);
+  QuietHost host;
+  platform::web::HtmlPage page(&host);
+  page.Load(Utf8Of(d->DisplayHtml()), "utf-8", "about:blank");
+  page.Layout(600, 400);
+  RECT img{}, rule{}, table{};
+  ASSERT_TRUE(page.EditControlRect(0, img));
+  ASSERT_TRUE(page.EditControlRect(1, rule));
+  ASSERT_TRUE(page.EditControlRect(2, table));
+  EXPECT_EQ(img.right - img.left, 40);
+  EXPECT_EQ(img.bottom - img.top, 30);
+  size_t hit = 99;
+  ASSERT_TRUE(page.EditControlAt((img.left + img.right) / 2, (img.top + img.bottom) / 2, hit));
+  EXPECT_EQ(hit, 0u);
+  ASSERT_TRUE(page.EditControlAt((rule.left + rule.right) / 2, (rule.top + rule.bottom) / 2, hit));
+  EXPECT_EQ(hit, 1u);
+  ASSERT_TRUE(page.EditControlAt(table.left + 1, (table.top + table.bottom) / 2, hit));  // the frame
+  EXPECT_EQ(hit, 2u);
+  RECT cellText{};
+  ASSERT_TRUE(page.EditCaretRect(2, 1, cellText));  // runs: "ab", "cd", "cell"
+  EXPECT_FALSE(page.EditControlAt(cellText.left, (cellText.top + cellText.bottom) / 2, hit));
+  // "b" to "c": two parts, one on each side of the picture.
+  std::vector<RECT> parts = page.EditSelectionRects(1, 1, 0, 1);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_LE(parts[0].right, img.left);
+  EXPECT_GE(parts[1].left, img.right);
+  RECT b{};
+  ASSERT_TRUE(page.EditCaretRect(0, 1, b));
+  EXPECT_EQ(parts[0].left, b.left);
+}

@@ -50,6 +50,27 @@ std::vector<HtmlNode*> HtmlEditing::Runs(HtmlNode* body) {
   return runs;
 }
 
+std::vector<HtmlNode*> HtmlEditing::Controls(HtmlNode* body) {
+  std::vector<HtmlNode*> controls;
+  if (!body) return controls;
+  for (HtmlNode* n : body->ElementsByTag(L"*"))
+    if (n->Is(L"IMG") || n->Is(L"HR") || n->Is(L"TABLE")) controls.push_back(n);
+  return controls;
+}
+
+HtmlNode* HtmlDocument::ControlNode(size_t control) const {
+  std::vector<HtmlNode*> controls = HtmlEditing::Controls(Body());
+  return control < controls.size() ? controls[control] : nullptr;
+}
+
+bool HtmlDocument::ControlIndex(const HtmlNode* element, size_t& control) const {
+  std::vector<HtmlNode*> controls = HtmlEditing::Controls(Body());
+  auto at = std::find(controls.begin(), controls.end(), element);
+  if (at == controls.end()) return false;
+  control = size_t(at - controls.begin());
+  return true;
+}
+
 std::wstring HtmlDocument::DisplayHtml() const {
   HtmlNode* body = Body();
   if (!body) return Html();
@@ -71,7 +92,10 @@ std::wstring HtmlDocument::DisplayHtml() const {
   }
   // The copy is outside the tree: marking it records nothing and tells no one.
   auto* self = const_cast<HtmlDocument*>(this);
+  std::vector<HtmlNode*> controls = HtmlEditing::Controls(body);
   for (auto [o, c] : pairs) {
+    auto control = std::find(controls.begin(), controls.end(), o);
+    if (control != controls.end()) c->SetAttribute(L"qvctl", std::to_wstring(control - controls.begin()));
     auto at = std::find(runs.begin(), runs.end(), o);
     if (at == runs.end()) continue;
     HtmlNode* mark = self->CreateElement(L"QVRUN");
