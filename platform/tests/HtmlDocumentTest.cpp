@@ -261,6 +261,13 @@ TEST(HtmlDocumentTest, TypingEnterAndBackspace) {
   // Typed runs undo as one step.
   while (d->CanUndo()) d->Undo();
   EXPECT_EQ(d.Body(), "<P></P>");
+  // Typing after the caret moved is a step of its own.
+  EXPECT_TRUE(d->TypeText(L"ab"));
+  d->SetCaret({d.TextIn(L"P"), 0});
+  EXPECT_TRUE(d->TypeText(L"c"));
+  EXPECT_EQ(d.Body(), "<P>cab</P>");
+  EXPECT_TRUE(d->Undo());
+  EXPECT_EQ(d.Body(), "<P>ab</P>");
   // A forgotten record has nothing to undo or redo.
   d->ClearUndo();
   EXPECT_FALSE(d->CanUndo());
