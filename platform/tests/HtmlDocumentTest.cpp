@@ -3,6 +3,7 @@
 // back the text before; outside text is bounded; the clipboard's HTML format reads both ways.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "win32/Windows.h"
@@ -589,4 +590,58 @@ TEST(HtmlDocumentTest, PageNamesControlsAndSelectionBoxes) {
   RECT b{};
   ASSERT_TRUE(page.EditCaretRect(0, 1, b));
   EXPECT_EQ(parts[0].left, b.left);
+}
+
+// Every command over every pair of places of a few mixed documents: the result reads back the
+// same after a second parse, and one undo brings back the document before.
+TEST(HtmlDocumentTest, EveryEditOverEveryRangeStaysWellFormedAndUndoes) {
+  const wchar_t* documents[] = {
+      L"<p>ab <b>cd</b></p><p>ef</p>",
+      L"<h1>t</h1><ul><li>x<li>y</ul><p>z<img src=a.gif>w</p>",
+      L"<p>a</p><table><tr><td>b</td><td><p>c</p></td></tr></table><p>d</p>",
+  };
+  struct Edit {
+    const char* name;
+    std::function<void(HtmlDocument*)> run;
+  } edits[] = {
+      {"delete", [](HtmlDocument* d) { d->Exec(17, 0, nullptr, nullptr); }},
+      {"bold", [](HtmlDocument* d) { d->Exec(52, 0, nullptr, nullptr); }},
+      {"enter", [](HtmlDocument* d) { d->KeyDown(VK_RETURN, false, false); }},
+      {"backspace", [](HtmlDocument* d) { d->KeyDown(VK_BACK, false, false); }},
+      {"type", [](HtmlDocument* d) { d->TypeText(L"q"); }},
+      {"list", [](HtmlDocument* d) { d->Exec(2185, 0, nullptr, nullptr); }},
+      {"center", [](HtmlDocument* d) { d->Exec(57, 0, nullptr, nullptr); }},
+      {"rule", [](HtmlDocument* d) { d->Exec(2150, 0, nullptr, nullptr); }},
+      {"paste", [](HtmlDocument* d) {
+         HtmlRange* r = d->CreateRange();
+         if (!r->IsControl()) r->PasteHtml(L"<P>p</P><TABLE><TR><TD>t</TD></TR></TABLE>");
+         r->Release();
+       }},
+  };
+  for (const wchar_t* html : documents) {
+    Doc probe(html);
+    const std::wstring original = probe->Html();
+    size_t runs = 0;
+    while (probe->RunPoint(runs, 0).node) ++runs;
+    // The places: both ends of every run.
+    std::vector<std::pair<size_t, size_t>> places;
+    for (size_t r = 0; r < runs; ++r) {
+      HtmlPoint p = probe->RunPoint(r, 0);
+      places.push_back({r, 0});
+      if (p.node->Kind() == platform::web::HtmlNodeKind::Text) places.push_back({r, p.node->Data().size()});
+    }
+    for (const Edit& edit : edits)
+      for (size_t a = 0; a < places.size(); ++a)
+        for (size_t b = a; b < places.size(); ++b) {
+          Doc d(html);
+          d->SetCaret(d->RunPoint(places[a].first, places[a].second));
+          d->ExtendSelection(d->RunPoint(places[b].first, places[b].second));
+          edit.run(d.doc);
+          SCOPED_TRACE(std::string(edit.name) + " " + std::to_string(a) + ".." + std::to_string(b) + " in " +
+                       Narrow(html));
+          ExpectStable(d.doc);
+          while (d->CanUndo()) d->Undo();
+          EXPECT_EQ(Narrow(d->Html()), Narrow(original));
+        }
+  }
 }

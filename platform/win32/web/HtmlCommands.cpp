@@ -871,7 +871,9 @@ bool HtmlDocument::SplitLine() {
       caret = {p, 0};
       p->Release();
     } else {
-      HtmlEditing::Boundary b = HtmlEditing::SplitText(PointUsable(at) ? at : HtmlPoint{block, 0});
+      // A caret that stood beside loose text now wrapped in a paragraph splits at the end of it.
+      HtmlPoint inside = PointUsable(at) && block->Contains(at.node) ? at : HtmlPoint{block, block->ChildNodeCount()};
+      HtmlEditing::Boundary b = HtmlEditing::SplitText(inside);
       at.node->Release();
       HtmlNode* oldNext = block->NextSibling();
       HtmlEditing::Boundary split = HtmlEditing::SplitUpTo(block, b);
