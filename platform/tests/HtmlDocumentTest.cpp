@@ -599,6 +599,8 @@ TEST(HtmlDocumentTest, EveryEditOverEveryRangeStaysWellFormedAndUndoes) {
       L"<p>ab <b>cd</b></p><p>ef</p>",
       L"<h1>t</h1><ul><li>x<li>y</ul><p>z<img src=a.gif>w</p>",
       L"<p>a</p><table><tr><td>b</td><td><p>c</p></td></tr></table><p>d</p>",
+      L"<blockquote><p>i<a href=x>j</a></p></blockquote><p></p><p><font color=red>k<br>l</font></p>",
+      L"<ol><li><i>m</i><li><p>n</p></ol>o<hr>",
   };
   struct Edit {
     const char* name;
@@ -612,6 +614,11 @@ TEST(HtmlDocumentTest, EveryEditOverEveryRangeStaysWellFormedAndUndoes) {
       {"list", [](HtmlDocument* d) { d->Exec(2185, 0, nullptr, nullptr); }},
       {"center", [](HtmlDocument* d) { d->Exec(57, 0, nullptr, nullptr); }},
       {"rule", [](HtmlDocument* d) { d->Exec(2150, 0, nullptr, nullptr); }},
+      {"indent", [](HtmlDocument* d) { d->Exec(2186, 0, nullptr, nullptr); }},
+      {"outdent", [](HtmlDocument* d) { d->Exec(2187, 0, nullptr, nullptr); }},
+      {"plain", [](HtmlDocument* d) { d->Exec(2230, 0, nullptr, nullptr); }},
+      {"numbers", [](HtmlDocument* d) { d->Exec(2184, 0, nullptr, nullptr); }},
+      {"forward delete", [](HtmlDocument* d) { d->KeyDown(VK_DELETE, false, false); }},
       {"paste", [](HtmlDocument* d) {
          HtmlRange* r = d->CreateRange();
          if (!r->IsControl()) r->PasteHtml(L"<P>p</P><TABLE><TR><TD>t</TD></TR></TABLE>");
