@@ -276,6 +276,22 @@ TEST(HtmlDocumentTest, TypingEnterAndBackspace) {
   EXPECT_FALSE(d->Undo());
 }
 
+TEST(HtmlDocumentTest, TabMovesBetweenCells) {
+  Doc d(L"<table><tr><td>a</td><td><p>b</p></td></tr><tr><td></td></tr></table>");
+  d->SetCaret({d.TextIn(L"TD"), 1});
+  EXPECT_TRUE(d->KeyDown(VK_TAB, false, false));
+  EXPECT_TRUE(d->TypeText(L"1"));
+  EXPECT_TRUE(d->KeyDown(VK_TAB, false, false));
+  EXPECT_TRUE(d->TypeText(L"2"));
+  EXPECT_TRUE(d->KeyDown(VK_TAB, false, false));  // the last cell: the caret stays
+  EXPECT_TRUE(d->TypeText(L"3"));
+  EXPECT_TRUE(d->KeyDown(VK_TAB, true, false));  // back to the start of the cell before
+  EXPECT_TRUE(d->TypeText(L"4"));
+  EXPECT_EQ(d.Body(), "<TABLE><TBODY><TR><TD>a</TD><TD><P>41b</P></TD></TR><TR><TD><P>23</P></TD></TR></TBODY></TABLE>");
+  d->SetCaret(HtmlPoint{d.doc->Body(), 0});
+  EXPECT_FALSE(d->KeyDown(VK_TAB, false, false));  // outside a table
+}
+
 TEST(HtmlDocumentTest, ControlSelectionOfAnImageIsDeleted) {
   Doc d(L"<p>a<img src=x.gif>b</p>");
   d->SelectElement(d.First(L"IMG"));
