@@ -45,10 +45,6 @@ int ParagraphAlignIndex(const CString& align) {
   return -1;
 }
 
-const char* ParagraphAlignText(int index) {
-  return index >= 1 && index <= 4 ? formatvalues::kAlignTexts[index] : "";
-}
-
 HyperParagraphProp ReadHyperParagraphProp(const CString& outerHtml) {
   HyperParagraphProp style;
   int start = -1, end = -1;
@@ -102,9 +98,3 @@ CString RemoveDivTags(const CString& innerHtml) {
   return text;
 }
 
-CString RulePropertyText(int kind, const CString& value) {
-  CString text = value;
-  if (text.IsEmpty()) text = kind == 1 ? "2" : kind == 2 ? "100%" : "";
-  text.MakeUpper();
-  return text;
-}

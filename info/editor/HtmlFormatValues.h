@@ -30,11 +30,7 @@ HyperParagraphProp ReadHyperParagraphProp(const CString& outerHtml);
 
 // Alignment number of an align value: "" 0, left 1, right 2, center 3, justify 4, else -1.
 int ParagraphAlignIndex(const CString& align);
-// The align value of an alignment number; "" for anything but 1 to 4.
-const char* ParagraphAlignText(int index);
 
 // Inner HTML of a block that becomes a paragraph: the DIVs it held taken away.
 CString RemoveDivTags(const CString& innerHtml);
 
-// Horizontal rule property texts by kind: 0 colour, 1 size, 2 width; defaults when unset.
-CString RulePropertyText(int kind, const CString& value);

@@ -42,20 +42,11 @@ TEST(HtmlFormatValuesTest, HyperParagraphPropReadFromOuterHtml) {
   }
 }
 
-TEST(HtmlFormatValuesTest, AlignmentsAndDivsAndRuleTexts) {
+TEST(HtmlFormatValuesTest, AlignmentsAndDivs) {
   struct Align { const char* text; int index; };
   const Align aligns[] = {{"", 0}, {"left", 1}, {"RIGHT", 2}, {"CENTER", 3}, {"justify", 4}, {"middle", -1}};
   for (const Align& a : aligns) EXPECT_EQ(ParagraphAlignIndex(a.text), a.index) << a.text;
-  EXPECT_STREQ(ParagraphAlignText(3), "center");
-  EXPECT_STREQ(ParagraphAlignText(0), "");
-  EXPECT_STREQ(ParagraphAlignText(7), "");
-
   EXPECT_STREQ(RemoveDivTags("<DIV>a</DIV><DIV>&nbsp;</DIV><div>b</div>"), "ab");
-
-  EXPECT_STREQ(RulePropertyText(0, "#ff0000"), "#FF0000");
-  EXPECT_STREQ(RulePropertyText(1, ""), "2");
-  EXPECT_STREQ(RulePropertyText(2, ""), "100%");
-  EXPECT_STREQ(RulePropertyText(2, "50%"), "50%");
 }
 
 }  // namespace
