@@ -23,7 +23,7 @@ const char* const kAlignTexts[5] = {"", "left", "right", "center", "justify"};
 const char kFontSizeSkipTags[] = "<A><B><U><I><EM><STRONG><NOBR>";
 const char kParagraphSkipTags[] = "<FONT><A><B><U><I><EM><STRONG><NOBR><DIV>";
 
-const int kHyperParagraphPropProperty[HyperParagraphProp::kAlign] = {12, 14, 13, 15, 16, 17, 18};
+const int kParagraphStyleProperty[HyperParagraphProp::kAlign] = {12, 14, 13, 15, 16, 17, 18};
 
 const char* StyleRuleText(int index) {
   return index >= 0 && index < 10 ? formatvalues::kRuleTexts[index] : nullptr;
@@ -45,7 +45,7 @@ int ParagraphAlignIndex(const CString& align) {
   return -1;
 }
 
-HyperParagraphProp ReadHyperParagraphProp(const CString& outerHtml) {
+HyperParagraphProp ReadParagraphStyle(const CString& outerHtml) {
   HyperParagraphProp style;
   int start = -1, end = -1;
   if (OpeningTagAttribute(outerHtml, "style", start, end)) {

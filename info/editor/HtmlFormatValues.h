@@ -22,11 +22,11 @@ struct HyperParagraphProp {
 };
 
 // Style property index of each of the first seven paragraph values.
-extern const int kHyperParagraphPropProperty[HyperParagraphProp::kAlign];
+extern const int kParagraphStyleProperty[HyperParagraphProp::kAlign];
 
 // The paragraph style an element's outer HTML sets, over the defaults: its style attribute split
 // at ";" and its align attribute (a number, or a word as the paragraph alignment reads it).
-HyperParagraphProp ReadHyperParagraphProp(const CString& outerHtml);
+HyperParagraphProp ReadParagraphStyle(const CString& outerHtml);
 
 // Alignment number of an align value: "" 0, left 1, right 2, center 3, justify 4, else -1.
 int ParagraphAlignIndex(const CString& align);

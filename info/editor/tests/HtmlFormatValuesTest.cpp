@@ -13,7 +13,7 @@ TEST(HtmlFormatValuesTest, RuleTextsAndParagraphProperties) {
   EXPECT_EQ(StyleRuleText(-1), nullptr);
   // margin-top, -bottom, -left, -right, text-indent, line-height, letter-spacing.
   const int indices[] = {12, 14, 13, 15, 16, 17, 18};
-  for (int i = 0; i < HyperParagraphProp::kAlign; ++i) EXPECT_EQ(kHyperParagraphPropProperty[i], indices[i]);
+  for (int i = 0; i < HyperParagraphProp::kAlign; ++i) EXPECT_EQ(kParagraphStyleProperty[i], indices[i]);
 }
 
 TEST(HtmlFormatValuesTest, FontSizeSteps) {
@@ -21,7 +21,7 @@ TEST(HtmlFormatValuesTest, FontSizeSteps) {
   for (int size = 0; size <= 8; ++size) EXPECT_EQ(FontSizeStepPixels(size), pixels[size]) << size;
 }
 
-TEST(HtmlFormatValuesTest, HyperParagraphPropReadFromOuterHtml) {
+TEST(HtmlFormatValuesTest, ParagraphStyleReadFromOuterHtml) {
   struct Case { const char* html; const char* values[HyperParagraphProp::kCount]; };
   const Case cases[] = {
       {"<P>x</P>", {"1", "1", "1", "1", "20", "1", "0", "1"}},
@@ -37,7 +37,7 @@ TEST(HtmlFormatValuesTest, HyperParagraphPropReadFromOuterHtml) {
        {"1", "1", "1", "1", "20", "3", "0", "1"}},
   };
   for (const Case& c : cases) {
-    const HyperParagraphProp style = ReadHyperParagraphProp(c.html);
+    const HyperParagraphProp style = ReadParagraphStyle(c.html);
     for (int i = 0; i < HyperParagraphProp::kCount; ++i) EXPECT_STREQ(style.strValue[i], c.values[i]) << c.html << " " << i;
   }
 }
