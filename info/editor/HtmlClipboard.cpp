@@ -2,6 +2,7 @@
 // CSS lengths and percent escapes.
 #include "info/editor/HtmlClipboard.h"
 
+#include "foundation/TextCodec.h"
 #include "win32/MemoryApi.h"
 #include "win32/web/HtmlDocument.h"
 
@@ -72,13 +73,6 @@ void EncodeCharRefs(const WCHAR* text, int& consumed, char* output, int& written
   if (out < capacity) output[out] = 0;
   consumed = in;
   written = out;
-}
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
 }
 
 void DecodeCharRefs(const char* text, int& consumed, WCHAR* output, int& written) {

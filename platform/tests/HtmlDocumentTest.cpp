@@ -7,6 +7,7 @@
 
 #include "win32/Windows.h"
 #include "win32/web/HtmlDocument.h"
+#include "win32/web/HtmlPage.h"
 
 using platform::web::HtmlDocument;
 using platform::web::HtmlNode;
@@ -342,4 +343,74 @@ TEST(HtmlDocumentTest, CopyAndPasteThroughTheClipboard) {
   GlobalUnlock(text);
   EmptyClipboard();
   CloseClipboard();
+}
+
+namespace {
+
+struct QuietHost : platform::web::PageHost {
+  void FollowLink(const std::string&, const std::string&) override {}
+  void SubmitForm(const std::string&, const std::string&, const std::string&, bool) override {}
+  void RequestImage(const std::string&) override {}
+  bool ReadStyleSheet(const std::string&, std::string&) override { return false; }
+};
+
+std::string Utf8Of(const std::wstring& w) {
+  std::string out;
+  for (wchar_t c : w) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The page laid out from the display text names the document's places: a click at a caret's
+// rectangle comes back to the same run and character, and typing there lands in that text.
+TEST(HtmlDocumentTest, PagePointsAndCaretsMapToTheDocument) {
+  Doc d(L"<p>hello <b>world</b></p><p></p><table><tr><td>c</td></tr></table>");
+  QuietHost host;
+  platform::web::HtmlPage page(&host);
+  std::wstring display = d->DisplayHtml();
+  EXPECT_EQ(display.find(L"QVRUN"), display.find(L"<QVRUN n=0>hello </QVRUN>") + 1);
+  page.Load(Utf8Of(display), "utf-8", "about:blank");
+  page.Layout(800, 600);
+  // Runs: "hello ", "world", the empty paragraph, "c".
+  RECT first{}, later{};
+  ASSERT_TRUE(page.EditCaretRect(1, 0, first));
+  ASSERT_TRUE(page.EditCaretRect(1, 3, later));
+  EXPECT_GT(later.left, first.left);
+  EXPECT_EQ(later.top, first.top);
+  RECT empty{};
+  ASSERT_TRUE(page.EditCaretRect(2, 0, empty));
+  EXPECT_GT(empty.top, first.top);  // the empty paragraph keeps a line of its own
+  size_t run = 99, offset = 99;
+  ASSERT_TRUE(page.EditPointAt(later.left, (later.top + later.bottom) / 2, run, offset));
+  EXPECT_EQ(run, 1u);
+  EXPECT_EQ(offset, 3u);
+  HtmlPoint p = d->RunPoint(run, offset);
+  ASSERT_EQ(p.node, d.TextIn(L"B"));
+  EXPECT_EQ(p.offset, 3u);
+  d->SetCaret(p);
+  EXPECT_TRUE(d->TypeText(L"X"));
+  EXPECT_EQ(d.Body().substr(0, 30), "<P>hello <B>worXld</B></P><P><");
+  // Back from a point between nodes: the end of the run before it.
+  size_t r2 = 0, o2 = 0;
+  ASSERT_TRUE(d->PointRun({d.First(L"B"), 1}, r2, o2));
+  EXPECT_EQ(r2, 1u);
+  EXPECT_EQ(o2, 6u);
+  ASSERT_TRUE(d->PointRun({d.First(L"TD")->FirstChild(), 1}, r2, o2));
+  EXPECT_EQ(r2, 3u);
+  EXPECT_EQ(o2, 1u);
+  // A point far below the page lands on the last line.
+  ASSERT_TRUE(page.EditPointAt(0, 5000, run, offset));
+  EXPECT_EQ(run, 3u);
 }

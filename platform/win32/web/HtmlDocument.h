@@ -309,6 +309,13 @@ class HtmlDocument final : public RefCounted {
   bool Undo();
   bool Redo();
 
+  // Design mode's text for the page: every place for the caret (a text, an empty paragraph or
+  // cell) is marked as a numbered run "QVRUN n=..." the page can name; empty ones get a blank.
+  std::wstring DisplayHtml() const;
+  // A run's character offset as a point (null node when there is no such run), and back.
+  HtmlPoint RunPoint(size_t run, size_t offset) const;
+  bool PointRun(HtmlPoint point, size_t& run, size_t& offset) const;
+
   // Told after every change of the tree (the view lays out again) and of the selection.
   void SetChangeHandler(std::function<void(bool treeChanged)> handler);
   // Bumped by every change of the tree.
