@@ -12,17 +12,6 @@
 
 namespace documentedit {
 
-// A range's reference is released when the holder goes.
-struct RangeRef {
-  platform::web::HtmlRange* range = nullptr;
-  explicit RangeRef(platform::web::HtmlRange* r) : range(r) {}
-  ~RangeRef() {
-    if (range) range->Release();
-  }
-  RangeRef(const RangeRef&) = delete;
-  RangeRef& operator=(const RangeRef&) = delete;
-};
-
 CHtmlElement FirstByTag(const CHtmlDocument& document, LPCSTR tag) {
   platform::web::HtmlCollection* items = nullptr;
   if (document.CountElementsByTag(tag, &items) <= 0 || !items) {
@@ -99,28 +88,28 @@ int CHtmlDocument::InsertImage(LPCSTR source) {
 
 int CHtmlDocument::WrapSelection(LPCSTR openText, LPCSTR closeText) {
   if (!m_pDocument) return 0;
-  documentedit::RangeRef ref(m_pDocument->CreateRange());
-  if (!ref.range || ref.range->IsControl()) return 0;
-  const std::wstring html = ref.range->HtmlText();
+  CHtmlRangeRef range(m_pDocument->CreateRange());
+  if (!range.Get() || range->IsControl()) return 0;
+  const std::wstring html = range->HtmlText();
   if (html.empty()) return 0;
   const CString text = StripEnclosingTag(HtmlTextForm(html), "Div");
   const CString wrapped = CString(openText ? openText : "") + text + (closeText ? closeText : "");
-  return ref.range->PasteHtml(HtmlWide(wrapped)) ? 1 : 0;
+  return range->PasteHtml(HtmlWide(wrapped)) ? 1 : 0;
 }
 
 HRESULT CHtmlDocument::CopySelection() {
   if (!m_pDocument) return E_FAIL;
-  documentedit::RangeRef ref(m_pDocument->CreateRange());
-  if (!ref.range) return E_FAIL;
+  CHtmlRangeRef range(m_pDocument->CreateRange());
+  if (!range.Get()) return E_FAIL;
   std::wstring html, text;
-  if (ref.range->IsControl()) {
-    if (platform::web::HtmlNode* first = ref.range->ControlItem(0)) {
+  if (range->IsControl()) {
+    if (platform::web::HtmlNode* first = range->ControlItem(0)) {
       html = first->OuterHtml();
       text = first->InnerText();
     }
   } else {
-    html = ref.range->HtmlText();
-    text = ref.range->Text();
+    html = range->HtmlText();
+    text = range->Text();
   }
   if (html.empty() && text.empty()) return E_FAIL;
   return WriteHtmlClipboard(HtmlTextForm(html), HtmlNarrow(text));

@@ -5,6 +5,7 @@
 
 #include "info/editor/HtmlClipboard.h"
 #include "info/editor/HtmlDocument.h"
+#include "info/editor/HtmlDocumentText.h"
 #include "info/editor/HtmlFormatValues.h"
 #include "info/editor/HtmlText.h"
 #include "win32/web/HtmlDocument.h"
@@ -16,16 +17,6 @@ constexpr int kMaxFormatDepth = 512;
 // Below this the default size is not believed.
 constexpr int kSmallestDefaultFontSize = 4;
 constexpr int kFallbackFontSize = 16;
-
-struct RangeHolder {
-  platform::web::HtmlRange* range = nullptr;
-  explicit RangeHolder(platform::web::HtmlRange* r) : range(r) {}
-  ~RangeHolder() {
-    if (range) range->Release();
-  }
-  RangeHolder(const RangeHolder&) = delete;
-  RangeHolder& operator=(const RangeHolder&) = delete;
-};
 
 void ConvertFonts(CHtmlElement& element, LPCSTR size, int depth) {
   if (!element.IsValid() || depth > kMaxFormatDepth) return;
@@ -174,9 +165,8 @@ CHtmlElement CHtmlDocument::EnsureParagraph(CHtmlElement& element) {
 int CHtmlDocument::CollectSelectedParagraphs(CArray<CHtmlElement, CHtmlElement&>& elements) {
   elements.RemoveAll();
   if (!m_pDocument) return 0;
-  htmlformat::RangeHolder holder(m_pDocument->CreateRange());
-  platform::web::HtmlRange* range = holder.range;
-  if (!range) return 0;
+  CHtmlRangeRef range(m_pDocument->CreateRange());
+  if (!range.Get()) return 0;
   auto add = [&](CHtmlElement element) {
     CHtmlElement paragraph = EnsureParagraph(element);
     if (paragraph.IsValid()) elements.Add(paragraph);
