@@ -17,6 +17,8 @@ constexpr int kMaxFormatDepth = 512;
 // Below this the default size is not believed.
 constexpr int kSmallestDefaultFontSize = 4;
 constexpr int kFallbackFontSize = 16;
+// Larger sizes asked for are refused: no text of an item is meant to be that large.
+constexpr long kLargestFontSize = 1000;
 
 void ConvertFonts(CHtmlElement& element, LPCSTR size, int depth) {
   if (!element.IsValid() || depth > kMaxFormatDepth) return;
@@ -98,7 +100,13 @@ int CHtmlDocument::GetDefaultFontSize() {
 }
 
 BOOL CHtmlDocument::Exec(int id, const VARIANT& value, int showUI) {
-  if (id == HTML_CMD_FONTSIZE_PX) return value.vt == VT_I4 && value.lVal > 0 && SetFontSizePx(unsigned(value.lVal));
+  if (id == HTML_CMD_FONTSIZE_PX) {
+    // The size comes as a number, or as the text a size box holds.
+    long px = 0;
+    if (value.vt == VT_I4) px = value.lVal;
+    else if (value.vt == VT_BSTR && value.bstrVal) px = atol(HtmlNarrow(value.bstrVal));
+    return px > 0 && px <= htmlformat::kLargestFontSize && SetFontSizePx(unsigned(px));
+  }
   if (!m_pDocument) return FALSE;
   const DWORD option = showUI ? OLECMDEXECOPT_DODEFAULT : OLECMDEXECOPT_DONTPROMPTUSER;
   const VARIANT* in = value.vt == VT_EMPTY ? nullptr : &value;

@@ -69,6 +69,22 @@ TEST(HtmlFormatTest, PixelSizeReplacesFontSizeSteps) {
   ASSERT_TRUE(page.Doc().Exec(HTML_CMD_FONTSIZE_PX, px, 0));
   page.CaretIn(L"two", 1);
   EXPECT_EQ(page.Doc().GetFontSizePx(), 20);
+  // A size as text is taken too; nothing and a size past all reason are refused unchanged.
+  const std::string before = page.BodyHtml();
+  px.lVal = 0;
+  EXPECT_FALSE(page.Doc().Exec(HTML_CMD_FONTSIZE_PX, px, 0));
+  px.lVal = 100000;
+  EXPECT_FALSE(page.Doc().Exec(HTML_CMD_FONTSIZE_PX, px, 0));
+  EXPECT_EQ(page.BodyHtml(), before);
+  ASSERT_TRUE(page.SelectTexts(L"two", L"two"));
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = SysAllocString(L"18");
+  EXPECT_TRUE(page.Doc().Exec(HTML_CMD_FONTSIZE_PX, text, 0));
+  VariantClear(&text);
+  page.CaretIn(L"two", 1);
+  EXPECT_EQ(page.Doc().GetFontSizePx(), 18);
 }
 
 TEST(HtmlFormatTest, ParagraphsOfTheSelection) {
