@@ -87,4 +87,30 @@ TEST(HtmlDocumentEditTest, ImageSourcesBecomeAbsoluteUnlessBlank) {
   EXPECT_STREQ(served.Element("IMG", 1).GetAttributeText("src"), "http://h/b.gif");
 }
 
+std::string ClipboardText(UINT format) {
+  std::string out;
+  if (!OpenClipboard(nullptr)) return out;
+  if (HANDLE h = GetClipboardData(format)) {
+    out.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return out.substr(0, out.find('\0'));
+}
+
+TEST(HtmlDocumentEditTest, CopySelectionPutsTheHtmlWithReferencesAndThePlainText) {
+  EditedDocument page(L"<html><body><p>a <b>\x4E2D\x6587</b> z</p><img src=p.gif></body></html>");
+  page.CaretIn(L"a");
+  EXPECT_EQ(page.Doc().CopySelection(), E_FAIL);  // a caret copies nothing
+  ASSERT_TRUE(page.SelectTexts(L"\x4E2D", L"\x6587"));
+  ASSERT_EQ(page.Doc().CopySelection(), S_OK);
+  const std::string html = ClipboardText(RegisterClipboardFormat("HTML Format"));
+  EXPECT_NE(html.find("&#x4E2D;&#x6587;"), std::string::npos) << html;
+  EXPECT_EQ(ClipboardText(CF_TEXT), "中文");
+  // A picture selected as a whole copies its own HTML.
+  page.Raw()->SelectElement(page.Element("IMG").GetNode());
+  ASSERT_EQ(page.Doc().CopySelection(), S_OK);
+  EXPECT_NE(ClipboardText(RegisterClipboardFormat("HTML Format")).find("<IMG src=p.gif>"), std::string::npos);
+}
+
 }  // namespace

@@ -85,6 +85,34 @@ TEST(HtmlTableEditTest, CellMapRefusalsTellTheUserAndChangeNothing) {
   }
 }
 
+TEST(HtmlTableEditTest, PropertyTextsOfTheTableDialog) {
+  EditedDocument page(Body(L"<table rules=COLS bordercolor=#00ff00><tr><td>a</td></tr></table>"
+                           L"<table><tr><td>b</td></tr></table>").c_str());
+  CHtmlTable set(page.Element("TABLE"));
+  CHtmlTable plain(page.Element("TABLE", 1));
+  EXPECT_EQ(set.GetRules(), 2);
+  EXPECT_STREQ(set.GetBorderColor(), "#00FF00");
+  // Unset attributes read as the browser's own defaults.
+  EXPECT_EQ(plain.GetRules(), 0);
+  EXPECT_STREQ(plain.GetCellSpacing(), "2");
+  EXPECT_STREQ(plain.GetCellPadding(), "1");
+  EXPECT_STREQ(plain.GetBorder(), "0");
+  EXPECT_STREQ(plain.GetBackgroundColor(), "");
+  ASSERT_TRUE(plain.SetRules(3) && plain.SetBorder("2") && plain.SetCellSpacing("4") && plain.SetCellPadding("5") &&
+              plain.SetBackgroundColor("#ffffff") && plain.SetBorderColor("red"));
+  EXPECT_FALSE(plain.SetRules(4));
+  EXPECT_EQ(plain.GetRules(), 3);
+  EXPECT_STREQ(plain.GetCellSpacing(), "4");
+  EXPECT_STREQ(plain.GetCellPadding(), "5");
+  EXPECT_STREQ(plain.GetBorder(), "2");
+  EXPECT_STREQ(plain.GetBorderColor(), "RED");
+  CHtmlTableCell cell(page.Element("TD", 1));
+  ASSERT_TRUE(cell.SetBackgroundColor("#123456"));
+  EXPECT_STREQ(cell.GetAttributeText("bgcolor"), "#123456");
+  EXPECT_EQ(cell.GetCellIndex(), 0);
+  EXPECT_EQ(cell.GetRowIndex(), 0);
+}
+
 TEST(HtmlTableEditTest, CellAtColumnWalksTheSpans) {
   EditedDocument page(Body(L"<table><tr><td colspan=2>a</td><td>b</td><td colspan=3>c</td></tr></table>").c_str());
   CHtmlTableRow row(page.Element("TR"));
