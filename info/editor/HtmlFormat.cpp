@@ -41,6 +41,15 @@ void StyleParagraph(CHtmlElement& element, const HyperParagraphProp& style) {
   paragraph.SetAlign(atoi(style.strValue[HyperParagraphProp::kAlign]));
 }
 
+// Elements whose content may become one paragraph: not a table's frame (a paragraph there would
+// break the table apart) and not an element that holds no content at all.
+bool HoldsParagraph(const CString& tag) {
+  static const char kNoParagraph[] =
+      "<TABLE><TBODY><THEAD><TFOOT><TR><COLGROUP><COL><IMG><HR><BR><INPUT><WBR><AREA><EMBED><PARAM>"
+      "<META><LINK><BASE><HTML><HEAD><SELECT><OBJECT><TEXTAREA>";
+  return !tag.IsEmpty() && CString(kNoParagraph).Find("<" + tag + ">") < 0;
+}
+
 // Pre-order positions of the nodes below root, for telling which elements a range touches.
 void NumberNodes(platform::web::HtmlNode* node, std::vector<platform::web::HtmlNode*>& order, int depth) {
   if (!node || depth > kMaxFormatDepth) return;
@@ -161,12 +170,18 @@ void CHtmlDocument::ConvertFontSizes(CHtmlElement& element, LPCSTR sizeText) {
 
 CHtmlElement CHtmlDocument::EnsureParagraph(CHtmlElement& element) {
   CHtmlElement box = element.SkipAncestors(kParagraphSkipTags);
+  // A selected picture, rule or table is no container of text: its paragraph is the one around
+  // it, if any; wrapping what holds it would put the picture's neighbours into one paragraph.
+  if (box.IsValid() && !htmlformat::HoldsParagraph(box.GetTagName())) {
+    CHtmlElement around = box.GetParentElement().SkipAncestors(kParagraphSkipTags);
+    return around.IsValid() && around.GetTagName() == "P" ? around : CHtmlElement();
+  }
   if (!box.IsValid()) return box;
   const CString tag = box.GetTagName();
   if (tag == "P") return box;
   box.SetInnerHtml("<P>" + box.GetInnerHtml() + "</P>");
   // The body's content is now one paragraph, but the body itself is none.
-  if (tag == "BODY" || tag == "TBODY") return CHtmlElement();
+  if (tag == "BODY") return CHtmlElement();
   return box;
 }
 
@@ -217,7 +232,9 @@ void CHtmlDocument::ReformatSelectedParagraph() {
 
 void CHtmlDocument::ApplyParagraphStyle(CHtmlElement& element, const HyperParagraphProp& style) {
   if (!element.IsValid()) return;
-  if (element.GetTagName() != "P") element.SetInnerHtml("<P>" + RemoveDivTags(element.GetInnerHtml()) + "</P>");
+  const CString tag = element.GetTagName();
+  if (tag != "P" && htmlformat::HoldsParagraph(tag))
+    element.SetInnerHtml("<P>" + RemoveDivTags(element.GetInnerHtml()) + "</P>");
   htmlformat::StyleParagraph(element, style);
   // Every paragraph below takes the same style; other elements below are left as they are, so
   // inline text is never wrapped into paragraphs of its own.

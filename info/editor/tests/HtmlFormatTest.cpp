@@ -109,6 +109,24 @@ TEST(HtmlFormatTest, ParagraphsOfTheSelection) {
   }
 }
 
+TEST(HtmlFormatTest, SelectedPicturesAndTablesGiveTheParagraphAroundThem) {
+  const wchar_t* html = L"<html><body><p>see <img src=a.gif></p><table><tr><td>c</td></tr></table></body></html>";
+  EditedDocument page(html);
+  CArray<CHtmlElement, CHtmlElement&> list;
+  page.Raw()->SelectElement(page.Element("IMG").GetNode());
+  ASSERT_EQ(page.Doc().CollectSelectedParagraphs(list), 1);
+  EXPECT_STREQ(list[0].GetTagName(), "P");
+  // A table straight in the body has no paragraph of its own, and stays a table.
+  const std::string table = page.Html("TABLE"), body = page.BodyHtml();
+  page.Raw()->SelectElement(page.Element("TABLE").GetNode());
+  EXPECT_EQ(page.Doc().CollectSelectedParagraphs(list), 0);
+  EXPECT_EQ(page.BodyHtml(), body);
+  HyperParagraphProp style;
+  CHtmlElement frame = page.Element("TABLE");
+  page.Doc().ApplyParagraphStyle(frame, style);
+  EXPECT_EQ(page.Html("TABLE"), table);
+}
+
 TEST(HtmlFormatTest, ReformattingKeepsTheParagraphsOwnStyle) {
   EditedDocument page(L"<html><body><p style=\"margin-top: 5px; text-indent: 2em\" align=center><b>x</b></p></body></html>");
   page.CaretIn(L"x");
