@@ -8,6 +8,8 @@
 #include "win32/Windows.h"
 #include "win32/web/HtmlDocument.h"
 #include "win32/web/HtmlPage.h"
+#include "win32/RecordingDC.h"
+#include "WindowTestSupport.h"
 
 using platform::web::HtmlDocument;
 using platform::web::HtmlNode;
@@ -259,6 +261,11 @@ TEST(HtmlDocumentTest, TypingEnterAndBackspace) {
   // Typed runs undo as one step.
   while (d->CanUndo()) d->Undo();
   EXPECT_EQ(d.Body(), "<P></P>");
+  // A forgotten record has nothing to undo or redo.
+  d->ClearUndo();
+  EXPECT_FALSE(d->CanUndo());
+  EXPECT_FALSE(d->CanRedo());
+  EXPECT_FALSE(d->Undo());
 }
 
 TEST(HtmlDocumentTest, ControlSelectionOfAnImageIsDeleted) {
@@ -413,4 +420,125 @@ TEST(HtmlDocumentTest, PagePointsAndCaretsMapToTheDocument) {
   // A point far below the page lands on the last line.
   ASSERT_TRUE(page.EditPointAt(0, 5000, run, offset));
   EXPECT_EQ(run, 3u);
+}
+
+// Empty paragraphs and cells of the editor hold a no-break space, which GBK lacks: the page draws
+// and measures it as a space, never as "?".
+TEST(HtmlDocumentTest, NoBreakSpacesDrawAsSpaces) {
+  QuietHost host;
+  platform::web::HtmlPage page(&host);
+  page.Load("<p>a&nbsp;b</p><p>a b</p>", "utf-8", "about:blank");
+  page.Layout(400, 300);
+  platform::RecordingDC dc(400, 300);
+  RECT clip{0, 0, 400, 300};
+  page.Paint(dc, 0, 0, clip);
+  std::vector<std::string> drawn;
+  for (const platform::DrawCall& call : dc.Calls())
+    if (call.kind == platform::DrawKind::Text) drawn.push_back(call.text);
+  for (const std::string& text : drawn) EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  // Both lines are as wide: the no-break space measures as a space.
+  int right[2] = {0, 0};
+  int line = -1, lastTop = -1;
+  for (const platform::DrawCall& call : dc.Calls()) {
+    if (call.kind != platform::DrawKind::Text) continue;
+    if (call.rect.top != lastTop) ++line, lastTop = call.rect.top;
+    if (line >= 0 && line < 2) right[line] = std::max(right[line], int(call.rect.right));
+  }
+  EXPECT_GT(right[0], 0);
+  EXPECT_EQ(right[0], right[1]);
+}
+
+namespace {
+
+const char* g_dialogAnswer = nullptr;  // the address typed, or null to cancel
+bool g_dialogAsked = false;
+
+LRESULT CALLBACK AddressOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ENTERIDLE && w == MSGF_DIALOGBOX && !g_dialogAsked) {
+    g_dialogAsked = true;
+    HWND dlg = (HWND)l;
+    char proposed[256] = {};
+    GetDlgItemText(dlg, 1001, proposed, sizeof proposed);
+    EXPECT_STREQ(proposed, "http://");
+    if (g_dialogAnswer) SetDlgItemText(dlg, 1001, g_dialogAnswer);
+    PostMessage(dlg, WM_COMMAND, g_dialogAnswer ? IDOK : IDCANCEL, 0);
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+}  // namespace
+
+// A link or picture command without an address asks for one; cancelling changes nothing.
+TEST(HtmlDocumentTest, LinkWithoutAnAddressAsksForOne) {
+  wintest::CleanDesktop clean;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = AddressOwnerProc;
+  wc.lpszClassName = "HtmlAddressOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindow("HtmlAddressOwner", "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(owner);
+  struct Case {
+    const char* answer;
+    const char* body;
+  } cases[] = {
+      {"http://a/b", "<P><A href=http://a/b>go</A></P>"},
+      {nullptr, "<P>go</P>"},
+  };
+  for (const Case& c : cases) {
+    Doc d(L"<p>go</p>");
+    ASSERT_EQ(d->Exec(31, 0, nullptr, nullptr), S_OK);
+    g_dialogAnswer = c.answer;
+    g_dialogAsked = false;
+    EXPECT_EQ(d->Exec(2124, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(g_dialogAsked);
+    EXPECT_EQ(d.Body(), c.body);
+  }
+  // Not asked when told not to prompt.
+  Doc d(L"<p>go</p>");
+  g_dialogAsked = false;
+  EXPECT_EQ(d->Exec(2124, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr), E_FAIL);
+  EXPECT_FALSE(g_dialogAsked);
+  DestroyWindow(owner);
+}
+
+// Moving nodes cannot build a tree deeper than a parse keeps.
+TEST(HtmlDocumentTest, MovedNodesKeepTheNestingBound) {
+  std::wstring deep;
+  for (int i = 0; i < 150; ++i) deep += L"<div>";
+  Doc d(deep.c_str());
+  std::vector<HtmlNode*> divs = d.doc->Root()->ElementsByTag(L"DIV");
+  HtmlNode* innermost = divs.back();
+  HtmlNode* tall = d->CreateElement(L"SPAN");
+  HtmlNode* at = tall;
+  for (int i = 0; i < 100; ++i) {
+    HtmlNode* inner = d->CreateElement(L"SPAN");
+    ASSERT_NE(at->AppendChild(inner), nullptr);
+    inner->Release();
+    at = inner;
+  }
+  EXPECT_EQ(innermost->AppendChild(tall), nullptr);
+  EXPECT_NE(divs.front()->AppendChild(tall), nullptr);  // shallow enough there
+  tall->Release();
+}
+
+// A node held past its document is a node of no document: its calls still work on it alone.
+TEST(HtmlDocumentTest, NodesOutliveTheirDocument) {
+  HtmlNode* kept = nullptr;
+  HtmlNode* loose = nullptr;
+  {
+    Doc d(L"<p>t<b>b</b></p>");
+    kept = d.First(L"P");
+    kept->AddRef();
+    loose = d->CreateElement(L"I");
+  }
+  EXPECT_EQ(kept->OwnerDocument(), nullptr);
+  EXPECT_FALSE(kept->InDocument());
+  EXPECT_TRUE(kept->SetInnerHtml(L"<u>u</u>"));
+  kept->SetAttribute(L"align", L"left");
+  EXPECT_EQ(Narrow(kept->OuterHtml()), "<P align=left><U>u</U></P>");
+  EXPECT_NE(kept->AppendChild(loose), nullptr);
+  EXPECT_EQ(Narrow(kept->OuterHtml()), "<P align=left><U>u</U><I></I></P>");
+  loose->Release();
+  kept->Release();
 }

@@ -15,6 +15,8 @@
 
 namespace platform::web {
 
+bool AskHtmlAddress(HWND owner, bool picture, std::wstring& address);  // HtmlAddressDialog.cpp
+
 namespace {
 
 using Tags = std::vector<const wchar_t*>;
@@ -578,8 +580,14 @@ HRESULT HtmlDocument::Exec(UINT id, DWORD option, const VARIANT* in, VARIANT* ou
     case kHtmlCmdImage:
     case kHtmlCmdHyperlink: {
       std::wstring value = VariantText(in);
-      if (value.empty()) return E_FAIL;
       bool image = id == kHtmlCmdImage;
+      if (value.empty() && option != OLECMDEXECOPT_DONTPROMPTUSER) {
+        // Without an address the user is asked for one; a link proposes the one it has.
+        HtmlNode* link = at ? InlineAncestor(at, kLinkTags) : nullptr;
+        value = link && !image ? link->GetAttribute(L"href") : std::wstring(image ? L"" : L"http://");
+        if (!AskHtmlAddress(GetActiveWindow(), image, value)) return S_OK;
+      }
+      if (value.empty()) return E_FAIL;
       HtmlNode* model = CreateElement(image ? L"IMG" : L"A");
       model->SetAttribute(image ? L"src" : L"href", value);
       HRESULT hr = S_OK;

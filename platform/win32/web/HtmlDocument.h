@@ -26,6 +26,7 @@ struct HtmlDocumentLimits {
   static constexpr int kMaxNodes = 200000;          // nodes kept by one parse
   static constexpr size_t kMaxTextChars = 8u << 20; // characters of one parsed text
   static constexpr int kMaxUndo = 100;              // undo steps kept
+  static constexpr size_t kMaxUndoChars = 16u << 20;  // characters all undo steps keep together
 };
 
 enum class HtmlNodeKind { Document, Element, Text, Comment };
@@ -126,7 +127,10 @@ class HtmlNode final : public RefCounted {
   HtmlNode(HtmlDocument* doc, HtmlNodeKind kind, std::wstring tag);
   ~HtmlNode() override;
 
+  // The document's list of its live nodes: a node kept past its document forgets it.
   HtmlDocument* m_doc;
+  HtmlNode* m_livePrev = nullptr;
+  HtmlNode* m_liveNext = nullptr;
   HtmlNodeKind m_kind;
   std::wstring m_tag;
   std::wstring m_data;
@@ -304,6 +308,8 @@ class HtmlDocument final : public RefCounted {
   // Undo: each command, typed run and tree change records one step; a unit groups many.
   void BeginUndoUnit();
   void EndUndoUnit();
+  // Forgets every step (a clean-up after loading must not be undone back to what it removed).
+  void ClearUndo();
   bool CanUndo() const;
   bool CanRedo() const;
   bool Undo();
@@ -363,6 +369,7 @@ class HtmlDocument final : public RefCounted {
   bool SplitLine();
 
   HtmlNode* m_root = nullptr;
+  HtmlNode* m_live = nullptr;  // every node made for this document and not yet destroyed
   std::wstring m_url = L"about:blank";
   bool m_designMode = false;
   std::vector<HtmlStyleSheet*> m_sheets;

@@ -253,8 +253,15 @@ struct HtmlPage::Impl : public litehtml::document_container {
 
   void delete_font(litehtml::uint_ptr font) override { DeleteObject((HGDIOBJ)font); }
 
+  // GBK has no no-break space; it is drawn and measured as a space rather than as "?".
+  static std::string PageTextGbk(const char* text) {
+    std::string utf8 = text ? text : "";
+    for (size_t at = utf8.find("\xC2\xA0"); at != std::string::npos; at = utf8.find("\xC2\xA0", at)) utf8.replace(at, 2, " ");
+    return Utf8ToGbk(utf8);
+  }
+
   int text_width(const char* text, litehtml::uint_ptr font) override {
-    const std::string gbk = Utf8ToGbk(text ? text : "");
+    const std::string gbk = PageTextGbk(text);
     HGDIOBJ old = SelectObject(measureDC, (HGDIOBJ)font);
     SIZE sz{};
     GetTextExtentPoint32A(measureDC, gbk.c_str(), (int)gbk.size(), &sz);
@@ -265,7 +272,7 @@ struct HtmlPage::Impl : public litehtml::document_container {
   void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
                  const litehtml::position& pos) override {
     HDC dc = (HDC)hdc;
-    const std::string gbk = Utf8ToGbk(text ? text : "");
+    const std::string gbk = PageTextGbk(text);
     HGDIOBJ old = SelectObject(dc, (HGDIOBJ)font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColourOf(color));
