@@ -2,6 +2,7 @@
 // information pages use, scripting goes, headings, paragraphs and tables take the house style, and
 // the user is told which tags were taken away.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "info/editor/HtmlCleanUpTags.h"
@@ -21,13 +22,14 @@ void CleanBelow(CHtmlDocument& document, CHtmlElement& element, CString& removed
 
 void CHtmlDocument::CleanUp() {
   if (!m_pDocument) return;
-  // One undo step for the whole clean-up, however many elements it touches.
-  m_pDocument->BeginUndoUnit();
+  const std::wstring before = m_pDocument->Html();
   GetBody(1);
   CHtmlElement html = GetHtmlElement();
   CString removed;
   CleanElement(html, removed);
-  m_pDocument->EndUndoUnit();
+  // What was taken away must not come back with an undo: a script restored that way would be
+  // sent with the item.
+  if (m_pDocument->Html() != before) m_pDocument->ClearUndo();
   SendHtmlEditorNotify(m_pOwner, kHtmlEditorDocumentLoaded);
   if (!removed.IsEmpty()) {
     CWnd* parent = HtmlEditorParentWindow(m_pOwner);

@@ -63,6 +63,25 @@ TEST(HtmlCleanUpTest, UnsupportedContentGoesAndIsReported) {
   }
 }
 
+TEST(HtmlCleanUpTest, WhatWentDoesNotComeBackWithUndo) {
+  EditedDocument page(Body(L"<p>text</p>").c_str());
+  CleanUp(page);
+  page.CaretIn(L"text", 4);
+  page.Raw()->TypeText(L"!");
+  ASSERT_TRUE(page.Raw()->CanUndo());
+  // Nothing more to clean: the user's steps stay.
+  CleanUp(page);
+  EXPECT_TRUE(page.Raw()->CanUndo());
+  // A pasted script goes for good.
+  page.CaretIn(L"text!", 5);
+  ASSERT_TRUE(page.Doc().PasteHtml("<script>steal()</script>"));
+  ASSERT_NE(page.BodyHtml().find("SCRIPT"), std::string::npos);
+  EXPECT_EQ(CleanUp(page), " <SCRIPT>");
+  EXPECT_FALSE(page.Raw()->CanUndo());
+  page.Raw()->Undo();
+  EXPECT_EQ(page.BodyHtml().find("SCRIPT"), std::string::npos);
+}
+
 TEST(HtmlCleanUpTest, MetaRefreshAndStyleGoQuietly) {
   EditedDocument page(L"<html><head><meta http-equiv=refresh content=\"0; url=http://x\">"
                       L"<meta content=yes name=MSThemeCompatible><style>p{color:red}</style></head>"
