@@ -11,14 +11,14 @@
 #include "info/editor/HtmlFormatValues.h"
 #include "win32/web/HtmlDocument.h"
 
-namespace cleanup {
+namespace htmlcleanup {
 
 // Deeper than any tree the document keeps; a guard, not a rule.
 constexpr int kMaxCleanDepth = 512;
 
 void CleanBelow(CHtmlDocument& document, CHtmlElement& element, CString& removed, int depth);
 
-}  // namespace cleanup
+}  // namespace htmlcleanup
 
 void CHtmlDocument::CleanUp() {
   if (!m_pDocument) return;
@@ -39,10 +39,10 @@ void CHtmlDocument::CleanUp() {
 }
 
 void CHtmlDocument::CleanElement(CHtmlElement& element, CString& removedTags) {
-  cleanup::CleanBelow(*this, element, removedTags, 0);
+  htmlcleanup::CleanBelow(*this, element, removedTags, 0);
 }
 
-void cleanup::CleanBelow(CHtmlDocument& document, CHtmlElement& element, CString& removed, int depth) {
+void htmlcleanup::CleanBelow(CHtmlDocument& document, CHtmlElement& element, CString& removed, int depth) {
   if (!element.IsValid() || depth > kMaxCleanDepth) return;
   const CString name = element.GetTagName();
   if (name.IsEmpty()) return;

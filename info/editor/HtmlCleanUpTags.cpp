@@ -59,7 +59,14 @@ bool MetaRefreshes(const CString& outerHtml) {
 }
 
 void ReportRemovedTag(CString& removed, const CString& tagText) {
+  // A page made up of invented tags must not make the message longer than a screen can show.
+  static const int kMaxReported = 1024;
+  static const char kMore[] = " ...";
   if (tagText.Left(2) == "</" || removed.Find(tagText) >= 0) return;
+  if (removed.GetLength() + tagText.GetLength() + 1 > kMaxReported) {
+    if (removed.Right(4) != kMore) removed += kMore;
+    return;
+  }
   removed += " ";
   removed += tagText;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(HtmlCleanUpTagsTest, ActionOfEachTag) {
@@ -39,6 +41,12 @@ TEST(HtmlCleanUpTagsTest, ReportsEachTagOnceAndNoEndTags) {
   for (const char* tag : {"<SCRIPT>", "<IFRAME>", "<SCRIPT>", "</CENTER>", "<CENTER>"})
     ReportRemovedTag(removed, tag);
   EXPECT_STREQ(removed, " <SCRIPT> <IFRAME> <CENTER>");
+  // However many invented tags a page holds, the list stays short and says there were more.
+  CString many;
+  for (int i = 0; i < 5000; ++i) ReportRemovedTag(many, CString("<X") + CString(std::to_string(i).c_str()) + ">");
+  EXPECT_LE(many.GetLength(), 1024 + 4);
+  EXPECT_STREQ(many.Right(4), " ...");
+  EXPECT_EQ(many.Find(" ..."), many.GetLength() - 4);
   EXPECT_STREQ(UnsupportedTagsMessage(removed),
                "The following tags have been removed as the Editor does not support them:\n <SCRIPT> <IFRAME> <CENTER>");
 }
