@@ -20,6 +20,7 @@
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
+#include "app/DlgToolBarInfoXiaDan.h"
 #include "app/DlgToolBars.h"
 #include "app/FunctionGroupBar.h"
 #include "app/DlgPrompt.h"
@@ -265,6 +266,13 @@ class CTerminalHost : public CPageTemplateHost,
   CControlBar* GetBar(UINT id) override {
     CMainFrame* main = GetMainFrame();
     return main && ::IsWindow(main->m_hWnd) ? main->GetControlBar(id) : nullptr;
+  }
+  // The order bar's stocks go with the page requests (its receivers) and the watch list.
+  void CollectBarReceivers(CPtrArray& receivers) override {
+    if (auto* bar = dynamic_cast<CDlgToolBarInfoXiaDan*>(GetBar(4103))) bar->CollectStocks(receivers);
+  }
+  void CollectBarCodes(CPtrArray& stocks) override {
+    if (auto* bar = dynamic_cast<CDlgToolBarInfoXiaDan*>(GetBar(4103))) bar->CollectStocks(stocks);
   }
   // The function-group bar on the left and the right information bar: page windows keep clear of
   // them.

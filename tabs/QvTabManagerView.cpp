@@ -446,6 +446,8 @@ int CQvTabManagerView::OnTabItemChosen(CoolTabItem* item, int index, int code) {
   if (!page) return 0;
   if (code == COOLTAB_DBLCLK) {
     if (GetPageCount() <= 1) return 0;
+    auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetActivePageFrameWnd());
+    if (frame && frame->IsFixedPage()) return 0;
     CloseActivePage();
   } else {
     ActivatePageAt(FindPageIndex(page));
