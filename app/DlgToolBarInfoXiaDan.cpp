@@ -118,6 +118,10 @@ void CDlgToolBarInfoXiaDan::CollectStocks(CPtrArray& stocks) const {
     }
 }
 
+void CollectOrderBarStocks(CControlBar* bar, CPtrArray& stocks) {
+  if (auto* order = dynamic_cast<CDlgToolBarInfoXiaDan*>(bar)) order->CollectStocks(stocks);
+}
+
 void CDlgToolBarInfoXiaDan::OnDestroy() {
   if (GetBarServices().unregisterCommDataWindow) GetBarServices().unregisterCommDataWindow(this);
   m_list1.RemoveAll();

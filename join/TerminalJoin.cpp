@@ -20,7 +20,6 @@
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
-#include "app/DlgToolBarInfoXiaDan.h"
 #include "app/DlgToolBars.h"
 #include "app/FunctionGroupBar.h"
 #include "app/DlgPrompt.h"
@@ -269,10 +268,10 @@ class CTerminalHost : public CPageTemplateHost,
   }
   // The order bar's stocks go with the page requests (its receivers) and the watch list.
   void CollectBarReceivers(CPtrArray& receivers) override {
-    if (auto* bar = dynamic_cast<CDlgToolBarInfoXiaDan*>(GetBar(4103))) bar->CollectStocks(receivers);
+    CollectOrderBarStocks(GetBar(4103), receivers);
   }
   void CollectBarCodes(CPtrArray& stocks) override {
-    if (auto* bar = dynamic_cast<CDlgToolBarInfoXiaDan*>(GetBar(4103))) bar->CollectStocks(stocks);
+    CollectOrderBarStocks(GetBar(4103), stocks);
   }
   // The function-group bar on the left and the right information bar: page windows keep clear of
   // them.

@@ -786,9 +786,9 @@ CWnd* CViewCutPage::SerializeHostedPage(CArchive& ar) {
   ar >> name;
   BOOL known = FALSE;
   CViewCutPage* page = DYNAMIC_DOWNCAST(CViewCutPage, RestoreFigurePage(name, 1, &known));
-  // A class the program does not know leaves a figure part nobody can read: the file is refused
-  // rather than read into this view.
-  if (!known) AfxThrowArchiveException(CArchiveException::badClass);
+  // A class the program does not know, other than this view's own, leaves a figure part nobody
+  // can read: the file is refused rather than read into this view.
+  if (!known && name != GetRuntimeClass()->m_lpszClassName) AfxThrowArchiveException(CArchiveException::badClass);
   // The record of this view's own class is its own: its figure part and unit index are read all
   // the same, so that what follows in the archive is read from its place.
   if (page && page != this) {

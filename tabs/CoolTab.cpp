@@ -4,6 +4,7 @@
 #include "formula/FontItem.h"
 #include "foundation/InfoRecords.h"
 #include "globals/Messages.h"
+#include "pages/PageSettings.h"
 #include "pages/ViewCutPage.h"
 #include "tabs/CoolTabButton.h"
 #include "tabs/QvTabManagerView.h"
@@ -485,9 +486,11 @@ void CTevCoolTab::Serialize(CArchive& ar) {
       if (i == m_nCurrent) continue;
       CoolTabItem* item = GetItemPtr(i);
       ar << (item ? item->text : CString());
-      // Only a page the view itself hosts is taken for one (other owners keep other data here).
+      // Only a page the view itself hosts is taken for one (other owners keep other data here),
+      // and only of a class a page file may name: any other would make the file unreadable.
       CWnd* window = item ? reinterpret_cast<CWnd*>(item->data) : nullptr;
       auto* page = host && window && host->FindPageIndex(window) >= 0 ? DYNAMIC_DOWNCAST(CViewCutPage, window) : nullptr;
+      if (page && !FindViewClassByName(page->GetRuntimeClass()->m_lpszClassName)) page = nullptr;
       ar << (BYTE)(page ? 1 : 0);
       if (page) page->SerializeHostedPage(ar);
     }

@@ -657,6 +657,19 @@ TEST_F(TabsTerminalTest, ASplitPageWithSeveralHostedPagesComesBackWholeAfterARes
   auto* unit = dynamic_cast<CQvSplitViewBase*>(split->GetCutPageView());
   ASSERT_NE(unit, nullptr);
   unit->SetFocus();
+  split->SendMessage(WM_COMMAND, 40536, 0);         // 日线图
+  Settle();
+  ASSERT_EQ(unit->InsertContent(40533, TRUE), 1);   // 走势图 in a second tab
+  ASSERT_EQ(unit->InsertContent(40543, TRUE), 1);   // the panel's 分价表 in a third
+  Settle();
+  // A click on the first tab, then 右插入: the unit's pages go into the first half with their tabs.
+  CTevCoolTab* unitTabs = unit->GetTabStrip();
+  ASSERT_NE(unitTabs, nullptr);
+  unitTabs->UpdateWindow();
+  const CPoint firstTab = unitTabs->GetItemPtr(0)->rect.CenterPoint();
+  platform::desktop::ClickClient(unitTabs->m_hWnd, firstTab.x, firstTab.y);
+  Settle();
+  unit->SetFocus();
   split->SendMessage(WM_COMMAND, ID_BOX_INSERT_RIGHT, 0);
   Settle();
   CViewCutPage* root = terminal_testing::PageView(split);
@@ -666,10 +679,7 @@ TEST_F(TabsTerminalTest, ASplitPageWithSeveralHostedPagesComesBackWholeAfterARes
   auto* left = dynamic_cast<CQvSplitViewBase*>(cut->GetFirstBox());
   auto* right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
   ASSERT_TRUE(left && right);
-  ASSERT_EQ(left->InsertContent(40536, FALSE), 1);  // 日线图
-  ASSERT_EQ(left->InsertContent(40533, TRUE), 1);   // 走势图 in a second tab
-  ASSERT_EQ(left->InsertContent(40543, TRUE), 1);   // the panel's 分价表 in a third
-  ASSERT_EQ(left->ActivatePageAt(1), 1);            // the intraday chart is the one shown
+  ASSERT_EQ(left->ActivatePageAt(1), 1);  // the intraday chart is the one shown
   ASSERT_EQ(right->InsertContent(40533, FALSE), 1);
   Settle();
   ASSERT_EQ(left->GetPageCount(), 3);
