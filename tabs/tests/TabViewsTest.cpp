@@ -113,6 +113,13 @@ TEST_F(TabViewTest, OnlyTheActivePageIsShownAndTheStripAppearsWithTheSecondTab) 
   // A page added in the background leaves the active one.
   Add("三", 0);
   EXPECT_EQ(view->GetActivePage(), second);
+  // Activating a page by its place marks its tab: the strip is to be painted again.
+  CTevCoolTab* tabs = view->GetTabStrip();
+  tabs->UpdateWindow();
+  ASSERT_FALSE(tabs->GetUpdateRect(nullptr));
+  ASSERT_EQ(view->ActivatePageAt(0), 1);
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_TRUE(tabs->GetUpdateRect(nullptr));
 }
 
 TEST_F(TabViewTest, PlusAndMinusOfTheKeypadStepThroughTheTabsAndWrap) {
