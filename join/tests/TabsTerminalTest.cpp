@@ -68,6 +68,15 @@ struct TabsTerminalTest : terminal_testing::TerminalTest {
     chart = terminal_testing::PageView(page);
     ASSERT_NE(chart, nullptr);
   }
+  // The built-in split page from the main window's command, its frame and its (first) unit.
+  void OpenSplitPage(CTerminalPageFrame*& page, CQvSplitViewBase*& unit) {
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+    Settle();
+    page = terminal_testing::ActivePage();
+    ASSERT_NE(page, nullptr);
+    unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+    ASSERT_NE(unit, nullptr);
+  }
   // A code typed on the chart and Enter: the chart turns to that stock.
   void TypeStock(CViewCutPage* chart, const CodeInfo& code) {
     chart->SetFocus();
@@ -650,12 +659,9 @@ TEST_F(TabsTerminalTest, ASplitPageWithSeveralHostedPagesComesBackWholeAfterARes
   CViewCutPage* chart = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenKLineOf(looked, tech, chart));
   const CString techName = tech->GetPageSetting()->m_strName;
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-  Settle();
-  CTerminalPageFrame* split = terminal_testing::ActivePage();
-  ASSERT_NE(split, nullptr);
-  auto* unit = dynamic_cast<CQvSplitViewBase*>(split->GetCutPageView());
-  ASSERT_NE(unit, nullptr);
+  CTerminalPageFrame* split = nullptr;
+  CQvSplitViewBase* unit = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(split, unit));
   unit->SetFocus();
   split->SendMessage(WM_COMMAND, 40536, 0);         // 日线图
   Settle();
@@ -759,12 +765,9 @@ TEST_F(TabsTerminalTest, ASplitPageWithSeveralHostedPagesComesBackWholeAfterARes
 // sample, so the page takes the first of the default codes the stock tables know, and shows it.
 TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnownDefaultStock) {
   Start();
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-  Settle();
-  CTerminalPageFrame* page = terminal_testing::ActivePage();
-  ASSERT_NE(page, nullptr);
-  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
-  ASSERT_NE(unit, nullptr);
+  CTerminalPageFrame* page = nullptr;
+  CQvSplitViewBase* unit = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(page, unit));
   unit->SetFocus();
   page->SendMessage(WM_COMMAND, 40533, 0);
   Settle();
