@@ -11,6 +11,7 @@
 #include "foundation/ProgramPaths.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "mfc/Afx.h"
 #include "resources/Resource.h"
 #include "tabs/CoolTab.h"
@@ -398,6 +399,28 @@ TEST_F(SplitUnitTest, ThePageFileKeepsTheShownContentAndTheUnitsStyle) {
     unit->Serialize(ar);
   }
   EXPECT_EQ(unit->GetPageCount(), 0);
+}
+
+// 关联设置 keeps a unit's related units under the unit's place in the page (the number the page's
+// stock linkage reads and the page file keeps), not under its unit id, which changes every run.
+TEST_F(SplitUnitTest, LinkSettingsNameTheUnitByItsPlaceInThePage) {
+  struct RecordingSettings : CSettingsHost {
+    int owner = -100;
+    CString caption;
+    int ShowRelatedPagesDialog(CWnd*, LPCSTR name, int id, const CStringArray&, const CDWordArray&) override {
+      owner = id;
+      caption = name;
+      return IDCANCEL;
+    }
+  } settings;
+  ScopedHostRoles<CSettingsHost> bound(&settings);
+  unit->SetUnitIndex(5);
+  ASSERT_NE(unit->GetUnitId(), 5);
+  unit->RunLinkSettings();
+  EXPECT_EQ(settings.owner, 5);
+  CString shown;
+  shown.Format("分析单元：%i", (int)unit->GetUnitId());  // the title band's name, as the user sees it
+  EXPECT_EQ(settings.caption, shown);
 }
 
 // Every tab of a unit is in its page file: the pages behind the other tabs follow the shown one,
