@@ -108,6 +108,20 @@ int CDlgToolBarInfoXiaDan::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
+void CDlgToolBarInfoXiaDan::CollectStocks(CPtrArray& stocks) const {
+  for (const CPtrArray* list : {&m_list1, &m_list2})
+    for (INT_PTR i = 0; i < list->GetSize(); ++i) {
+      void* stock = list->GetAt(i);
+      BOOL seen = stock == nullptr;
+      for (INT_PTR j = 0; j < stocks.GetSize() && !seen; ++j) seen = stocks[j] == stock;
+      if (!seen) stocks.Add(stock);
+    }
+}
+
+void CollectOrderBarStocks(CControlBar* bar, CPtrArray& stocks) {
+  if (auto* order = dynamic_cast<CDlgToolBarInfoXiaDan*>(bar)) order->CollectStocks(stocks);
+}
+
 void CDlgToolBarInfoXiaDan::OnDestroy() {
   if (GetBarServices().unregisterCommDataWindow) GetBarServices().unregisterCommDataWindow(this);
   m_list1.RemoveAll();

@@ -59,6 +59,10 @@ public:
   int OnCreate(LPCREATESTRUCT cs) override;
   void RecalcLayout() override;
 
+  // The stocks the order window asked for (its two lists, each stock once), appended: the page
+  // requests carry them so that their pushes come while the bar shows.
+  void CollectStocks(CPtrArray& stocks) const;
+
   LRESULT OnContainerRequest(WPARAM wParam, LPARAM lParam);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   LRESULT OnDragData(WPARAM wParam, LPARAM lParam);

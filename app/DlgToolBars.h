@@ -125,3 +125,5 @@ BOOL CreateTableBar(CDlgToolBarBase* bar, CFrameWnd* frame, UINT style, WORD id)
 CDlgToolBarStatus* CreateMainFrameStatusBar(CFrameWnd* frame, CMapWordToPtr* map);
 // Fills the main frame's links to the bars (tool-bar dialogs, connection progress).
 void RegisterMainFrameBars();
+// The stocks the order bar (4103) asked for, appended once each; nothing for any other bar.
+void CollectOrderBarStocks(CControlBar* bar, CPtrArray& stocks);

@@ -5,6 +5,7 @@
 
 #include "app/BarServices.h"
 #include "app/MainFrm.h"
+#include "charts/rightpanels/DrawRCursorData.h"
 #include "jobs/sectorindex/BlockIndexSetting.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "globals/Messages.h"
@@ -139,6 +140,11 @@ void CSectorAlarmHost::GetExternDllEntries(CStringArray& entries) {
   CPublicData* settings = GetPublicData();
   CQvDataSource* source = settings ? settings->GetDataSource() : nullptr;
   if (source) entries.Append(source->GetTextList());
+}
+
+HWND CSectorAlarmHost::GetRelayWindow() {
+  HWND relay = GetCursorRelayWindow();
+  return relay && ::IsWindow(relay) ? relay : nullptr;
 }
 
 void CSectorAlarmHost::DispatchToToolWindows(CommNotice* notice, WPARAM flag) {

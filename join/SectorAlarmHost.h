@@ -19,6 +19,9 @@ class CSectorAlarmHost : public CAlarmHost, public CDataWindowHost {
   // The stocks of the open A/H comparison list.
   void CollectComparisonCodes(CPtrArray& codes) override;
   void DispatchToToolWindows(CommNotice* notice, WPARAM flag) override;
+  // The one relay window of the program (the cursor value table writes to it too); none unless a
+  // relay host set it.
+  HWND GetRelayWindow() override;
   // The formula data source's list of external DLLs.
   void GetExternDllEntries(CStringArray& entries) override;
   // Jobs of the download-template window.

@@ -267,6 +267,13 @@ class CTerminalHost : public CPageTemplateHost,
     CMainFrame* main = GetMainFrame();
     return main && ::IsWindow(main->m_hWnd) ? main->GetControlBar(id) : nullptr;
   }
+  // The order bar's stocks go with the page requests (its receivers) and the watch list.
+  void CollectBarReceivers(CPtrArray& receivers) override {
+    CollectOrderBarStocks(GetBar(4103), receivers);
+  }
+  void CollectBarCodes(CPtrArray& stocks) override {
+    CollectOrderBarStocks(GetBar(4103), stocks);
+  }
   // The function-group bar on the left and the right information bar: page windows keep clear of
   // them.
   CControlBar* GetFunctionDockBar() override {

@@ -125,6 +125,7 @@ void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int register
   descriptor.nMenuId = m_page.m_nMenuId;
   descriptor.nMainMenuId = m_page.m_nMainMenuId;
   descriptor.nToolbarId = m_page.m_nToolbarId;
+  descriptor.strGroup.Format("%d", m_page.m_nGroup);
   CQvChildFrame::SetPageDescriptor(&descriptor, registerOpen && !m_page.m_strName.IsEmpty());
   if (!::IsWindow(m_hWnd)) return;
   UpdatePageTitle();

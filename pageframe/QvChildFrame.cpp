@@ -581,3 +581,10 @@ int GetReportKindOfCommand(int commandId) {
 }
 
 BOOL IsServerOperatorMode() { return FALSE; }
+
+BOOL CQvChildFrame::IsFixedPage() const {
+  const int id = m_descriptor.nPageId;
+  if (id == 29856 || id == -1) return TRUE;
+  const int group = atoi(m_descriptor.strGroup);
+  return id == 26043 && group >= 1 && group <= 20;
+}

@@ -98,6 +98,9 @@ public:
   PageFrameDescriptor* SetPageDescriptor(const PageFrameDescriptor* descriptor, BOOL registerName);
   const PageFrameDescriptor& GetPageDescriptor() const { return m_descriptor; }
   BOOL IsResizeAllowed() const { return m_descriptor.bNoResize == 0; }
+  // A page whose tabs a double click does not close: the pages of templates 29856 and -1, and
+  // split pages of the protected groups 1 to 20.
+  BOOL IsFixedPage() const;
   BOOL IsAutoScale() const { return m_descriptor.bAutoScale; }
   void TogglePageEditMode();
   void SetFlags(DWORD value) { m_dwFlags = value; }

@@ -340,6 +340,11 @@ void CViewCutPage::ResetFigures() {
   m_pFirstBox = m_pSecondBox = nullptr;
 }
 
+void CViewCutPage::RelayoutPage(RECT rect, int notify) {
+  RecalcLayout(rect, notify);
+  if (::IsWindow(m_hWnd)) Invalidate(FALSE);
+}
+
 void CViewCutPage::RecalcLayout(RECT rect, int) {
   CRect area(rect);
   if (HasSplitter()) {
@@ -590,7 +595,12 @@ void CViewCutPage::SerializeFigures(CArchive& ar) {
 CWnd* CViewCutPage::LoadFigurePage(CArchive& ar, int keepTarget) {
   CString name;
   ar >> name;
+  return RestoreFigurePage(name, keepTarget, nullptr);
+}
+
+CWnd* CViewCutPage::RestoreFigurePage(const CString& name, int keepTarget, BOOL* known) {
   CRuntimeClass* viewClass = name.IsEmpty() ? nullptr : FindViewClassByName(name);
+  if (known) *known = viewClass != nullptr;
   if (!viewClass) return nullptr;
   if (IsKindOf(viewClass)) {
     OnInitialUpdate();
@@ -760,7 +770,7 @@ void CViewCutPage::Serialize(CArchive& ar) {
 
 void CViewCutPage::AfterPageLoaded(CPtrArray*) {}
 
-void CViewCutPage::SaveFigurePage(CArchive& ar) {
+CWnd* CViewCutPage::SerializeHostedPage(CArchive& ar) {
   if (ar.IsStoring()) {
     StockItemInfo target = *GetItem();
     if (CStockInfo* stock = GetStock()) target.code = stock->m_code;
@@ -768,19 +778,28 @@ void CViewCutPage::SaveFigurePage(CArchive& ar) {
     ar << CString(GetRuntimeClass()->m_lpszClassName);
     SerializeFigures(ar);
     ar << (WORD)GetUnitIndex();
-    return;
+    return nullptr;
   }
   StockItemInfo target;
   target.Serialize(ar);
-  CViewCutPage* page = DYNAMIC_DOWNCAST(CViewCutPage, LoadFigurePage(ar, 1));
-  // Without a hosted page the record is this view's own: its figure part and unit index are read
-  // all the same, so that what follows in the archive is read from its place.
-  if (page && page != this)
+  CString name;
+  ar >> name;
+  BOOL known = FALSE;
+  CViewCutPage* page = DYNAMIC_DOWNCAST(CViewCutPage, RestoreFigurePage(name, 1, &known));
+  // A class the program does not know, other than this view's own, leaves a figure part nobody
+  // can read: the file is refused rather than read into this view.
+  if (!known && name != GetRuntimeClass()->m_lpszClassName) AfxThrowArchiveException(CArchiveException::badClass);
+  // The record of this view's own class is its own: its figure part and unit index are read all
+  // the same, so that what follows in the archive is read from its place.
+  if (page && page != this) {
+    page->SetItem(&target);
     page->ChangeStock(&target, 1, 1, 0, 0);
-  else
+  } else {
     page = this;
+  }
   page->SerializeFigures(ar);
   WORD index = 0;
   ar >> index;
   page->SetUnitIndex((SHORT)index);
+  return page;
 }

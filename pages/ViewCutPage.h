@@ -84,6 +84,8 @@ class CViewCutPage : public CQvBaseView,
 
   // ---- layout and boxes
   void RecalcLayout(RECT rect, int notify);
+  // Lays the chart page out again in the rectangle (empty: the view's whole area) and redraws.
+  void RelayoutPage(RECT rect, int notify);
   void LayoutView(RECT rect, int value) override { RecalcLayout(rect, value); }
   virtual void ResetFigures();
   void DetachTable() { m_pTableWnd = nullptr; }
@@ -133,8 +135,14 @@ class CViewCutPage : public CQvBaseView,
   virtual CViewCutPage* GetSourceView() { return nullptr; }
   virtual CWnd* CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) { return nullptr; }
   virtual CWnd* LoadFigurePage(CArchive& ar, int keepTarget);
-  // The stand-alone record of a figure page (target, class name, figure part, unit index).
-  virtual void SaveFigurePage(CArchive& ar);
+  // The record of a page hosted in a tab (target, class name, figure part, unit index). Loading,
+  // on the hosting view, recreates the page and returns it (this view when the class is its own).
+  virtual CWnd* SerializeHostedPage(CArchive& ar);
+  // The same record where the page view names it for itself.
+  void SaveFigurePage(CArchive& ar) { SerializeHostedPage(ar); }
+  // The page of a class read from the page file: this view re-initialised (null) when the class
+  // is its own, else a new hosted page; *known tells whether the program knows the class.
+  CWnd* RestoreFigurePage(const CString& name, int keepTarget, BOOL* known);
   virtual void SerializeFigures(CArchive& ar);
   virtual int GetUnitIndex() { return m_nUnitIndex; }
   virtual void SetUnitIndex(int index) { m_nUnitIndex = index; }

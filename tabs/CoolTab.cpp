@@ -4,8 +4,10 @@
 #include "formula/FontItem.h"
 #include "foundation/InfoRecords.h"
 #include "globals/Messages.h"
+#include "pages/PageSettings.h"
 #include "pages/ViewCutPage.h"
 #include "tabs/CoolTabButton.h"
+#include "tabs/QvTabManagerView.h"
 #include "uikit/SettingsListBox.h"
 #include "uikit/TevButton.h"
 
@@ -203,7 +205,7 @@ void CTevCoolTab::ShowCompanion(BOOL show, CWnd* pageView) {
     m_pCompanion->EnableWindow(show);
   }
   if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, pageView))
-    if (::IsWindow(view->m_hWnd)) view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    if (::IsWindow(view->m_hWnd)) view->RelayoutPage(CRect(0, 0, 0, 0), -1);
 }
 
 int CTevCoolTab::GetCurSel() const {
@@ -470,7 +472,10 @@ BOOL CTevCoolTab::CalcTabsRect(int, RECT* rect) {
   return TRUE;
 }
 
+// Every tab but the current one is written; under a tab-hosting view each such tab's page writes
+// its own record after it, so that a page file brings back every page the view hosted.
 void CTevCoolTab::Serialize(CArchive& ar) {
+  auto* host = DYNAMIC_DOWNCAST(CQvTabManagerView, GetParent());
   if (ar.IsStoring()) {
     const BYTE has = GetItemCount() > 1 ? 1 : 0;
     ar << has;
@@ -479,8 +484,15 @@ void CTevCoolTab::Serialize(CArchive& ar) {
     ar << count;
     for (int i = 0; i < GetItemCount(); ++i) {
       if (i == m_nCurrent) continue;
-      ar << GetItemPtr(i)->text;
-      ar << (BYTE)0;
+      CoolTabItem* item = GetItemPtr(i);
+      ar << (item ? item->text : CString());
+      // Only a page the view itself hosts is taken for one (other owners keep other data here),
+      // and only of a class a page file may name: any other would make the file unreadable.
+      CWnd* window = item ? reinterpret_cast<CWnd*>(item->data) : nullptr;
+      auto* page = host && window && host->FindPageIndex(window) >= 0 ? DYNAMIC_DOWNCAST(CViewCutPage, window) : nullptr;
+      if (page && !FindViewClassByName(page->GetRuntimeClass()->m_lpszClassName)) page = nullptr;
+      ar << (BYTE)(page ? 1 : 0);
+      if (page) page->SerializeHostedPage(ar);
     }
     return;
   }
@@ -489,11 +501,15 @@ void CTevCoolTab::Serialize(CArchive& ar) {
   if (!has) return;
   int count = 0;
   ar >> count;
-  // The texts say what the pages were; the strip's own items stay as its owner made them.
   for (int i = 0; i < count; ++i) {
     CString text;
     BYTE hosted = 0;
     ar >> text >> hosted;
-    if (hosted) AfxThrowArchiveException(CArchiveException::badIndex);
+    if (!hosted) continue;
+    // A hosted page's record has no length: without the view to read it the rest cannot be found.
+    if (!host) AfxThrowArchiveException(CArchiveException::badIndex);
+    // The page comes back under the caption it had (it is made as "未知").
+    CWnd* page = host->SerializeHostedPage(ar);
+    if (page && page != host && !text.IsEmpty()) host->SetPageCaption(text, page);
   }
 }

@@ -156,6 +156,22 @@ void CopyMenu(CMenu* target, CMenu* source) {
 
 BOOL IsContentCommand(UINT id) { return id >= ID_SPLIT_COMMAND_FIRST && id <= ID_SPLIT_COMMAND_LAST; }
 
+// A right-panel content's tab shows the panel's short name, any other its caption.
+CString TabCaptionOf(const ChartTabRecord* item) {
+  CString caption = GetRightPanelPageName((int)item->target.flags, TRUE);
+  if (item->target.category != 0 || caption.IsEmpty()) caption = item->caption;
+  return caption;
+}
+
+// A tab made by the page-file restore before its page's caption was known.
+BOOL IsUnnamedTab(const CString& text) {
+  static const CString unknown = "未知";
+  if (text == unknown) return TRUE;
+  if (text.Left(unknown.GetLength() + 1) != unknown + ":") return FALSE;
+  const CString digits = text.Mid(unknown.GetLength() + 1);
+  return !digits.IsEmpty() && digits.SpanIncluding("0123456789") == digits;
+}
+
 }  // namespace
 
 BOOL ChartTabRecord::HasKey(DWORD key) const {
@@ -352,7 +368,9 @@ void CQvSplitViewBase::RunLinkSettings() {
         CString name;
         name.Format("分析单元：%i", (int)unit->m_nUnitId);
         names.Add(name);
-        ids.Add((DWORD)(int)unit->m_nUnitId);
+        // The record keeps the units by their place in the page (the number the page's stock
+        // linkage reads and the page file keeps); the unit id is renumbered in every run.
+        ids.Add((DWORD)unit->GetUnitIndex());
       }
     }
   if (std::find(views.begin(), views.end(), this) == views.end()) views.push_back(this);
@@ -373,7 +391,7 @@ void CQvSplitViewBase::RunLinkSettings() {
   CString owner;
   owner.Format("分析单元：%i", (int)m_nUnitId);
   HWND self = m_hWnd;
-  Host<CSettingsHost>().ShowRelatedPagesDialog(this, owner, m_nUnitId, names, ids);
+  Host<CSettingsHost>().ShowRelatedPagesDialog(this, owner, GetUnitIndex(), names, ids);
   // The page may have closed under the dialog.
   if (!::IsWindow(self)) return;
   ClearStyle(UNIT_TITLE_HIGHLIGHT, 1);
@@ -462,9 +480,7 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   const BOOL haveCurrent = stock != nullptr;
   const CodeInfo current = stock ? stock->m_code : CodeInfo{};
   if (GetActivePage() && !add) CloseActivePage();
-  CString caption = GetRightPanelPageName((int)item->target.flags, TRUE);
-  if (item->target.category != 0 || caption.IsEmpty()) caption = item->caption;
-  CViewCutPage* page = CreatePageWithTab(item->pageClass, caption, 1, -1);
+  CViewCutPage* page = CreatePageWithTab(item->pageClass, TabCaptionOf(item), 1, -1);
   if (!page) return 0;
   page->ResetFigures();
   StockItemInfo target = item->target;
@@ -525,7 +541,31 @@ void CQvSplitViewBase::SerializeFigures(CArchive& ar) {
     return;
   }
   page->SerializeFigures(ar);
-  if (SerializeStripPart(ar) && ar.IsLoading()) UpdateTabStrip(TABVIEW_STRIP_SHOWN);
+  if (!SerializeStripPart(ar) || ar.IsStoring()) return;
+  // The pages came back as "未知"; the shown one's caption is not in the file, its content names it.
+  if (CTevCoolTab* strip = GetTabStrip())
+    for (int i = 0; i < strip->GetItemCount(); ++i) {
+      CoolTabItem* item = strip->GetItemPtr(i);
+      CWnd* window = item ? reinterpret_cast<CWnd*>(item->data) : nullptr;
+      auto* shown = window && FindPageIndex(window) >= 0 ? DYNAMIC_DOWNCAST(CViewCutPage, window) : nullptr;
+      if (!shown || !IsUnnamedTab(item->text)) continue;
+      const CString caption = ContentCaptionOf(shown);
+      if (!caption.IsEmpty()) SetPageCaption(caption, shown);
+    }
+  UpdateTabStrip(TABVIEW_STRIP_SHOWN);
+}
+
+CString CQvSplitViewBase::ContentCaptionOf(CViewCutPage* page) {
+  if (!page) return CString();
+  BuildContentTable();
+  const StockItemInfo* shown = page->GetItem();
+  for (UINT id = ID_SPLIT_COMMAND_FIRST; id <= ID_SPLIT_COMMAND_LAST; ++id) {
+    ChartTabRecord* item = FindOwnContentItem(id);
+    if (!item) item = FindContentItem(id);
+    if (!item || item->pageClass != page->GetRuntimeClass()) continue;
+    if (item->target.category == shown->category && item->target.flags == shown->flags) return TabCaptionOf(item);
+  }
+  return CString();
 }
 
 CWnd* CQvSplitViewBase::CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) {

@@ -46,6 +46,9 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   // Inserts the content of the command (the active page goes first unless `add`); 1 when a page
   // was made.
   int InsertContent(UINT id, BOOL add);
+  // The tab caption of the content a page shows (as inserting it names it); empty when the page
+  // matches no content.
+  CString ContentCaptionOf(CViewCutPage* page);
   // 关联设置: the related-pages dialog over the units of the page, every unit titled meanwhile.
   void RunLinkSettings();
 

@@ -240,7 +240,11 @@ int CQvTabManagerView::ActivatePage(CWnd* window) {
 int CQvTabManagerView::ActivatePageAt(int index) {
   CWnd* page = GetPageAt(index);
   if (!page) return 0;
-  if (CTevCoolTab* strip = GetTabStrip(); strip && strip->GetCurSel() != index) strip->SetCurSel(index, FALSE);
+  // The strip does not repaint on a new selection: the tab of the page now shown is marked here.
+  if (CTevCoolTab* strip = GetTabStrip(); strip && strip->GetCurSel() != index) {
+    strip->SetCurSel(index, FALSE);
+    if (::IsWindow(strip->m_hWnd)) strip->Invalidate(FALSE);
+  }
   return ActivatePage(page);
 }
 
@@ -446,6 +450,8 @@ int CQvTabManagerView::OnTabItemChosen(CoolTabItem* item, int index, int code) {
   if (!page) return 0;
   if (code == COOLTAB_DBLCLK) {
     if (GetPageCount() <= 1) return 0;
+    auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetActivePageFrameWnd());
+    if (frame && frame->IsFixedPage()) return 0;
     CloseActivePage();
   } else {
     ActivatePageAt(FindPageIndex(page));

@@ -357,9 +357,10 @@ void BindPageTabBar() {
     if (auto* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame)) Host<CPageRegistryHost>().SavePage(page, 4);
   };
   GetBarServices().createTabStrip = [](CWnd* bar) -> CWnd* {
-    // The page commands beside the pages' tabs; the order programs and the configured button
-    // only when the profile names them.
-    DWORD style = COOLTAB_BOTTOM | COOLTAB_LIST_BUTTON | COOLTAB_PAGES_BUTTON;
+    // The page commands beside the pages' tabs, and the notice button, which on this bar closes
+    // the current tab's page (the main window's reaction to the strip's notice); the order
+    // programs and the configured button only when the profile names them.
+    DWORD style = COOLTAB_BOTTOM | COOLTAB_LIST_BUTTON | COOLTAB_NOTIFY_BUTTON | COOLTAB_PAGES_BUTTON;
     CStringArray keys;
     if (ReadProfileSectionKeys("外部委托设置", keys, GetAppProfilePath()) && keys.GetSize()) style |= COOLTAB_ORDER_BUTTON;
     if (!ReadProfileStringCopy("TAB添加按钮", "1206", "", GetAppProfilePath()).IsEmpty()) style |= COOLTAB_PHONE_BUTTON;

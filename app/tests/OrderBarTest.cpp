@@ -2,11 +2,13 @@
 // for its requests, which answers reach it, and the request packets the bar builds.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/tests/TestApp.h"
 #include "app/BarServices.h"
 #include "app/DlgToolBarInfoXiaDan.h"
+#include "app/DlgToolBars.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/RequesterIds.h"
 #include "companions/RecvSend/CommNotice.h"
@@ -162,6 +164,27 @@ TEST_F(OrderBarTest, OnlyFuturesOfType4501GetTheExtraRequest) {
   CStockInfo* none = nullptr;
   WORD length = 0;
   EXPECT_EQ(bar->BuildQuoteRequest(&none, 1, &length), nullptr);  // list 1 is empty
+}
+
+// The page requests and the watch list carry the stocks the order window asked for: both lists,
+// each stock once; without the bar nothing is added.
+TEST_F(OrderBarTest, TheBarsStocksAreBothListsEachOnce) {
+  auto first = ListRequest(2, {{0x1101, "600000"}});
+  bar->SendMessage(GetKormapxMessage(), first.size(), (LPARAM)first.data());
+  auto second = ListRequest(4, {{0x1101, "600001"}, {0x1101, "600000"}});
+  bar->SendMessage(GetKormapxMessage(), second.size(), (LPARAM)second.data());
+  ASSERT_EQ(bar->m_list1.GetSize(), 1);
+  ASSERT_EQ(bar->m_list2.GetSize(), 2);
+  CPtrArray stocks;
+  CStockInfo* kept = FindStock("600001", 0x1101, FIND_CODE, FALSE);
+  ASSERT_NE(kept, nullptr);
+  stocks.Add(kept);  // already collected by someone else: not added again
+  CollectOrderBarStocks(bar, stocks);
+  std::vector<std::string> codes;
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) codes.push_back((LPCSTR)((CStockInfo*)stocks[i])->GetCode());
+  EXPECT_EQ(codes, (std::vector<std::string>{"600001", "600000"}));
+  CollectOrderBarStocks(nullptr, stocks);
+  EXPECT_EQ(stocks.GetSize(), 2);
 }
 
 TEST_F(OrderBarTest, ADroppedStockReplacesListOne) {

@@ -179,7 +179,7 @@ TEST_F(PageTabsTerminalTest, ThePageTabBarStaysAcrossAPageStyleSwitch) {
   Shot("style-switched");
 }
 
-// The page-tab bar carries the 页面 button at its right end beside the tab list; a click opens the
+// The page-tab bar carries the 页面 button at its right end beside the tab list and notice buttons; a click opens the
 // active page's page commands (新建, 保存, 另存为, 打开/删除) for the page to run.
 TEST_F(PageTabsTerminalTest, ThePageTabBarsPageButtonOffersThePagesCommands) {
   ASSERT_TRUE(Start());
@@ -190,10 +190,14 @@ TEST_F(PageTabsTerminalTest, ThePageTabBarsPageButtonOffersThePagesCommands) {
   EXPECT_TRUE(pages->IsWindowVisible());
   CWnd* list = strip->GetDlgItem(ID_COOLTAB_LIST);
   ASSERT_NE(list, nullptr);
-  CRect pagesRect, listRect;
+  CRect pagesRect, listRect, noticeRect;
   pages->GetWindowRect(&pagesRect);
   list->GetWindowRect(&listRect);
-  EXPECT_EQ(pagesRect.right, listRect.left);
+  ASSERT_NE(strip->GetDlgItem(ID_COOLTAB_NOTIFY), nullptr);
+  strip->GetDlgItem(ID_COOLTAB_NOTIFY)->GetWindowRect(&noticeRect);
+  // From the right: the tab list, the notice button, 页面.
+  EXPECT_EQ(noticeRect.right, listRect.left);
+  EXPECT_EQ(pagesRect.right, noticeRect.left);
   std::vector<std::string> texts;
   terminal_testing::TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
     for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
@@ -207,6 +211,44 @@ TEST_F(PageTabsTerminalTest, ThePageTabBarsPageButtonOffersThePagesCommands) {
   for (const char* entry : {"新建(&N)", "保存(&S)", "另存为(&A)...", "打开/删除(&O)..."})
     EXPECT_NE(std::find(texts.begin(), texts.end(), entry), texts.end()) << entry;
   Settle();
+}
+
+// The page-tab bar's notice button closes the current tab's page (saved and closed) and the next page
+// comes to the front; the last page stays.
+TEST_F(PageTabsTerminalTest, ThePageTabBarsNoticeButtonClosesTheCurrentPageButNotTheLast) {
+  ASSERT_TRUE(Start());
+  CTevCoolTab* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  CWnd* notice = strip->GetDlgItem(ID_COOLTAB_NOTIFY);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->IsWindowVisible());
+  CRect noticeRect, pagesRect;
+  notice->GetWindowRect(&noticeRect);
+  strip->GetDlgItem(ID_COOLTAB_PAGES)->GetWindowRect(&pagesRect);
+  EXPECT_EQ(pagesRect.right, noticeRect.left);  // laid out from the right: tab list, notice, 页面
+  auto press = [&] {
+    CRect client;
+    notice->GetClientRect(&client);
+    platform::desktop::ClickClient(notice->m_hWnd, client.Width() / 2, client.Height() / 2);
+    Settle();
+  };
+  CTerminalPageFrame* first = ActivePage();
+  ASSERT_NE(first, nullptr);
+  // Only one page: the button leaves it.
+  press();
+  EXPECT_EQ(ActivePage(), first);
+  EXPECT_TRUE(first->IsWindowVisible());
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* second = ActivePage();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  Shot("notice-button-two-pages");
+  const HWND secondWindow = second->m_hWnd;
+  press();
+  // Saved, then closed once no longer modified (or at least hidden).
+  EXPECT_FALSE(::IsWindow(secondWindow) && ::IsWindowVisible(secondWindow));
+  EXPECT_EQ(ActivePage(), first);
 }
 
 // Pages with a caption strip of their own, as the user's profile asks: the start page carries it

@@ -40,6 +40,7 @@
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "tabs/TabManageSet.h"
+#include "tabs/TabManagerWnd.h"
 #include "tabs/TableBaseWnd.h"
 #include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
@@ -66,6 +67,15 @@ struct TabsTerminalTest : terminal_testing::TerminalTest {
     ASSERT_NE(page, nullptr);
     chart = terminal_testing::PageView(page);
     ASSERT_NE(chart, nullptr);
+  }
+  // The built-in split page from the main window's command, its frame and its (first) unit.
+  void OpenSplitPage(CTerminalPageFrame*& page, CQvSplitViewBase*& unit) {
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+    Settle();
+    page = terminal_testing::ActivePage();
+    ASSERT_NE(page, nullptr);
+    unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+    ASSERT_NE(unit, nullptr);
   }
   // A code typed on the chart and Enter: the chart turns to that stock.
   void TypeStock(CViewCutPage* chart, const CodeInfo& code) {
@@ -639,16 +649,125 @@ TEST_F(TabsTerminalTest, ASplitPagesDayChartAndTheMultiChartPageShowTheirStocksA
   Shot("multi-page-restored");
 }
 
+// A split page cut into two units, one hosting three contents in tabs and the other one, comes
+// back whole after a restart: every unit with every page, each page with its class, kind and
+// caption, the page that was shown shown again; the page-tab bar names both open pages.
+TEST_F(TabsTerminalTest, ASplitPageWithSeveralHostedPagesComesBackWholeAfterARestart) {
+  Start();
+  const CodeInfo looked = SampleStockCode(0x1100, 3);
+  CTerminalPageFrame* tech = nullptr;
+  CViewCutPage* chart = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenKLineOf(looked, tech, chart));
+  const CString techName = tech->GetPageSetting()->m_strName;
+  CTerminalPageFrame* split = nullptr;
+  CQvSplitViewBase* unit = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(split, unit));
+  unit->SetFocus();
+  split->SendMessage(WM_COMMAND, 40536, 0);         // 日线图
+  Settle();
+  ASSERT_EQ(unit->InsertContent(40533, TRUE), 1);   // 走势图 in a second tab
+  ASSERT_EQ(unit->InsertContent(40543, TRUE), 1);   // the panel's 分价表 in a third
+  Settle();
+  // A click on the first tab, then 右插入: the unit's pages go into the first half with their tabs.
+  CTevCoolTab* unitTabs = unit->GetTabStrip();
+  ASSERT_NE(unitTabs, nullptr);
+  unitTabs->UpdateWindow();
+  const CPoint firstTab = unitTabs->GetItemPtr(0)->rect.CenterPoint();
+  platform::desktop::ClickClient(unitTabs->m_hWnd, firstTab.x, firstTab.y);
+  Settle();
+  unit->SetFocus();
+  split->SendMessage(WM_COMMAND, ID_BOX_INSERT_RIGHT, 0);
+  Settle();
+  CViewCutPage* root = terminal_testing::PageView(split);
+  ASSERT_NE(root, nullptr);
+  CViewCutPage* cut = root->HasSplitter() ? root : unit;
+  ASSERT_TRUE(cut->HasSplitter());
+  auto* left = dynamic_cast<CQvSplitViewBase*>(cut->GetFirstBox());
+  auto* right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
+  ASSERT_TRUE(left && right);
+  ASSERT_EQ(left->ActivatePageAt(1), 1);  // the intraday chart is the one shown
+  ASSERT_EQ(right->InsertContent(40533, FALSE), 1);
+  Settle();
+  ASSERT_EQ(left->GetPageCount(), 3);
+  const CString splitName = split->GetPageSetting()->m_strName;
+  Shot("split-before-restart");
+
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  Start();
+  CTerminalPageFrame* restored = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage(splitName));
+  ASSERT_NE(restored, nullptr) << (LPCSTR)splitName;
+  restored->ActivateFrame(-1);
+  Settle();
+  root = terminal_testing::PageView(restored);
+  ASSERT_NE(root, nullptr);
+  // The cut box is the page's view or the unit it hosts.
+  cut = nullptr;
+  for (CWnd* w = root; w && !cut; w = w->GetParent())
+    if (auto* view = dynamic_cast<CViewCutPage*>(w); view && view->HasSplitter()) cut = view;
+  if (!cut && root->HasSplitter()) cut = root;
+  ASSERT_NE(cut, nullptr) << "the page came back uncut";
+  left = dynamic_cast<CQvSplitViewBase*>(cut->GetFirstBox());
+  right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
+  ASSERT_TRUE(left && right);
+  struct Expected {
+    const char* pageClass;
+    int kind;
+    const char* caption;
+  };
+  auto expectTabs = [](CQvSplitViewBase* box, std::vector<Expected> expected) {
+    ASSERT_EQ(box->GetPageCount(), (int)expected.size());
+    CTevCoolTab* strip = box->GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->GetItemCount(), (int)expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      auto* page = DYNAMIC_DOWNCAST(CViewCutPage, reinterpret_cast<CWnd*>(strip->GetItemPtr((int)i)->data));
+      ASSERT_NE(page, nullptr);
+      EXPECT_STREQ(page->GetRuntimeClass()->m_lpszClassName, expected[i].pageClass);
+      EXPECT_EQ(page->GetItem()->category, expected[i].kind);
+      EXPECT_EQ(strip->GetItemPtr((int)i)->text, CString(expected[i].caption));
+      // Only the page that was shown is shown; it is the unit's page.
+      EXPECT_EQ(page->IsWindowVisible() != 0, i == 0);
+      if (i == 0) EXPECT_EQ(box->GetSourceView(), page);
+    }
+  };
+  {
+    SCOPED_TRACE("left unit");
+    // The page shown comes first; the others follow in their order.
+    ASSERT_NO_FATAL_FAILURE(expectTabs(left, {{"CViewQuote", 96, "走势图"}, {"CViewQuote", 105, "日线图"}, {"CViewRight", 0, "价"}}));
+    EXPECT_TRUE(left->GetTabStrip()->IsWindowVisible());
+  }
+  {
+    SCOPED_TRACE("right unit");
+    ASSERT_NO_FATAL_FAILURE(expectTabs(right, {{"CViewQuote", 96, "走势图"}}));
+  }
+  // A click on the day chart's tab shows that page, with the stock the unit showed.
+  CTevCoolTab* strip = left->GetTabStrip();
+  strip->UpdateWindow();
+  const CPoint day = strip->GetItemPtr(1)->rect.CenterPoint();
+  platform::desktop::ClickClient(strip->m_hWnd, day.x, day.y);
+  Settle();
+  EXPECT_EQ(left->GetActiveIndex(), 1);
+  ASSERT_NE(left->GetSourceView(), nullptr);
+  EXPECT_EQ(left->GetSourceView()->GetItem()->category, 105);
+  EXPECT_TRUE(left->GetSourceView()->IsWindowVisible());
+  // The page-tab bar of the main window names both pages.
+  CTabManagerWnd* manager = CTabManagerWnd::Get();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->GetTabStrip(), nullptr);
+  EXPECT_GE(manager->GetTabStrip()->FindItemByText(splitName), 0);
+  EXPECT_GE(manager->GetTabStrip()->FindItemByText(techName), 0);
+  Shot("split-restored");
+}
+
 // 走势图 in a unit before the user chose any stock: the content's own code names no stock of the
 // sample, so the page takes the first of the default codes the stock tables know, and shows it.
 TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnownDefaultStock) {
   Start();
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-  Settle();
-  CTerminalPageFrame* page = terminal_testing::ActivePage();
-  ASSERT_NE(page, nullptr);
-  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
-  ASSERT_NE(unit, nullptr);
+  CTerminalPageFrame* page = nullptr;
+  CQvSplitViewBase* unit = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(page, unit));
   unit->SetFocus();
   page->SendMessage(WM_COMMAND, 40533, 0);
   Settle();

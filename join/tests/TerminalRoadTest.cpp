@@ -2552,9 +2552,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
       {"PageLayerServices", "createTradeWindow", "the trading library (a companion this platform lacks)"},
       // Role methods a bound host leaves on the role's body.
-      {"CDockBarHost", "CollectBarReceivers", "23 broker information service client"},
-      {"CDockBarHost", "CollectBarCodes", "23 broker information service client"},
-      {"CDataWindowHost", "GetRelayWindow", "26 tool dialogs and calculators"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {
     for (const Waiting& w : kWaiting)

@@ -88,6 +88,24 @@ TEST_F(PageFrameObjectTest, TheLastPageStaysOpenAndTwoRegisteredPagesBothClose) 
   EXPECT_TRUE(::IsWindow(frame->m_hWnd));
 }
 
+// Tabs of a fixed page are not closed by a double click: the pages of templates 29856 and -1, and
+// split pages of the protected groups.
+TEST_F(PageFrameObjectTest, FixedPagesAreThoseOfTwoTemplatesAndProtectedSplitPages) {
+  struct Case {
+    int pageId;
+    const char* group;
+    BOOL fixed;
+  } cases[] = {{29856, "", TRUE}, {-1, "0", TRUE},     {26043, "1", TRUE},  {26043, "20", TRUE},
+               {26043, "0", FALSE}, {26043, "21", FALSE}, {26043, "", FALSE}, {30001, "5", FALSE}};
+  for (const Case& c : cases) {
+    PageFrameDescriptor d = Named("");
+    d.nPageId = c.pageId;
+    d.strGroup = c.group;
+    frame->SetPageDescriptor(&d, FALSE);
+    EXPECT_EQ(frame->IsFixedPage(), c.fixed) << c.pageId << " group " << c.group;
+  }
+}
+
 TEST_F(PageFrameObjectTest, TabPagesAskEveryListedViewAndHandThemTheArrays) {
   frame->SetPageStyle(PAGE_STYLE_TABSPLIT);
   CPtrArray receivers, packets;

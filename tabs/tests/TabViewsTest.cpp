@@ -2,6 +2,7 @@
 // the split page's units and their contents, and the page file part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "foundation/ProgramPaths.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
+#include "pageframe/ScopedHostRoles.h"
 #include "mfc/Afx.h"
 #include "resources/Resource.h"
 #include "tabs/CoolTab.h"
@@ -112,6 +114,13 @@ TEST_F(TabViewTest, OnlyTheActivePageIsShownAndTheStripAppearsWithTheSecondTab) 
   // A page added in the background leaves the active one.
   Add("三", 0);
   EXPECT_EQ(view->GetActivePage(), second);
+  // Activating a page by its place marks its tab: the strip is to be painted again.
+  CTevCoolTab* tabs = view->GetTabStrip();
+  tabs->UpdateWindow();
+  ASSERT_FALSE(tabs->GetUpdateRect(nullptr));
+  ASSERT_EQ(view->ActivatePageAt(0), 1);
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_TRUE(tabs->GetUpdateRect(nullptr));
 }
 
 TEST_F(TabViewTest, PlusAndMinusOfTheKeypadStepThroughTheTabsAndWrap) {
@@ -390,6 +399,103 @@ TEST_F(SplitUnitTest, ThePageFileKeepsTheShownContentAndTheUnitsStyle) {
     unit->Serialize(ar);
   }
   EXPECT_EQ(unit->GetPageCount(), 0);
+}
+
+// 关联设置 keeps a unit's related units under the unit's place in the page (the number the page's
+// stock linkage reads and the page file keeps), not under its unit id, which changes every run.
+TEST_F(SplitUnitTest, LinkSettingsNameTheUnitByItsPlaceInThePage) {
+  struct RecordingSettings : CSettingsHost {
+    int owner = -100;
+    CString caption;
+    int ShowRelatedPagesDialog(CWnd*, LPCSTR name, int id, const CStringArray&, const CDWordArray&) override {
+      owner = id;
+      caption = name;
+      return IDCANCEL;
+    }
+  } settings;
+  ScopedHostRoles<CSettingsHost> bound(&settings);
+  unit->SetUnitIndex(5);
+  ASSERT_NE(unit->GetUnitId(), 5);
+  unit->RunLinkSettings();
+  EXPECT_EQ(settings.owner, 5);
+  CString shown;
+  shown.Format("分析单元：%i", (int)unit->GetUnitId());  // the title band's name, as the user sees it
+  EXPECT_EQ(settings.caption, shown);
+}
+
+// Every tab of a unit is in its page file: the pages behind the other tabs follow the shown one,
+// each with its class, target and caption, and what follows the unit's record is read in step.
+TEST_F(SplitUnitTest, ThePageFileBringsBackEveryHostedPageWithItsCaption) {
+  ASSERT_EQ(unit->InsertContent(40536, FALSE), 1);  // 日线图
+  ASSERT_EQ(unit->InsertContent(40533, TRUE), 1);   // 走势图
+  ASSERT_EQ(unit->InsertContent(40543, TRUE), 1);   // 分价表 of the right panel, "价"
+  ASSERT_EQ(unit->GetPageCount(), 3);
+  ASSERT_EQ(unit->ActivatePageAt(0), 1);  // the day chart is the shown page
+  auto store = [&](CMemFile& memory) {
+    CArchive ar(&memory, CArchive::store);
+    unit->Serialize(ar);
+    ar << (DWORD)0x5A5A1234;
+  };
+  CMemFile memory;
+  store(memory);
+  memory.SeekToBegin();
+  auto* copy = new CQvSplitViewBase;
+  ASSERT_TRUE(copy->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 200), &parent, 2, nullptr));
+  DWORD tail = 0;
+  {
+    CArchive ar(&memory, CArchive::load);
+    copy->Serialize(ar);
+    ar >> tail;
+  }
+  EXPECT_EQ(tail, 0x5A5A1234u);
+  ASSERT_EQ(copy->GetPageCount(), 3);
+  struct Expected {
+    const char* pageClass;
+    int kind;
+    DWORD id;
+    const char* caption;
+  };
+  // The shown page first (the file keeps no place for it), then the others in tab order.
+  const Expected expected[] = {{"CViewQuote", 105, 6, "日线图"}, {"CViewQuote", 96, 48, "走势图"}, {"CViewRight", 0, 40002, "价"}};
+  CTevCoolTab* strip = copy->GetTabStrip();
+  ASSERT_EQ(strip->GetItemCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    auto* page = DYNAMIC_DOWNCAST(CViewCutPage, reinterpret_cast<CWnd*>(strip->GetItemPtr(i)->data));
+    ASSERT_NE(page, nullptr) << i;
+    EXPECT_STREQ(page->GetRuntimeClass()->m_lpszClassName, expected[i].pageClass) << i;
+    EXPECT_EQ(page->GetItem()->category, expected[i].kind) << i;
+    EXPECT_EQ(page->GetItem()->flags, expected[i].id) << i;
+    EXPECT_EQ(strip->GetItemPtr(i)->text, CString(expected[i].caption)) << i;
+    EXPECT_EQ(page->IsWindowVisible() != 0, i == 0) << i;
+  }
+  EXPECT_EQ(copy->GetSourceView(), reinterpret_cast<CWnd*>(strip->GetItemPtr(0)->data));
+  EXPECT_TRUE(copy->GetSplitStyle() & TABVIEW_STRIP_SHOWN);
+
+  // A hosted page of a class the program does not know is refused, not read into the unit.
+  CMemFile damaged;
+  store(damaged);
+  const ULONGLONG size = damaged.GetLength();
+  std::vector<BYTE> bytes((size_t)size);
+  damaged.SeekToBegin();
+  damaged.Read(bytes.data(), (UINT)size);
+  const std::string name = "CViewRight";
+  auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(at, bytes.end());
+  at[9] = 'X';
+  CMemFile patched;
+  patched.Write(bytes.data(), (UINT)size);
+  patched.SeekToBegin();
+  auto* other = new CQvSplitViewBase;
+  ASSERT_TRUE(other->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 200), &parent, 3, nullptr));
+  int cause = -1;
+  try {
+    CArchive ar(&patched, CArchive::load);
+    other->Serialize(ar);
+  } catch (CArchiveException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(cause, CArchiveException::badClass);
 }
 
 // A unit whose width (height) is locked keeps it when the page grows; the other unit takes the
