@@ -11,6 +11,7 @@
 #include "info/web/ExpertOnlineStatusBar.h"
 #include "info/web/InfoSend.h"
 #include "info/web/InfoTreeDisp.h"
+#include "info/web/NewsTreeCtrl.h"
 #include "info/web/QvFloatWnd.h"
 #include "info/web/ViewExportOnline.h"
 #include "pageframe/QvChildFrame.h"
@@ -128,6 +129,7 @@ void BindWebServices() {
   AfxClassInit(RUNTIME_CLASS(CViewExportOnline));
   // "信息树浏览" pages are made by the class name of their template.
   AfxClassInit(RUNTIME_CLASS(CInfoTreeDisp));
+  BindNewsTreeToInfoBar(TRUE);
   GetBarServices().newsTicker = NewsTickerWindow;
   SetCommentaryWindowMaker(CreateCommentaryWindow);
 }

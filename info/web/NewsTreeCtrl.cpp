@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/DlgToolBarInfoTree.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
@@ -445,4 +446,38 @@ void CNewsTreeCtrl::OnDestroy() {
       ::WritePrivateProfileString("UserData", m_strTreeFile, GetItemText(selected), GetProfileIniPath());
   FreeItemData(nullptr);
   CTreeCtrl::OnDestroy();
+}
+
+namespace {
+
+CTreeCtrl* MakeInfoBarNewsTree() {
+  auto* tree = new CNewsTreeCtrl;
+  tree->m_nMode = 3;
+  return tree;
+}
+
+int FillInfoBarNewsTree(CTreeCtrl* tree, LPCSTR path) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  return news ? BuildNewsTreeFromFile(news, path, false) : 0;
+}
+
+void FreeInfoBarNewsBranch(CTreeCtrl* tree, HTREEITEM item) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  if (!news || news->m_nMode == 1 || !::IsWindow(news->m_hWnd)) return;
+  if (!item) {
+    news->FreeItemData(nullptr);
+    return;
+  }
+  delete news->GetRecord(item);
+  news->SetItemData(item, 0);
+  if (HTREEITEM child = news->GetChildItem(item)) news->FreeItemData(child);
+}
+
+}  // namespace
+
+void BindNewsTreeToInfoBar(BOOL bind) {
+  InfoTreeBarHooks& hooks = GetInfoTreeBarHooks();
+  hooks.makeInfoTree = bind ? MakeInfoBarNewsTree : nullptr;
+  hooks.fillInfoTree = bind ? FillInfoBarNewsTree : nullptr;
+  hooks.freeInfoItems = bind ? FreeInfoBarNewsBranch : nullptr;
 }

@@ -87,3 +87,7 @@ class CNewsTreeCtrl : public CTreeCtrl {
  private:
   void ToggleOrOpen(HTREEITEM item);
 };
+
+// Makes the information tree bar's "资讯" page this tree control (mode 3, its items open what they
+// name), or gives the bar back its plain tree.
+void BindNewsTreeToInfoBar(BOOL bind);

@@ -5,7 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/DlgToolBarInfoTree.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "companions/RecvSend/PacketTypes.h"
 #include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "globals/Messages.h"
 #include "foundation/InfoRecords.h"
 #include "foundation/RequesterIds.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
@@ -103,6 +109,56 @@ TEST_F(InfoTreePageTest, TheSelectedItemAsksOnlyWhenItIsAListAndAPageIsOpen) {
   EXPECT_EQ(length, 0);
   tree->DestroyWindow();
   delete tree;
+}
+
+// The information tree bar's "资讯" page is the information tree control: its leaves carry the
+// records that say what opening them does, and a rebuild on a new tree file frees the old ones.
+TEST_F(InfoTreePageTest, TheInfoBarsTreeIsTheInformationTreeWithItsRecords) {
+  struct Binding {
+    Binding() { BindNewsTreeToInfoBar(TRUE); }
+    ~Binding() { BindNewsTreeToInfoBar(FALSE); }
+  } binding;
+  const std::string file = "[公司-研究]\r\n报告=r1;url\r\n无类型=m2;\r\n坏值=nosemicolon\r\n[公司]\r\n公告=a1;info\r\n";
+  ASSERT_TRUE(WriteFileWhole(GetSpecialPath(SF_SETTING) + "InfoTree.ini", file.data(), file.size()));
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "info", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400)));
+  CMapWordToPtr bars(10);
+  CDlgToolBarInfoTree* bar = CDlgToolBarInfoTree::CreateInfoTreeBar(frame, &bars);
+  ASSERT_NE(bar, nullptr);
+  auto* tree = dynamic_cast<CNewsTreeCtrl*>(bar->GetInfoTree());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->m_nMode, 3);
+  const struct {
+    const char* text;
+    BYTE kind;
+    const char* name;
+  } leaves[] = {{"报告", NEWS_ITEM_PAGE, "r1"}, {"无类型", NEWS_ITEM_BROWSER, "m2"}, {"公告", NEWS_ITEM_LIST, "a1"}};
+  auto check = [&] {
+    for (const auto& leaf : leaves) {
+      NewsTreeItem* record = tree->GetRecord(tree->FindChildItem(leaf.text, nullptr));
+      ASSERT_NE(record, nullptr) << leaf.text;
+      EXPECT_EQ(record->kind, leaf.kind) << leaf.text;
+      EXPECT_EQ(record->name, CString(leaf.name)) << leaf.text;
+    }
+    EXPECT_EQ(tree->FindChildItem("坏值", nullptr), nullptr);
+  };
+  check();
+  ASSERT_NE(bar->AddTreeItem("", "收藏一", 4, "t1", ""), nullptr);
+  // A complete tree-file notice rebuilds the tree; the user's folder stays.
+  BYTE answer[64] = {};
+  const WORD type = PACKET_FILE;
+  std::memcpy(answer, &type, 2);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.pData = answer;
+  notice.nReceived = sizeof answer;
+  bar->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+  check();
+  EXPECT_NE(tree->FindChildItem("收藏一", nullptr), nullptr);
+  bar->DestroyWindow();
+  delete bar;
+  frame->DestroyWindow();
+  platform::desktop::Pump();
 }
 
 }  // namespace
