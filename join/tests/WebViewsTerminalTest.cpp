@@ -7,9 +7,12 @@
 
 #include "app/MainFrm.h"
 #include "display/Desktop.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/web/InfoTextCtrl.h"
+#include "info/web/InfoTreeDisp.h"
 #include "info/web/MemoInfoDataBrowseDlg.h"
 #include "info/web/QvHtmlDlg.h"
+#include "info/web/QvHtmlView.h"
 #include "info/web/RichEditViewExt.h"
 #include "join/tests/TerminalTest.h"
 #include "resources/Resource.h"
@@ -83,6 +86,32 @@ TEST_F(WebViewsTerminalTest, TheHtmlDialogShowsTheAddAccountForm) {
   dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
   Settle();
   EXPECT_EQ(GetHtmlDialog(), nullptr);
+}
+
+// A page link to "信息树浏览" opens the information tree page: the information browser fills it as a
+// child form of the page, and a second opening of the page keeps the same form.
+TEST_F(WebViewsTerminalTest, TheInformationTreePageEmbedsTheInformationBrowser) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  ASSERT_NE(GetWebViewHooks().openPageByName, nullptr);
+  ASSERT_TRUE(GetWebViewHooks().openPageByName("信息树浏览"));
+  Settle();
+  auto* page = DYNAMIC_DOWNCAST(CInfoTreeDisp, terminal_testing::PageView(terminal_testing::ActivePage()));
+  ASSERT_NE(page, nullptr);
+  CDlgZarnetDataBrowse* browser = page->GetBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->IsWindowVisible());
+  EXPECT_EQ(browser->GetParent(), page);
+  CRect client, placed;
+  page->GetClientRect(&client);
+  browser->GetWindowRect(&placed);
+  page->ScreenToClient(&placed);
+  EXPECT_EQ(placed.Size(), client.Size());
+  Shot("info-tree-page");
+  ASSERT_TRUE(GetWebViewHooks().openPageByName("信息树浏览"));
+  Settle();
+  EXPECT_EQ(DYNAMIC_DOWNCAST(CInfoTreeDisp, terminal_testing::PageView(terminal_testing::ActivePage())), page);
+  EXPECT_EQ(page->GetBrowser(), browser);
 }
 
 }  // namespace
