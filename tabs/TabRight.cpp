@@ -122,6 +122,8 @@ int CTabRight::SetPageContext(int indexStock, int pageKind, int marketType) {
   const CString filter = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
   if (ReadProfileIntDefault("选项", "右边小图只显示ie页面", 0, filter)) {
     AddPanelTab("网", 40007, 0);
+    // The panel shown is not the web page yet: no tab is current, so choosing 网 shows it.
+    m_nCurrent = -1;
     return 0;
   }
   if (indexStock) {

@@ -5,7 +5,15 @@
 
 #include <string>
 
+#include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
+#include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/IniAccess.h"
+#include "globals/Messages.h"
+#include "foundation/ProgramPaths.h"
+#include "pages/ViewRight.h"
 #include "display/Desktop.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/web/InfoTextCtrl.h"
@@ -112,6 +120,34 @@ TEST_F(WebViewsTerminalTest, TheInformationTreePageEmbedsTheInformationBrowser) 
   Settle();
   EXPECT_EQ(DYNAMIC_DOWNCAST(CInfoTreeDisp, terminal_testing::PageView(terminal_testing::ActivePage())), page);
   EXPECT_EQ(page->GetBrowser(), browser);
+}
+
+// With "右边小图只显示ie页面" the right panel offers only 网; choosing it shows the page right.htm of
+// the program folder under the title strip.
+TEST_F(WebViewsTerminalTest, TheRightPanelsWebKindShowsRightHtm) {
+  ASSERT_TRUE(WriteProfileStringValue("选项", "右边小图只显示ie页面", "1", GetSpecialPath(SF_SETTING) + "FilterMenu.cfg"));
+  const std::string page = "<html><head><title>右侧网页</title></head><body><h3>网页面板</h3></body></html>";
+  ASSERT_TRUE(WriteFileWhole(GetProgramDir() + "right.htm", page.data(), page.size()));
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  void* bar = nullptr;
+  ASSERT_TRUE(GetMainFrame() && GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar);
+  auto* view = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(bar)->GetView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetTabs().GetSize(), 1);
+  EXPECT_EQ((int)view->GetTabs()[0], PANEL_WEB);
+  // What a click on the tab hands the view: tab 0 made current.
+  const int current = -1;
+  view->SendMessage(g_nMsgChangeActiveTab, 0, (LPARAM)&current);
+  Settle();
+  auto* pane = dynamic_cast<CCutRBottom*>(view->GetRightManager()->GetCurrentPanel());
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->GetPanelType(), PANEL_WEB);
+  auto* web = DYNAMIC_DOWNCAST(CQvHtmlView, pane->GetHtmlWindow());
+  ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->IsWindowVisible());
+  EXPECT_TRUE(WaitFor([&] { return web->GetLocationName() == CString("右侧网页"); }));
+  Shot("right-panel-web");
 }
 
 }  // namespace
