@@ -150,9 +150,16 @@ CWnd* CDlgToolBarInfoTree::AddFormulaPage() {
   return m_formulaTree;
 }
 
+InfoTreeBarHooks& GetInfoTreeBarHooks() {
+  static InfoTreeBarHooks hooks;
+  return hooks;
+}
+
 CTreeCtrl* CDlgToolBarInfoTree::AddInfoPage() {
   if (m_infoTree == nullptr) {
-    m_infoTree = new CTreeCtrl;
+    const InfoTreeBarHooks& hooks = GetInfoTreeBarHooks();
+    m_bOwnTreeRecords = !(hooks.makeInfoTree && hooks.fillInfoTree && hooks.freeInfoItems);
+    m_infoTree = m_bOwnTreeRecords ? new CTreeCtrl : hooks.makeInfoTree();
     m_infoTree->Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | TVS_INFOTIP,
                        CRect(0, 0, 0, 0), this, kInfoTreeId);
     if (CImageList* images = GetPublicData()->GetImageList()) m_infoTree->SetImageList(images, TVSIL_NORMAL);
@@ -179,6 +186,8 @@ void CDlgToolBarInfoTree::AttachRecord(HTREEITEM item, InfoTreeItemRecord* recor
 // Frees the records of an item and everything under it (of the whole tree for null).
 void CDlgToolBarInfoTree::ClearRecords(CTreeCtrl* tree, HTREEITEM item) {
   if (tree == nullptr) return;
+  if (tree == m_infoTree && !m_bOwnTreeRecords && GetInfoTreeBarHooks().freeInfoItems)
+    GetInfoTreeBarHooks().freeInfoItems(tree, item);
   HTREEITEM child = item ? tree->GetChildItem(item) : tree->GetRootItem();
   // Iterative walk: a tree built from a file may be deep.
   CPtrArray pending;
@@ -216,6 +225,10 @@ void CDlgToolBarInfoTree::BuildTree(CTreeCtrl* tree, LPCSTR iniName, HTREEITEM* 
     top = next;
   }
   HTREEITEM lastInserted = nullptr;
+  if (tree == m_infoTree && !m_bOwnTreeRecords) {
+    GetInfoTreeBarHooks().fillInfoTree(tree, path);
+    sections.RemoveAll();
+  }
   for (INT_PTR s = 0; s < sections.GetSize(); ++s) {
     CString section = sections[s];
     section.Trim();

@@ -16,6 +16,17 @@ struct InfoTreeItemRecord {
   int value2 = 0;
 };
 
+// The information tree the bar shows is the information module's tree control when it is bound
+// (its items open what they name); without it, a plain tree of records kept by the bar.
+struct InfoTreeBarHooks {
+  CTreeCtrl* (*makeInfoTree)() = nullptr;
+  // Fills the tree's folders and leaves from a tree file; the leaves' records are the tree's own.
+  int (*fillInfoTree)(CTreeCtrl* tree, LPCSTR path) = nullptr;
+  // Frees the records the tree keeps for an item and everything under it (the whole tree for null).
+  void (*freeInfoItems)(CTreeCtrl* tree, HTREEITEM item) = nullptr;
+};
+InfoTreeBarHooks& GetInfoTreeBarHooks();
+
 class CDlgToolBarInfoTree : public CUiControlBarTev {
 public:
   CDlgToolBarInfoTree();
@@ -69,6 +80,7 @@ protected:
   void AttachRecord(HTREEITEM item, InfoTreeItemRecord* record);
 
   CTreeCtrl* m_infoTree = nullptr;
+  BOOL m_bOwnTreeRecords = TRUE;  // FALSE: the tree keeps its records (the bound tree control)
   CWnd* m_formulaTree = nullptr;
   CTabCtrl* m_tabs = nullptr;
   CWnd* m_currentPage = nullptr;

@@ -13,5 +13,10 @@ BYTE* BuildSiteInfoRequest(LPCSTR fileName, BYTE serial, WORD* length, short val
 // value replaces its first int32.
 BYTE* BuildDownloadFileRequest(LPCSTR filePath, BYTE serial, WORD* length, BOOL flag, int value);
 
+// A new zero-filled text request (type 0x0506) of 20 + 8 * n bytes, n = ceil((length + 9) / 8),
+// so at least one zero byte follows the text; delete[] by the caller. Texts too long for the
+// 16-bit unit count give null and size 0.
+BYTE* BuildTextQueryRequest(LPCSTR text, BYTE serial, WORD* size, DWORD value);
+
 // Connection class of a login answer type: 258 quotes 1 ... 266 outer markets 6, else 0.
 int ClassOfLoginAnswer(int loginType);

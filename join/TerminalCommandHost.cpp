@@ -2,6 +2,7 @@
 #include "join/InfoModuleServices.h"
 #include "join/InfoBrowseServices.h"
 #include "join/WebViewServices.h"
+#include "info/web/QvHtmlView.h"
 #include "join/SettingsDialogs.h"
 #include "join/PageDefinitionDialogs.h"
 #include "join/SettingsToolDialogs.h"
@@ -169,6 +170,12 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 
 BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) {
   if (RunToolFigureDialog(id, object, view, answer)) return TRUE;
+  if (id == FIGURE_ACTION_SIDE_WINDOW) {
+    // 网 of the right panel: the web page made in the page view that shows the panel.
+    CWnd* page = CreateRightPanelWebView(view);
+    if (answer) *answer = (INT_PTR)page;
+    return page != nullptr;
+  }
   if (id == FIGURE_ACTION_ADVANCED_ADJUST) {
     // 高级复权 of a chart: the ex-rights of the chart's stock.
     auto* stock = static_cast<CStockInfo*>(object);

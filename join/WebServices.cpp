@@ -10,6 +10,8 @@
 #include "info/web/DynNewsWnd.h"
 #include "info/web/ExpertOnlineStatusBar.h"
 #include "info/web/InfoSend.h"
+#include "info/web/InfoTreeDisp.h"
+#include "info/web/NewsTreeCtrl.h"
 #include "info/web/QvFloatWnd.h"
 #include "info/web/ViewExportOnline.h"
 #include "pageframe/QvChildFrame.h"
@@ -125,6 +127,9 @@ HWND CreateCommentaryWindow(CWnd* frame) {
 void BindWebServices() {
   // The expert page is found by its class name in the information module.
   AfxClassInit(RUNTIME_CLASS(CViewExportOnline));
+  // "信息树浏览" pages are made by the class name of their template.
+  AfxClassInit(RUNTIME_CLASS(CInfoTreeDisp));
+  BindNewsTreeToInfoBar(TRUE);
   GetBarServices().newsTicker = NewsTickerWindow;
   SetCommentaryWindowMaker(CreateCommentaryWindow);
 }

@@ -203,6 +203,8 @@ void CQvHtmlManView::SetAddressText(LPCSTR address) {
   if (CComboBox* combo = m_bar.GetCombo(); combo->m_hWnd) combo->SetWindowText(address);
 }
 
+void CQvHtmlManView::SetTabText(CWnd* page, LPCSTR title) { SetPageCaption(BrowserTabCaption(title ? title : ""), page); }
+
 // ---- placeholder pages and clicked addresses
 
 LRESULT CQvHtmlManView::OpenPlaceholderPage(WPARAM wParam, LPARAM) {
@@ -340,8 +342,8 @@ void CQvHtmlManView::BuildBrowserMenu(CMenu& menu, CMenu& sizes) {
   menu.AppendMenu(MF_STRING, BROWSER_MENU_ADD_FAVOURITE, "添加到收藏夹(&D)");
   menu.AppendMenu(MF_STRING | (GetBrowserPageHooks().openFavouritesDialog ? 0 : MF_GRAYED), BROWSER_MENU_FAVOURITES_DIALOG,
                   "收藏夹和历史(&H)...");
-  // The layer's browser control neither prints nor saves its pages.
-  menu.AppendMenu(MF_STRING | MF_GRAYED, BROWSER_MENU_PRINT, "打印");
+  menu.AppendMenu(MF_STRING | (page ? 0 : MF_GRAYED), BROWSER_MENU_PRINT, "打印");
+  // The layer's browser control does not save its pages.
   menu.AppendMenu(MF_STRING | MF_GRAYED, BROWSER_MENU_SAVE_AS, "另存为(&A)...");
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_POPUP, (UINT_PTR)sizes.m_hMenu, "字体大小(&X)");
@@ -395,6 +397,7 @@ int CQvHtmlManView::RunBrowserMenuChoice(UINT choice) {
     case BROWSER_MENU_STOP: page->Stop(); break;
     case BROWSER_MENU_REFRESH: page->Refresh(); break;
     case BROWSER_MENU_COPY: page->ExecWB(OLECMDID_COPY, -1, nullptr); break;
+    case BROWSER_MENU_PRINT: page->Print(); break;
     default: break;
   }
   return 0;

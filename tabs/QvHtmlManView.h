@@ -92,6 +92,8 @@ class CQvHtmlManView : public CQvTabManagerView, public CInfoWebLink {
   CQvIEView* GetBrowserPage() const;
   void ShowView(BOOL show) { ShowWindow(show ? SW_SHOW : SW_HIDE); }
   void SetAddressText(LPCSTR address);
+  // The caption of the tab that holds a browser page: the page title, cut after 20 bytes.
+  void SetTabText(CWnd* page, LPCSTR title);
   void SetBusy(BOOL) {}
   virtual void OnBeforeNavigate(LPCSTR, DWORD, LPCSTR, CByteArray&, LPCSTR, BOOL*) {}
   // The shell's organiser is not part of this system: always 0.

@@ -122,6 +122,10 @@ int CTabRight::SetPageContext(int indexStock, int pageKind, int marketType) {
   const CString filter = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
   if (ReadProfileIntDefault("选项", "右边小图只显示ie页面", 0, filter)) {
     AddPanelTab("网", 40007, 0);
+    // The panel shown is not the web page yet: no tab is current, and a click on 网 always
+    // tells the view, so choosing it shows the page.
+    m_nCurrent = -1;
+    if (CoolTabItem* web = GetItemPtr(FindItemByData(40007))) web->mask |= COOLTAB_RENOTIFY;
     return 0;
   }
   if (indexStock) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ConnectionServices.h"
+#include "foundation/InfoRequests.h"
 #include "market/Packets.h"
 
 namespace {
@@ -14,7 +15,7 @@ TEST(TextRequestTest, SizesLeaveAZeroAfterTheText) {
   for (const auto& c : cases) {
     const std::string text(c.length, 'a');
     WORD size = 0;
-    BYTE* packet = BuildTextRequest(text.c_str(), 9, &size, 0x12345678);
+    BYTE* packet = BuildTextQueryRequest(text.c_str(), 9, &size, 0x12345678);
     ASSERT_NE(packet, nullptr);
     EXPECT_EQ(size, c.size) << c.length;
     WORD type = 0, units = 0;
@@ -38,7 +39,7 @@ TEST(TextRequestTest, SizesLeaveAZeroAfterTheText) {
 TEST(TextRequestTest, TextBeyondTheSixteenBitSizeIsRefused) {
   const std::string text(70000, 'x');
   WORD size = 1;
-  EXPECT_EQ(BuildTextRequest(text.c_str(), 1, &size, 0), nullptr);
+  EXPECT_EQ(BuildTextQueryRequest(text.c_str(), 1, &size, 0), nullptr);
   EXPECT_EQ(size, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "companions/RecvSend/CommNotice.h"
+#include "chartbase/FigureActions.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
@@ -108,6 +109,11 @@ void CCutRBottom::DeleteContents() {
   m_pLongShort = nullptr;
   m_pCommodityTrend = m_pIndexTrend = nullptr;
   m_pCost[0] = m_pCost[1] = nullptr;
+  if (m_pHtmlWindow && m_pHost) {
+    FigureSideWindow destroy{1, m_pHtmlWindow};
+    RunFigureAction(m_pHost, FIGURE_ACTION_SIDE_WINDOW, &destroy);
+  }
+  m_pHtmlWindow = nullptr;
   CCutBase::DeleteContents();
 }
 
@@ -117,9 +123,9 @@ BOOL CCutRBottom::IsKindBuilt(int kind) {
     case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS:
     case PANEL_FUTURES_QUOTE: case PANEL_LONG_SHORT: case PANEL_AVERAGES: case PANEL_ETF: case PANEL_TITLE:
     case PANEL_COST: case PANEL_COST_HOLDERS: case PANEL_NOTHING: case PANEL_HOST_QUOTE: case PANEL_QUOTE_8000:
+    case PANEL_WEB:
       return TRUE;
     default:
-      // 40007 (网) waits for the web views: it stays grayed.
       return (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) || IsWindowKind(kind);
   }
 }
@@ -554,6 +560,12 @@ int CCutRBottom::SetPanelType(int kind) {
       GetDetailFigure();
       RefreshRequests();
       break;
+    case PANEL_WEB:
+      if (!m_pHtmlWindow) {
+        FigureSideWindow make{2, nullptr};
+        m_pHtmlWindow = reinterpret_cast<CWnd*>(RunFigureAction(m_pHost, FIGURE_ACTION_SIDE_WINDOW, &make));
+      }
+      break;
     case PANEL_COST:
     case PANEL_COST_HOLDERS:
       // The pane asks for the stock's day bars itself.
@@ -659,6 +671,11 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
   if (m_nPanelType == -1 || !areaIn) return 0;
   if (host) m_pHost = host;
   const RECT area = *areaIn;
+  // The web page shows only while its kind does.
+  if (m_pHtmlWindow && m_pHost) {
+    FigureSideWindow shown{m_nPanelType == PANEL_WEB ? 3 : 4, m_pHtmlWindow};
+    RunFigureAction(m_pHost, FIGURE_ACTION_SIDE_WINDOW, &shown);
+  }
   ChooseTablesForStock();
   if (m_nPanelType == PANEL_TITLE) {
     EnsureTitleTable()->MoveTo(&area, m_pHost);
@@ -745,6 +762,17 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       page->RecalcLayout(&rest, m_pHost, 0);
       ShowPanel(hidden ? nullptr : m_pQuoteTable, page, m_nPanelType);
       if (m_pHost) m_pHost->RedrawObject(this);
+      break;
+    }
+    case PANEL_WEB: {
+      // Under the title strip, over the place of the quote table.
+      if (m_pHost && m_pHtmlWindow && ::IsWindow(m_pHtmlWindow->m_hWnd) && m_pHtmlWindow->IsWindowVisible()) {
+        RECT place{area.left, title.bottom > area.top ? title.bottom : area.top, area.right, area.bottom - 3};
+        if (place.bottom < place.top) place.bottom = place.top;
+        m_pHost->LogicalToDevice(&place);
+        m_pHtmlWindow->MoveWindow(&place, TRUE);
+      }
+      ShowPanel(nullptr, nullptr, PANEL_WEB);
       break;
     }
     case PANEL_COST:

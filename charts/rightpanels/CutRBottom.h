@@ -82,6 +82,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int ForwardCommand(INT_PTR command) override;
   // Whether the pane can show the kind at all (the menus gray the others).
   static BOOL IsKindBuilt(int kind);
+  CWnd* GetHtmlWindow() const { return m_pHtmlWindow; }
   // A built kind that fits the market of the stock (Hong Kong panels for Hong Kong stocks, ...).
   static BOOL KindFitsStock(int kind, const CStockInfo* stock);
   BOOL CanShowKind(int command) override { return IsKindBuilt(command) && KindFitsStock(command, m_pStock); }
@@ -206,6 +207,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int m_nPanelMode = -1;
   int m_nPanelType = -1;
   RECT m_rcWindow{};  // where the window of a window kind goes
+  CWnd* m_pHtmlWindow = nullptr;  // the web page of 网, made and destroyed by the host
   std::vector<CQvBase*> m_owned;
 };
 

@@ -57,15 +57,17 @@ const DialogItem kBrowserItems[] = {
 constexpr UINT kToolIds[4] = {ID_BROWSE_ADD_FAVORITE, ID_BROWSE_SAVE_AS, ID_BROWSE_CLEAR, ID_BROWSE_SEARCH};
 constexpr LPCSTR kToolTips[4] = {"加入收藏夹", "另存为", "清空数据", "查找"};
 
-UINT RegisterBrowserTemplate() {
+UINT RegisterBrowserTemplate(UINT templateId) {
   if (!platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_INFO_BROWSER))) {
     static const DialogTemplate templates[] = {
         {IDD_INFO_BROWSER, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SETFONT,
          0, 0, 333, 352, "资讯浏览", kBrowserItems, (int)std::size(kBrowserItems), "宋体", 9},
+        {IDD_INFO_BROWSER_FORM, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | DS_SETFONT, 0, 0, 333, 352, "",
+         kBrowserItems, (int)std::size(kBrowserItems), "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);
   }
-  return IDD_INFO_BROWSER;
+  return templateId == IDD_INFO_BROWSER_FORM ? IDD_INFO_BROWSER_FORM : IDD_INFO_BROWSER;
 }
 
 CTevBaseDialog* g_pBrowser = nullptr;
@@ -150,7 +152,8 @@ CDlgZarnetDataBrowse* ShowInfoBrowserDialog(CWnd* parent, const InfoListSource& 
   auto* browser = GetInfoBrowser();
   if (!browser || !::IsWindow(browser->m_hWnd)) return nullptr;
   browser->ShowInfoList(list);
-  if (browser->IsIconic() || !browser->IsWindowVisible()) browser->ShowWindow(SW_SHOW);
+  if (browser->IsIconic()) browser->ShowWindow(SW_SHOWNORMAL);
+  else if (!browser->IsWindowVisible()) browser->ShowWindow(SW_SHOW);
   return browser;
 }
 
@@ -181,11 +184,14 @@ BEGIN_MESSAGE_MAP(CDlgZarnetDataBrowse, CTevBaseDialog)
   ON_COMMAND_RANGE(ID_BROWSE_ADD_FAVORITE, ID_BROWSE_SEARCH, OnToolCommand)
 END_MESSAGE_MAP()
 
-CDlgZarnetDataBrowse::CDlgZarnetDataBrowse(CWnd* parent, CTevBaseDialog** selfSlot, const void* select)
-    : CTevBaseDialog(RegisterBrowserTemplate(), parent), m_pSelect(select) {
+CDlgZarnetDataBrowse::CDlgZarnetDataBrowse(CWnd* parent, CTevBaseDialog** selfSlot, const void* select,
+                                           UINT templateId)
+    : CTevBaseDialog(RegisterBrowserTemplate(templateId), parent),
+      m_nTemplate(RegisterBrowserTemplate(templateId)),
+      m_pSelect(select) {
   m_ppOwnerSlot = selfSlot;
   if (selfSlot) *selfSlot = this;
-  if (!Create(IDD_INFO_BROWSER, parent) && selfSlot) *selfSlot = nullptr;
+  if (!Create(m_nTemplate, parent) && selfSlot) *selfSlot = nullptr;
 }
 
 CDlgZarnetDataBrowse::~CDlgZarnetDataBrowse() {
@@ -198,7 +204,9 @@ BOOL CDlgZarnetDataBrowse::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   LoadPlacement();
   m_bFirstLayout = TRUE;
-  SetWindowPos(nullptr, m_place[0], m_place[1], m_place[2], m_place[3], SWP_NOZORDER | SWP_NOACTIVATE);
+  // A page's form takes its place from the page; its item answers come as broadcasts.
+  if (IsPageForm()) RegisterCommDataWindow(this);
+  else SetWindowPos(nullptr, m_place[0], m_place[1], m_place[2], m_place[3], SWP_NOZORDER | SWP_NOACTIVATE);
   FillStarLevelMap();
   m_list.SubclassDlgItem(IDC_INFO_TITLE_LIST, this);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -366,7 +374,8 @@ void CDlgZarnetDataBrowse::OnListTimer() {
 
 void CDlgZarnetDataBrowse::OnDestroy() {
   KillTimer(kListTimer);
-  SavePlacement();
+  if (IsPageForm()) UnregisterCommDataWindow(this);
+  else SavePlacement();
   CTevBaseDialog::OnDestroy();
 }
 
@@ -810,7 +819,7 @@ void CDlgZarnetDataBrowse::OpenRow(int row) {
 
 LRESULT CDlgZarnetDataBrowse::OnOpenItem(WPARAM wParam, LPARAM lParam) {
   if (wParam == 24) return 0;
-  if (wParam == IDD_INFO_BROWSER) return IDD_INFO_BROWSER;
+  if (wParam == m_nTemplate) return m_nTemplate;
   if (m_nListMode == -2) {
     const auto* record = reinterpret_cast<const InfoTitle*>(lParam);
     if (record && record->byFormat < m_newsBodies.size()) {

@@ -16,6 +16,7 @@ struct CommNotice;
 
 enum : UINT {
   IDD_INFO_BROWSER = 10034,
+  IDD_INFO_BROWSER_FORM = 30872,  // the same browser as a child form filling a page
   IDC_INFO_TITLE_LIST = 10158,
   IDC_INFO_CAPTION = 10283,
   ID_BROWSE_ADD_FAVORITE = 32881,
@@ -45,10 +46,16 @@ struct InfoListSource {
 class CDlgZarnetDataBrowse : public CTevBaseDialog {
   DECLARE_DYNAMIC(CDlgZarnetDataBrowse)
  public:
-  CDlgZarnetDataBrowse(CWnd* parent, CTevBaseDialog** selfSlot, const void* select);
+  CDlgZarnetDataBrowse(CWnd* parent, CTevBaseDialog** selfSlot, const void* select,
+                       UINT templateId = IDD_INFO_BROWSER);
   ~CDlgZarnetDataBrowse() override;
 
   void ShowInfoList(const InfoListSource& list);
+  void ShowTitles(const InfoListSource& list) { ShowInfoList(list); }
+  // The child form of a page (no caption, no placement of its own).
+  BOOL IsPageForm() const { return m_nTemplate == IDD_INFO_BROWSER_FORM; }
+  // The page view that embeds the form, or null for the floating window.
+  CWnd* m_pOwnerPage = nullptr;
   // Rows from the stored titles sorted by a column (0 title, 1 author, 2 source, 3 level).
   void FillTitleRows(int column, int direction, BOOL noReselect);
   void ClearTitles();
@@ -130,6 +137,7 @@ class CDlgZarnetDataBrowse : public CTevBaseDialog {
   void ShowRows();
   void ClearRows();
 
+  UINT m_nTemplate = IDD_INFO_BROWSER;
   CListCtrl m_list;
   std::vector<TitleRow> m_rows;
   CStatic m_captionCtrl;

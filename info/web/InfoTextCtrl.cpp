@@ -12,6 +12,7 @@
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "info/web/MemoInfoDataBrowseDlg.h"
+#include "app/QvControlApp.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
@@ -82,6 +83,10 @@ BEGIN_MESSAGE_MAP(CInfoTextCtrl, CRichEditView)
   ON_COMMAND(ID_INFOTEXT_FORE_COLOR, OnForeColor)
   ON_COMMAND(ID_INFOTEXT_BACK_COLOR, OnBackColor)
   ON_COMMAND(ID_INFOTEXT_FULL_SCREEN, OnFullScreen)
+  ON_COMMAND_RANGE(29982, 29986, OnHostPageCommand)
+  ON_COMMAND_RANGE(40500, 40820, OnHostPageCommand)
+  ON_COMMAND_RANGE(28464, 28489, OnQuotePageCommand)
+  ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CInfoTextCtrl::CInfoTextCtrl() {
@@ -322,6 +327,27 @@ void CInfoTextCtrl::OnFullScreen() {
   if (CQvChildFrame* frame = InfoTextActiveFrame()) frame->SendMessage(WM_COMMAND, ID_INFOTEXT_FULL_SCREEN, 0);
 }
 
+void CInfoTextCtrl::OnHostPageCommand(UINT id) {
+  CQvChildFrame* frame = InfoTextActiveFrame();
+  auto* host = DYNAMIC_DOWNCAST(CView, GetHostPage());
+  if (!frame || !host) return;
+  frame->SetCurrentView(host);
+  frame->SendMessage(WM_COMMAND, id, 0);
+}
+
+void CInfoTextCtrl::OnQuotePageCommand(UINT id) {
+  auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, OpenTemplatePage(-1, 1, nullptr, 0, 0));
+  if (!frame) return;
+  frame->SendMessage(WM_COMMAND, id, 0);
+  frame->SetFocusToView();
+}
+
+void CInfoTextCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
+  // The information page's own double-click switches its list layout; then the text keeps it.
+  if (auto* info = DYNAMIC_DOWNCAST(CViewInfo, GetHostPage()); info && info->OnLButtonDblClk(flags, point)) return;
+  Default();
+}
+
 HMENU CInfoTextCtrl::GetContextMenu(WORD selectionType, void*, CHARRANGE*) {
   CMenu menu;
   menu.CreatePopupMenu();
@@ -343,6 +369,9 @@ HMENU CInfoTextCtrl::GetContextMenu(WORD selectionType, void*, CHARRANGE*) {
 }
 
 void CInfoTextCtrl::ShowContextMenu(CPoint at) {
+  // The host is the page the menu's commands are for.
+  if (auto* host = DYNAMIC_DOWNCAST(CView, GetHostPage()))
+    if (CQvChildFrame* frame = InfoTextActiveFrame()) frame->SetCurrentView(host);
   HMENU menu = GetContextMenu(GetRichEditCtrl().GetSelectionType(), nullptr, nullptr);
   if (!menu) return;
   const UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);

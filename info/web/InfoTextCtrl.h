@@ -86,6 +86,11 @@ class CInfoTextCtrl : public CRichEditView, public CInfoTextWindow {
   void OnForeColor() { SetForeColorF10(0); }
   void OnBackColor() { SetBackColorF10(0); }
   void OnFullScreen();
+  // Page commands of the host (the frame runs them for the host page) and the quote-page keys'
+  // commands (a quote page of the frame runs them).
+  void OnHostPageCommand(UINT id);
+  void OnQuotePageCommand(UINT id);
+  void OnLButtonDblClk(UINT flags, CPoint point);
   LRESULT OnZero(WPARAM, LPARAM) { return 0; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/DlgToolBarInfoTree.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
@@ -9,6 +10,8 @@
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
+#include "foundation/InfoRequests.h"
+#include "market/PacketRoutines.h"
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/ProgramPaths.h"
@@ -154,7 +157,7 @@ END_MESSAGE_MAP()
 
 CNewsTreeCtrl::CNewsTreeCtrl() = default;
 
-CNewsTreeCtrl::~CNewsTreeCtrl() = default;
+CNewsTreeCtrl::~CNewsTreeCtrl() { ReleaseRequesterId(this); }
 
 int CNewsTreeCtrl::OnCreate(LPCREATESTRUCT lpcs) {
   if (CTreeCtrl::OnCreate(lpcs) == -1) return -1;
@@ -305,9 +308,68 @@ void CNewsTreeCtrl::OpenItem(HTREEITEM item) {
       if (record->kind == NEWS_ITEM_LIST_STOCK && !frame->GetCurrentStock()) break;
       frame->OpenInfoLink(record->name + ";x", GetItemText(item), record->section, FALSE);
       break;
+    case NEWS_ITEM_QUERY: {
+      const int serial = NextRequestSerial(1);
+      WORD length = 0;
+      BYTE* packet = BuildItemQuery(record, (BYTE)serial, &length);
+      if (!packet) break;
+      CPtrArray packets;
+      CShortArray lengths;
+      packets.Add(packet);
+      lengths.Add((SHORT)length);
+      SendRequestBatch(serial, &packets, &lengths, nullptr, 0x802, frame);
+      // Entries the batch did not take stay the caller's.
+      for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+      break;
+    }
+    case NEWS_ITEM_BROWSER: {
+      InfoListSource list;
+      list.sourceName = record->name;
+      list.windowTitle = record->section + " - " + record->extra;
+      ShowInfoBrowser(frame, list, TRUE);
+      break;
+    }
     default: break;
   }
   if (m_nMode == 2) SetFocus();
+}
+
+BYTE* CNewsTreeCtrl::BuildItemQuery(NewsTreeItem* record, BYTE serial, WORD* length) {
+  if (length) *length = 0;
+  if (!record || !length) return nullptr;
+  BYTE* packet = BuildTextQueryRequest(record->name, serial, length, (DWORD)record->parameter);
+  if (!packet || *length == 0) {
+    delete[] packet;
+    return nullptr;
+  }
+  SetRequestClassBits(packet, *length, 258);
+  const DWORD requester = GetRequesterId(record);
+  std::memcpy(packet + 4, &requester, 4);
+  return packet;
+}
+
+BYTE* CNewsTreeCtrl::MakeItemRequest(void** stock, int serial, WORD* length) {
+  if (length) *length = 0;
+  HTREEITEM item = GetSelectedItem();
+  if (!item) item = RestoreSelection();
+  NewsTreeItem* record = GetRecord(item);
+  if (!record || !length) return nullptr;
+  if (record->kind != NEWS_ITEM_LIST && record->kind != NEWS_ITEM_LIST_STOCK) {
+    OpenItem(item);
+    return nullptr;
+  }
+  CQvChildFrame* frame = NewsActiveFrame();
+  const CString text = GetItemText(item);
+  if (text.IsEmpty() || !frame) return nullptr;
+  CStockInfo* current = nullptr;
+  if (record->kind == NEWS_ITEM_LIST_STOCK) {
+    current = frame->GetCurrentStock();
+    if (stock) *stock = current;
+    if (!current) return nullptr;
+  }
+  const WORD type = m_strTreeFile.CompareNoCase("secrettree.ini") == 0 ? 0x0501 : 0x0502;
+  return BuildInfoRequest(current ? &current->m_code : nullptr, (BYTE)serial, length, type, "%s特色资讯路径",
+                          GetRequesterId(this), nullptr, record->section, text, m_strTreeFile);
 }
 
 LRESULT CNewsTreeCtrl::OnCommData(WPARAM wParam, LPARAM lParam) {
@@ -384,4 +446,38 @@ void CNewsTreeCtrl::OnDestroy() {
       ::WritePrivateProfileString("UserData", m_strTreeFile, GetItemText(selected), GetProfileIniPath());
   FreeItemData(nullptr);
   CTreeCtrl::OnDestroy();
+}
+
+namespace {
+
+CTreeCtrl* MakeInfoBarNewsTree() {
+  auto* tree = new CNewsTreeCtrl;
+  tree->m_nMode = 3;
+  return tree;
+}
+
+int FillInfoBarNewsTree(CTreeCtrl* tree, LPCSTR path) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  return news ? BuildNewsTreeFromFile(news, path, false) : 0;
+}
+
+void FreeInfoBarNewsBranch(CTreeCtrl* tree, HTREEITEM item) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  if (!news || news->m_nMode == 1 || !::IsWindow(news->m_hWnd)) return;
+  if (!item) {
+    news->FreeItemData(nullptr);
+    return;
+  }
+  delete news->GetRecord(item);
+  news->SetItemData(item, 0);
+  if (HTREEITEM child = news->GetChildItem(item)) news->FreeItemData(child);
+}
+
+}  // namespace
+
+void BindNewsTreeToInfoBar(BOOL bind) {
+  InfoTreeBarHooks& hooks = GetInfoTreeBarHooks();
+  hooks.makeInfoTree = bind ? MakeInfoBarNewsTree : nullptr;
+  hooks.fillInfoTree = bind ? FillInfoBarNewsTree : nullptr;
+  hooks.freeInfoItems = bind ? FreeInfoBarNewsBranch : nullptr;
 }

@@ -39,6 +39,8 @@ int BuildNewsTreeFromFile(class CNewsTreeCtrl* tree, LPCSTR path, bool stockTree
 // empty when nothing could be written. Lines are "type,exchange,code[,note]".
 CString WriteSelectionBlock(const CString& sector, const CString& answerText, LPCSTR typeIni);
 
+class CStockInfo;
+
 class CNewsTreeCtrl : public CTreeCtrl {
   DECLARE_DYNAMIC(CNewsTreeCtrl)
  public:
@@ -50,6 +52,11 @@ class CNewsTreeCtrl : public CTreeCtrl {
   HTREEITEM InsertUniqueItem(LPCSTR parentName, LPCSTR text, BYTE kind, LPCSTR section, BOOL expand);
   HTREEITEM AddFavorite(const BYTE* record520, BOOL expand);
   void OpenItem(HTREEITEM item);
+  // The information request of the selected item (kinds 3 and 4) for the owner's collection, or
+  // null (other kinds are opened instead); `stock` receives the stock a kind-3 request names.
+  BYTE* MakeItemRequest(void** stock, int serial, WORD* length);
+  // The kind-7 stock query of a record: the text request with the record as its requester.
+  static BYTE* BuildItemQuery(NewsTreeItem* record, BYTE serial, WORD* length);
   BOOL IsFileChanged() const;
   HTREEITEM RestoreSelection();
   void ExpandAll(HTREEITEM item, UINT code);
@@ -80,3 +87,7 @@ class CNewsTreeCtrl : public CTreeCtrl {
  private:
   void ToggleOrOpen(HTREEITEM item);
 };
+
+// Makes the information tree bar's "资讯" page this tree control (mode 3, its items open what they
+// name), or gives the bar back its plain tree.
+void BindNewsTreeToInfoBar(BOOL bind);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/FileRoutines.h"
+#include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
@@ -60,6 +61,28 @@ CString ProgramFileOfLink(const CString& name) {
   relative.Replace('/', '\\');
   if (relative.IsEmpty() || !IsSafeRelativeName(relative)) return CString();
   return GetProgramDir() + relative;
+}
+
+CString RightPanelPageAddress(const CString& page) {
+  CString lower = page;
+  lower.MakeLower();
+  for (LPCSTR scheme : {"http:", "https:", "file:", "res:", "about:"})
+    if (lower.Left((int)strlen(scheme)) == scheme) return page;
+  const CString path = ProgramFileOfLink(page);
+  return path.IsEmpty() ? CString() : "file:" + path;
+}
+
+CQvHtmlView* CreateRightPanelWebView(CWnd* parent) {
+  if (!parent || !::IsWindow(parent->m_hWnd)) return nullptr;
+  const CString page =
+      ReadProfileStringCopy("选项", "右边小图htm", "right.htm", GetSpecialPath(SF_SETTING) + "FilterMenu.cfg");
+  auto* view = new CQvHtmlView;
+  view->m_bForwardFunctionKeys = 1;
+  view->m_strStartUrl = RightPanelPageAddress(page);
+  if (view->m_strStartUrl.IsEmpty()) view->m_strStartUrl = "about:blank";
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, 10163, nullptr)) return nullptr;
+  view->OnInitialUpdate();
+  return view;
 }
 
 IMPLEMENT_DYNCREATE(CQvHtmlView, CHtmlView)

@@ -63,3 +63,10 @@ class CQvHtmlView : public CHtmlView {
 
 // The "file" link's path below the program folder; empty when the name would leave it.
 CString ProgramFileOfLink(const CString& name);
+// The web page of the right panel's 网 kind: a child view (id 10163) of the page view showing the
+// page "右边小图htm" of the filter-menu settings ("right.htm" below the program folder by default),
+// handing the function keys to the page. Null when it cannot be made.
+CQvHtmlView* CreateRightPanelWebView(CWnd* parent);
+// The address of that page: a web, file or resource address as given; a plain name below the
+// program folder (empty when the name would leave it).
+CString RightPanelPageAddress(const CString& page);

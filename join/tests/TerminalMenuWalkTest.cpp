@@ -509,8 +509,8 @@ TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryWritesThePageToTheNamedFile
 // The right panel's menu (the right bar's context menu beside a chart): each entry the panel can
 // show is enabled and shows its panel; the others are grayed and listed with what they wait for.
 TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFor) {
-  // A kind that waits for something goes here with why: 网 (40007) is the web views' (subsystem 22).
-  static const std::map<int, const char*> kWaiting = {{40007, "the web views (right.htm)"}};
+  // A kind that waits for something goes here with why.
+  static const std::map<int, const char*> kWaiting = {};
   Start();
   TypeAndEnter("600009");
   auto* main = GetMainFrame();
@@ -536,6 +536,13 @@ TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFo
     EXPECT_EQ(pane->GetPanelType(), (int)id);
     int shown = 0;
     for (CQvBase* object : pane->GetOwnedObjects()) shown += object->IsShown() ? 1 : 0;
+    if (id == PANEL_WEB) {
+      // 网: the title and the web page under it.
+      ASSERT_NE(pane->GetHtmlWindow(), nullptr);
+      EXPECT_TRUE(pane->GetHtmlWindow()->IsWindowVisible());
+      EXPECT_GE(shown, 1);
+      continue;
+    }
     EXPECT_GE(shown, 2) << "the title and the panel";
     // A grid pane shows its container window below the quote table.
     if (CCutRBottom::IsWindowKind((int)id)) {

@@ -5,11 +5,22 @@
 
 #include <string>
 
+#include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
+#include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/IniAccess.h"
+#include "globals/Messages.h"
+#include "foundation/ProgramPaths.h"
+#include "pages/ViewRight.h"
 #include "display/Desktop.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/web/InfoTextCtrl.h"
+#include "info/web/InfoTreeDisp.h"
 #include "info/web/MemoInfoDataBrowseDlg.h"
 #include "info/web/QvHtmlDlg.h"
+#include "info/web/QvHtmlView.h"
 #include "info/web/RichEditViewExt.h"
 #include "join/tests/TerminalTest.h"
 #include "resources/Resource.h"
@@ -83,6 +94,60 @@ TEST_F(WebViewsTerminalTest, TheHtmlDialogShowsTheAddAccountForm) {
   dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
   Settle();
   EXPECT_EQ(GetHtmlDialog(), nullptr);
+}
+
+// A page link to "信息树浏览" opens the information tree page: the information browser fills it as a
+// child form of the page, and a second opening of the page keeps the same form.
+TEST_F(WebViewsTerminalTest, TheInformationTreePageEmbedsTheInformationBrowser) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  ASSERT_NE(GetWebViewHooks().openPageByName, nullptr);
+  ASSERT_TRUE(GetWebViewHooks().openPageByName("信息树浏览"));
+  Settle();
+  auto* page = DYNAMIC_DOWNCAST(CInfoTreeDisp, terminal_testing::PageView(terminal_testing::ActivePage()));
+  ASSERT_NE(page, nullptr);
+  CDlgZarnetDataBrowse* browser = page->GetBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->IsWindowVisible());
+  EXPECT_EQ(browser->GetParent(), page);
+  CRect client, placed;
+  page->GetClientRect(&client);
+  browser->GetWindowRect(&placed);
+  page->ScreenToClient(&placed);
+  EXPECT_EQ(placed.Size(), client.Size());
+  Shot("info-tree-page");
+  ASSERT_TRUE(GetWebViewHooks().openPageByName("信息树浏览"));
+  Settle();
+  EXPECT_EQ(DYNAMIC_DOWNCAST(CInfoTreeDisp, terminal_testing::PageView(terminal_testing::ActivePage())), page);
+  EXPECT_EQ(page->GetBrowser(), browser);
+}
+
+// With "右边小图只显示ie页面" the right panel offers only 网; choosing it shows the page right.htm of
+// the program folder under the title strip.
+TEST_F(WebViewsTerminalTest, TheRightPanelsWebKindShowsRightHtm) {
+  ASSERT_TRUE(WriteProfileStringValue("选项", "右边小图只显示ie页面", "1", GetSpecialPath(SF_SETTING) + "FilterMenu.cfg"));
+  const std::string page = "<html><head><title>右侧网页</title></head><body><h3>网页面板</h3></body></html>";
+  ASSERT_TRUE(WriteFileWhole(GetProgramDir() + "right.htm", page.data(), page.size()));
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  void* bar = nullptr;
+  ASSERT_TRUE(GetMainFrame() && GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar);
+  auto* view = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(bar)->GetView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetTabs().GetSize(), 1);
+  EXPECT_EQ((int)view->GetTabs()[0], PANEL_WEB);
+  // What a click on the tab hands the view: tab 0 made current.
+  const int current = -1;
+  view->SendMessage(g_nMsgChangeActiveTab, 0, (LPARAM)&current);
+  Settle();
+  auto* pane = dynamic_cast<CCutRBottom*>(view->GetRightManager()->GetCurrentPanel());
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->GetPanelType(), PANEL_WEB);
+  auto* web = DYNAMIC_DOWNCAST(CQvHtmlView, pane->GetHtmlWindow());
+  ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->IsWindowVisible());
+  EXPECT_TRUE(WaitFor([&] { return web->GetLocationName() == CString("右侧网页"); }));
+  Shot("right-panel-web");
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ struct NMWEBBROWSER {
 
 // Commands of ExecWB.
 #define OLECMDID_SAVEAS 4
+#define OLECMDID_PRINT 6  // the page on the default printer, scaled to the paper's width
 #define OLECMDID_COPY 12
 #define OLECMDID_SELECTALL 17
 #define OLECMDID_ZOOM 19

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "chartbase/FigureActions.h"
 #include "chartbase/PaneFactory.h"
 #include "charts/rightpanels/CutRBottom.h"
 #include "charts/rightpanels/DrawRAverages.h"
@@ -30,10 +33,9 @@ class PanelKindsTest : public PanelFixture {
 };
 
 // Kinds that show only the title strip (40005) or the quote table (40029, as 40000 does), and
-// the quote table of category 0x8000 (40027); 40007 (the web page) stays grayed.
+// the quote table of category 0x8000 (40027).
 TEST_F(PanelKindsTest, KindsOfTheTitleAloneOfTheQuoteAloneAndOfCategory8000) {
-  EXPECT_FALSE(CCutRBottom::IsKindBuilt(40007));
-  for (int kind : {40005, 40029, 40027}) EXPECT_TRUE(CCutRBottom::IsKindBuilt(kind)) << kind;
+  for (int kind : {40005, 40029, 40027, 40007}) EXPECT_TRUE(CCutRBottom::IsKindBuilt(kind)) << kind;
   struct Case {
     int kind;
     bool quoteShown;
@@ -253,6 +255,69 @@ TEST_F(PanelKindsTest, TheIndexTrendPaneStacksTitleQuotesAndTrend) {
   EXPECT_NE(dynamic_cast<CIndexSmallPaneDetail2*>(detail2), nullptr);
   delete detail;
   delete detail2;
+}
+
+// 网 (40007): the host makes the web page on the kind's first showing, shows it under the title
+// strip only while the kind is chosen, and destroys it with the pane.
+struct WebPageHost : CQvViewObj, CFigureActionHost {
+  CWnd parent;
+  std::vector<int> kinds;
+  int made = 0;
+  WebPageHost() { parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 900, nullptr, nullptr); }
+  ~WebPageHost() override {
+    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+  }
+  INT_PTR ExecuteFigureAction(int action, void* object) override {
+    if (action != FIGURE_ACTION_SIDE_WINDOW || !object) return 0;
+    auto* side = static_cast<FigureSideWindow*>(object);
+    kinds.push_back(side->kind);
+    if (side->kind == 2) {
+      auto* page = new CWnd;
+      page->Create(nullptr, "web", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &parent, 10163);
+      made++;
+      return (INT_PTR)page;
+    }
+    if (!side->window) return 0;
+    if (side->kind == 1) {
+      side->window->DestroyWindow();
+      delete side->window;
+    }
+    if (side->kind == 3) side->window->ShowWindow(SW_SHOW);
+    if (side->kind == 4) side->window->ShowWindow(SW_HIDE);
+    return 0;
+  }
+};
+
+TEST_F(PanelKindsTest, TheWebPageIsMadeOnceShownOnlyWithItsKindAndGoesWithThePane) {
+  WebPageHost web;
+  RECT area{0, 0, 226, 900};
+  auto pane = std::make_unique<CCutRBottom>(&area, Stock(), &web);
+  pane->MoveTo(&area, nullptr);
+  pane->SetPanelType(40001);
+  EXPECT_EQ(web.made, 0) << "nothing made before the kind is chosen";
+  pane->SetPanelType(40007);
+  ASSERT_EQ(web.made, 1);
+  CWnd* page = pane->GetHtmlWindow();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsWindowVisible());
+  EXPECT_FALSE(Shown(pane->GetQuoteTable())) << "the page takes the quote table's place";
+  RECT title{};
+  pane->GetTitleTable()->GetAreaRect(&title);
+  CRect placed;
+  page->GetWindowRect(&placed);
+  web.parent.ScreenToClient(&placed);
+  EXPECT_EQ(placed.top, title.bottom);
+  EXPECT_EQ(placed.bottom, area.bottom - 3);
+  EXPECT_EQ(placed.Width(), area.right - area.left);
+  pane->SetPanelType(40001);
+  EXPECT_FALSE(page->IsWindowVisible());
+  pane->SetPanelType(40007);
+  EXPECT_TRUE(page->IsWindowVisible());
+  EXPECT_EQ(web.made, 1) << "the same page comes back";
+  const HWND window = page->m_hWnd;
+  pane.reset();
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(web.kinds.back(), 1);
 }
 
 }  // namespace

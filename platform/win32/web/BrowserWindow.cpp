@@ -192,8 +192,55 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       case OLECMDID_SELECTALL: SelectAll(); return S_OK;
       case OLECMDID_REFRESH: return Refresh();
       case OLECMDID_STOP: return Stop();
+      case OLECMDID_PRINT: return PrintPage();
       default: return E_NOTIMPL;
     }
+  }
+
+  // The page as laid out on screen, cut into slices of a paper's height and each slice scaled
+  // onto one printed page inside half-inch margins.
+  HRESULT PrintPage() {
+    if (!m_page) return S_FALSE;
+    RECT rc{};
+    GetClientRect(m_hwnd, &rc);
+    const int pageWidth = std::max(m_page->Width(), (int)(rc.right - rc.left));
+    const int pageHeight = std::max(m_page->Height(), 1);
+    if (pageWidth <= 0) return S_FALSE;
+    HDC printer = CreateDCA("WINSPOOL", nullptr, nullptr, nullptr);
+    if (!printer) return E_FAIL;
+    const int margin = GetDeviceCaps(printer, LOGPIXELSX) / 2;
+    const int paperWidth = GetDeviceCaps(printer, HORZRES) - 2 * margin;
+    const int paperHeight = GetDeviceCaps(printer, VERTRES) - 2 * margin;
+    const double scale = (double)paperWidth / pageWidth;
+    const int slice = std::max(1, (int)(paperHeight / scale));
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = m_title.c_str();
+    HRESULT result = StartDocA(printer, &doc) > 0 ? S_OK : E_FAIL;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, pageWidth, slice);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    HBRUSH canvas = CreateSolidBrush(m_page->CanvasColour());
+    // A page without end (a huge layout) is cut off rather than printed for ever.
+    constexpr int kMaxPrintedPages = 200;
+    for (int top = 0, pages = 0; result == S_OK && top < pageHeight && pages < kMaxPrintedPages; top += slice, ++pages) {
+      const RECT whole{0, 0, pageWidth, slice};
+      FillRect(mem, &whole, canvas);
+      m_page->Paint(mem, 0, -top, whole);
+      if (StartPage(printer) <= 0) result = E_FAIL;
+      StretchBlt(printer, margin, margin, paperWidth, (int)(slice * scale), mem, 0, 0, pageWidth, slice, SRCCOPY);
+      if (EndPage(printer) <= 0) result = E_FAIL;
+    }
+    DeleteObject(canvas);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    if (result == S_OK && EndDoc(printer) <= 0) result = E_FAIL;
+    if (result != S_OK) AbortDoc(printer);
+    DeleteDC(printer);
+    return result;
   }
 
   std::string DocumentText() const override { return m_page ? Utf8ToGbk(m_page->Text()) : std::string(); }

@@ -1,0 +1,164 @@
+// The "信息树浏览" page with its embedded information browser, and the information tree's own
+// requests: the stock query of a kind-7 item and the list request of the selected item.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/DlgToolBarInfoTree.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "companions/RecvSend/PacketTypes.h"
+#include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "globals/Messages.h"
+#include "foundation/InfoRecords.h"
+#include "foundation/RequesterIds.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
+#include "info/web/InfoTreeDisp.h"
+#include "info/web/NewsTreeCtrl.h"
+#include "market/tests/MarketFixture.h"
+
+namespace {
+
+class InfoTreePageTest : public MarketTest {
+ protected:
+  void SetUp() override {
+    MarketTest::SetUp();
+    ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 400), nullptr, 0));
+  }
+  void TearDown() override {
+    if (::IsWindow(m_host.m_hWnd)) m_host.DestroyWindow();
+    platform::desktop::Pump();
+    MarketTest::TearDown();
+  }
+  CWnd m_host;
+};
+
+TEST_F(InfoTreePageTest, ThePageEmbedsOneBrowserFormThatFillsItAndGoesWithIt) {
+  auto* page = new CInfoTreeDisp;
+  ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 360), &m_host, 1, nullptr));
+  page->OnInitialUpdate();
+  CDlgZarnetDataBrowse* browser = page->GetBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->IsPageForm());
+  EXPECT_EQ(browser->GetParent(), page);
+  EXPECT_EQ(browser->m_pOwnerPage, page);
+  EXPECT_EQ(browser->GetStyle() & WS_CHILD, (DWORD)WS_CHILD);
+  page->OnInitialUpdate();
+  EXPECT_EQ(page->GetBrowser(), browser) << "a second initial update makes no second browser";
+  CRect client, placed;
+  page->GetClientRect(&client);
+  browser->GetWindowRect(&placed);
+  page->ScreenToClient(&placed);
+  EXPECT_EQ(placed, client);
+  page->MoveWindow(0, 0, 300, 200);
+  page->GetClientRect(&client);
+  browser->GetWindowRect(&placed);
+  page->ScreenToClient(&placed);
+  EXPECT_EQ(placed, client) << "the form follows the page's size";
+  // The text view's Back asks the form whether it is the page's: the page form answers, the
+  // floating browser does not (it closes instead).
+  EXPECT_EQ(browser->SendMessage(WM_USER + 10, IDD_INFO_BROWSER_FORM, 0), (LRESULT)IDD_INFO_BROWSER_FORM);
+  const HWND form = browser->m_hWnd;
+  page->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(form));
+}
+
+TEST_F(InfoTreePageTest, AStockQueryNamesItsItemAndTravelsOnTheQuotesConnection) {
+  NewsTreeItem record;
+  record.kind = NEWS_ITEM_QUERY;
+  record.name = "市盈率<20";
+  record.parameter = 0x01020304;
+  WORD length = 0;
+  BYTE* packet = CNewsTreeCtrl::BuildItemQuery(&record, 0x37, &length);
+  ASSERT_NE(packet, nullptr);
+  const size_t text = std::strlen("市盈率<20");
+  // 20 bytes of head and count, then 8-byte units holding value, length, text and a zero.
+  const size_t units = (text + 9 + 7) / 8;
+  EXPECT_EQ(length, 20 + 8 * units);
+  WORD type = 0;
+  DWORD requester = 0, value = 0, textLength = 0;
+  std::memcpy(&type, packet, 2);
+  std::memcpy(&requester, packet + 4, 4);
+  std::memcpy(&value, packet + 20, 4);
+  std::memcpy(&textLength, packet + 24, 4);
+  EXPECT_EQ(type, 0x0506);
+  EXPECT_EQ(packet[2], 0x37);
+  EXPECT_EQ(FindRequester(requester), &record) << "the answer finds the item it asked for";
+  EXPECT_EQ(value, 0x01020304u);
+  EXPECT_EQ(textLength, text);
+  EXPECT_EQ(std::string((const char*)packet + 28, text), "市盈率<20");
+  delete[] packet;
+  EXPECT_EQ(CNewsTreeCtrl::BuildItemQuery(nullptr, 1, &length), nullptr);
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(InfoTreePageTest, TheSelectedItemAsksOnlyWhenItIsAListAndAPageIsOpen) {
+  auto* tree = new CNewsTreeCtrl;
+  ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &m_host, 7));
+  HTREEITEM item = tree->InsertUniqueItem("资讯", "公告", NEWS_ITEM_LIST, "公司-公告", FALSE);
+  ASSERT_NE(item, nullptr);
+  WORD length = 99;
+  void* stock = nullptr;
+  EXPECT_EQ(tree->MakeItemRequest(&stock, 5, &length), nullptr) << "nothing selected and nothing remembered";
+  EXPECT_EQ(length, 0);
+  tree->SelectItem(item);
+  length = 99;
+  EXPECT_EQ(tree->MakeItemRequest(&stock, 5, &length), nullptr) << "no page frame to ask for";
+  EXPECT_EQ(length, 0);
+  tree->DestroyWindow();
+  delete tree;
+}
+
+// The information tree bar's "资讯" page is the information tree control: its leaves carry the
+// records that say what opening them does, and a rebuild on a new tree file frees the old ones.
+TEST_F(InfoTreePageTest, TheInfoBarsTreeIsTheInformationTreeWithItsRecords) {
+  struct Binding {
+    Binding() { BindNewsTreeToInfoBar(TRUE); }
+    ~Binding() { BindNewsTreeToInfoBar(FALSE); }
+  } binding;
+  const std::string file = "[公司-研究]\r\n报告=r1;url\r\n无类型=m2;\r\n坏值=nosemicolon\r\n[公司]\r\n公告=a1;info\r\n";
+  ASSERT_TRUE(WriteFileWhole(GetSpecialPath(SF_SETTING) + "InfoTree.ini", file.data(), file.size()));
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "info", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400)));
+  CMapWordToPtr bars(10);
+  CDlgToolBarInfoTree* bar = CDlgToolBarInfoTree::CreateInfoTreeBar(frame, &bars);
+  ASSERT_NE(bar, nullptr);
+  auto* tree = dynamic_cast<CNewsTreeCtrl*>(bar->GetInfoTree());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->m_nMode, 3);
+  const struct {
+    const char* text;
+    BYTE kind;
+    const char* name;
+  } leaves[] = {{"报告", NEWS_ITEM_PAGE, "r1"}, {"无类型", NEWS_ITEM_BROWSER, "m2"}, {"公告", NEWS_ITEM_LIST, "a1"}};
+  auto check = [&] {
+    for (const auto& leaf : leaves) {
+      NewsTreeItem* record = tree->GetRecord(tree->FindChildItem(leaf.text, nullptr));
+      ASSERT_NE(record, nullptr) << leaf.text;
+      EXPECT_EQ(record->kind, leaf.kind) << leaf.text;
+      EXPECT_EQ(record->name, CString(leaf.name)) << leaf.text;
+    }
+    EXPECT_EQ(tree->FindChildItem("坏值", nullptr), nullptr);
+  };
+  check();
+  ASSERT_NE(bar->AddTreeItem("", "收藏一", 4, "t1", ""), nullptr);
+  // A complete tree-file notice rebuilds the tree; the user's folder stays.
+  BYTE answer[64] = {};
+  const WORD type = PACKET_FILE;
+  std::memcpy(answer, &type, 2);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.pData = answer;
+  notice.nReceived = sizeof answer;
+  bar->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+  check();
+  EXPECT_NE(tree->FindChildItem("收藏一", nullptr), nullptr);
+  bar->DestroyWindow();
+  delete bar;
+  frame->DestroyWindow();
+  platform::desktop::Pump();
+}
+
+}  // namespace

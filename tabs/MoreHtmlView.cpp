@@ -1,0 +1,3 @@
+#include "tabs/MoreHtmlView.h"
+
+IMPLEMENT_DYNCREATE(CMoreHtmlView, CHtmlView)
