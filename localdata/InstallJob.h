@@ -1,6 +1,8 @@
 #pragma once
 // The install jobs the page frame hands to its worker thread: history packages, finance statement
 // packages and data generation, reported to the job's window as they go.
+#include <vector>
+
 #include "localdata/DataGenerator.h"
 
 enum : WORD {
@@ -8,6 +10,7 @@ enum : WORD {
   INSTALL_JOB_PACKAGE = 0x0008,
   INSTALL_JOB_FINANCE = 0x8000,  // with INSTALL_JOB_PACKAGE
   INSTALL_JOB_GENERATE = 0x0800,
+  INSTALL_JOB_LIST = 0x2000,  // the packages of `items`, each installed as a package job
 };
 
 // Kinds of the progress notices beyond the package readers' own.
@@ -19,6 +22,7 @@ struct InstallJob {
   WORD wFlags = 0;
   HWND hWindow = nullptr;  // null: the remembered install window
   CString strPath;         // package and finance jobs
+  std::vector<CString> items;  // list jobs
   GenerationParams generation;
 };
 
