@@ -24,6 +24,7 @@
 #include "localdata/Records.h"
 #include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
+#include "pageframe/QvChildFrame.h"
 #include "market/StockFind.h"
 #include "resources/Resource.h"
 #include "win32/Paths.h"
@@ -260,4 +261,6 @@ TEST_F(DownloadTerminalTest, APackageAtAWebAddressIsFetchedFromTheStationAndInst
     }
   }
   Shot("package-installed-from-address");
+  // The installation walks every stock of the tables before it says it ended.
+  EXPECT_TRUE(WaitFor([] { return *GetInstallRunningFlag() == 0; })) << "the installation did not end";
 }
