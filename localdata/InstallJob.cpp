@@ -37,9 +37,10 @@ class JobReporter {
     m_progress.Text = m_text;
   }
   void SendReport(const CString& report) {
-    std::vector<char> block(report.GetLength() + 2, '\0');
-    memcpy(block.data() + 1, (LPCSTR)report, report.GetLength());
-    Send(INSTALL_REPORT, reinterpret_cast<LPARAM>(block.data()));
+    // The window reads the text through the record's pointer: the text itself in the record's
+    // place was read as an address and ended the terminal after every installation.
+    const InstallReportRecord record{0, (LPCSTR)report};
+    Send(INSTALL_REPORT, reinterpret_cast<LPARAM>(&record));
   }
 
  private:

@@ -15,8 +15,16 @@ enum : WORD {
 
 // Kinds of the progress notices beyond the package readers' own.
 enum : int { INSTALL_START = 0, INSTALL_FILE_FAILED = 8, INSTALL_FAILED = 7, INSTALL_END = 2 };
-// wParam of the download message that carries the job's report (uint8 0, then the text).
+// wParam of the download message that carries the job's report.
 constexpr WPARAM INSTALL_REPORT = 8;
+// The report's record: a kind byte (0), then the address of the text, the shape of every prompt
+// the window is sent.
+#pragma pack(push, 1)
+struct InstallReportRecord {
+  BYTE byKind;
+  LPCSTR pszText;
+};
+#pragma pack(pop)
 
 struct InstallJob {
   WORD wFlags = 0;

@@ -43,6 +43,10 @@ struct InstallWorkerPair {
 
 }  // namespace
 
+// The installer's report reaches the prompt road below: one record shape for both.
+static_assert(sizeof(InstallReportRecord) == sizeof(PromptTextRecord) &&
+              offsetof(InstallReportRecord, pszText) == offsetof(PromptTextRecord, pszText));
+
 int* GetInstallRunningFlag() { return &g_installRunning; }
 
 namespace {
