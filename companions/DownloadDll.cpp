@@ -75,6 +75,9 @@ void Run(std::unique_ptr<Task> task) {
     if (FetchWhole(fetch, task->folder)) ++done;
     Report(*task, DOWNLOAD_EVENT_STEP, total, done);
   }
+  // The run flag is the window's, shared with its installers: the job lets go of it before it
+  // says it ended, so what the window starts on the end is not taken for a job still running.
+  if (running) *running = 0;
   Report(*task, DOWNLOAD_EVENT_END, total, done);
 }
 

@@ -3,9 +3,11 @@
 // runs the page frames' file-list jobs and the information server's commands.
 #include "join/DownloadServices.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/CompanionDlls.h"
+#include "app/PageFrameLink.h"
 #include "companions/Download/DownloadOperation.h"
 #include "download/DownloadTemplate.h"
 #include "download/InitPacketQueue.h"
@@ -14,6 +16,7 @@
 #include "pageframe/FrameServices.h"
 #include "pageframe/InitPacket.h"
 #include "pageframe/PageCommands.h"
+#include "pageframe/PageFrameLinks.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -23,6 +26,35 @@ void QueueInitPacket(const CommNotice& answer) {
 }
 
 int CallDownloadEngine(DownloadOperation* operation) { return GetDownloadDll()->Operator(operation); }
+
+// The main frame's road to the active page: the page hands its views their data again (after an
+// installation replaced the files under them) ...
+void DispatchPageAnswers(CFrameWnd* page) {
+  if (CQvChildFrame* frame = DYNAMIC_DOWNCAST(CQvChildFrame, page)) frame->RefreshPage();
+}
+
+// ... and its data view builds its request with the seven values of a view's request pass: extra
+// receiver out, serial, length out, 0, receivers, packets, lengths. The packet joins the caller's
+// arrays (it is freed when none are given); the answer is 1 when the view made one.
+int MakePageRequests(CFrameWnd* page, WPARAM extra, LPARAM serial, WORD* count, LPARAM, LPARAM receivers,
+                     LPARAM packets, LPARAM lengths) {
+  CQvChildFrame* frame = DYNAMIC_DOWNCAST(CQvChildFrame, page);
+  auto* view = frame ? dynamic_cast<CPageViewLink*>(frame->GetCutPageView()) : nullptr;
+  if (!view) return 0;
+  auto* packetArray = reinterpret_cast<CPtrArray*>(packets);
+  auto* lengthArray = reinterpret_cast<CShortArray*>(lengths);
+  SHORT length = 0;
+  BYTE* packet = view->CollectPageRequests(reinterpret_cast<void**>(extra), (int)serial, &length,
+                                           reinterpret_cast<CPtrArray*>(receivers), packetArray, lengthArray);
+  if (count) *count = (WORD)std::max<SHORT>(length, 0);
+  if (!packet || length <= 0 || !packetArray || !lengthArray) {
+    delete[] packet;
+    return 0;
+  }
+  packetArray->Add(packet);
+  lengthArray->Add(length);
+  return 1;
+}
 
 // The site names the engine keeps for the information server, for the life of the process.
 char g_siteName[128];
@@ -70,4 +102,6 @@ void BindDownloadServices() {
   SetInitPacketApplier(&CQvChildFrame::ApplyInitPacket);
   SetInitPacketQueue(QueueInitPacket);
   SetDownloadEngine(CallDownloadEngine);
+  GetPageDataLink().dispatchAnswers = DispatchPageAnswers;
+  GetPageDataLink().makeRequests = MakePageRequests;
 }

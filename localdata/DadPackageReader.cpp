@@ -22,6 +22,15 @@ bool IsDomesticIndex(WORD type) {
   return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && (kind == 0 || kind == 0xE);
 }
 
+// The local date (YYYYMMDD) of a package record's time: one conversion a bar rather than one for
+// each of year, month and day, which was most of the time a package took to read.
+int PackageRecordDate(__time64_t time) {
+  const CTime day(time);
+  struct tm local;
+  if (day.GetLocalTm(&local)) return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  return day.GetYear() * 10000 + day.GetMonth() * 100 + day.GetDay();
+}
+
 }  // namespace
 
 CDadPackageReader::~CDadPackageReader() { Close(); }
@@ -159,8 +168,7 @@ CDataBuffer* CDadPackageReader::ReadRawRecords(const CodeInfo* code) {
   for (int i = 0; i < n; ++i) {
     KvtRecord r{};
     memcpy(&r, block->Data + (size_t)i * sizeof(DadRecord), 28);
-    const CTime day((__time64_t)r.nTime);
-    r.nTime = day.GetYear() * 10000 + day.GetMonth() * 100 + day.GetDay();
+    r.nTime = PackageRecordDate((__time64_t)r.nTime);
     r.nUnused = 0;
     memcpy(raw.Data + (size_t)i * sizeof(KvtRecord), &r, sizeof r);
   }
@@ -189,8 +197,7 @@ CDataBuffer* CDadPackageReader::ReadKLines(const RequestHead* request, int price
     DadRecord d;
     memcpy(&d, block->Data + (size_t)i * sizeof d, sizeof d);
     KLineRecord& k = reinterpret_cast<KLineRecord*>(lines.Data)[i];
-    const CTime day((__time64_t)d.nTime);
-    k.nTime = day.GetYear() * 10000 + day.GetMonth() * 100 + day.GetDay();
+    k.nTime = PackageRecordDate((__time64_t)d.nTime);
     k.nOpen = TruncateToInt(d.fOpen * unit);
     k.nHigh = TruncateToInt(d.fHigh * unit);
     k.nLow = TruncateToInt(d.fLow * unit);

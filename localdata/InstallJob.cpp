@@ -37,9 +37,10 @@ class JobReporter {
     m_progress.Text = m_text;
   }
   void SendReport(const CString& report) {
-    std::vector<char> block(report.GetLength() + 2, '\0');
-    memcpy(block.data() + 1, (LPCSTR)report, report.GetLength());
-    Send(INSTALL_REPORT, reinterpret_cast<LPARAM>(block.data()));
+    // The window reads the text through the record's pointer: the text itself in the record's
+    // place was read as an address and ended the terminal after every installation.
+    const InstallReportRecord record{0, (LPCSTR)report};
+    Send(INSTALL_REPORT, reinterpret_cast<LPARAM>(&record));
   }
 
  private:
@@ -142,7 +143,7 @@ void RunInstallJob(InstallJob* job) {
   int* proceed = nullptr;
   bool cancelled = false;
   try {
-    if (job->wFlags & INSTALL_JOB_PACKAGE) {
+    if (job->wFlags & (INSTALL_JOB_PACKAGE | INSTALL_JOB_LIST)) {
       proceed = reinterpret_cast<int*>(reporter.Notice(INSTALL_START, -1, 0));
       if (proceed) *proceed = 1;
     }
@@ -152,10 +153,14 @@ void RunInstallJob(InstallJob* job) {
       CFinanceStatmentFile statements;
       report += statements.Install(job->strPath, job->hWindow, proceed) + "\r\n\r\n";
       if (HWND window = GetInstallWindow()) PostMessage(window, g_nMsgCompileDragData, 0x1002, 0);
-    } else if (job->wFlags & INSTALL_JOB_PACKAGE) {
+    } else if (job->wFlags & (INSTALL_JOB_PACKAGE | INSTALL_JOB_LIST)) {
       CStringArray files;
       int classification = 0;
-      ClassifyDownloadedPath(job->strPath, classification, &files);
+      if (job->wFlags & INSTALL_JOB_LIST) {
+        for (const CString& item : job->items) ClassifyDownloadedPath(item, classification, &files);
+      } else {
+        ClassifyDownloadedPath(job->strPath, classification, &files);
+      }
       if (files.GetSize() == 0) report += "无法识别的数据格式!!!\r\n\r\n";
       CPtrArray stocks;
       CollectStocksOfClass(&stocks, 0);

@@ -433,7 +433,7 @@ CQuoteStation::Packet CQuoteStation::BuildFinanceAnswer(const uint8_t* request) 
   return packet;
 }
 
-std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
+std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request, int streamTo, size_t* streamed) {
   std::vector<Packet> answers;
   ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
     if (Field<uint16_t>(part, 0) == PACKET_INIT) {
@@ -444,6 +444,15 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
     }
     // The download dialogs' history data, from the tree's own store.
     if (Field<uint16_t>(part, 0) == 0x0403) {
+      // A market's history is hundreds of megabytes: each stock's answer leaves before the next
+      // is read, rather than all of them being held until the last is made.
+      if (streamTo >= 0 && streamed) {
+        ServeServerData(part, length, [&](Packet&& answer) {
+          *streamed += answer.size();
+          return m_server.SendTo(streamTo, answer);
+        });
+        return;
+      }
       for (auto& answer : ServeServerData(part, length)) answers.push_back(std::move(answer));
       return;
     }
@@ -517,22 +526,23 @@ CQuoteStation::Packet CQuoteStation::ChangePassword(const uint8_t* request, size
 
 std::vector<CQuoteStation::Packet> CQuoteStation::Answer(int connection, const Packet& request) {
   std::vector<Packet> answers;
+  size_t streamed = 0;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     ForEachPart(request.data(), request.size(),
                 [&](const uint8_t* part, size_t length) { Subscribe(connection, part, length); });
-    answers = Serve(request);
+    answers = Serve(request, connection, &streamed);
   }
-  AddLoadReport(request, answers);
+  AddLoadReport(request, answers, streamed);
   return answers;
 }
 
-void CQuoteStation::AddLoadReport(const Packet& request, std::vector<Packet>& answers) {
+void CQuoteStation::AddLoadReport(const Packet& request, std::vector<Packet>& answers, size_t streamed) {
   const int connections = m_server.LiveConnections();
   ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
     if (CStationLoad::IsReportRequest(part, length)) answers.push_back(m_load.BuildReportAnswer(part, connections));
   });
-  size_t sent = 0;
+  size_t sent = streamed;
   for (const Packet& answer : answers) sent += answer.size();
   m_load.NoteRequest(request.size(), sent, connections);
 }

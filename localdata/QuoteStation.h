@@ -98,7 +98,9 @@ class CQuoteStation {
   uint32_t NextRandom();
   void Subscribe(int connection, const uint8_t* packet, size_t length);
   static bool StoreWalk(const CodeInfo& code, const Walk& w);
-  std::vector<Packet> Serve(const Packet& request);
+  // With a connection to stream to, the download answers (0x0403) go out on it one by one as they
+  // are made, their bytes counted in *streamed, instead of joining the answers returned.
+  std::vector<Packet> Serve(const Packet& request, int streamTo = -1, size_t* streamed = nullptr);
   // Appends a user's feedback text to "Feedback.txt" of the tree; false for a damaged request.
   bool KeepFeedback(const uint8_t* request, size_t length);
   // The answer to a current-finance request (0x0801): a CodeInfo and 160 bytes of values a stock.
@@ -111,7 +113,7 @@ class CQuoteStation {
   CStationLoad m_load;  // before the server: its threads count into it until they stop
   companions::QuoteServer m_server;
   // Adds the load-report answer to a request that asks for it, and counts the request's load.
-  void AddLoadReport(const Packet& request, std::vector<Packet>& answers);
+  void AddLoadReport(const Packet& request, std::vector<Packet>& answers, size_t streamed = 0);
   bool m_initialSet = false;  // the pushed markets are given to the server once
   mutable std::mutex m_lock;  // the market tables, the store and the walk
   std::vector<std::pair<int, Packet>> m_lastPush;  // connection and answer of the last tick

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
@@ -79,7 +80,18 @@ CString BarFile(const CodeInfo& code, uint32_t period) {
   }
 }
 
-void AddBars(const uint8_t* request, const CodeInfo& code, uint32_t period, int start, int end, std::vector<Packet>& out) {
+using Sink = std::function<bool(Packet&&)>;
+
+// Answers go to the sink; false once it wants no more.
+struct Answers {
+  const Sink& take;
+  bool open = true;
+  void push_back(Packet&& answer) {
+    if (open) open = take(std::move(answer));
+  }
+};
+
+void AddBars(const uint8_t* request, const CodeInfo& code, uint32_t period, int start, int end, Answers& out) {
   const CString path = BarFile(code, period);
   std::vector<KLineRecord> bars;
   if (path.IsEmpty() || !ReadKLineFile(path, bars) || bars.empty()) return;
@@ -89,16 +101,18 @@ void AddBars(const uint8_t* request, const CodeInfo& code, uint32_t period, int 
                bars.end());
   if (bars.empty()) return;
   const size_t bytes = bars.size() * sizeof(KLineRecord);
-  Packet answer = AnswerHead(request, 26 + bytes, kAnswerBars);
+  Packet answer = AnswerHead(request, 26, kAnswerBars);
   PutField<CodeInfo>(answer.data(), 8, code);
   PutField<uint16_t>(answer.data(), 18, (uint16_t)period);
   PutField<uint32_t>(answer.data(), 22, (uint32_t)bytes);
-  memcpy(answer.data() + 26, bars.data(), bytes);
+  answer.reserve(26 + bytes);
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(bars.data());
+  answer.insert(answer.end(), raw, raw + bytes);
   out.push_back(std::move(answer));
 }
 
 // The stock's stored trend days, oldest first, each as one history trend record.
-void AddTrendDays(const uint8_t* request, const CodeInfo& code, std::vector<Packet>& out) {
+void AddTrendDays(const uint8_t* request, const CodeInfo& code, Answers& out) {
   CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TREND, NAME_NORMAL, "", nullptr), HISDB_TREND);
   if (!file.LoadIndex(TRUE)) return;
   std::vector<uint8_t> records;
@@ -145,7 +159,7 @@ void AppendRecord(std::vector<uint8_t>& bytes, const T& value, size_t size = siz
 // each stock ("trend"), a 712-byte record a stock ("stockinfo", its stock record), the market's
 // information block ("bourseinfo"), the 32-byte initial records ("initinfo") and the stock types
 // ("other", 24 bytes each).
-void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, std::vector<Packet>& out) {
+void AddCurrentDayFiles(const uint8_t* request, const CStockList* list, Answers& out) {
   std::vector<uint8_t> real, trend, stockInfo, initInfo, other;
   for (int k = 0; k < list->GetCount(); ++k) {
     const CStockInfo* stock = list->GetStock(k);
@@ -229,28 +243,37 @@ Packet ModifyBars(const uint8_t* request, size_t length) {
 }  // namespace
 
 std::vector<Packet> ServeServerData(const uint8_t* request, size_t length) {
-  std::vector<Packet> out;
-  if (!request || length < 22 || Field<uint16_t>(request, 0) != kServerData) return out;
+  std::vector<Packet> answers;
+  ServeServerData(request, length, [&](Packet&& answer) {
+    answers.push_back(std::move(answer));
+    return true;
+  });
+  return answers;
+}
+
+void ServeServerData(const uint8_t* request, size_t length, const Sink& take) {
+  Answers out{take};
+  if (!request || length < 22 || Field<uint16_t>(request, 0) != kServerData) return;
   const uint16_t op = Field<uint16_t>(request, 20);
   if (op == kOpList) {
     out.push_back(MarketList(request));
-    return out;
+    return;
   }
-  if (length < kRequestHead) return out;
+  if (length < kRequestHead) return;
   const uint32_t period = Field<uint32_t>(request, 22);
   const uint32_t n = Field<uint32_t>(request, 42);
-  if (n > kMaxEntries || kRequestHead + 8 * (size_t)n > length) return out;
+  if (n > kMaxEntries || kRequestHead + 8 * (size_t)n > length) return;
   if (op == kOpModify && (period == 0x10 || period == 0x30 || period == 0xC0)) {
     out.push_back(ModifyBars(request, length));
     out.push_back(AnswerHead(request, 18, kAnswerFinished));
-    return out;
+    return;
   }
   const bool bars = op == kOpDownload && (period == 0x10 || period == 0x30 || period == 0xC0);
   const bool trends = op == kOpDownload && period == kPeriodTrend;
   if (!bars && !trends && op != kOpCurrentDay) {
     out.push_back(Notice(request, "本站只提供历史数据和当日数据的下载，不接受删除数据。"));
     out.push_back(AnswerHead(request, 18, kAnswerFinished));
-    return out;
+    return;
   }
   const int start = Field<int>(request, 26), end = Field<int>(request, 30);
   auto serve = [&](const CodeInfo& code) {
@@ -259,7 +282,7 @@ std::vector<Packet> ServeServerData(const uint8_t* request, size_t length) {
     else
       AddBars(request, code, period, start, end, out);
   };
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < n && out.open; ++i) {
     const CodeInfo entry = Field<CodeInfo>(request, (int)(kRequestHead + 8 * i));
     if (entry.szCode[0] != 0) {
       // The current-day files are a whole market's.
@@ -272,9 +295,8 @@ std::vector<Packet> ServeServerData(const uint8_t* request, size_t length) {
       AddCurrentDayFiles(request, list, out);
       continue;
     }
-    for (int k = 0; k < list->GetCount(); ++k)
+    for (int k = 0; k < list->GetCount() && out.open; ++k)
       if (const CStockInfo* stock = list->GetStock(k)) serve(stock->m_code);
   }
   out.push_back(AnswerHead(request, 18, kAnswerFinished));
-  return out;
 }

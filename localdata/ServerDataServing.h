@@ -8,7 +8,11 @@
 // station does not take them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The answers to one 0x0403 request; none for a request too short for its head or entries.
 std::vector<std::vector<uint8_t>> ServeServerData(const uint8_t* request, size_t length);
+// The same answers handed to `take` one by one as they are made, so that a whole market's bars
+// can be on the wire while the next stock's are read; `take` answers false to stop.
+void ServeServerData(const uint8_t* request, size_t length, const std::function<bool(std::vector<uint8_t>&&)>& take);

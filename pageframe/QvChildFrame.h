@@ -198,6 +198,8 @@ public:
   void OnInitPacketApplied();
   // Runs an installation or generation job on a worker (asking first while one runs); 1 when started.
   int StartBackgroundJob(const InstallJob* job);
+  // Installs what the frame's package fetch brought once the engine ended it.
+  void InstallFetchedPackages();
   // Command 26106: writes "HqVersion.dat" from the program files' version stamps.
   void OnMakeVersionFile();
   // Starts the downloaded "Setup.EXE" of the program folder when the user agrees, then closes the

@@ -43,6 +43,10 @@ struct InstallWorkerPair {
 
 }  // namespace
 
+// The installer's report reaches the prompt road below: one record shape for both.
+static_assert(sizeof(InstallReportRecord) == sizeof(PromptTextRecord) &&
+              offsetof(InstallReportRecord, pszText) == offsetof(PromptTextRecord, pszText));
+
 int* GetInstallRunningFlag() { return &g_installRunning; }
 
 namespace {
@@ -52,21 +56,92 @@ DownloadEngineCall g_downloadEngine = nullptr;
 void SetDownloadEngine(DownloadEngineCall call) { g_downloadEngine = call; }
 DownloadEngineCall GetDownloadEngine() { return g_downloadEngine; }
 
-void CQvChildFrame::StartDownloadJob(DownloadJob* job) {
-  if (!job || !g_downloadEngine) return;
+namespace {
+
+// The engine's answer to a file-list job of a frame: 0 when there is no engine or it took nothing.
+int HandJobToEngine(HWND frame, DownloadJob* job) {
+  if (!job || !g_downloadEngine) return 0;
   const CString folder = GetSpecialPath(SF_DOWNLOADTEMP);
   job->nFlag = 1;
   job->strRequest.Empty();
   job->strDownloadFolder = folder;
-  job->hNotifyWindow = m_hWnd;
+  job->hNotifyWindow = frame;
   job->nNotifyMessage = g_nMsgDownloadData;
   job->nFlag2 = 1;
   job->strProgramFolder = GetProgramDir();
   job->strTargetFolder = folder;
-  g_downloadEngine(job);
+  return g_downloadEngine(job);
 }
 
-int CQvChildFrame::StartBackgroundJob(const InstallJob* job) { return StartPackageInstall(this, job); }
+// A package installation given a web address: the engine fetches the package into the download
+// folder and the frame installs it when the engine says the job ended. One such fetch at a time.
+struct PackageFetch {
+  HWND frame = nullptr;
+  std::vector<CString> files;  // full names in the download folder
+};
+PackageFetch g_packageFetch;
+
+bool IsPackageAddress(const InstallJob* job) {
+  return job && (job->wFlags & INSTALL_JOB_PACKAGE) && !(job->wFlags & INSTALL_JOB_FINANCE) &&
+         job->strPath.Left(7).CompareNoCase("http://") == 0;
+}
+
+// The package's name in the download folder: the address's last part without its query, a plain
+// file name; empty when the address names none.
+CString PackageNameOfAddress(const CString& address) {
+  CString path = address.Mid(7);
+  const int query = path.FindOneOf("?#");
+  if (query >= 0) path = path.Left(query);
+  const int slash = path.ReverseFind('/');
+  if (slash < 0) return CString();
+  const CString name = path.Mid(slash + 1);
+  if (name.IsEmpty() || name.FindOneOf("\\/:*?\"<>|%") >= 0 || name.Find("..") >= 0 || name.GetLength() > 200) return CString();
+  return name;
+}
+
+}  // namespace
+
+void CQvChildFrame::StartDownloadJob(DownloadJob* job) { HandJobToEngine(m_hWnd, job); }
+
+int CQvChildFrame::StartBackgroundJob(const InstallJob* job) {
+  if (!IsPackageAddress(job)) return StartPackageInstall(this, job);
+  int* running = GetInstallRunningFlag();
+  if (*running || g_packageFetch.frame) {
+    if (Host<CDialogHost>().Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_DEFBUTTON2) == IDYES) *running = 0;
+    return 0;
+  }
+  const CString name = PackageNameOfAddress(job->strPath);
+  if (name.IsEmpty()) {
+    ShowErrorPromptText("数据地址不能识别: " + job->strPath);
+    return 0;
+  }
+  // Only what this job fetches is installed: an earlier copy of the package goes first.
+  const CString target = GetSpecialPath(SF_DOWNLOADTEMP) + name;
+  ::DeleteFile(target);
+  g_packageFetch.frame = m_hWnd;
+  g_packageFetch.files.assign(1, target);
+  DownloadJob fetch;
+  fetch.AddFile(name, job->strPath);
+  if (HandJobToEngine(m_hWnd, &fetch)) return 1;
+  g_packageFetch = PackageFetch();
+  ShowErrorPromptText("数据下载不能开始: " + job->strPath);
+  return 0;
+}
+
+void CQvChildFrame::InstallFetchedPackages() {
+  if (g_packageFetch.frame != m_hWnd) return;
+  InstallJob install;
+  install.wFlags = INSTALL_JOB_LIST;
+  install.hWindow = m_hWnd;
+  for (const CString& file : g_packageFetch.files)
+    if (GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES) install.items.push_back(file);
+  g_packageFetch = PackageFetch();
+  if (install.items.empty()) {
+    ShowErrorPromptText("数据下载失败，没有可安装的数据。");
+    return;
+  }
+  StartPackageInstall(this, &install);
+}
 
 int ShowErrorPromptText(LPCSTR text) {
   const CString shown = CString("错误提示...\r\n\r\n") + (text ? text : "");
@@ -159,6 +234,8 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
             window->Destroy();
             window = nullptr;
           }
+          // The end of a package fetch of this frame starts its installation.
+          InstallFetchedPackages();
           return 0;
         case 4:
         case 5:

@@ -244,7 +244,13 @@ bool QuoteServer::SendAnswers(Client& client, const std::vector<Packet>& answers
     mode = m_hostility;
     copies = mode == Hostility::Flood ? m_floodCount : 1;
     pauseMs = m_slowPauseMs;
-    for (Packet a : answers) {
+    for (const Packet& answer : answers) {
+      // Answers are copied only for the modes that change them.
+      if (mode == Hostility::None) {
+        frames.push_back(wire::Frame(wire::kData, answer.data(), answer.size()));
+        continue;
+      }
+      Packet a = answer;
       switch (mode) {
         case Hostility::Garbage:
           for (auto& b : a) b = (uint8_t)NextRandom();

@@ -20,10 +20,12 @@ namespace downloaddlltest {
 constexpr UINT kNotify = WM_APP + 77;
 std::vector<DownloadProgressEvent> g_events;
 int g_runFlag = 1;
+int g_runFlagAtEnd = -1;  // the run flag as the window saw it when the job said it ended
 
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kNotify && wParam == DOWNLOAD_MSG_PROGRESS) {
     g_events.push_back(*reinterpret_cast<const DownloadProgressEvent*>(lParam));
+    if (g_events.back().nEvent == DOWNLOAD_EVENT_END) g_runFlagAtEnd = g_runFlag;
     return g_events.back().nEvent == DOWNLOAD_EVENT_START ? (LRESULT)&g_runFlag : 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -69,6 +71,7 @@ struct DownloadDllTest : ::testing::Test {
     window = ::CreateWindowEx(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     g_events.clear();
     g_runFlag = 1;
+    g_runFlagAtEnd = -1;
   }
   void TearDown() override {
     if (window) ::DestroyWindow(window);
@@ -107,6 +110,9 @@ TEST_F(DownloadDllTest, AJobFetchesItsFilesWholeIntoItsFolderAndRefusesNamesThat
   int steps = 0;
   for (const DownloadProgressEvent& e : g_events) steps += e.nEvent == DOWNLOAD_EVENT_STEP;
   EXPECT_EQ(steps, 2);
+  // The flag is the window's again before the end is said: what the end starts is not refused
+  // as a job still running.
+  EXPECT_EQ(g_runFlagAtEnd, 0);
 }
 
 TEST_F(DownloadDllTest, ClearingTheRunFlagStopsTheJobAndJobsWithoutFilesOrWindowAreRefused) {

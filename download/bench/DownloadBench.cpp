@@ -90,6 +90,23 @@ std::vector<fs::path> StationDayFiles() {
   return files;
 }
 
+// The bytes of every ".day" file below a folder, and of the station's day files.
+uintmax_t DayFileBytesBelow(const fs::path& root) {
+  uintmax_t bytes = 0;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error))
+    if (it->path().extension() == ".day") bytes += it->file_size(error);
+  return bytes;
+}
+uintmax_t StoreDayFileBytes() { return DayFileBytesBelow(g_store); }
+uintmax_t StationDayFileBytes() {
+  uintmax_t bytes = 0;
+  std::error_code error;
+  for (const fs::path& file : StationDayFiles()) bytes += fs::file_size(file, error);
+  return bytes;
+}
+
 void EmptyStore() {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(g_store, error)) {
@@ -152,6 +169,8 @@ void BM_DownloadDayHistoryThroughTheDialog(benchmark::State& state) {
     ::PostMessage(window, WM_COMMAND, IDCANCEL, 0);
     PumpUntil([window] { return !::IsWindow(window); }, 30);
     if (!done) return state.SkipWithError("the download did not finish");
+    // A fast run counts only when every station file arrived whole.
+    if (StoreDayFileBytes() != StationDayFileBytes()) return state.SkipWithError("the store lacks bars of the station");
     state.ResumeTiming();
   }
 }

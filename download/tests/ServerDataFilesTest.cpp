@@ -278,6 +278,29 @@ std::vector<BYTE> StationRequest(WORD op, DWORD period, const CodeInfo& entry) {
 
 }  // namespace
 
+// The station hands a market's bars on one stock at a time, the same answers as when it gathers
+// them; once the taker refuses one (its connection went), no further stock is read.
+TEST_F(ServerDataFilesTest, TheStationsStreamedAnswersAreItsGatheredOnesAndStopWhenRefused) {
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 4;
+  ASSERT_TRUE(MakeSampleData(spec));
+  LoadCodeListFiles("");
+  CodeInfo market{};
+  market.wMarketType = 0x1100;
+  const std::vector<BYTE> request = StationRequest(1, SERVER_PERIOD_DAY, market);
+  const std::vector<std::vector<BYTE>> gathered = ServeServerData(request.data(), request.size());
+  ASSERT_GE(gathered.size(), 3u);
+  std::vector<std::vector<BYTE>> streamed;
+  ServeServerData(request.data(), request.size(), [&](std::vector<BYTE>&& answer) {
+    streamed.push_back(std::move(answer));
+    return true;
+  });
+  EXPECT_TRUE(streamed == gathered);
+  int taken = 0;
+  ServeServerData(request.data(), request.size(), [&](std::vector<BYTE>&&) { return ++taken < 2; });
+  EXPECT_EQ(taken, 2);
+}
+
 // What the quote station serves of its own tree arrives through the same routines: a market's
 // current-day files make a complete set that is copied to the current-day path, and a stock's
 // trend days arrive as history trend records, oldest first, every point of every stored day.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,10 +18,13 @@
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
+#include "globals/Messages.h"
+#include "localdata/InstallJob.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/Records.h"
 #include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
+#include "pageframe/QvChildFrame.h"
 #include "market/StockFind.h"
 #include "resources/Resource.h"
 #include "win32/Paths.h"
@@ -51,6 +55,14 @@ std::vector<KLineRecord> ReadBars(const fs::path& path) {
   std::vector<KLineRecord> bars(bytes.size() / sizeof(KLineRecord));
   if (!bars.empty()) memcpy(bars.data(), bytes.data(), bars.size() * sizeof(KLineRecord));
   return bars;
+}
+
+// The bars of a store file named the program's way.
+std::vector<KLineRecord> ReadBarsOf(const CString& local) {
+  platform::ResolvedPath resolved;
+  DWORD error = 0;
+  if (!platform::ResolvePath((LPCSTR)local, resolved, error)) return {};
+  return ReadBars(resolved.linuxPath);
 }
 
 struct DownloadTerminalTest : terminal_testing::TerminalTest {
@@ -163,4 +175,92 @@ TEST_F(DownloadTerminalTest, DayBarsDownloadedThroughTheMenuShowInTheKLinePageOf
     EXPECT_EQ(shown[i].nClose, station_bars[offset + i].nClose) << i;
   }
   Shot("kline-from-download");
+}
+
+// A package given by its web address on 安装数据: the page frame has the download engine fetch it
+// from the station's package site and installs it once the engine ends; the day file of each of
+// its stocks then holds the package's bars, turned into the store's form by hand below.
+TEST_F(DownloadTerminalTest, APackageAtAWebAddressIsFetchedFromTheStationAndInstalled) {
+  const fs::path site = fs::path(folder.LinuxPath()) / "station-packages";
+  fs::create_directories(site);
+  station.Stop();
+  station.SetExtraArgs({"--http", "0", "--packages", site.string()});
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  const std::string answer = station.Control("http", "http ");
+  ASSERT_GT(answer.size(), 5u);
+  const int port = std::atoi(answer.c_str() + 5);
+  ASSERT_GT(port, 0);
+
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([&] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  const CodeInfo codes[] = {SampleStockCode(0x1100, 3), SampleStockCode(0x1100, 7)};
+  struct Bar {
+    int year, month, day;
+    float open, high, low, close, volume;
+  };
+  const Bar bars[] = {{2024, 3, 4, 10.5f, 11.25f, 10.0f, 11.0f, 120000.0f},
+                      {2024, 3, 5, 11.0f, 11.5f, 10.75f, 11.25f, 98000.0f},
+                      {2024, 3, 6, 11.25f, 12.0f, 11.0f, 11.75f, 150500.0f}};
+  {
+    std::ofstream package(site / "2024-03.dad", std::ios::binary);
+    for (const CodeInfo& code : codes) {
+      DadBlockHead head{};
+      head.nMark = PACKAGE_BLOCK_MARK;
+      const std::string name = "SH" + std::string(code.szCode, 6);
+      memcpy(head.szCode, name.data(), 8);
+      package.write(reinterpret_cast<const char*>(&head), sizeof head);
+      for (const Bar& b : bars) {
+        std::tm day{};
+        day.tm_year = b.year - 1900;
+        day.tm_mon = b.month - 1;
+        day.tm_mday = b.day;
+        day.tm_hour = 15;
+        day.tm_isdst = -1;
+        DadRecord r{};
+        r.nTime = (int)std::mktime(&day);
+        r.fOpen = b.open;
+        r.fHigh = b.high;
+        r.fLow = b.low;
+        r.fClose = b.close;
+        r.fVolume = b.volume;
+        package.write(reinterpret_cast<const char*>(&r), sizeof r);
+      }
+    }
+  }
+  std::vector<CString> locals;
+  for (const CodeInfo& code : codes) {
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    locals.push_back(GetLocalDataFileName(&stock->m_code, 16, NAME_NORMAL, "", nullptr));
+    ASSERT_EQ(GetFileAttributes(locals.back()), INVALID_FILE_ATTRIBUTES);
+  }
+
+  // What 执行安装 of 安装数据 hands the active page, with the address typed as the path.
+  InstallJob job;
+  job.wFlags = INSTALL_JOB_PACKAGE | 0x0020;
+  job.strPath.Format("http://127.0.0.1:%d/packages/2024-03.dad", port);
+  terminal_testing::ActivePage()->SendMessage(g_nMsgDownloadData, 4, (LPARAM)&job);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const CString& local : locals)
+      if (ReadBarsOf(local).size() != std::size(bars)) return false;
+    return true;
+  })) << "the package was not installed";
+
+  for (const CString& local : locals) {
+    const std::vector<KLineRecord> stored = ReadBarsOf(local);
+    ASSERT_EQ(stored.size(), std::size(bars));
+    for (size_t i = 0; i < std::size(bars); ++i) {
+      const Bar& b = bars[i];
+      EXPECT_EQ(stored[i].nTime, b.year * 10000 + b.month * 100 + b.day) << i;
+      // Prices in thousandths, as the market's price unit keeps them.
+      EXPECT_EQ(stored[i].nOpen, (int)(b.open * 1000)) << i;
+      EXPECT_EQ(stored[i].nHigh, (int)(b.high * 1000)) << i;
+      EXPECT_EQ(stored[i].nLow, (int)(b.low * 1000)) << i;
+      EXPECT_EQ(stored[i].nClose, (int)(b.close * 1000)) << i;
+      EXPECT_EQ(stored[i].nVolume, (int)b.volume) << i;
+    }
+  }
+  Shot("package-installed-from-address");
+  // The installation walks every stock of the tables before it says it ended.
+  EXPECT_TRUE(WaitFor([] { return *GetInstallRunningFlag() == 0; })) << "the installation did not end";
 }

@@ -2538,6 +2538,40 @@ TEST_F(TerminalRoadTest, ArrowsMoveTheKLineCursorAndUpDownZoom) {
 
 // ---- the program's hook slots
 
+// The main frame asks the active page for its data view's request with the seven values of a
+// view's request pass: the serial reaches the packet, the length comes back through the count, and
+// the packet joins the caller's arrays.
+TEST_F(TerminalRoadTest, TheMainFrameBuildsTheActivePagesRequestThroughItsSlot) {
+  Start();
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(ActivePage(), nullptr);
+  void* extra = nullptr;
+  CPtrArray receivers, packets;
+  CShortArray lengths;
+  WORD count = 0xFFFF;
+  const BYTE serial = 0x5A;
+  ASSERT_EQ(main->MakeActivePageRequests((WPARAM)&extra, serial, &count, 0, (LPARAM)&receivers, (LPARAM)&packets,
+                                         (LPARAM)&lengths),
+            1);
+  ASSERT_GE(packets.GetSize(), 1);
+  ASSERT_EQ(packets.GetSize(), lengths.GetSize());
+  const auto* head = static_cast<const RequestHead*>(packets[packets.GetSize() - 1]);
+  EXPECT_EQ(lengths[lengths.GetSize() - 1], (SHORT)count);
+  EXPECT_GE(count, sizeof(RequestHead));
+  EXPECT_EQ(head->bySerial, serial);
+  EXPECT_NE(head->wType, 0);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+  // Without arrays to take it the packet is not kept, and the count still says its length.
+  count = 0;
+  EXPECT_EQ(main->MakeActivePageRequests((WPARAM)&extra, serial, &count, 0, 0, 0, 0), 0);
+  EXPECT_GT(count, 0);
+  // The answer dispatch without arguments leaves the page where it was.
+  CTerminalPageFrame* before = ActivePage();
+  main->DispatchActivePageAnswers();
+  EXPECT_EQ(ActivePage(), before);
+}
+
 // Every hook slot the libraries leave to the program is filled once the terminal runs, or waits
 // for a subsystem not built yet, named here: the table shrinks as those subsystems come.
 TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet) {
@@ -2548,8 +2582,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
     const char* subsystem;
   };
   static const Waiting kWaiting[] = {
-      {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
-      {"PageDataLink", "makeRequests", "24 history data download and program update"},
       {"PageLayerServices", "createTradeWindow", "the trading library (a companion this platform lacks)"},
       // Role methods a bound host leaves on the role's body.
   };

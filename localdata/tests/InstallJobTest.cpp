@@ -65,7 +65,9 @@ class InstallJobTest : public LocalDataTest {
     NoticeWindow::OnSent() = [this](const SentNotice& n) {
       if (n.message != g_nMsgDownloadData) return;
       if (n.wParam == INSTALL_REPORT) {
-        m_report = reinterpret_cast<const char*>(n.lParam) + 1;
+        const auto* record = reinterpret_cast<const InstallReportRecord*>(n.lParam);
+        ASSERT_EQ(record->byKind, 0);
+        m_report = record->pszText;
         return;
       }
       const auto* p = reinterpret_cast<const InstallProgress*>(n.lParam);

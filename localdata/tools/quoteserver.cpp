@@ -1,5 +1,6 @@
 // quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]
-//             [--hostile <mode>] [--point-terminal <folder>] [--owned 1]
+//             [--hostile <mode>] [--point-terminal <folder>] [--owned 1] [--http <port>]
+//             [--packages <folder>]
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
 // (default 1000; 0 pushes only on SIGUSR1), or as many answers a second as --rate says (a flood).
@@ -14,7 +15,9 @@
 // "logins" answers "logins <n>", the logins the station has answered so far; "push" pushes once
 // and answers "pushed" when the push is written to every connection. With --owned 1 the station
 // stops when its standard input ends: the program that started it with a pipe there has gone,
-// however it ended, and nobody is left to stop the station.
+// however it ended, and nobody is left to stop the station. --http adds the station's package
+// site: GET /packages/<name> answers the file <name> of --packages (default "<folder>/packages");
+// "http" on standard input answers "http <port>" (0 without the site).
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -24,10 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "companions/QuoteServer/LoopbackHttp.h"
 #include "win32/Paths.h"
 
 namespace {
@@ -35,7 +41,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]\n"
-               "                   [--hostile <mode>] [--point-terminal <folder>] [--owned 1]\n");
+               "                   [--hostile <mode>] [--point-terminal <folder>] [--owned 1] [--http <port>]\n"
+               "                   [--packages <folder>]\n");
   return 2;
 }
 
@@ -57,6 +64,27 @@ std::atomic<int> g_askedMode{-1};
 std::atomic<bool> g_pushAsked{false};
 std::atomic<companions::QuoteServer*> g_server{nullptr};
 bool g_owned = false;
+std::atomic<int> g_httpPort{0};
+
+// A package name of the site: one plain file name, nothing that climbs or names a folder.
+bool IsPackageName(const std::string& name) {
+  if (name.empty() || name.size() > 200 || name == "." || name.find("..") != std::string::npos) return false;
+  for (char c : name)
+    if ((unsigned char)c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '?' || c == '%') return false;
+  return true;
+}
+
+std::string PackageOf(const std::string& folder, const std::string& path, int* status) {
+  const std::string prefix = "/packages/";
+  *status = 404;
+  if (path.rfind(prefix, 0) != 0 || !IsPackageName(path.substr(prefix.size()))) return std::string();
+  std::ifstream file(std::filesystem::path(folder) / path.substr(prefix.size()), std::ios::binary);
+  if (!file) return std::string();
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return std::string();
+  *status = 200;
+  return bytes;
+}
 
 // Reads the control lines; ends with standard input.
 void ReadControlLines() {
@@ -70,6 +98,9 @@ void ReadControlLines() {
       std::fflush(stdout);
     } else if (line == "push") {
       g_pushAsked = true;
+    } else if (line == "http") {
+      std::printf("http %d\n", g_httpPort.load());
+      std::fflush(stdout);
     } else {
       std::fprintf(stderr, "quoteserver: unknown control line \"%s\"\n", line.c_str());
     }
@@ -80,8 +111,8 @@ void ReadControlLines() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder, terminal;
-  long port = -1, pace = 1000, seed = 1, rate = 0;
+  std::string folder, terminal, packages;
+  long port = -1, pace = 1000, seed = 1, rate = 0, httpPort = -1;
   auto hostility = companions::QuoteServer::Hostility::None;
   for (int i = 1; i < argc; i += 2) {  // every option takes a value
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -101,6 +132,10 @@ int main(int argc, char** argv) {
       long owned = 0;
       if (!ParseNumber(value, 0, 1, &owned)) return Usage();
       g_owned = owned == 1;
+    } else if (std::strcmp(argv[i], "--packages") == 0 && value) {
+      packages = value;
+    } else if (std::strcmp(argv[i], "--http") == 0) {
+      if (!ParseNumber(value, 0, 65535, &httpPort)) return Usage();
     } else if (std::strcmp(argv[i], "--seed") == 0) {
       if (!ParseNumber(value, 1, 0x7FFFFFFF, &seed)) return Usage();
     } else {
@@ -135,6 +170,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quoteserver: cannot write %s/Communication.ini\n", setting.c_str());
       return 1;
     }
+  }
+  companions::LoopbackHttp site;
+  if (packages.empty()) packages = (std::filesystem::path(folder) / "packages").string();
+  if (httpPort >= 0) {
+    if (!site.Start((int)httpPort, [packages](const std::string& path, int* status) { return PackageOf(packages, path, status); })) {
+      std::fprintf(stderr, "quoteserver: cannot serve packages on 127.0.0.1:%ld\n", httpPort);
+      return 1;
+    }
+    g_httpPort = site.Port();
   }
   station.Server().SetHostility(hostility, (uint32_t)seed);
   g_server = &station.Server();
