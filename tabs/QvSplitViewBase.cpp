@@ -7,6 +7,7 @@
 
 #include "app/MainFrm.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/PublicData.h"
 #include "globals/Messages.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
@@ -14,6 +15,7 @@
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvSplitterWnd.h"
+#include "pages/SuperTitle.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewInfo.h"
 #include "pages/ViewRight.h"
@@ -311,8 +313,19 @@ CQvSplitViewBase::CQvSplitViewBase() : m_nUnitId(g_nextUnitId++) { m_nStyle = 0x
 int CQvSplitViewBase::OnCreate(LPCREATESTRUCT lpcs) {
   if (CQvTabManagerView::OnCreate(lpcs) == -1) return -1;
   m_nUnitId = NextUnitId();
+  // With floating titles on, the unit's title bar waits hidden for the mouse at the unit's top edge;
+  // its tool bar follows the page the unit shows.
+  if (CPublicData* settings = GetPublicData(); settings && settings->TestSwitch(kFloatingTitleSwitch)) {
+    m_pFloatingTitle = new CSuperTitle(this, IDD_SUPERTITLE, TITLE_FLOATING);
+    if (!::IsWindow(m_pFloatingTitle->m_hWnd)) {
+      delete m_pFloatingTitle;
+      m_pFloatingTitle = nullptr;
+    }
+  }
   return 0;
 }
+
+CQvSplitViewBase::~CQvSplitViewBase() { delete m_pFloatingTitle; }
 
 SHORT CQvSplitViewBase::NextUnitId() {
   SHORT most = m_nUnitId;

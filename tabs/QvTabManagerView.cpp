@@ -14,6 +14,7 @@
 #include "market/StockFind.h"
 #include "market/Records.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/SuperTitle.h"
 #include "tabs/CoolTab.h"
 
 namespace {
@@ -232,6 +233,11 @@ int CQvTabManagerView::ActivatePage(CWnd* window) {
   if (frame) {
     frame->SetMainView(nullptr);
     if (m_pActivePage) frame->SetActiveView(m_pActivePage, FALSE);
+  }
+  // A floating title bar over this view shows the tools of the page now in front.
+  if (CSuperTitle* bar = CSuperTitle::FindFloatingBar(m_hWnd)) {
+    auto* page = DYNAMIC_DOWNCAST(CViewCutPage, m_pActivePage);
+    bar->ShowExclusive(page ? page->GetF10Command() : -1);
   }
   SendPageSize();
   return 1;
