@@ -552,6 +552,8 @@ CWnd* CQvSplitViewBase::CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title,
     page->SetItem(&target);
     page->ChangeStock(&target, 1, 1, 0, 0);
   }
+  // The page was put in front before it knew its kind.
+  if (page == GetActivePage()) ShowPageTools();
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
   return page;
 }

@@ -234,13 +234,17 @@ int CQvTabManagerView::ActivatePage(CWnd* window) {
     frame->SetMainView(nullptr);
     if (m_pActivePage) frame->SetActiveView(m_pActivePage, FALSE);
   }
+  ShowPageTools();
+  SendPageSize();
+  return 1;
+}
+
+void CQvTabManagerView::ShowPageTools() {
   // A floating title bar over this view shows the tools of the page now in front.
-  if (CSuperTitle* bar = CSuperTitle::FindFloatingBar(m_hWnd)) {
+  if (CSuperTitle* bar = m_hWnd ? CSuperTitle::FindFloatingBar(m_hWnd) : nullptr) {
     auto* page = DYNAMIC_DOWNCAST(CViewCutPage, m_pActivePage);
     bar->ShowExclusive(page ? page->GetF10Command() : -1);
   }
-  SendPageSize();
-  return 1;
 }
 
 int CQvTabManagerView::ActivatePageAt(int index) {

@@ -8,6 +8,7 @@
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
 #include "info/browse/InfoAdvanceViewBase.h"
+#include "info/browse/InfoQuotePages.h"
 #include "info/browse/ViewTrees.h"
 #include "market/StockFind.h"
 #include "pages/ViewCutPage.h"

@@ -74,7 +74,7 @@ namespace {
 CatalogueFileStamp CatalogueStamp(LPCSTR path) {
   CatalogueFileStamp stamp;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+  if (::GetFileAttributesEx(path, GetFileExInfoStandard, &data)) {
     stamp.time = ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
     stamp.size = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
   }

@@ -1,0 +1,91 @@
+// The floating title bar of a split page's unit: the mouse at the unit's top edge shows it, its tool
+// bar follows the page in front, and on a report its 排名 button opens the indicator combinations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chartbase/PublicData.h"
+#include "display/Desktop.h"
+#include "docking/UiPopupMenuWnd.h"
+#include "join/tests/TerminalTest.h"
+#include "join/tests/TrackedMenuReader.h"
+#include "pages/SuperTitle.h"
+#include "resources/Resource.h"
+#include "tabs/QvSplitViewBase.h"
+
+namespace {
+
+using terminal_testing::ActivePage;
+using terminal_testing::TrackedMenuReader;
+
+class FloatingTitleTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  FloatingTitleTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+};
+
+TEST_F(FloatingTitleTerminalTest, AUnitsTopEdgeShowsItsBarWhoseRankingButtonOpensTheCombinations) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(GetPublicData()->TestSwitch(kFloatingTitleSwitch)) << "floating titles are on by default";
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+  ASSERT_NE(unit, nullptr);
+  CSuperTitle* bar = unit->GetFloatingTitle();
+  ASSERT_NE(bar, nullptr) << "the unit has no floating title bar";
+  EXPECT_EQ(CSuperTitle::FindFloatingBar(unit->m_hWnd), bar);
+  EXPECT_FALSE(bar->IsWindowVisible());
+
+  // The tool bar follows the page in front: a chart's tools, then a report's.
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, 40536, 0);  // 插入内容 > 日线图
+  Settle();
+  EXPECT_EQ(bar->GetToolbarPage(), TITLE_TOOLS_KLINE);
+  int reportContent = 0;
+  for (UINT id : {40531u, 40532u}) {
+    unit->SetFocus();
+    page->SendMessage(WM_COMMAND, id, 0);
+    Settle();
+    if (bar->GetToolbarPage() == TITLE_TOOLS_REPORT) {
+      reportContent = (int)id;
+      break;
+    }
+  }
+  ASSERT_NE(reportContent, 0) << "no report content gave the report tools";
+
+  // The mouse at the unit's top edge shows the bar at the unit's right end.
+  CRect zone;
+  unit->GetWindowRect(&zone);
+  platform::desktop::MouseMove(zone.CenterPoint().x, zone.top + 1);
+  Settle();
+  ASSERT_TRUE(bar->IsWindowVisible());
+  CRect shown;
+  bar->GetWindowRect(&shown);
+  EXPECT_EQ(shown.right, zone.right);
+  EXPECT_EQ(shown.top, zone.top);
+  CSuperTitleToolBar* tools = bar->GetToolBar();
+  ASSERT_NE(tools, nullptr);
+  const int index = tools->CommandToIndex(33155);
+  ASSERT_GE(index, 0) << "排名 is not on the report's tool bar";
+  RECT button;
+  tools->GetButtonRect(index, &button);
+  Shot("floating-title-report");
+
+  // 排名: the combinations popup, with its settings entry.
+  std::vector<std::string> texts;
+  TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
+    for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
+    Shot("floating-title-combinations");
+  });
+  platform::desktop::ClickClient(tools->m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  terminal_testing::PumpAsProgram(app);
+  ASSERT_TRUE(reader.read);
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("指标组合设置") == 0; }),
+            texts.end());
+  Settle();
+}
+
+}  // namespace
