@@ -485,6 +485,8 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   if (target.category != 130 && target.category != 17 && haveCurrent) target.code = current;
   page->SetItem(&target);
   page->ChangeStock(&target, 1, 1, 0, 0);
+  // The page was put in front before it knew its kind.
+  if (page == GetActivePage()) ShowPageTools();
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
   // The page took its place before its stock made its figures: they are laid out in it now.
   page->RecalcLayout(CRect(0, 0, 0, 0), -1);

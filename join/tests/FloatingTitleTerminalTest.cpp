@@ -8,9 +8,8 @@
 
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
-#include "docking/UiPopupMenuWnd.h"
 #include "join/tests/TerminalTest.h"
-#include "join/tests/TrackedMenuReader.h"
+#include "testing/MenuWatch.h"
 #include "pages/SuperTitle.h"
 #include "resources/Resource.h"
 #include "tabs/QvSplitViewBase.h"
@@ -18,11 +17,56 @@
 namespace {
 
 using terminal_testing::ActivePage;
-using terminal_testing::TrackedMenuReader;
 
 class FloatingTitleTerminalTest : public terminal_testing::TerminalTest {
  protected:
   FloatingTitleTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+};
+
+// Reads the layer's plain popup menu shown while it lives (also one that notifies no owner) from
+// inside the menu's own loop, then ends the menu.
+class PopupReader : public CWnd {
+ public:
+  PopupReader() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    s_reader = this;
+    m_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, Watch, nullptr, ::GetCurrentThreadId());
+  }
+  ~PopupReader() override {
+    ::UnhookWindowsHookEx(m_hook);
+    s_reader = nullptr;
+    DestroyWindow();
+  }
+  std::string entries;
+  bool read = false;
+
+ protected:
+  static constexpr UINT kRead = WM_APP + 73;
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    PopupReader* reader = s_reader;
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && reader && !reader->m_popup && call && call->hwnd) {
+      char name[16] = {};
+      ::GetClassName(call->hwnd, name, sizeof name);
+      if (std::string(name) == "#32768") {
+        reader->m_popup = call->hwnd;
+        reader->PostMessage(kRead);
+      }
+    }
+    return ::CallNextHookEx(reader ? reader->m_hook : nullptr, code, wParam, lParam);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kRead) {
+      if (HMENU menu = (HMENU)::SendMessage(m_popup, MN_GETHMENU, 0, 0)) entries = platform::MenuWatch::Entries(menu);
+      read = true;
+      ::EndMenu();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  HHOOK m_hook = nullptr;
+  HWND m_popup = nullptr;
+  static inline PopupReader* s_reader = nullptr;
 };
 
 TEST_F(FloatingTitleTerminalTest, AUnitsTopEdgeShowsItsBarWhoseRankingButtonOpensTheCombinations) {
@@ -75,17 +119,15 @@ TEST_F(FloatingTitleTerminalTest, AUnitsTopEdgeShowsItsBarWhoseRankingButtonOpen
   Shot("floating-title-report");
 
   // 排名: the combinations popup, with its settings entry.
-  std::vector<std::string> texts;
-  TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
-    for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
-    Shot("floating-title-combinations");
-  });
-  platform::desktop::ClickClient(tools->m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  terminal_testing::PumpAsProgram(app);
-  ASSERT_TRUE(reader.read);
-  EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("指标组合设置") == 0; }),
-            texts.end());
-  Settle();
+  std::string entries;
+  {
+    PopupReader reader;
+    platform::desktop::ClickClient(tools->m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Settle();
+    ASSERT_TRUE(reader.read) << "排名 showed no menu";
+    entries = reader.entries;
+  }
+  EXPECT_NE(entries.find("指标组合设置..."), std::string::npos) << entries;
 }
 
 }  // namespace
