@@ -356,6 +356,19 @@ int CViewRight::HandleViewKey(UINT key, UINT repeat, UINT flags) {
   return CViewCutPage::HandleViewKey(key, repeat, flags);
 }
 
+void CViewRight::OnLButtonDown(UINT flags, CPoint point) {
+  if (GetPageFrame()) {
+    CViewCutPage::OnLButtonDown(flags, point);
+    return;
+  }
+  if (InContextHelp()) return;
+  CPoint logical = point;
+  DPtoLP(&logical);
+  CCutBase* page = GetCurrentPane();
+  if (page && GetHoldWord() == 0 && page->OnLButtonDown(flags, logical.x, logical.y, nullptr)) return;
+  SetFocus();
+}
+
 BOOL CViewRight::OnMouseWheel(UINT flags, short delta, CPoint point) {
   CPoint client = point;
   ScreenToClient(&client);

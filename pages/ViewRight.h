@@ -45,6 +45,9 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   const CUIntArray& GetTabs() const { return m_tabs; }
   int GetCurrentTab() const { return m_nCurrentTab; }
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  // The panel sits in a bar of the main window, outside any page frame: its clicks go to its panels
+  // for the page frame of the chart beside it.
+  void OnLButtonDown(UINT flags, CPoint point) override;
   // The shown panel sets the cursor over its parts (the title strip) before the view's own.
   BOOL OnSetCursor(CWnd* window, UINT hit, UINT message);
   BYTE* BuildPaneRequests(PaneRequestRecord* record) override;

@@ -7,6 +7,7 @@
 
 #include "app/MainFrm.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/PublicData.h"
 #include "globals/Messages.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
@@ -14,6 +15,7 @@
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvSplitterWnd.h"
+#include "pages/SuperTitle.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewInfo.h"
 #include "pages/ViewRight.h"
@@ -327,8 +329,19 @@ CQvSplitViewBase::CQvSplitViewBase() : m_nUnitId(g_nextUnitId++) { m_nStyle = 0x
 int CQvSplitViewBase::OnCreate(LPCREATESTRUCT lpcs) {
   if (CQvTabManagerView::OnCreate(lpcs) == -1) return -1;
   m_nUnitId = NextUnitId();
+  // With floating titles on, the unit's title bar waits hidden for the mouse at the unit's top edge;
+  // its tool bar follows the page the unit shows.
+  if (CPublicData* settings = GetPublicData(); settings && settings->TestSwitch(kFloatingTitleSwitch)) {
+    m_pFloatingTitle = new CSuperTitle(this, IDD_SUPERTITLE, TITLE_FLOATING);
+    if (!::IsWindow(m_pFloatingTitle->m_hWnd)) {
+      delete m_pFloatingTitle;
+      m_pFloatingTitle = nullptr;
+    }
+  }
   return 0;
 }
+
+CQvSplitViewBase::~CQvSplitViewBase() { delete m_pFloatingTitle; }
 
 SHORT CQvSplitViewBase::NextUnitId() {
   SHORT most = m_nUnitId;
@@ -488,6 +501,8 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   if (target.category != 130 && target.category != 17 && haveCurrent) target.code = current;
   page->SetItem(&target);
   page->ChangeStock(&target, 1, 1, 0, 0);
+  // The page was put in front before it knew its kind.
+  if (page == GetActivePage()) ShowPageTools();
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
   // The page took its place before its stock made its figures: they are laid out in it now.
   page->RecalcLayout(CRect(0, 0, 0, 0), -1);
@@ -579,6 +594,8 @@ CWnd* CQvSplitViewBase::CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title,
     page->SetItem(&target);
     page->ChangeStock(&target, 1, 1, 0, 0);
   }
+  // The page was put in front before it knew its kind.
+  if (page == GetActivePage()) ShowPageTools();
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
   return page;
 }

@@ -30,10 +30,16 @@ struct ChartTabRecord {
   BOOL HasKey(DWORD key) const;
 };
 
+class CSuperTitle;
+
 class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   DECLARE_DYNCREATE(CQvSplitViewBase)
  public:
   CQvSplitViewBase();
+  ~CQvSplitViewBase() override;
+  // The unit's floating title bar (shown when the mouse touches the unit's top edge); null while
+  // the display settings keep titles docked.
+  CSuperTitle* GetFloatingTitle() const { return m_pFloatingTitle; }
 
   SHORT GetUnitId() const { return m_nUnitId; }
   // One more than the largest unit id among this unit and the other views of the page.
@@ -88,6 +94,7 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   void ToggleStyle(int bit);
 
   SHORT m_nUnitId = 0;
+  CSuperTitle* m_pFloatingTitle = nullptr;
 };
 
 // The content items, the content popup and the unit menu: built once per process.

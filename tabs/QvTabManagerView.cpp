@@ -14,6 +14,7 @@
 #include "market/StockFind.h"
 #include "market/Records.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/SuperTitle.h"
 #include "tabs/CoolTab.h"
 
 namespace {
@@ -233,8 +234,17 @@ int CQvTabManagerView::ActivatePage(CWnd* window) {
     frame->SetMainView(nullptr);
     if (m_pActivePage) frame->SetActiveView(m_pActivePage, FALSE);
   }
+  ShowPageTools();
   SendPageSize();
   return 1;
+}
+
+void CQvTabManagerView::ShowPageTools() {
+  // A floating title bar over this view shows the tools of the page now in front.
+  if (CSuperTitle* bar = m_hWnd ? CSuperTitle::FindFloatingBar(m_hWnd) : nullptr) {
+    auto* page = DYNAMIC_DOWNCAST(CViewCutPage, m_pActivePage);
+    bar->ShowExclusive(page ? page->GetF10Command() : -1);
+  }
 }
 
 int CQvTabManagerView::ActivatePageAt(int index) {

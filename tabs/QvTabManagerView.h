@@ -38,6 +38,8 @@ class CQvTabManagerView : public CViewCutPage {
   int AddPageTab(LPCSTR caption, CWnd* window, int image, int activate, UINT mask, CTevCoolTab* strip = nullptr);
   int AttachPageWindow(CWnd* window, LPCSTR caption);
   virtual int ActivatePage(CWnd* window);
+  // The floating title bar's tools follow the page in front (its kind decides them).
+  void ShowPageTools();
   int ActivatePageAt(int index);
   int ActivatePageByData(CWnd* window);
   int ClosePageAt(int index);

@@ -134,8 +134,11 @@ int CDrawRStockTitle::OnLButtonDown(UINT panelKind, int x, int y, CWnd*) {
   static const int kButtons[4] = {27, 59, 58, 57};
   const int fromRight = m_rcArea.right - x;
   if (fromRight < 0 || fromRight >= 64) return 0;
-  if (CMainDataObject* data = GetMainDataObject(m_pHost))
-    if (CWnd* window = data->GetOwnerWindow()) window->SendMessage(WM_COMMAND, 29858, kButtons[fromRight / 16]);
+  // The right panel's bar belongs to no page frame: its strip asks the application's data object,
+  // that is the page in front.
+  CMainDataObject* data = GetMainDataObject(m_pHost);
+  if (!data || !data->GetOwnerWindow()) data = GetMainDataObject(nullptr);
+  if (CWnd* window = data ? data->GetOwnerWindow() : nullptr) window->SendMessage(WM_COMMAND, 29858, kButtons[fromRight / 16]);
   return 1;
 }
 

@@ -11,6 +11,8 @@
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "pageframe/FrameUtilities.h"
 #include "pageframe/QvChildFrame.h"
+#include "chartbase/MainDataObject.h"
+#include "pages/ViewInfo.h"
 #include "win32/Resources.h"
 
 namespace {
@@ -221,6 +223,13 @@ void CDlgAutoInfoPrompt::OnClickText() {
     CString key, section;
     const CString link = IsSafeRelativeName(column) ? FindMenuIniEntry("InfoTree.ini", 0, &key, &section, column) : CString();
     if (!link.IsEmpty()) frame->OpenInfoLink(link, key, section, FALSE);
+  } else if (m_nSourceMode == 1 && frame && !m_code.IsEmpty()) {
+    // The stock's information page: the frame opens the named item, which the page shows from
+    // its first kind on.
+    StockScope scope;
+    scope.SetName(m_code);
+    frame->SendMessage(g_nMsgCompileDragData, 0x1009, (LPARAM)&scope);
+    if (auto* info = DYNAMIC_DOWNCAST(CViewInfo, frame->GetCutPageView())) info->SetInfoMode(0);
   }
   DestroyWindow();
 }

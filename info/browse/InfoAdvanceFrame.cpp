@@ -8,6 +8,8 @@
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
 #include "info/browse/InfoAdvanceViewBase.h"
+#include "info/browse/InfoQuotePages.h"
+#include "info/browse/ViewTrees.h"
 #include "market/StockFind.h"
 #include "pages/ViewCutPage.h"
 
@@ -221,6 +223,44 @@ void CInfoAdvanceFrame::ApplyFinFormula(LPCSTR name) {
         if (CViewCutPage* page = view->FindPage(id, FALSE, FALSE))
           page->SendMessage(g_nMsgCompileDragData, kApplyFinFormula, (LPARAM)formula);
   RequestModuleData();
+}
+
+LRESULT CInfoAdvanceFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) { return ApplyDragData((int)wParam, lParam); }
+
+int CInfoAdvanceFrame::ApplyDragData(int kind, LPARAM record) {
+  switch (kind) {
+    case 0x1000:
+      FindPageByCommand(PAGE_LITTLE_TREND, TRUE, TRUE);
+      return (int)CChildFrame::OnCompileDragData(kind, record);
+    case 0x1002:
+    case 0x1004: {
+      CView* remembered = GetDataView();
+      if (kind == 0x1004) FindPageByCommand(PAGE_FORMULA_TREE, TRUE, TRUE);
+      CPtrArray pages;
+      CollectActivePages(pages);
+      for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+        auto* page = static_cast<CViewCutPage*>(pages[i]);
+        const int pageId = ModulePageIdOf(page);
+        if (pageId == PAGE_SH_INDEX || pageId == PAGE_SZ_INDEX || !::IsWindow(page->m_hWnd)) continue;
+        // The page frame hands a dropped object to its current view only.
+        SetCurrentView(page);
+        SetActiveView(page, FALSE);
+        CChildFrame::OnCompileDragData(0x1002, record);
+      }
+      if (remembered && ::IsWindow(remembered->m_hWnd)) {
+        SetCurrentView(remembered);
+        SetActiveView(remembered, FALSE);
+      }
+      return 0;
+    }
+    case 0x100B: {
+      CInfoAdvanceViewBase* view = GetPaneView(MODULE_PANE_LEFT_TOP);
+      auto* trees = DYNAMIC_DOWNCAST(CViewTrees, view ? view->FindPage(PAGE_FORMULA_TREE, FALSE, FALSE) : nullptr);
+      return trees ? trees->OnPageActivated() : 0;
+    }
+    default:
+      return (int)CChildFrame::OnCompileDragData(kind, record);
+  }
 }
 
 int CInfoAdvanceFrame::FindPaneOfView(CView* view) {

@@ -49,6 +49,11 @@ class CInfoAdvanceFrame : public CChildFrame, public CPageFrameLink {
   void RequestModuleData();
   // A financial formula for the graphic analysis and the financial tables ("Compile Drag Data" 4098).
   void ApplyFinFormula(LPCSTR name);
+  // "Compile Drag Data" on the module: a typed code shows the small trend first, a dropped object
+  // goes to each shown page in turn (the index quotes keep theirs), 0x100B tells the formula page
+  // it was asked for; the rest is the page frame's.
+  LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam) override;
+  int ApplyDragData(int kind, LPARAM record);
 
   int FindPaneOfView(CView* view);
   CInfoAdvanceViewBase* GetPaneView(int paneKey);

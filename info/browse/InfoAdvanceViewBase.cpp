@@ -7,6 +7,7 @@
 #include "globals/Messages.h"
 #include "info/browse/InfoAdvanceFrame.h"
 #include "info/browse/InfoModule.h"
+#include "info/browse/ViewTrees.h"
 #include "tabs/CoolTab.h"
 
 namespace {
@@ -136,6 +137,8 @@ void CInfoAdvanceViewBase::ShowPage(CViewCutPage* page, int pageId) {
   page->Invalidate(FALSE);
   CInfoAdvanceFrame* frame = ModuleFrame();
   if (!frame) return;
+  // A tree page brings forward the pages it feeds.
+  if (auto* trees = DYNAMIC_DOWNCAST(CViewTrees, page)) trees->OnPageActivated();
   // The index pages keep their own index; every other page takes the module's stock.
   if (pageId == PAGE_SH_INDEX || pageId == PAGE_SZ_INDEX) {
     StockItemInfo item = *page->GetItem();

@@ -11,8 +11,10 @@
 #include "globals/Messages.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/InfoAdvanceFrame.h"
+#include "info/browse/InfoAdvanceViewBase.h"
 #include "info/browse/InfoModule.h"
 #include "info/browse/InfoQuotePages.h"
+#include "info/browse/ViewFinancialTable.h"
 #include "info/browse/ViewInfoIndex.h"
 
 namespace {
@@ -61,7 +63,51 @@ SHORT CViewTrees::ChangeStock(StockItemInfo* item, int, int, INT_PTR, int) {
 
 BYTE* CViewTrees::BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) {
   if (length) *length = 0;
+  // The information catalogue may have been replaced (a download, the station): read it again.
+  if (m_pTree && m_nBuiltFor == PAGE_INFO_TREE && IsCatalogueChanged()) BuildTree(PAGE_INFO_TREE);
   return nullptr;
+}
+
+namespace {
+
+// The write time and the size: a file rewritten within the clock's step still differs in size.
+CatalogueFileStamp CatalogueStamp(LPCSTR path) {
+  CatalogueFileStamp stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (::GetFileAttributesEx(path, GetFileExInfoStandard, &data)) {
+    stamp.time = ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+    stamp.size = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+  }
+  return stamp;
+}
+
+}  // namespace
+
+BOOL CViewTrees::IsCatalogueChanged() const {
+  if (m_catalogue.IsEmpty()) return FALSE;
+  const CatalogueFileStamp now = CatalogueStamp(m_catalogue);
+  return now.time != m_catalogueStamp.time || now.size != m_catalogueStamp.size;
+}
+
+int CViewTrees::OnPageActivated() {
+  auto* frame = DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetParentFrame());
+  if (!frame || !m_pTree) return 0;
+  if (m_nBuiltFor != PAGE_FORMULA_TREE) {
+    for (int pageId : {PAGE_INFO_INDEX, PAGE_INFO_BROWSE}) {
+      InfoModuleOperation op;
+      op.flags = MODULE_ACTIVATE;
+      op.pageId = pageId;
+      op.message = g_nMsgInfoModuleOperate;
+      op.wParam = MODULE_OP_CLEAR;
+      frame->SendMessage(g_nMsgInfoModuleOperate, MODULE_OP_FIND, (LPARAM)&op);
+    }
+    return 1;
+  }
+  frame->FindPageByCommand(PAGE_GRAPH_ANALYSE, TRUE, TRUE);
+  CInfoAdvanceViewBase* bottom = frame->GetPaneView(MODULE_PANE_RIGHT_BOTTOM);
+  if (!bottom || !DYNAMIC_DOWNCAST(CViewFinancialTable, bottom->GetActivePage()))
+    frame->FindPageByCommand(PAGE_FINANCE_ANALYSE, TRUE, TRUE);
+  return 1;
 }
 
 void CViewTrees::RefreshContent(int a, int b) {
@@ -134,6 +180,8 @@ int CViewTrees::BuildTree(int pageId) {
                             : pageId == PAGE_STOCK_TREE ? "baseinfotree.ini"
                                                         : "InfoTree.ini";
     const CString file = GetSpecialPath(SF_SETTING) + catalogue;
+    m_catalogue = file;
+    m_catalogueStamp = CatalogueStamp(file);
     CStringArray sections;
     ReadProfileSectionKeys(nullptr, sections, file);
     for (INT_PTR s = 0; s < sections.GetSize() && s < 200; ++s) {

@@ -7,6 +7,11 @@
 #include "pages/ViewCutPage.h"
 
 struct InfoTreeEntry;
+
+struct CatalogueFileStamp {
+  ULONGLONG time = 0;
+  ULONGLONG size = 0;
+};
 struct InfoItemRecord;
 
 class CViewTrees : public CViewCutPage {
@@ -21,6 +26,11 @@ class CViewTrees : public CViewCutPage {
   // The user opens the selected item: an item file goes to the information index page, a formula to
   // the module's financial pages.
   void OpenSelected();
+  // The page was brought forward in the module: an information tree shows the index and browser
+  // pages, the formula tree the analysis pages; 1 when it had a tree.
+  int OnPageActivated();
+  // The catalogue file changed on disk since the tree read it.
+  BOOL IsCatalogueChanged() const;
   // The items of an item file in the information index page; FALSE when the file lists nothing.
   static BOOL ShowItemFileInIndex(CWnd* from, LPCSTR path);
 
@@ -47,6 +57,9 @@ class CViewTrees : public CViewCutPage {
 
   CTreeCtrl* m_pTree = nullptr;
   int m_nBuiltFor = 0;
+  // The catalogue file the tree was read from and its stamp then.
+  CString m_catalogue;
+  CatalogueFileStamp m_catalogueStamp;
   // Item data of the tree: an index into these (a file path or a formula name).
   std::vector<CString> m_targets;
 };

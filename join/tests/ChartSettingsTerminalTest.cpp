@@ -12,6 +12,10 @@
 #include "formulastore/KeyboardWizard.h"
 #include "join/tests/TerminalTest.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewRight.h"
+#include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/DrawRStockTitle.h"
 #include "resources/Resource.h"
 #include "settings/MoveCostDlg.h"
 #include "settings/ReplayDlg.h"
@@ -107,6 +111,54 @@ TEST_F(ChartSettingsTerminalTest, TheCostStripsEscOpensTheSettingsAndTheReplaySt
   EXPECT_TRUE(replaying);
   EXPECT_FALSE(figure->IsReplaying());
   EXPECT_EQ(figure->GetFirstBar() + figure->GetVisibleCount(), lastShownBefore);  // the newest bars again
+}
+
+// The cost distribution panel beside the K-line page: a click on the strip's rightmost square (the
+// user's way to the settings) opens "成本分布设置"; the next squares choose the colour sets.
+TEST_F(ChartSettingsTerminalTest, AClickOnTheCostStripsButtonOpensTheSettings) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  ASSERT_NE(MainFigure(), nullptr) << "no K-line page";
+  auto* view = ActivePage() ? dynamic_cast<CViewCutPage*>(ActivePage()->GetDataView()) : nullptr;
+  ASSERT_NE(view, nullptr);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, view->GetPeerView());
+  ASSERT_NE(right, nullptr) << "no right panel beside the K-line page";
+  right->SendMessage(WM_COMMAND, 40008, 0);
+  Settle();
+  CCutRMainManager* manager = right->GetRightManager();
+  auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_EQ(bottom->GetPanelType(), 40008);
+  CDrawRStockTitle* strip = bottom->GetTitleTable();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(strip->IsShown());
+  RECT area;
+  strip->GetAreaRect(&area);
+  ASSERT_GT(area.right - area.left, 64);
+  Shot("cost-panel");
+
+  CPublicData* settings = GetPublicData();
+  settings->RemoveSwitches(COST_SCHEME_PLAIN | COST_SCHEME_ACTIVE, 0);
+  settings->AddSwitches(COST_SCHEME_FIRE, 0);
+  const int middle = (area.top + area.bottom) / 2;
+  {
+    platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+    modals.step = [&](HWND, const std::string& caption, int visit) {
+      if (caption == "成本分布设置" && visit == 0) Shot("cost-settings-by-click");
+      return false;
+    };
+    platform::desktop::ClickClient(right->m_hWnd, area.right - 10, middle);
+    Settle();
+    EXPECT_EQ(modals.Captions(), std::vector<std::string>{"成本分布设置"});
+  }
+  // 40 pixels from the right edge: the third square, key 58, the "火焰山" colours alone.
+  settings->RemoveSwitches(COST_SCHEME_FIRE, 0);
+  settings->AddSwitches(COST_SCHEME_ACTIVE, 0);
+  platform::desktop::ClickClient(right->m_hWnd, area.right - 40, middle);
+  Settle();
+  EXPECT_TRUE(settings->TestSwitch(COST_SCHEME_FIRE));
+  EXPECT_FALSE(settings->TestSwitch(COST_SCHEME_ACTIVE));
+  EXPECT_FALSE(settings->TestSwitch(COST_SCHEME_PLAIN));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // financial formula's values; the manager lists the favourites file.
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "chartbase/MainDataObject.h"
 #include "globals/Messages.h"
 #include "info/browse/DlgInfoManage.h"
 #include "info/browse/InfoAdvanceFrame.h"
@@ -165,6 +168,81 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   Shot("information-manager");
   dialog->DestroyWindow();
   Settle();
+}
+
+// A tab that brings a tree page forward brings forward the pages it feeds; the frame's drag notices
+// reach the module's pages; a catalogue replaced on disk is read again at the next request.
+TEST_F(InfoModuleTerminalTest, TreePagesBringTheirPagesForwardAndReadAChangedCatalogueAgain) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MODULE, 0);
+  Settle();
+  CInfoAdvanceFrame* module = Module();
+  ASSERT_NE(module, nullptr);
+  CInfoAdvanceViewBase* leftTop = module->GetPaneView(MODULE_PANE_LEFT_TOP);
+  CInfoAdvanceViewBase* rightTop = module->GetPaneView(MODULE_PANE_RIGHT_TOP);
+  CInfoAdvanceViewBase* rightBottom = module->GetPaneView(MODULE_PANE_RIGHT_BOTTOM);
+  ASSERT_TRUE(leftTop && rightTop && rightBottom);
+  // 财务 once, so that its formula tree exists (a tree is made with the page's first stock).
+  ASSERT_NE(leftTop->FindPage(PAGE_FORMULA_TREE, TRUE, TRUE), nullptr);
+  Settle();
+
+  struct Step {
+    int treePage, rightTopBefore, rightBottomBefore, rightTopAfter, rightBottomAfter;
+  } steps[] = {
+      // An information tree: the index and the browser.
+      {PAGE_SECRET_TREE, PAGE_QUOTE_ANALYSE, PAGE_SAME_INDUSTRY, PAGE_INFO_INDEX, PAGE_INFO_BROWSE},
+      // The formula tree: the graphic analysis, and the chart table unless a table is in front.
+      {PAGE_FORMULA_TREE, PAGE_INFO_INDEX, PAGE_INFO_BROWSE, PAGE_GRAPH_ANALYSE, PAGE_FINANCE_ANALYSE},
+  };
+  for (const Step& step : steps) {
+    ASSERT_NE(rightTop->FindPage(step.rightTopBefore, TRUE, TRUE), nullptr);
+    ASSERT_NE(rightBottom->FindPage(step.rightBottomBefore, TRUE, TRUE), nullptr);
+    ASSERT_NE(leftTop->FindPage(step.treePage, TRUE, TRUE), nullptr);
+    Settle();
+    EXPECT_EQ(rightTop->GetActivePageId(), step.rightTopAfter) << step.treePage;
+    EXPECT_EQ(rightBottom->GetActivePageId(), step.rightBottomAfter) << step.treePage;
+  }
+  Shot("module-formula-tree-forward");
+
+  // The frame's notice 0x100B asks the formula page again: a comparison table in front stays.
+  ASSERT_NE(rightBottom->FindPage(PAGE_SAME_INDUSTRY, TRUE, TRUE), nullptr);
+  ASSERT_NE(rightTop->FindPage(PAGE_QUOTE_ANALYSE, TRUE, TRUE), nullptr);
+  EXPECT_EQ(module->SendMessage(g_nMsgCompileDragData, 0x100B, 0), 1);
+  EXPECT_EQ(rightTop->GetActivePageId(), PAGE_GRAPH_ANALYSE);
+  EXPECT_EQ(rightBottom->GetActivePageId(), PAGE_SAME_INDUSTRY);
+
+  // 资讯 shows the sections of "InfoTree.ini"; a section added on disk appears at the next request.
+  auto* infoTree = DYNAMIC_DOWNCAST(CViewTrees, leftTop->FindPage(PAGE_INFO_TREE, TRUE, TRUE));
+  ASSERT_NE(infoTree, nullptr);
+  Settle();
+  ASSERT_NE(infoTree->GetTree(), nullptr);
+  auto hasSection = [&](LPCSTR name) {
+    CTreeCtrl* tree = infoTree->GetTree();
+    for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item))
+      if (tree->GetItemText(item) == name) return true;
+    return false;
+  };
+  EXPECT_FALSE(hasSection("新增栏目"));
+  EXPECT_FALSE(infoTree->IsCatalogueChanged());
+  const CString catalogue = GetSpecialPath(SF_SETTING) + "InfoTree.ini";
+  ASSERT_TRUE(WriteProfileStringValue("新增栏目", "公司新闻", "gsxw\\gsxw;gsxw\\%s", catalogue));
+  EXPECT_TRUE(infoTree->IsCatalogueChanged());
+  module->RequestModuleData();
+  Settle();
+  EXPECT_TRUE(hasSection("新增栏目"));
+  EXPECT_FALSE(infoTree->IsCatalogueChanged());
+  Shot("module-catalogue-read-again");
+
+  // A typed code: 走势 comes to the front of the bottom-left pane first.
+  CInfoAdvanceViewBase* leftBottom = module->GetPaneView(MODULE_PANE_LEFT_BOTTOM);
+  ASSERT_NE(leftBottom->FindPage(PAGE_EXPERT, TRUE, TRUE), nullptr);
+  StockScope scope;
+  scope.SetName("600000");
+  module->SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
+  Settle();
+  EXPECT_EQ(leftBottom->GetActivePageId(), PAGE_LITTLE_TREND);
 }
 
 }  // namespace
