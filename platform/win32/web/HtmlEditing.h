@@ -38,6 +38,12 @@ struct HtmlEditing {
   // The text nodes wholly inside start..end after splitting the texts at both ends.
   static std::vector<HtmlNode*> SplitRangeTexts(HtmlPoint& start, HtmlPoint& end);
   static std::vector<HtmlNode*> RangeBlocks(HtmlDocument* doc, HtmlPoint start, HtmlPoint end);
+  // Texts the caret can stand in (not whitespace between blocks, not script or style text).
+  static bool IsCaretText(const HtmlNode* n);
+  // The caret's runs below body in order: its texts and its empty paragraphs and cells.
+  static std::vector<HtmlNode*> Runs(HtmlNode* body);
+  // The elements selected whole by a click, in document order.
+  static std::vector<HtmlNode*> Controls(HtmlNode* body);
 };
 
 }  // namespace platform::web
