@@ -32,8 +32,11 @@ BOOL CHtmlEditorPane::Create(CWnd* dialog, UINT placeholderId, int designMode) {
   m_toolbar.SetOwner(dialog);
   m_toolbar.SetBarFont(dialog->GetFont(), FALSE);
   if (!m_toolbar.Setup(IDR_HYPER_TOOLBAR, m_editor, m_placeholder)) return TRUE;  // the editor works without it
+  // The band may reach past the editor to the dialog's right edge when the bar needs the room.
   const CSize size = m_toolbar.LayoutSize();
-  m_toolbar.SetWindowPos(nullptr, area.left, area.top, std::min<int>(size.cx, area.Width()), kToolbarBand,
+  CRect client;
+  dialog->GetClientRect(client);
+  m_toolbar.SetWindowPos(nullptr, area.left, area.top, std::min<int>(size.cx, client.right - area.left), kToolbarBand,
                          SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }

@@ -197,7 +197,9 @@ BOOL CHyperToolBar::Setup(int resourceId, CHtmlEditor* editor, CWnd* target) {
     CClientDC dc(this);
     ::EnumFontFamilies(dc.m_hDC, nullptr, hypertoolbar::AddEditorFont, (LPARAM)&m_fontNameBox);
   }
+  m_showingState = TRUE;
   m_fontNameBox.SelectString(-1, "宋体");
+  m_showingState = FALSE;
 
   GetItemRect(1, item);
   item.bottom += 200;
@@ -213,7 +215,9 @@ BOOL CHyperToolBar::Setup(int resourceId, CHtmlEditor* editor, CWnd* target) {
     size.Format("%d", n);
     m_fontSizeBox.AddString(size);
   }
+  m_showingState = TRUE;
   m_fontSizeBox.SelectString(-1, "16");
+  m_showingState = FALSE;
 
   m_lastItem = 36;
   GetItemRect(m_lastItem, item);
@@ -324,13 +328,17 @@ void CHyperToolBar::OnEditorNotify(UINT code) {
         if (m_editor->QueryCommandText(18, text) && !text.IsEmpty() && text != m_valueTexts[0] &&
             ::IsWindow(m_fontNameBox.m_hWnd) && !m_fontNameBox.GetDroppedState()) {
           m_valueTexts[0] = text;
+          m_showingState = TRUE;
           m_fontNameBox.SelectString(-1, text);
+          m_showingState = FALSE;
         }
         text.Empty();
         if (m_editor->QueryCommandText(5005, text) && !text.IsEmpty() && text != m_valueTexts[1] &&
             ::IsWindow(m_fontSizeBox.m_hWnd) && !m_fontSizeBox.GetDroppedState()) {
           m_valueTexts[1] = text;
+          m_showingState = TRUE;
           m_fontSizeBox.SetWindowText(text);
+          m_showingState = FALSE;
         }
       }
       break;
@@ -527,9 +535,13 @@ void CHyperToolBar::EditParagraphProperties() {
   paragraph.SetAlign(dialog.m_align);
 }
 
-void CHyperToolBar::OnFontNameChange() { ApplyFontName(); }
+void CHyperToolBar::OnFontNameChange() {
+  if (!m_showingState) ApplyFontName();
+}
 
-void CHyperToolBar::OnFontSizeEdit() { SetTimer(ID_HYPER_SIZE_TIMER, 200, nullptr); }
+void CHyperToolBar::OnFontSizeEdit() {
+  if (!m_showingState) SetTimer(ID_HYPER_SIZE_TIMER, 200, nullptr);
+}
 
 void CHyperToolBar::OnTimer(UINT_PTR id) {
   if (id == ID_HYPER_SIZE_TIMER) {
