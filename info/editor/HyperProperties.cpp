@@ -77,11 +77,11 @@ const DialogItem kParagraphItems[] = {
 void RegisterTemplates() {
   static const bool registered = [] {
     static const DialogTemplate templates[] = {
-        {IDD_HYPER_HR_PROPERTIES, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 158, 100,
+        {IDD_HYPER_HR_PROPERTIES, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 158, 100,
          "分隔符属性", kRuleItems, (int)std::size(kRuleItems), "宋体", 9},
-        {IDD_HYPER_TABLE_PROPERTIES, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 210, 204,
+        {IDD_HYPER_TABLE_PROPERTIES, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 210, 204,
          "表格属性", kTableItems, (int)std::size(kTableItems), "宋体", 9},
-        {IDD_HYPER_PARAGRAPH_PROPERTIES, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 210,
+        {IDD_HYPER_PARAGRAPH_PROPERTIES, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 210,
          167, "段落属性", kParagraphItems, (int)std::size(kParagraphItems), "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);
