@@ -33,20 +33,18 @@ const bool g_documentHooksBound = [] {
   return true;
 }();
 
-void WriteDword(LPCSTR key, LPCSTR name, DWORD value) {
+void WriteValue(LPCSTR key, LPCSTR name, DWORD type, const void* data, DWORD size) {
   HKEY handle = nullptr;
   if (::RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
     return;
-  ::RegSetValueEx(handle, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+  ::RegSetValueEx(handle, name, 0, type, (const BYTE*)data, size);
   ::RegCloseKey(handle);
 }
 
+void WriteDword(LPCSTR key, LPCSTR name, DWORD value) { WriteValue(key, name, REG_DWORD, &value, sizeof value); }
+
 void WriteText(LPCSTR key, LPCSTR name, LPCSTR value) {
-  HKEY handle = nullptr;
-  if (::RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
-    return;
-  ::RegSetValueEx(handle, name, 0, REG_SZ, (const BYTE*)value, (DWORD)strlen(value) + 1);
-  ::RegCloseKey(handle);
+  WriteValue(key, name, REG_SZ, value, (DWORD)strlen(value) + 1);
 }
 
 // The browser's own style settings would override the item's look: they are turned off.
