@@ -1,5 +1,7 @@
 #include "info/web/InfoSend.h"
 
+#include "info/web/InfoEditorPane.h"
+
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/IniAccess.h"
@@ -39,28 +41,28 @@ const DialogItem kInfoSendItems[] = {
     {WC_COMBOBOX, IDC_SEND_DEPARTMENT, 44, 25, 90, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_DISABLED, ""},
     {WC_COMBOBOX, IDC_SEND_ROLE, 140, 25, 50, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, ""},
     {WC_EDIT, IDC_SEND_BYLINE, 194, 25, 80, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, ""},
-    {WC_EDIT, IDC_SEND_EDITOR, 7, 44, 330, 190, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, ""},
-    {"SysListView32", IDC_SEND_ATTACHMENTS, 344, 44, 132, 70, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER, ""},
-    {WC_BUTTON, IDC_SEND_ADD, 344, 118, 42, 14, WS_TABSTOP, "添加附件"},
-    {WC_BUTTON, IDC_SEND_DELETE, 389, 118, 42, 14, WS_TABSTOP, "删除"},
-    {WC_BUTTON, IDC_SEND_DELETE_ALL, 434, 118, 42, 14, WS_TABSTOP, "批量删除"},
-    {"SysListView32", IDC_SEND_ITEMS, 344, 138, 132, 62, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER, ""},
-    {WC_STATIC, IDC_SEND_RETURNED, 344, 203, 132, 9, SS_LEFT, ""},
-    {WC_BUTTON, IDC_SEND_REFRESH, 344, 216, 42, 14, WS_TABSTOP, "刷新"},
-    {WC_BUTTON, IDC_SEND_VOID, 389, 216, 42, 14, WS_TABSTOP, "作废资讯"},
-    {WC_BUTTON, IDC_SEND_AUTO_REFRESH, 434, 218, 46, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "自动刷新"},
-    {WC_EDIT, IDC_SEND_REASON, 7, 238, 330, 14, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, ""},
-    {WC_BUTTON, IDC_SEND_AUTO_LOAD, 344, 240, 60, 10, BS_AUTOCHECKBOX, "自动加载资讯"},
+    {WC_EDIT, IDC_SEND_EDITOR, 7, 44, 456, 190, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, ""},
+    {"SysListView32", IDC_SEND_ATTACHMENTS, 470, 64, 132, 50, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER, ""},
+    {WC_BUTTON, IDC_SEND_ADD, 470, 118, 42, 14, WS_TABSTOP, "添加附件"},
+    {WC_BUTTON, IDC_SEND_DELETE, 515, 118, 42, 14, WS_TABSTOP, "删除"},
+    {WC_BUTTON, IDC_SEND_DELETE_ALL, 560, 118, 42, 14, WS_TABSTOP, "批量删除"},
+    {"SysListView32", IDC_SEND_ITEMS, 470, 138, 132, 62, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER, ""},
+    {WC_STATIC, IDC_SEND_RETURNED, 470, 203, 132, 9, SS_LEFT, ""},
+    {WC_BUTTON, IDC_SEND_REFRESH, 470, 216, 42, 14, WS_TABSTOP, "刷新"},
+    {WC_BUTTON, IDC_SEND_VOID, 515, 216, 42, 14, WS_TABSTOP, "作废资讯"},
+    {WC_BUTTON, IDC_SEND_AUTO_REFRESH, 560, 218, 46, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "自动刷新"},
+    {WC_EDIT, IDC_SEND_REASON, 7, 238, 456, 14, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, ""},
+    {WC_BUTTON, IDC_SEND_AUTO_LOAD, 470, 240, 60, 10, BS_AUTOCHECKBOX, "自动加载资讯"},
     {WC_BUTTON, IDC_SEND_CLEAR, 7, 258, 50, 14, WS_TABSTOP, "清空内容"},
-    {WC_BUTTON, IDC_SEND_SUBMIT, 300, 258, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "递交审核"},
-    {WC_BUTTON, IDC_SEND_REVIEW, 356, 258, 50, 14, WS_TABSTOP, "审核界面"},
-    {WC_BUTTON, IDC_SEND_EXIT, 426, 258, 50, 14, WS_TABSTOP, "退出"},
+    {WC_BUTTON, IDC_SEND_SUBMIT, 426, 258, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "递交审核"},
+    {WC_BUTTON, IDC_SEND_REVIEW, 482, 258, 50, 14, WS_TABSTOP, "审核界面"},
+    {WC_BUTTON, IDC_SEND_EXIT, 552, 258, 50, 14, WS_TABSTOP, "退出"},
 };
 
 void RegisterInfoSendTemplate() {
   if (platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_INFO_SEND))) return;
   static const DialogTemplate templates[] = {
-      {IDD_INFO_SEND, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 484, 280, "资讯录入",
+      {IDD_INFO_SEND, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 610, 280, "资讯录入",
        kInfoSendItems, (int)std::size(kInfoSendItems), "宋体", 9},
   };
   platform::RegisterDialogTemplates(templates);
@@ -142,6 +144,7 @@ ON_WM_DESTROY()
 ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 ON_MESSAGE(WM_USER + 10, OnListMessage)
 ON_NOTIFY(NM_CUSTOMDRAW, IDC_SEND_ITEMS, OnItemListCustomDraw)
+ON_COMMAND_RANGE(33372, 33402, OnEditorButton)
 END_MESSAGE_MAP()
 
 CInfoSend::CInfoSend(CWnd* parent) : CTevBaseDialog((RegisterInfoSendTemplate(), IDD_INFO_SEND), parent) {
@@ -203,6 +206,7 @@ BOOL CInfoSend::OnInitDialog() {
   static const char* const kColumns[] = {"标题列表", "审核状态", "退回状态", "有效状态", "营业部"};
   static const int kWidths[] = {50, 12, 12, 12, 14};
   for (int i = 0; i < 5; ++i) m_itemList.InsertColumn(i, kColumns[i], LVCFMT_LEFT, kWidths[i] * 7);
+  CreateEditorPane();
   CheckDlgButton(IDC_SEND_AUTO_REFRESH, BST_CHECKED);
   CenterWindow();
   OnAutoRefresh();
@@ -210,9 +214,33 @@ BOOL CInfoSend::OnInitDialog() {
   return TRUE;
 }
 
-void CInfoSend::SetBodyText(LPCSTR text) { SetDlgItemText(IDC_SEND_EDITOR, text ? text : ""); }
+void CInfoSend::CreateEditorPane() {
+  m_editorPane = CreateInfoEditorPane();
+  if (m_editorPane == nullptr || m_editorPane->Create(this, IDC_SEND_EDITOR, 1)) return;
+  delete m_editorPane;
+  m_editorPane = nullptr;
+  MessageBox("Error creating CHtmlEditor", "Error", MB_ICONERROR);
+  EndDialog(0);
+}
+
+LRESULT CInfoSend::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 0x0363 && m_editorPane) m_editorPane->OnEditorNotify((UINT)wParam);
+  return CTevBaseDialog::WindowProc(message, wParam, lParam);
+}
+
+void CInfoSend::OnEditorButton(UINT id) {
+  if (m_editorPane) m_editorPane->OnButton(id);
+}
+
+void CInfoSend::SetBodyText(LPCSTR text) {
+  if (m_editorPane)
+    m_editorPane->SetHtml(text ? text : "");
+  else
+    SetDlgItemText(IDC_SEND_EDITOR, text ? text : "");
+}
 
 CString CInfoSend::GetBodyText() const {
+  if (m_editorPane) return m_editorPane->GetHtml();
   CString text;
   GetDlgItemText(IDC_SEND_EDITOR, text);
   return text;
@@ -426,7 +454,12 @@ void CInfoSend::OnDeleteAttachments() {
   FillAttachmentRows();
 }
 
-void CInfoSend::OnClearContent() { SetBodyText(""); }
+void CInfoSend::OnClearContent() {
+  if (m_editorPane)
+    m_editorPane->ExecuteCommand(4109);
+  else
+    SetBodyText("");
+}
 
 void CInfoSend::OnReviewCommand() {
   if ((m_account.rights & 0xF0000000) == 0) MessageBox("你没有权限维护信息！！\r\n请与管理员联系！！", "提示", MB_OK | MB_ICONWARNING);
@@ -744,6 +777,8 @@ int CInfoSend::OnAttachmentAnswer(const BYTE* answer, int length) {
 void CInfoSend::OnDestroy() {
   if (m_refreshTimer) KillTimer(m_refreshTimer);
   m_refreshTimer = 0;
+  delete m_editorPane;
+  m_editorPane = nullptr;
   CTevBaseDialog::OnDestroy();
 }
 
