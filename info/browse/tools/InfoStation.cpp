@@ -73,7 +73,10 @@ std::vector<CInfoStation::Packet> CInfoStation::Answer(const Packet& request) {
   if (request.size() < sizeof(RequestHead)) return answers;
   WORD type = 0;
   memcpy(&type, request.data(), sizeof type);
+  // Published items are kept by the item store; the web side counts the titles published.
+  std::vector<Packet> items = m_items.Answer(request);
   if (std::vector<Packet> web = m_web.Answer(request); !web.empty()) return web;
+  if (!items.empty()) return items;
   if (type == INFO_ATTACHMENT) {
     Packet attachment = ServeAttachment(request.data(), request.size());
     if (!attachment.empty()) answers.push_back(std::move(attachment));

@@ -1,0 +1,282 @@
+#include "info/browse/tools/StationItems.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace station_items {
+
+constexpr uint16_t kPublish = 0x0C06, kStateChange = 0x0C08, kTextRequest = 0x0C0A;
+constexpr uint16_t kList = 0x0502, kText = 0x0503, kAttachment = 0x0507;
+// Places in the 420-byte information request (and in the answers that copy it).
+constexpr size_t kHeadSize = 420, kLinkAt = 36, kLinkSize = 128, kPathAt = 228, kPathSize = 188, kLengthAt = 416;
+// Places in the 256-byte title record.
+constexpr size_t kKindAt = 0, kDateAt = 3, kTimeAt = 7, kTitleAt = 11, kTitlePathAt = 75, kTitlePathSize = 80,
+                 kIdAt = 199, kStateAt = 203, kLevelAt = 207, kSlotsAt = 211, kReviewerAt = 243, kCountInSlotAt = 247,
+                 kMarkerAt = 255;
+constexpr size_t kTitleSize = 256, kEntrySize = 82, kSlots = 5;
+
+template <typename T>
+T Get(const uint8_t* p) {
+  T v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(uint8_t* p, T v) {
+  memcpy(p, &v, sizeof v);
+}
+
+std::string Field(const uint8_t* p, size_t size) { return std::string((const char*)p, strnlen((const char*)p, size)); }
+
+std::string Trim(std::string text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The answer's head: the request's 420 bytes with the data length in place.
+std::vector<uint8_t> AnswerHead(const std::vector<uint8_t>& request, size_t dataLength) {
+  std::vector<uint8_t> answer(kHeadSize + dataLength, 0);
+  memcpy(answer.data(), request.data(), kHeadSize);
+  Put<uint32_t>(answer.data() + kLengthAt, (uint32_t)dataLength);
+  return answer;
+}
+
+bool IsVisibleToReaders(const std::vector<uint8_t>& title) {
+  const int state = Get<int>(title.data() + kStateAt);
+  return (state & 1) && !(state & (2 | 4));
+}
+
+}  // namespace station_items
+
+using namespace station_items;
+
+const std::vector<CStationItems::Category>& CStationItems::Categories() {
+  static const std::vector<Category> categories = {{1, "要闻"}, {2, "个股"}, {3, "行业"}};
+  return categories;
+}
+
+int CStationItems::CategoryOfTitle(const std::string& title) {
+  if (title.size() > 2 && title[0] == '[') {
+    const size_t close = title.find(']');
+    if (close != std::string::npos) {
+      const std::string name = title.substr(1, close - 1);
+      for (const Category& c : Categories())
+        if (name == c.name || name == std::to_string(c.id)) return c.id;
+    }
+  }
+  return Categories().front().id;
+}
+
+int CStationItems::CategoryOfListPath(const std::string& path) {
+  for (const Category& c : Categories()) {
+    const std::string id = std::to_string(c.id);
+    if (path == id + "\\" + id || path == id + "/" + id) return c.id;
+  }
+  return 0;
+}
+
+std::string StationTextField(const std::string& text, const std::string& key) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && line.substr(0, eq) == key) return line.substr(eq + 1);
+    start = end + 2;
+  }
+  return "";
+}
+
+std::vector<CStationItems::Packet> CStationItems::Answer(const Packet& request) {
+  if (request.size() < 20) return {};
+  const uint16_t type = Get<uint16_t>(request.data());
+  if (type == kPublish || type == kStateChange) {
+    const uint32_t length = Get<uint32_t>(request.data() + 4);
+    // The body must lie inside the packet before anything of it is read.
+    if (length > request.size() - 20) return {};
+    Packet answer = type == kPublish ? Publish(request, length) : ChangeState(request, length);
+    if (answer.empty()) return {};
+    return {std::move(answer)};
+  }
+  if (type == kTextRequest) {
+    Packet answer = TextAnswer(request);
+    if (answer.empty()) return {};
+    return {std::move(answer)};
+  }
+  if ((type == kList || type == kText || type == kAttachment) && request.size() >= kHeadSize) return ServeFile(request);
+  return {};
+}
+
+CStationItems::Packet CStationItems::Publish(const Packet& request, uint32_t length) {
+  const uint8_t* body = request.data() + 20;
+  if (length < 285) return {};
+  const int declared = Get<int>(body + 260);
+  if (declared < 2 || (uint32_t)declared > std::min(length - 285, kMaxBody)) return {};
+  // The attachments are the leading non-zero sizes; their data follow the item body.
+  std::vector<uint32_t> sizes;
+  uint64_t total = 0;
+  for (size_t i = 0; i < kSlots; ++i) {
+    const uint32_t size = Get<uint32_t>(body + 264 + 4 * i);
+    if (size == 0) break;
+    if (size > kMaxAttachment) return {};
+    sizes.push_back(size);
+    total += size;
+  }
+  if (285 + (uint64_t)declared + total > length) return {};
+  if ((size_t)declared < 2 + kEntrySize * sizes.size()) return {};
+  Item item;
+  item.title.assign(body + 4, body + 4 + kTitleSize);
+  item.body.assign((const char*)body + 284, (size_t)declared);
+  const uint8_t* data = body + 284 + declared;
+  for (uint32_t size : sizes) {
+    item.attachments.emplace_back((const char*)data, size);
+    data += size;
+  }
+  uint8_t* title = item.title.data();
+  item.category = CategoryOfTitle(Field(title + kTitleAt, 64));
+  std::lock_guard<std::mutex> guard(m_lock);
+  const int id = m_nextId++;
+  Put<int>(title + kIdAt, id);
+  const std::string path = std::to_string(item.category) + "\\" + std::to_string(id);
+  memset(title + kTitlePathAt, 0, kTitlePathSize);
+  memcpy(title + kTitlePathAt, path.data(), path.size());
+  title[kKindAt] = sizes.empty() ? 0 : 127;
+  title[kMarkerAt] = 0;
+  Put<int>(title + kCountInSlotAt, 0);
+  // Every attachment has a slot id of its own (the one the publisher chose when it is unique).
+  for (size_t i = 0; i < kSlots; ++i) {
+    int slot = i < sizes.size() ? Get<int>(title + kSlotsAt + 4 * i) : 0;
+    if (i < sizes.size()) {
+      bool taken = slot == 0;
+      for (size_t j = 0; j < i && !taken; ++j) taken = Get<int>(title + kSlotsAt + 4 * j) == slot;
+      if (taken) slot = id * 10 + (int)i + 1;
+    }
+    Put<int>(title + kSlotsAt + 4 * i, slot);
+  }
+  if (Get<int>(title + kDateAt) == 0) {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    Put<int>(title + kDateAt, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
+    Put<int>(title + kTimeAt, local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);
+  }
+  if (m_items.size() >= kMaxItems) m_items.erase(m_items.begin());
+  m_items.push_back(std::move(item));
+  Packet ack(20, 0);
+  Put<uint16_t>(ack.data(), kPublish);
+  return ack;
+}
+
+CStationItems::Packet CStationItems::ChangeState(const Packet& request, uint32_t length) {
+  if (length < 8 + kTitleSize) return {};
+  const uint8_t* record = request.data() + 20 + 8;
+  const int id = Get<int>(record + kIdAt);
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (Item& item : m_items) {
+      uint8_t* title = item.title.data();
+      if (Get<int>(title + kIdAt) != id) continue;
+      // Only what a reviewer may change is taken from the record: state, level, reviewer.
+      Put<int>(title + kStateAt, Get<int>(record + kStateAt));
+      Put<int>(title + kLevelAt, Get<int>(record + kLevelAt));
+      Put<int>(title + kReviewerAt, Get<int>(record + kReviewerAt));
+      break;
+    }
+  }
+  Packet ack(20, 0);
+  Put<uint16_t>(ack.data(), kStateChange);
+  return ack;
+}
+
+std::vector<CStationItems::Packet> CStationItems::ServeFile(const Packet& request) {
+  const uint16_t type = Get<uint16_t>(request.data());
+  std::string path = Field(request.data() + kPathAt, kPathSize);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  const std::string link = Field(request.data() + kLinkAt, kLinkSize);
+  if (type == kList) {
+    const int category = CategoryOfListPath(path);
+    if (category == 0) return {};
+    const bool reviewSide = link.find("ServiceTree.ini") != std::string::npos;
+    return {ListAnswer(request, category, reviewSide)};
+  }
+  const size_t slash = path.rfind('\\');
+  if (slash == std::string::npos || slash == 0) return {};
+  const std::string folder = path.substr(0, slash);
+  const std::string leaf = path.substr(slash + 1);
+  if (leaf.empty() || leaf.size() > 10 || leaf.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int number = std::stoi(leaf);
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (const Item& item : m_items) {
+    if (std::to_string(item.category) != folder) continue;
+    const uint8_t* title = item.title.data();
+    if (type == kText && Get<int>(title + kIdAt) == number) {
+      Packet answer = AnswerHead(request, item.body.size());
+      memcpy(answer.data() + kHeadSize, item.body.data(), item.body.size());
+      return {std::move(answer)};
+    }
+    if (type == kAttachment) {
+      for (size_t i = 0; i < item.attachments.size(); ++i) {
+        if (Get<int>(title + kSlotsAt + 4 * i) != number) continue;
+        Packet answer = AnswerHead(request, item.attachments[i].size());
+        memcpy(answer.data() + kHeadSize, item.attachments[i].data(), item.attachments[i].size());
+        return {std::move(answer)};
+      }
+    }
+  }
+  return {};
+}
+
+CStationItems::Packet CStationItems::ListAnswer(const Packet& request, int category, bool reviewSide) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::vector<const Item*> listed;
+  for (const Item& item : m_items)
+    if (item.category == category && (reviewSide || IsVisibleToReaders(item.title))) listed.push_back(&item);
+  Packet answer = AnswerHead(request, 16 + kTitleSize * listed.size());
+  for (size_t i = 0; i < listed.size(); ++i)
+    memcpy(answer.data() + kHeadSize + 16 + kTitleSize * i, listed[i]->title.data(), kTitleSize);
+  return answer;
+}
+
+CStationItems::Packet CStationItems::TextAnswer(const Packet& request) {
+  const uint32_t length = Get<uint32_t>(request.data() + 16);
+  if (length > request.size() - 20 || length > 4096) return {};
+  const std::string text((const char*)request.data() + 20, length);
+  const size_t end = text.find("\r\n");
+  std::string action = text.substr(0, end);
+  std::transform(action.begin(), action.end(), action.begin(), [](unsigned char c) { return (char)tolower(c); });
+  std::string rows;
+  const std::string sep = "\x02";
+  if (action == "action=getservicedetail") {
+    action = "getservicedetail";
+    for (const Category& c : Categories())
+      rows += (rows.empty() ? "" : sep) + std::to_string(c.id) + "|" + c.name + "|" + std::to_string(100 + c.id) + "|" +
+              c.name + ",0|" + c.name;
+  } else if (action == "action=getoperator") {
+    action = "getoperator";
+    rows = "1|作者一" + sep + "2|审核员" + sep + "8|管理员";
+  } else if (action == "action=getdepartment") {
+    action = "getdepartment";
+    rows = "1|总部" + sep + "2|上海营业部";
+  } else {
+    return {};
+  }
+  const std::string answerText = "Action=" + action + "\r\nerrorno=1\r\ncount=1\r\n" + action + "=" + rows + "\r\n";
+  Packet answer(20 + answerText.size(), 0);
+  memcpy(answer.data(), request.data(), 8);
+  Put<uint32_t>(answer.data() + 16, (uint32_t)answerText.size());
+  memcpy(answer.data() + 20, answerText.data(), answerText.size());
+  return answer;
+}
+
+std::vector<CStationItems::Item> CStationItems::Snapshot() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_items;
+}
+
+size_t CStationItems::Count() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_items.size();
+}
