@@ -428,8 +428,19 @@ void CInfoSend::OnDeleteAttachments() {
 
 void CInfoSend::OnClearContent() { SetBodyText(""); }
 
+namespace {
+void (*g_reviewOpener)(CWnd* parent) = nullptr;
+}
+
+void SetInfoReviewOpener(void (*open)(CWnd* parent)) { g_reviewOpener = open; }
+
 void CInfoSend::OnReviewCommand() {
-  if ((m_account.rights & 0xF0000000) == 0) MessageBox("你没有权限维护信息！！\r\n请与管理员联系！！", "提示", MB_OK | MB_ICONWARNING);
+  if ((m_account.rights & 0xF0000000) == 0) {
+    MessageBox("你没有权限维护信息！！\r\n请与管理员联系！！", "提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // Reviewers go on to the maintenance dialog.
+  if (g_reviewOpener) g_reviewOpener(this);
 }
 
 void CInfoSend::OnExit() { OnCancel(); }
