@@ -6,6 +6,7 @@
 #include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RequesterIds.h"
+#include "foundation/TextCodec.h"
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
@@ -89,83 +90,13 @@ CString AllowedBrowserAddress(const CString& text) {
   return CString();
 }
 
-CString GetModuleFolder() {
-  static CString folder;
-  if (folder.IsEmpty()) {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileName(AfxGetInstanceHandle(), path, MAX_PATH);
-    folder = path;
-    folder = folder.Left(folder.ReverseFind('\\') + 1);
-  }
-  return folder;
-}
-
-CString GetFaceFolder(int skin) {
-  CString text;
-  text.Format("%sFace\\%i\\", (LPCSTR)GetModuleFolder(), skin);
-  return text;
-}
-
-CString GetFaceImagePath(LPCSTR fileName, int skin) {
-  CString text;
-  text.Format("%simages\\%s", (LPCSTR)GetFaceFolder(skin), fileName ? fileName : "");
-  return text;
-}
-
+// The face pictures are the docking framework's: one reader of bitmap files serves both.
 BOOL LoadDibBitmapFile(CBitmap& bitmap, LPCSTR path, CPalette* palette) {
-  CFile file;
-  if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return FALSE;
-  try {
-    const ULONGLONG size = file.GetLength();
-    if (size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || size > 64u * 1024 * 1024) return FALSE;
-    BITMAPFILEHEADER head{};
-    if (file.Read(&head, sizeof head) != sizeof head || head.bfType != 0x4D42) return FALSE;
-    std::vector<BYTE> dib((size_t)size - sizeof head);
-    if (file.Read(dib.data(), (UINT)dib.size()) != dib.size()) return FALSE;
-    const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
-    if (info->biSize < sizeof(BITMAPINFOHEADER) || info->biSize > dib.size() || info->biBitCount == 0 || info->biBitCount > 32)
-      return FALSE;
-    const DWORD colours = info->biClrUsed ? info->biClrUsed : (info->biBitCount <= 8 ? (1u << info->biBitCount) : 0);
-    const size_t table = (size_t)colours * sizeof(RGBQUAD) + (info->biCompression == BI_BITFIELDS ? 12 : 0);
-    if (info->biSize + table > dib.size()) return FALSE;
-    if (palette && colours > 0 && colours <= 256) {
-      std::vector<BYTE> logical(sizeof(LOGPALETTE) + colours * sizeof(PALETTEENTRY));
-      auto* lp = reinterpret_cast<LOGPALETTE*>(logical.data());
-      lp->palVersion = 0x300;
-      lp->palNumEntries = (WORD)colours;
-      const auto* quads = reinterpret_cast<const RGBQUAD*>(dib.data() + info->biSize);
-      for (DWORD i = 0; i < colours; ++i)
-        lp->palPalEntry[i] = PALETTEENTRY{quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, 0};
-      palette->DeleteObject();
-      palette->CreatePalette(lp);
-      CClientDC screen(nullptr);
-      CPalette* old = screen.SelectPalette(palette, FALSE);
-      screen.RealizePalette();
-      screen.SelectPalette(old, FALSE);
-    }
-    CClientDC screen(nullptr);
-    HBITMAP made = ::CreateDIBitmap(screen.GetSafeHdc(), info, CBM_INIT, dib.data() + info->biSize + table,
-                                    reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS);
-    if (!made) return FALSE;
-    bitmap.DeleteObject();
-    return bitmap.Attach(made);
-  } catch (CException* e) {
-    e->Delete();
-    return FALSE;
-  }
+  return path && LoadBitmapFile(&bitmap, path, palette) ? TRUE : FALSE;
 }
 
 BOOL DrawFaceBitmap(CDC* dc, int x, int y, int width, int height, LPCSTR fileName, int skin) {
-  CBitmap bitmap;
-  if (!dc || !LoadDibBitmapFile(bitmap, GetFaceImagePath(fileName, skin))) return FALSE;
-  BITMAP size{};
-  bitmap.GetBitmap(&size);
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap* old = memory.SelectObject(&bitmap);
-  dc->StretchBlt(x, y, width, height, &memory, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
-  memory.SelectObject(old);
-  return TRUE;
+  return dc && DrawFaceImage(dc, x, y, width, height, fileName, skin) ? TRUE : FALSE;
 }
 
 CString HexDecodeText(LPCSTR text) {
@@ -252,7 +183,7 @@ void CHtmlInfoDlg::Navigate(LPCSTR address) {
   if (IsInfoLinkUp()) text = SubstituteLoginPlaceholders(text);
   m_address = IsWebAddress(text) ? text : GetFaceFolder(1) + text;
   if (m_view && ::IsWindow(m_view->GetSafeHwnd()) && !m_address.IsEmpty()) {
-    m_view->Refresh2(1);
+    m_view->Refresh();
     m_view->Navigate2(m_address);
   }
 }
@@ -279,7 +210,7 @@ BOOL CHtmlInfoDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYDOWN && msg->message <= 0x0109) {
     if (CQvChildFrame* frame = GetActivePageFrame()) {
       if (CView* view = frame->GetActiveCutPageView(); view && ::IsWindow(view->GetSafeHwnd())) {
-        frame->SetActiveView(view);
+        frame->SetActiveView(view, TRUE);
         view->SendMessage(msg->message, msg->wParam, msg->lParam);
         return FALSE;
       }
@@ -316,7 +247,7 @@ LRESULT CHtmlInfoDlg::OnClickUrl(WPARAM wParam, LPARAM lParam) {
   if (!main || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return 0;
   CQvChildFrame* frame = GetActivePageFrame();
   if (frame)
-    if (CView* view = frame->GetActiveCutPageView()) frame->SetActiveView(view);
+    if (CView* view = frame->GetActiveCutPageView()) frame->SetActiveView(view, TRUE);
   if (lParam == 0) return 0;
   CStringArray fields;
   SplitStringByText(reinterpret_cast<LPCSTR>(lParam), "&", fields);
@@ -383,7 +314,7 @@ int CHtmlInfoDlg::RunFields(const CStringArray& f) {
       default:
         main->SendMessage(WM_COMMAND, (WPARAM)command);
         if (CQvChildFrame* active = GetActivePageFrame())
-          if (CView* view = active->GetActiveCutPageView()) active->SetActiveView(view);
+          if (CView* view = active->GetActiveCutPageView()) active->SetActiveView(view, TRUE);
         break;
     }
     return 1;

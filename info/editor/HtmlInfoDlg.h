@@ -4,6 +4,7 @@
 // picture and "数据装载中..."; clicks in the page come back as "&"-separated texts and become
 // actions: a local page, a link through the active page frame, a web address in the browser page,
 // a main-window command, or an information column in the information browser.
+#include "docking/UiFaceImage.h"
 #include "mfc/Afx.h"
 #include "uikit/TevBaseDialog.h"
 
@@ -50,9 +51,7 @@ BOOL IsWebAddress(LPCSTR text);
 // "%username%" becomes the information-service login; "%password%" its password, but only in an
 // https address (elsewhere it becomes empty). The result is never logged.
 CString SubstituteLoginPlaceholders(LPCSTR text);
-CString GetModuleFolder();
-CString GetFaceFolder(int skin);
-CString GetFaceImagePath(LPCSTR fileName, int skin);
+// GetModuleFolder, GetFaceFolder and GetFaceImagePath are the docking framework's (UiFaceImage.h).
 BOOL DrawFaceBitmap(CDC* dc, int x, int y, int width, int height, LPCSTR fileName, int skin);
 BOOL LoadDibBitmapFile(CBitmap& bitmap, LPCSTR path, CPalette* palette = nullptr);
 CString HexDecodeText(LPCSTR text);

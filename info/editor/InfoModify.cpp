@@ -6,6 +6,7 @@
 #include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RequesterIds.h"
+#include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "info/browse/DLGInputInfo.h"
 #include "market/CommDataManager.h"
@@ -383,7 +384,7 @@ void CInfoModify::Refresh() {
   for (InfoListEntry* e : m_entries) delete e;
   m_entries.clear();
   m_current = nullptr;
-  m_shown = nullptr;
+  m_shown = m_pending = nullptr;
   m_itemList.DeleteAllItems();
   m_itemList.SetFocus();
   SetBodyHtml("");
@@ -523,7 +524,7 @@ void CInfoModify::SortAndFill() {
     return strncmp(a.first, b.first, 64) > 0;
   });
   m_itemList.DeleteAllItems();
-  m_shown = nullptr;
+  m_shown = m_pending = nullptr;
   m_current = nullptr;
   m_entries.clear();
   for (const auto& [key, entry] : keyed) {
@@ -551,9 +552,8 @@ void CInfoModify::SortAndFill() {
   m_itemList.SetFocus();
   if (m_itemList.GetItemCount() > 0) {
     m_itemList.EnsureVisible(0, FALSE);
+    // Row 0 selected and focused: the list reports it, which loads the item.
     m_itemList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    // Row 0 selected and focused loads it (as the list reports a new selection).
-    LoadEntry(m_entries.front());
   }
 }
 
@@ -591,9 +591,10 @@ void CInfoModify::LoadEntry(InfoListEntry* entry) {
   WORD length = 0;
   BYTE* request = BuildInfoRequest(nullptr, (BYTE)NextRequestSerial(1), &length, 0x0503, "", GetRequesterId(this),
                                    reinterpret_cast<const InfoItem*>(entry->pTitle), "资讯类别", key, "");
+  m_pending = nullptr;
   if (request && length > 0) {
-    // The answer belongs to this entry: the body shown is this row's.
-    m_shown = entry;
+    // The answer to this request is this row's body.
+    m_pending = entry;
     SendBuilt(std::vector<BYTE>(request, request + length));
   }
   delete[] request;
@@ -615,6 +616,7 @@ int CInfoModify::OnItemTextAnswer(const BYTE* answer, int length) {
   }
   SetDlgItemText(IDC_MOD_NAME, m_secondStamp.kind == 2 ? name : CString());
   SetBodyHtml(text);
+  m_shown = m_pending;
   return 1;
 }
 
@@ -701,6 +703,8 @@ void CInfoModify::OnTextAnswer(const BYTE* answer, int length) {
     std::vector<int> ids;
     for (const auto& [position, code] : order) ids.push_back(code);
     WriteServiceCategories(ids);
+    // The categories are known now: the list of all of them follows at once.
+    Refresh();
   } else if (action.CompareNoCase("Action=getdepartment\r\n") == 0) {
     FillNamesCombo(m_departmentMap, codes, texts, IDC_MOD_DEPARTMENT, m_department);
   } else if (action.CompareNoCase("Action=getoperator\r\n") == 0) {

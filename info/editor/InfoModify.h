@@ -197,7 +197,8 @@ class CInfoModify : public CTevBaseDialog {
   int m_downloadIndex = 0;
   CTevListCtrlBase m_itemList, m_attachmentList;
   const InfoTitle* m_current = nullptr;
-  const InfoListEntry* m_shown = nullptr;  // the entry whose body the dialog shows
+  const InfoListEntry* m_shown = nullptr;    // the entry whose body the dialog shows
+  const InfoListEntry* m_pending = nullptr;  // the entry whose body was asked for last
   std::vector<InfoAttachment*> m_attachments;
   InfoStamp m_firstStamp, m_secondStamp;
   CHyperToolBar* m_toolbar = nullptr;

@@ -34,8 +34,8 @@ using namespace info_modify_commands;
 InfoModifyEnabling ComputeInfoModifyEnabling(DWORD rightsClass, BOOL headOffice, BOOL e, BOOL byDate) {
   InfoModifyEnabling out;
   auto set = [&](UINT id, BOOL on) { (on ? out.enabled : out.disabled).push_back(id); };
-  for (UINT id : {IDC_MOD_CATEGORY, IDC_MOD_REFRESH, IDC_MOD_REVOKE, IDC_MOD_REVIEW, IDC_MOD_DELETE, IDC_MOD_DELETE_ALL,
-                  (UINT)18, IDC_MOD_UNREVIEWED, IDC_MOD_BY_DATE, IDC_MOD_VOIDED, IDC_MOD_REVIEWER, IDC_MOD_BY_REVIEWER,
+  for (UINT id : std::initializer_list<UINT>{IDC_MOD_CATEGORY, IDC_MOD_REFRESH, IDC_MOD_REVOKE, IDC_MOD_REVIEW, IDC_MOD_DELETE, IDC_MOD_DELETE_ALL,
+                  18u, IDC_MOD_UNREVIEWED, IDC_MOD_BY_DATE, IDC_MOD_VOIDED, IDC_MOD_REVIEWER, IDC_MOD_BY_REVIEWER,
                   IDC_MOD_BY_AUTHOR, IDC_MOD_AUTHOR, IDC_MOD_BY_LEVEL, IDC_MOD_LEVEL})
     set(id, e);
   set(IDC_MOD_FROM, e && byDate);

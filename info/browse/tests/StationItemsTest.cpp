@@ -114,7 +114,8 @@ TEST(StationItemsTest, APublishedItemIsReviewedThenReadWithItsAttachments) {
   const auto text = store.Answer(InfoRequest(0x0503, "1\\1001", ""));
   ASSERT_EQ(text.size(), 1u);
   const std::string body((const char*)text[0].data() + 420, GetAt<uint32_t>(text[0], 416));
-  EXPECT_EQ(body.substr(0, 16), "<H1>标题</H1>\r\n");
+  const std::string heading = "<H1>标题</H1>\r\n";
+  EXPECT_EQ(body.substr(0, heading.size()), heading);
   EXPECT_EQ(body.size(), strlen("<H1>标题</H1>") + 2 + 2 * 82);
 
   for (const auto& [slot, data] : std::vector<std::pair<std::string, std::string>>{{"7000", "alpha"}, {"7001", std::string("\0\1\2", 3)}}) {
@@ -150,6 +151,20 @@ TEST(StationItemsTest, AStateChangeTakesOnlyStateLevelAndReviewer) {
   EXPECT_EQ(GetAt<int>(after[0].title, 203), 1);
   EXPECT_EQ(GetAt<int>(after[0].title, 207), 0x2000000);
   EXPECT_EQ(GetAt<int>(after[0].title, 243), 8);
+}
+
+TEST(StationItemsTest, TwoItemsNeverShareAnAttachmentId) {
+  CStationItems store;
+  store.Answer(PublishPacket("[要闻] 原稿", "x", {{"a.txt", "first"}}));
+  store.Answer(PublishPacket("[要闻] 审核稿", "x", {{"a.txt", "second"}}));
+  const auto items = store.Snapshot();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(GetAt<int>(items[0].title, 211), 7000);
+  const int second = GetAt<int>(items[1].title, 211);
+  EXPECT_NE(second, 7000);
+  const auto got = store.Answer(InfoRequest(0x0507, "1\\" + std::to_string(second), ""));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::string((const char*)got[0].data() + 420, GetAt<uint32_t>(got[0], 416)), "second");
 }
 
 TEST(StationItemsTest, MalformedPublicationsAreRefusedWhole) {

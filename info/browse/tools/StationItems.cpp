@@ -6,15 +6,15 @@
 
 namespace station_items {
 
-constexpr uint16_t kPublish = 0x0C06, kStateChange = 0x0C08, kTextRequest = 0x0C0A;
-constexpr uint16_t kList = 0x0502, kText = 0x0503, kAttachment = 0x0507;
+constexpr uint16_t kSiPublish = 0x0C06, kSiStateChange = 0x0C08, kSiTextRequest = 0x0C0A;
+constexpr uint16_t kSiList = 0x0502, kSiText = 0x0503, kSiAttachment = 0x0507;
 // Places in the 420-byte information request (and in the answers that copy it).
-constexpr size_t kHeadSize = 420, kLinkAt = 36, kLinkSize = 128, kPathAt = 228, kPathSize = 188, kLengthAt = 416;
+constexpr size_t kSiHeadSize = 420, kSiLinkAt = 36, kSiLinkSize = 128, kSiPathAt = 228, kSiPathSize = 188, kSiLengthAt = 416;
 // Places in the 256-byte title record.
-constexpr size_t kKindAt = 0, kDateAt = 3, kTimeAt = 7, kTitleAt = 11, kTitlePathAt = 75, kTitlePathSize = 80,
-                 kIdAt = 199, kStateAt = 203, kLevelAt = 207, kSlotsAt = 211, kReviewerAt = 243, kCountInSlotAt = 247,
-                 kMarkerAt = 255;
-constexpr size_t kTitleSize = 256, kEntrySize = 82, kSlots = 5;
+constexpr size_t kSiKindAt = 0, kSiDateAt = 3, kSiTimeAt = 7, kSiTitleAt = 11, kSiTitlePathAt = 75, kSiTitlePathSize = 80,
+                 kSiIdAt = 199, kSiStateAt = 203, kSiLevelAt = 207, kSiSlotsAt = 211, kSiReviewerAt = 243, kSiCountInSlotAt = 247,
+                 kSiMarkerAt = 255;
+constexpr size_t kSiTitleSize = 256, kSiEntrySize = 82, kSiSlots = 5;
 
 template <typename T>
 T Get(const uint8_t* p) {
@@ -37,14 +37,14 @@ std::string Trim(std::string text) {
 
 // The answer's head: the request's 420 bytes with the data length in place.
 std::vector<uint8_t> AnswerHead(const std::vector<uint8_t>& request, size_t dataLength) {
-  std::vector<uint8_t> answer(kHeadSize + dataLength, 0);
-  memcpy(answer.data(), request.data(), kHeadSize);
-  Put<uint32_t>(answer.data() + kLengthAt, (uint32_t)dataLength);
+  std::vector<uint8_t> answer(kSiHeadSize + dataLength, 0);
+  memcpy(answer.data(), request.data(), kSiHeadSize);
+  Put<uint32_t>(answer.data() + kSiLengthAt, (uint32_t)dataLength);
   return answer;
 }
 
 bool IsVisibleToReaders(const std::vector<uint8_t>& title) {
-  const int state = Get<int>(title.data() + kStateAt);
+  const int state = Get<int>(title.data() + kSiStateAt);
   return (state & 1) && !(state & (2 | 4));
 }
 
@@ -93,20 +93,20 @@ std::string StationTextField(const std::string& text, const std::string& key) {
 std::vector<CStationItems::Packet> CStationItems::Answer(const Packet& request) {
   if (request.size() < 20) return {};
   const uint16_t type = Get<uint16_t>(request.data());
-  if (type == kPublish || type == kStateChange) {
+  if (type == kSiPublish || type == kSiStateChange) {
     const uint32_t length = Get<uint32_t>(request.data() + 4);
     // The body must lie inside the packet before anything of it is read.
     if (length > request.size() - 20) return {};
-    Packet answer = type == kPublish ? Publish(request, length) : ChangeState(request, length);
+    Packet answer = type == kSiPublish ? Publish(request, length) : ChangeState(request, length);
     if (answer.empty()) return {};
     return {std::move(answer)};
   }
-  if (type == kTextRequest) {
+  if (type == kSiTextRequest) {
     Packet answer = TextAnswer(request);
     if (answer.empty()) return {};
     return {std::move(answer)};
   }
-  if ((type == kList || type == kText || type == kAttachment) && request.size() >= kHeadSize) return ServeFile(request);
+  if ((type == kSiList || type == kSiText || type == kSiAttachment) && request.size() >= kSiHeadSize) return ServeFile(request);
   return {};
 }
 
@@ -118,7 +118,7 @@ CStationItems::Packet CStationItems::Publish(const Packet& request, uint32_t len
   // The attachments are the leading non-zero sizes; their data follow the item body.
   std::vector<uint32_t> sizes;
   uint64_t total = 0;
-  for (size_t i = 0; i < kSlots; ++i) {
+  for (size_t i = 0; i < kSiSlots; ++i) {
     const uint32_t size = Get<uint32_t>(body + 264 + 4 * i);
     if (size == 0) break;
     if (size > kMaxAttachment) return {};
@@ -126,9 +126,9 @@ CStationItems::Packet CStationItems::Publish(const Packet& request, uint32_t len
     total += size;
   }
   if (285 + (uint64_t)declared + total > length) return {};
-  if ((size_t)declared < 2 + kEntrySize * sizes.size()) return {};
+  if ((size_t)declared < 2 + kSiEntrySize * sizes.size()) return {};
   Item item;
-  item.title.assign(body + 4, body + 4 + kTitleSize);
+  item.title.assign(body + 4, body + 4 + kSiTitleSize);
   item.body.assign((const char*)body + 284, (size_t)declared);
   const uint8_t* data = body + 284 + declared;
   for (uint32_t size : sizes) {
@@ -136,67 +136,71 @@ CStationItems::Packet CStationItems::Publish(const Packet& request, uint32_t len
     data += size;
   }
   uint8_t* title = item.title.data();
-  item.category = CategoryOfTitle(Field(title + kTitleAt, 64));
+  item.category = CategoryOfTitle(Field(title + kSiTitleAt, 64));
   std::lock_guard<std::mutex> guard(m_lock);
   const int id = m_nextId++;
-  Put<int>(title + kIdAt, id);
+  Put<int>(title + kSiIdAt, id);
   const std::string path = std::to_string(item.category) + "\\" + std::to_string(id);
-  memset(title + kTitlePathAt, 0, kTitlePathSize);
-  memcpy(title + kTitlePathAt, path.data(), path.size());
-  title[kKindAt] = sizes.empty() ? 0 : 127;
-  title[kMarkerAt] = 0;
-  Put<int>(title + kCountInSlotAt, 0);
+  memset(title + kSiTitlePathAt, 0, kSiTitlePathSize);
+  memcpy(title + kSiTitlePathAt, path.data(), path.size());
+  title[kSiKindAt] = sizes.empty() ? 0 : 127;
+  title[kSiMarkerAt] = 0;
+  Put<int>(title + kSiCountInSlotAt, 0);
   // Every attachment has a slot id of its own (the one the publisher chose when it is unique).
-  for (size_t i = 0; i < kSlots; ++i) {
-    int slot = i < sizes.size() ? Get<int>(title + kSlotsAt + 4 * i) : 0;
+  for (size_t i = 0; i < kSiSlots; ++i) {
+    int slot = i < sizes.size() ? Get<int>(title + kSiSlotsAt + 4 * i) : 0;
     if (i < sizes.size()) {
       bool taken = slot == 0;
-      for (size_t j = 0; j < i && !taken; ++j) taken = Get<int>(title + kSlotsAt + 4 * j) == slot;
+      for (size_t j = 0; j < i && !taken; ++j) taken = Get<int>(title + kSiSlotsAt + 4 * j) == slot;
+      // Attachments are asked for by category and slot id: the id must be the category's only one.
+      for (const Item& other : m_items)
+        for (size_t j = 0; j < kSiSlots && !taken; ++j)
+          taken = other.category == item.category && Get<int>(other.title.data() + kSiSlotsAt + 4 * j) == slot;
       if (taken) slot = id * 10 + (int)i + 1;
     }
-    Put<int>(title + kSlotsAt + 4 * i, slot);
+    Put<int>(title + kSiSlotsAt + 4 * i, slot);
   }
-  if (Get<int>(title + kDateAt) == 0) {
+  if (Get<int>(title + kSiDateAt) == 0) {
     const time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
-    Put<int>(title + kDateAt, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
-    Put<int>(title + kTimeAt, local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);
+    Put<int>(title + kSiDateAt, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
+    Put<int>(title + kSiTimeAt, local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);
   }
   if (m_items.size() >= kMaxItems) m_items.erase(m_items.begin());
   m_items.push_back(std::move(item));
   Packet ack(20, 0);
-  Put<uint16_t>(ack.data(), kPublish);
+  Put<uint16_t>(ack.data(), kSiPublish);
   return ack;
 }
 
 CStationItems::Packet CStationItems::ChangeState(const Packet& request, uint32_t length) {
-  if (length < 8 + kTitleSize) return {};
+  if (length < 8 + kSiTitleSize) return {};
   const uint8_t* record = request.data() + 20 + 8;
-  const int id = Get<int>(record + kIdAt);
+  const int id = Get<int>(record + kSiIdAt);
   {
     std::lock_guard<std::mutex> guard(m_lock);
     for (Item& item : m_items) {
       uint8_t* title = item.title.data();
-      if (Get<int>(title + kIdAt) != id) continue;
+      if (Get<int>(title + kSiIdAt) != id) continue;
       // Only what a reviewer may change is taken from the record: state, level, reviewer.
-      Put<int>(title + kStateAt, Get<int>(record + kStateAt));
-      Put<int>(title + kLevelAt, Get<int>(record + kLevelAt));
-      Put<int>(title + kReviewerAt, Get<int>(record + kReviewerAt));
+      Put<int>(title + kSiStateAt, Get<int>(record + kSiStateAt));
+      Put<int>(title + kSiLevelAt, Get<int>(record + kSiLevelAt));
+      Put<int>(title + kSiReviewerAt, Get<int>(record + kSiReviewerAt));
       break;
     }
   }
   Packet ack(20, 0);
-  Put<uint16_t>(ack.data(), kStateChange);
+  Put<uint16_t>(ack.data(), kSiStateChange);
   return ack;
 }
 
 std::vector<CStationItems::Packet> CStationItems::ServeFile(const Packet& request) {
   const uint16_t type = Get<uint16_t>(request.data());
-  std::string path = Field(request.data() + kPathAt, kPathSize);
+  std::string path = Field(request.data() + kSiPathAt, kSiPathSize);
   std::replace(path.begin(), path.end(), '/', '\\');
-  const std::string link = Field(request.data() + kLinkAt, kLinkSize);
-  if (type == kList) {
+  const std::string link = Field(request.data() + kSiLinkAt, kSiLinkSize);
+  if (type == kSiList) {
     const int category = CategoryOfListPath(path);
     if (category == 0) return {};
     const bool reviewSide = link.find("ServiceTree.ini") != std::string::npos;
@@ -212,16 +216,16 @@ std::vector<CStationItems::Packet> CStationItems::ServeFile(const Packet& reques
   for (const Item& item : m_items) {
     if (std::to_string(item.category) != folder) continue;
     const uint8_t* title = item.title.data();
-    if (type == kText && Get<int>(title + kIdAt) == number) {
+    if (type == kSiText && Get<int>(title + kSiIdAt) == number) {
       Packet answer = AnswerHead(request, item.body.size());
-      memcpy(answer.data() + kHeadSize, item.body.data(), item.body.size());
+      memcpy(answer.data() + kSiHeadSize, item.body.data(), item.body.size());
       return {std::move(answer)};
     }
-    if (type == kAttachment) {
+    if (type == kSiAttachment) {
       for (size_t i = 0; i < item.attachments.size(); ++i) {
-        if (Get<int>(title + kSlotsAt + 4 * i) != number) continue;
+        if (Get<int>(title + kSiSlotsAt + 4 * i) != number) continue;
         Packet answer = AnswerHead(request, item.attachments[i].size());
-        memcpy(answer.data() + kHeadSize, item.attachments[i].data(), item.attachments[i].size());
+        memcpy(answer.data() + kSiHeadSize, item.attachments[i].data(), item.attachments[i].size());
         return {std::move(answer)};
       }
     }
@@ -234,9 +238,9 @@ CStationItems::Packet CStationItems::ListAnswer(const Packet& request, int categ
   std::vector<const Item*> listed;
   for (const Item& item : m_items)
     if (item.category == category && (reviewSide || IsVisibleToReaders(item.title))) listed.push_back(&item);
-  Packet answer = AnswerHead(request, 16 + kTitleSize * listed.size());
+  Packet answer = AnswerHead(request, 16 + kSiTitleSize * listed.size());
   for (size_t i = 0; i < listed.size(); ++i)
-    memcpy(answer.data() + kHeadSize + 16 + kTitleSize * i, listed[i]->title.data(), kTitleSize);
+    memcpy(answer.data() + kSiHeadSize + 16 + kSiTitleSize * i, listed[i]->title.data(), kSiTitleSize);
   return answer;
 }
 

@@ -61,15 +61,16 @@ bool RunWebControlLine(CInfoStation& station, const std::string& line) {
   } else if (line == "published") {
     std::printf("published %zu %s\n", station.Web().PublishedCount(), station.Web().LastPublishedTitle().c_str());
   } else if (line == "items") {
-    // "items <n>" then one "<id> <state> <attachments> <title>" per item.
+    // "items <n>" and "<id>:<state>:<attachments>" per item, on one line.
     const auto items = station.Items().Snapshot();
-    std::printf("items %zu\n", items.size());
+    std::string text = "items " + std::to_string(items.size());
     for (const auto& item : items) {
       int id = 0, state = 0;
       memcpy(&id, item.title.data() + 199, 4);
       memcpy(&state, item.title.data() + 203, 4);
-      std::printf("%d %d %zu %.64s\n", id, state, item.attachments.size(), (const char*)item.title.data() + 11);
+      text += " " + std::to_string(id) + ":" + std::to_string(state) + ":" + std::to_string(item.attachments.size());
     }
+    std::printf("%s\n", text.c_str());
   } else if (line == "expert") {
     std::printf("expert %d\n", station.Web().ExpertPort());
   } else {

@@ -130,11 +130,12 @@ class InfoModifyTest : public ::testing::Test {
       if (p.size() >= 2 && At<WORD>(p, 0) == type) out.push_back(p);
     return out;
   }
+  // Selects the rows as clicks with Ctrl do: the last one clicked is focused (and loaded).
   void Select(const std::vector<int>& rows) {
     auto& list = dialog->ItemList();
-    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, LVIS_SELECTED);
-    for (int r : rows) list.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
-    if (!rows.empty()) list.SetSelectionMark(rows.front());
+    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int r : rows) list.SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (!rows.empty()) list.SetSelectionMark(rows.back());
   }
 
   platform::TempFolder folder;
@@ -317,12 +318,12 @@ TEST_F(InfoModifyTest, ReviewPublishSendsTheStateAndACopyWithTheShownBody) {
   Open(MOD_RIGHT_REVIEW);
   dialog->OnListAnswer(ListAnswer({{1001, 20261216, 90000, 0, "[要闻] 甲", 2}, {1000, 20261216, 80000, 0, "[要闻] 乙"}}).data(),
                        420 + 16 + 2 * 256);
+  Select({1, 0});
   Deliver(0x0503, Body("<P>甲的正文</P>", {"a.txt", "b.txt"}));
   Deliver(0x0507, "AAA");
   Deliver(0x0507, "BB");
   sent.clear();
   messages.clear();
-  Select({0, 1});
   dialog->DoItemCommand(IDC_MOD_REVIEW);
 
   const auto states = SentOfType(0x0C08);
@@ -345,8 +346,9 @@ TEST_F(InfoModifyTest, ReviewPublishSendsTheStateAndACopyWithTheShownBody) {
   EXPECT_EQ(At<int>(c, 24 + 215), (int)kNow + 1);
   EXPECT_EQ(At<int>(c, 24 + 219), 0);
   const int bodyLength = At<int>(c, 20 + 260);
-  EXPECT_EQ(At<DWORD>(c, 20 + 264), 3u);
-  EXPECT_EQ(At<DWORD>(c, 20 + 268), 2u);
+  ASSERT_EQ(At<DWORD>(c, 20 + 264), 3u);
+  ASSERT_EQ(At<DWORD>(c, 20 + 268), 2u);
+  ASSERT_GE(c.size(), (size_t)(20 + 284 + bodyLength + 5));
   const std::string body((const char*)c.data() + 20 + 284, bodyLength);
   EXPECT_EQ(body.substr(0, strlen("<P>甲的正文</P>")), "<P>甲的正文</P>");
   EXPECT_EQ(std::string((const char*)c.data() + 20 + 284 + bodyLength, 5), "AAABB");
@@ -358,13 +360,13 @@ TEST_F(InfoModifyTest, ReviewPublishSendsTheStateAndACopyWithTheShownBody) {
 TEST_F(InfoModifyTest, ReturningSendsStateTwelveAndACopyEndingInTheReason) {
   Open(MOD_RIGHT_ALL);
   dialog->OnListAnswer(ListAnswer({{1001, 20261216, 90000, 0, "[要闻] 甲"}}).data(), 420 + 16 + 256);
+  Select({0});
   Deliver(0x0503, Body("<P>x</P>", {}));
   sent.clear();
   dialog->askReason = [](CString& reason) {
     reason += "数据有误";
     return TRUE;
   };
-  Select({0});
   dialog->DoItemCommand(IDC_MOD_RETURN);
   const auto states = SentOfType(0x0C08);
   ASSERT_EQ(states.size(), 1u);

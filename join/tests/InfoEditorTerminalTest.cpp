@@ -1,0 +1,235 @@
+// An item's whole road against the information station: written in the publishing dialog's
+// editor (a heading, bold text, a 3x3 table with a merged cell, a picture), published with an
+// attachment, reviewed in the maintenance dialog, and read back in the information browser with
+// the same text and structure.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "app/MainFrameBars.h"
+#include "app/MainFrm.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiPopupMenuWnd.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "info/browse/DlgZarnetDataBrowse.h"
+#include "info/browse/InfoPageView.h"
+#include "info/editor/InfoModify.h"
+#include "info/web/InfoSend.h"
+#include "join/tests/TerminalTest.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "resources/Resource.h"
+#include "testing/ModalWatch.h"
+
+namespace qs = quoteserver_testing;
+
+namespace {
+
+// The item as its author writes it.
+constexpr char kItemHtml[] =
+    "<H1>午后市场观察</H1>"
+    "<P>成交<B>温和放大</B>，券商走强。</P>"
+    "<TABLE border=1><TBODY>"
+    "<TR><TD colSpan=2>合并</TD><TD>c</TD></TR>"
+    "<TR><TD>a</TD><TD>b</TD><TD>c</TD></TR>"
+    "<TR><TD>1</TD><TD>2</TD><TD>3</TD></TR>"
+    "</TBODY></TABLE>"
+    "<P><IMG src=\"http://127.0.0.1/chart.gif\"></P>";
+
+// The outline of a piece of HTML, read with a plain scan: each element as "<name" with its
+// colspan, each run of text with its spaces collapsed. Document wrappers are left out.
+std::vector<std::string> Outline(const std::string& html) {
+  std::vector<std::string> out;
+  std::string text;
+  auto flush = [&] {
+    std::string collapsed;
+    for (char c : text) {
+      if (std::isspace((unsigned char)c)) {
+        if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
+      } else {
+        collapsed += c;
+      }
+    }
+    while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    if (!collapsed.empty()) out.push_back(collapsed);
+    text.clear();
+  };
+  for (size_t i = 0; i < html.size();) {
+    if (html[i] != '<') {
+      text += html[i++];
+      continue;
+    }
+    flush();
+    const size_t end = html.find('>', i);
+    if (end == std::string::npos) break;
+    std::string tag = html.substr(i + 1, end - i - 1);
+    i = end + 1;
+    for (char& c : tag) c = (char)std::tolower((unsigned char)c);
+    if (tag.empty() || tag[0] == '!' || tag[0] == '/') continue;
+    const std::string name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+    if (name == "html" || name == "head" || name == "body" || name == "meta" || name == "title" || name == "tbody") continue;
+    std::string item = "<" + name;
+    const size_t span = tag.find("colspan=");
+    if (span != std::string::npos) item += " colspan=" + tag.substr(span + 8, tag.find_first_of(" >", span + 8) - span - 8);
+    if (name == "img") item += tag.find("chart.gif") != std::string::npos ? " chart.gif" : " ?";
+    out.push_back(item);
+  }
+  flush();
+  for (std::string& s : out) {
+    // Quotes around attribute values are a matter of writing, not of structure.
+    std::string plain;
+    for (char c : s)
+      if (c != '"') plain += c;
+    s = plain;
+  }
+  return out;
+}
+
+class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  InfoEditorTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
+
+  void TearDown() override {
+    if (CDlgZarnetDataBrowse* browser = GetInfoBrowser()) browser->DestroyWindow();
+    if (CInfoModify* modify = GetInfoModifyDialog()) modify->DestroyWindow();
+    TerminalTest::TearDown();
+    info.Stop();
+    station.Stop();
+  }
+  void StartAll() {
+    // The station's reviewed items of category 1 as a column of the information menu.
+    WriteProfileStringValue("财经资讯", "资讯发布", "1\\1;1\\%s;html", folder.Windows("Setting\\InfoTree.ini").c_str());
+    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    info.SetExtraArgs({"--point-terminal", folder.LinuxPath()});
+    ASSERT_TRUE(info.Start(terminal_testing::StationTree(), 0, 0, 30000, QV_INFOSERVER_PATH));
+    const CString ini = CString(folder.Windows("Setting\\Merowlind.ini").c_str());
+    WriteProfileStringValue("UserData", "InfoRights", "10000000", ini);
+    WriteProfileStringValue("UserData", "InfoAuthor", "8", ini);
+    WriteProfileStringValue("UserData", "InfoAuthorName", "审核员", ini);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return info.LoginCount(2000) > 0; }, 2000));
+  }
+  // The station's items as "<id>:<state>:<attachments>".
+  std::vector<std::string> StationItems() {
+    std::vector<std::string> items;
+    const std::string line = info.Control("items", "items ");
+    size_t at = line.find(' ', 6);
+    while (at != std::string::npos) {
+      const size_t next = line.find(' ', at + 1);
+      items.push_back(line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+      at = next;
+    }
+    return items;
+  }
+  bool ChooseMenuEntry(const std::string& menuCaption, const std::string& leaf) {
+    CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
+    for (int b = 0; bar && b < bar->GetButtonCount(); ++b) {
+      if ((LPCSTR)bar->GetButton(b)->GetText() != menuCaption) continue;
+      CPoint pt = bar->GetButton(b)->GetRect().CenterPoint(), screen = pt;
+      bar->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+      terminal_testing::PumpAsProgram(app);
+      CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
+      if (!menu) return false;
+      menu->UpdateCommandStates();
+      const bool chosen = ChooseIn(menu, leaf);
+      if (!chosen) CUiPopupMenuWnd::CloseOpenMenus();
+      Settle();
+      CUiPopupMenuWnd::CloseOpenMenus();
+      Settle();
+      if (chosen) return true;
+    }
+    return false;
+  }
+  static bool ChooseIn(CUiPopupMenuWnd* menu, const std::string& leaf) {
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+      PopupMenuItem& item = menu->GetItem(i);
+      if (item.IsSeparator()) continue;
+      if (item.IsSubMenu()) {
+        if (item.m_pSubMenu && ChooseIn(item.m_pSubMenu, leaf)) return true;
+        continue;
+      }
+      if ((LPCSTR)menu->GetItemText(i) == leaf && item.IsEnabled()) {
+        menu->EndTracking(item.m_nCmdID, item.m_hTarget, nullptr);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  qs::QuoteServerProcess station, info;
+};
+
+}  // namespace
+
+TEST(InfoEditorOutlineTest, TheOutlineSeesStructureNotSpelling) {
+  EXPECT_EQ(Outline("<p>a <b>b</b></p>"), Outline("<P>a\r\n<B>b</B></P>"));
+  EXPECT_NE(Outline("<p>a <b>b</b></p>"), Outline("<p>a b</p>"));
+  EXPECT_NE(Outline("<td colspan=2>x</td>"), Outline("<td>x</td>"));
+  EXPECT_EQ(Outline("<HTML><BODY><td colSpan=\"2\">x</td></BODY></HTML>"), Outline("<td colspan=2>x</td>"));
+}
+
+TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser) {
+  StartAll();
+  // 发表地雷: the author writes the item and sends it with an attachment.
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_INFO_PUBLISH);
+  Settle();
+  CInfoSend* send = GetLastInfoSend();
+  ASSERT_NE(send, nullptr);
+  send->SetDlgItemText(IDC_SEND_TITLE, "午后市场观察");
+  send->SetBodyText(kItemHtml);
+  ASSERT_TRUE(send->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k', '!'}));
+  Settle();
+  send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_SUBMIT, BN_CLICKED));
+  ASSERT_TRUE(WaitFor([&] { return !send->IsAwaitingAcknowledgement(); })) << "no acknowledgement";
+  std::vector<std::string> items = StationItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0], "1001:0:1");
+
+  // 审核界面: the reviewer's dialog lists the item, shows its body and fetches its attachment.
+  send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_REVIEW, BN_CLICKED));
+  Settle();
+  CInfoModify* modify = GetInfoModifyDialog();
+  ASSERT_NE(modify, nullptr) << "the maintenance dialog did not open";
+  modify->messageHook = [](const CString&, UINT) { return IDYES; };
+  ASSERT_TRUE(WaitFor([&] {
+    return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
+           !modify->IsDownloadingAll();
+  })) << "the item and its attachment never came";
+  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), Outline(kItemHtml));
+  Settle();
+  Shot("maintenance-dialog");
+
+  modify->ItemList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  modify->DoItemCommand(IDC_MOD_REVIEW);
+  ASSERT_TRUE(WaitFor([&] { return StationItems().size() == 2; })) << "no reviewed copy reached the station";
+  items = StationItems();
+  EXPECT_EQ(items[0], "1001:5:1") << "the submitted item is voided by its reviewed copy";
+  EXPECT_EQ(items[1], "1002:1:1") << "the copy is reviewed and carries the attachment";
+  Settle();
+  Shot("maintenance-reviewed");
+
+  // 资讯 → 资讯发布: the reviewed item in the information browser, same text, same structure.
+  ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "资讯发布"));
+  ASSERT_TRUE(WaitFor([] { return GetInfoBrowser() && GetInfoBrowser()->GetTitleList().GetItemCount() > 0; }))
+      << "the browser's list never came";
+  CDlgZarnetDataBrowse* browser = GetInfoBrowser();
+  EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
+  browser->KillTimer(1025);
+  browser->OpenRow(0);
+  ASSERT_TRUE(WaitFor([&] {
+    BOOL html = FALSE;
+    return browser->GetPageView() && browser->GetPageView()->GetPageText(&html).Find("<TABLE") >= 0;
+  })) << "the item's text never came";
+  BOOL html = FALSE;
+  const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
+  EXPECT_EQ(Outline(read), Outline(kItemHtml)) << read;
+  Settle();
+  Shot("browser-published-item");
+}
