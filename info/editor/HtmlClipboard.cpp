@@ -74,13 +74,6 @@ void EncodeCharRefs(const WCHAR* text, int& consumed, char* output, int& written
   written = out;
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
-
 void DecodeCharRefs(const char* text, int& consumed, WCHAR* output, int& written) {
   const int length = consumed;
   const int capacity = written;

@@ -99,22 +99,8 @@ BOOL DrawFaceBitmap(CDC* dc, int x, int y, int width, int height, LPCSTR fileNam
   return dc && DrawFaceImage(dc, x, y, width, height, fileName, skin) ? TRUE : FALSE;
 }
 
-CString HexDecodeText(LPCSTR text) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-  };
-  CString out;
-  const size_t n = text ? strlen(text) : 0;
-  for (size_t i = 0; i < n; i += 2) {
-    const int high = digit(text[i]);
-    const int low = i + 1 < n ? digit(text[i + 1]) : 0;
-    out += (char)(high * 16 + low);
-  }
-  return out;
-}
+// Two characters a byte, high digit first; the foundation's reader does exactly that.
+CString HexDecodeText(LPCSTR text) { return HexTextToBytes(text); }
 
 void DownloadFeaturedInfo(LPCSTR columnName, LPCSTR section, CWnd* requester) {
   try {

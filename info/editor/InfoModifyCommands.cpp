@@ -200,7 +200,8 @@ void CInfoModify::DoItemCommand(UINT id) {
 
 CString CInfoModify::BodyWithStamps(BOOL bstr) const {
   CString text = bstr ? ToBstrText(GetBodyHtml()) : GetBodyHtml();
-  if (IsInfoStamp(&m_firstStamp)) text += m_firstStamp.ToText();
+  // A blank stamp (kind 255) names nobody: only a real byline travels with the text.
+  if (IsInfoStamp(&m_firstStamp) && m_firstStamp.kind != 255) text += m_firstStamp.ToText();
   CString role, name;
   if (CWnd* combo = GetDlgItem(IDC_MOD_ROLE)) {
     const int sel = (int)combo->SendMessage(CB_GETCURSEL);

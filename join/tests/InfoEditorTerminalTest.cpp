@@ -4,6 +4,7 @@
 // the same text and structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -16,27 +17,61 @@
 #include "foundation/ProgramPaths.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/InfoPageView.h"
+#include "info/editor/HtmlDocument.h"
+#include "info/editor/HtmlText.h"
 #include "info/editor/InfoModify.h"
 #include "info/web/InfoSend.h"
 #include "join/tests/TerminalTest.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "resources/Resource.h"
 #include "testing/ModalWatch.h"
+#include "win32/web/HtmlDocument.h"
 
 namespace qs = quoteserver_testing;
 
 namespace {
 
-// The item as its author writes it.
-constexpr char kItemHtml[] =
-    "<H1>午后市场观察</H1>"
-    "<P>成交<B>温和放大</B>，券商走强。</P>"
-    "<TABLE border=1><TBODY>"
-    "<TR><TD colSpan=2>合并</TD><TD>c</TD></TR>"
-    "<TR><TD>a</TD><TD>b</TD><TD>c</TD></TR>"
-    "<TR><TD>1</TD><TD>2</TD><TD>3</TD></TR>"
-    "</TBODY></TABLE>"
-    "<P><IMG src=\"http://127.0.0.1/chart.gif\"></P>";
+// The item as its author writes it, through the editor's document: a heading, a paragraph with
+// bold text, a 3x3 table whose first row has a cell merged over two columns, and a picture.
+CString WriteItemInEditorDocument() {
+  using platform::web::HtmlDocument;
+  using platform::web::HtmlNode;
+  HtmlDocument* layer = HtmlDocument::Create();
+  CHtmlDocument document;
+  document.Attach(layer, nullptr);
+  HtmlNode* body = layer->Body();
+  auto add = [&](HtmlNode* parent, const char* tag, const char* text) {
+    HtmlNode* element = layer->CreateElement(HtmlWide(tag));
+    HtmlNode* placed = parent->AppendChild(element);
+    if (text && *text) {
+      HtmlNode* words = layer->CreateTextNode(HtmlWide(text));
+      placed->AppendChild(words);
+      words->Release();
+    }
+    element->Release();
+    return placed;
+  };
+  add(body, "H1", "午后市场观察");
+  HtmlNode* paragraph = add(body, "P", "成交");
+  add(paragraph, "B", "温和放大");
+  HtmlNode* tail = layer->CreateTextNode(HtmlWide("，券商走强。"));
+  paragraph->AppendChild(tail);
+  tail->Release();
+  HtmlNode* table = add(body, "TABLE", nullptr);
+  table->SetAttribute(L"border", L"1");
+  static const char* const kCells[3][3] = {{"合并", "c", nullptr}, {"a", "b", "c"}, {"1", "2", "3"}};
+  for (long r = 0; r < 3; ++r) {
+    HtmlNode* row = table->InsertRow(-1);
+    for (int c = 0; c < 3 && kCells[r][c]; ++c) {
+      HtmlNode* cell = row->InsertCell(-1);
+      cell->SetInnerText(HtmlWide(kCells[r][c]));
+      if (r == 0 && c == 0) cell->SetAttribute(L"colSpan", L"2");
+    }
+  }
+  HtmlNode* picture = add(add(body, "P", nullptr), "IMG", nullptr);
+  picture->SetAttribute(L"src", L"http://127.0.0.1/chart.gif");
+  return document.GetHtml();
+}
 
 // The outline of a piece of HTML, read with a plain scan: each element as "<name" with its
 // colspan, each run of text with its spaces collapsed. Document wrappers are left out.
@@ -183,7 +218,12 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   CInfoSend* send = GetLastInfoSend();
   ASSERT_NE(send, nullptr);
   send->SetDlgItemText(IDC_SEND_TITLE, "午后市场观察");
-  send->SetBodyText(kItemHtml);
+  const CString written = WriteItemInEditorDocument();
+  const std::vector<std::string> outline = Outline((LPCSTR)written);
+  // What was written is there: the heading, the bold words, the merged cell, the picture.
+  for (const char* part : {"<h1", "<b", "<td colspan=2", "<img chart.gif"})
+    EXPECT_NE(std::find(outline.begin(), outline.end(), std::string(part)), outline.end()) << part << "\n" << written;
+  send->SetBodyText(written);
   ASSERT_TRUE(send->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k', '!'}));
   Settle();
   send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_SUBMIT, BN_CLICKED));
@@ -202,7 +242,7 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
     return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
            !modify->IsDownloadingAll();
   })) << "the item and its attachment never came";
-  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), Outline(kItemHtml));
+  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
   Settle();
   Shot("maintenance-dialog");
 
@@ -229,7 +269,7 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   })) << "the item's text never came";
   BOOL html = FALSE;
   const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
-  EXPECT_EQ(Outline(read), Outline(kItemHtml)) << read;
+  EXPECT_EQ(Outline(read), outline) << read;
   Settle();
   Shot("browser-published-item");
 }
