@@ -7,6 +7,7 @@
 #include "info/editor/InfoModify.h"
 #include "info/web/InfoSend.h"
 #include "info/web/QvHtmlView.h"
+#include "join/WebViewServices.h"
 
 #include <deque>
 
@@ -35,16 +36,9 @@ CWnd* CreateBarInfoWindow(CWnd* bar, LPCSTR url) {
   return window;
 }
 
-// The bar's text is an address or a piece of HTML for the window's page.
+// The bar's text goes to the window's page view.
 void SetBarInfoWindowText(CWnd* window, LPCSTR text) {
-  auto* info = dynamic_cast<CHtmlInfoDlg*>(window);
-  CQvHtmlView* view = info ? info->View() : nullptr;
-  if (!view || !text || !*text || !::IsWindow(view->m_hWnd)) return;
-  const CString value = text;
-  if (value.Find("://") > 0 || value.Find(":\\") == 1)
-    view->Navigate2(value);
-  else
-    view->LoadHtml(value);
+  if (auto* info = dynamic_cast<CHtmlInfoDlg*>(window)) SetBarInfoViewText(info->View(), text);
 }
 
 }  // namespace info_editor_services

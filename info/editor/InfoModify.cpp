@@ -150,7 +150,7 @@ BOOL PassesInfoModifyFilter(const InfoTitle& record, const InfoModifyFilter& f, 
   const int department = GetTitleInt(record, TITLE_DEPARTMENT_AT);
   if (f.byDepartment) {
     if (f.department != -1 && department != f.department) return FALSE;
-  } else if (!account.IsHeadOffice() && department != account.grade && department != account.department) {
+  } else if (!account.IsHeadOffice() && !account.HasGrade(department) && !account.IsOwnDepartment(department)) {
     return FALSE;
   }
   if (f.byKeyword && !f.keyword.IsEmpty()) {

@@ -54,6 +54,8 @@ struct InfoModifyAccount {
   int grade = 0;       // the head office's department
   DWORD RightsClass() const { return rights & 0xF0000000u; }
   BOOL IsHeadOffice() const { return department == grade; }
+  BOOL HasGrade(int value) const { return value == grade; }
+  BOOL IsOwnDepartment(int value) const { return value == department; }
 };
 InfoModifyAccount ReadInfoModifyAccount();
 

@@ -65,6 +65,7 @@ void CInfoModify::EnableControlsByRights(BOOL enable) {
 }
 
 // The rules: no rights word given reads the account; a word without class bits allows nothing.
+// Review and revoke share their tests and differ in the reviewed bit they want.
 BOOL CInfoModify::CanReview(const InfoTitle& record, DWORD rights) {
   if (rights == 0) rights = m_account.RightsClass();
   if (!(rights & (MOD_RIGHT_ALL | MOD_RIGHT_REVIEW))) return ShowMessage("您没有此权限！！"), FALSE;
@@ -76,13 +77,16 @@ BOOL CInfoModify::CanReview(const InfoTitle& record, DWORD rights) {
 }
 
 BOOL CInfoModify::CanRevoke(const InfoTitle& record, DWORD rights) {
-  if (rights == 0) rights = m_account.RightsClass();
-  if (!(rights & (MOD_RIGHT_ALL | MOD_RIGHT_REVIEW))) return ShowMessage("您没有此权限！！"), FALSE;
+  // Every test of review but the last: revoking wants the reviewed bit set.
   const int state = GetTitleInt(record, TITLE_STATE_AT);
-  if (state & INFO_STATE_VOIDED) return ShowMessage("不能操作已作废信息！！"), FALSE;
-  if (state & INFO_STATE_DELETED) return ShowMessage("不能操作已删除信息！！"), FALSE;
-  if (state & INFO_STATE_RETURNED) return ShowMessage("不能操作已退回信息！！"), FALSE;
-  return (state & INFO_STATE_REVIEWED) != 0;
+  if (!(state & INFO_STATE_REVIEWED)) {
+    // The same messages; an item that passes them is not reviewed and is refused in silence.
+    CanReview(record, rights);
+    return FALSE;
+  }
+  InfoTitle asUnreviewed = record;
+  SetTitleInt(asUnreviewed, TITLE_STATE_AT, state & ~INFO_STATE_REVIEWED);
+  return CanReview(asUnreviewed, rights);
 }
 
 BOOL CInfoModify::CanDelete(const InfoTitle& record, DWORD rights) {

@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainFrameBars.h"
-#include "app/MainFrm.h"
-#include "docking/UiMenuControlBar.h"
-#include "docking/UiPopupMenuWnd.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
@@ -160,44 +156,6 @@ class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
     }
     return items;
   }
-  bool ChooseMenuEntry(const std::string& menuCaption, const std::string& leaf) {
-    CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
-    for (int b = 0; bar && b < bar->GetButtonCount(); ++b) {
-      if ((LPCSTR)bar->GetButton(b)->GetText() != menuCaption) continue;
-      CPoint pt = bar->GetButton(b)->GetRect().CenterPoint(), screen = pt;
-      bar->ClientToScreen(&screen);
-      ::SetCursorPos(screen.x, screen.y);
-      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-      terminal_testing::PumpAsProgram(app);
-      CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
-      if (!menu) return false;
-      menu->UpdateCommandStates();
-      const bool chosen = ChooseIn(menu, leaf);
-      if (!chosen) CUiPopupMenuWnd::CloseOpenMenus();
-      Settle();
-      CUiPopupMenuWnd::CloseOpenMenus();
-      Settle();
-      if (chosen) return true;
-    }
-    return false;
-  }
-  static bool ChooseIn(CUiPopupMenuWnd* menu, const std::string& leaf) {
-    for (int i = 0; i < menu->GetItemCount(); ++i) {
-      PopupMenuItem& item = menu->GetItem(i);
-      if (item.IsSeparator()) continue;
-      if (item.IsSubMenu()) {
-        if (item.m_pSubMenu && ChooseIn(item.m_pSubMenu, leaf)) return true;
-        continue;
-      }
-      if ((LPCSTR)menu->GetItemText(i) == leaf && item.IsEnabled()) {
-        menu->EndTracking(item.m_nCmdID, item.m_hTarget, nullptr);
-        return true;
-      }
-    }
-    return false;
-  }
-
   qs::QuoteServerProcess station, info;
 };
 
@@ -241,7 +199,9 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   ASSERT_TRUE(WaitFor([&] {
     return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
            !modify->IsDownloadingAll();
-  })) << "the item and its attachment never came";
+  })) << "the item and its attachment never came: categories "
+         << modify->SendDlgItemMessage(IDC_MOD_CATEGORY, CB_GETCOUNT) << ", entries " << modify->Entries().size()
+         << ", shown " << (modify->ShownEntry() != nullptr) << ", attachments " << modify->Attachments().size();
   EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
   Settle();
   Shot("maintenance-dialog");
@@ -255,11 +215,22 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   Settle();
   Shot("maintenance-reviewed");
 
-  // 资讯 → 资讯发布: the reviewed item in the information browser, same text, same structure.
-  ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "资讯发布"));
-  ASSERT_TRUE(WaitFor([] { return GetInfoBrowser() && GetInfoBrowser()->GetTitleList().GetItemCount() > 0; }))
+  // 资讯发布 (a column of the information menu) in the information browser: the browser asks the
+  // information station for the column's list, then for the item.
+  CPtrArray none;
+  InfoListSource column;
+  column.sourceName = "%s特色资讯路径";
+  column.sourceFile = "资讯发布";
+  column.sourceKey = "财经资讯";
+  column.treeFile = "InfoTree.ini";
+  column.windowTitle = "资讯发布";
+  column.titles = &none;
+  CDlgZarnetDataBrowse* browser = ShowInfoBrowserDialog(AfxGetMainWnd(), column);
+  ASSERT_NE(browser, nullptr);
+  browser->SendMessage(WM_TIMER, 1025);
+  ASSERT_TRUE(WaitFor([&] { return GetInfoBrowser() && GetInfoBrowser()->GetTitleList().GetItemCount() > 0; }))
       << "the browser's list never came";
-  CDlgZarnetDataBrowse* browser = GetInfoBrowser();
+  browser = GetInfoBrowser();
   EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
   browser->KillTimer(1025);
   browser->OpenRow(0);

@@ -35,10 +35,18 @@ std::string Trim(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The answer's head: the request's 420 bytes with the data length in place.
+// Places in an information answer's 420-byte head: the request's 16-byte head, the link, the
+// title and the path (as an information server lays them out), the data length.
+constexpr size_t kSiAnswerLinkAt = 32, kSiAnswerTitleAt = 160, kSiAnswerPathAt = 224, kSiTitleFieldAt = 164,
+                 kSiTitleFieldSize = 64;
+
 std::vector<uint8_t> AnswerHead(const std::vector<uint8_t>& request, size_t dataLength) {
   std::vector<uint8_t> answer(kSiHeadSize + dataLength, 0);
-  memcpy(answer.data(), request.data(), kSiHeadSize);
+  memcpy(answer.data(), request.data(), 16);
+  memcpy(answer.data() + kSiAnswerLinkAt, request.data() + kSiLinkAt, strnlen((const char*)request.data() + kSiLinkAt, kSiLinkSize));
+  memcpy(answer.data() + kSiAnswerTitleAt, request.data() + kSiTitleFieldAt,
+         strnlen((const char*)request.data() + kSiTitleFieldAt, kSiTitleFieldSize));
+  memcpy(answer.data() + kSiAnswerPathAt, request.data() + kSiPathAt, strnlen((const char*)request.data() + kSiPathAt, kSiPathSize));
   Put<uint32_t>(answer.data() + kSiLengthAt, (uint32_t)dataLength);
   return answer;
 }
