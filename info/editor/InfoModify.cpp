@@ -116,7 +116,7 @@ using namespace info_modify;
 void RegisterInfoModifyTemplate() {
   if (platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_INFO_MODIFY))) return;
   static const DialogTemplate templates[] = {
-      {IDD_INFO_MODIFY, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 562, 334, "资讯维护", kItems,
+      {IDD_INFO_MODIFY, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 562, 336, "资讯维护", kItems,
        (int)std::size(kItems), "宋体", 9},
   };
   platform::RegisterDialogTemplates(templates);
@@ -321,7 +321,10 @@ void CInfoModify::SetupLists() {
   m_attachmentList.InsertColumn(1, "删除状态", LVCFMT_LEFT, second);
   // Neither list shows its column titles.
   for (CListCtrl* list : {(CListCtrl*)&m_itemList, (CListCtrl*)&m_attachmentList})
-    if (CWnd* header = list->GetDlgItem(0)) header->ShowWindow(SW_HIDE);
+    if (CWnd* header = list->GetHeaderCtrl(); header && ::IsWindow(header->m_hWnd)) {
+      header->SetFont(GetFont());
+      header->ShowWindow(SW_HIDE);
+    }
 }
 
 void CInfoModify::OnCancel() { DestroyWindow(); }

@@ -164,7 +164,15 @@ CStationItems::Packet CStationItems::Publish(const Packet& request, uint32_t len
       for (const Item& other : m_items)
         for (size_t j = 0; j < kSiSlots && !taken; ++j)
           taken = other.category == item.category && Get<int>(other.title.data() + kSiSlotsAt + 4 * j) == slot;
-      if (taken) slot = id * 10 + (int)i + 1;
+      // Ids are the times the attachments were made: a taken one becomes the category's newest plus one.
+      if (taken) {
+        int newest = 0;
+        for (const Item& other : m_items)
+          for (size_t j = 0; j < kSiSlots; ++j)
+            if (other.category == item.category) newest = std::max(newest, Get<int>(other.title.data() + kSiSlotsAt + 4 * j));
+        for (size_t j = 0; j < i; ++j) newest = std::max(newest, Get<int>(title + kSiSlotsAt + 4 * j));
+        slot = newest + 1;
+      }
     }
     Put<int>(title + kSiSlotsAt + 4 * i, slot);
   }
