@@ -2,6 +2,7 @@
 // CSS lengths and percent escapes.
 #include "info/editor/HtmlClipboard.h"
 
+#include "foundation/TextCodec.h"
 #include "win32/MemoryApi.h"
 #include "win32/web/HtmlDocument.h"
 

@@ -2,6 +2,7 @@
 // Fixed text conversions of the editor: the clipboard's HTML fragment, character references that
 // keep document text ASCII, a read-only stream a document loads from, CSS lengths in pixels and
 // percent-decoding of addresses.
+#include "foundation/TextCodec.h"
 #include "mfc/Afx.h"
 #include "win32/OleAuto.h"
 
@@ -14,7 +15,7 @@ void EncodeCharRefs(const WCHAR* text, int& consumed, char* output, int& written
 // The reverse: consumed in and out as above (bytes), written in the capacity in characters, out
 // the characters written (without the terminating zero).
 void DecodeCharRefs(const char* text, int& consumed, WCHAR* output, int& written);
-int HexDigitValue(char c);
+// HexDigitValue (a hexadecimal digit's value, 0 for any other character) is foundation's.
 int CssLengthToPixels(LPCSTR text);
 CString UrlDecode(LPCSTR text);
 

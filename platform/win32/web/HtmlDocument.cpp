@@ -80,9 +80,18 @@ struct HtmlTree final : HtmlTreeOps {
 };
 
 HtmlNode::HtmlNode(HtmlDocument* doc, HtmlNodeKind kind, std::wstring tag)
-    : m_doc(doc), m_kind(kind), m_tag(std::move(tag)) {}
+    : m_doc(doc), m_kind(kind), m_tag(std::move(tag)) {
+  if (!m_doc) return;
+  m_liveNext = m_doc->m_live;
+  if (m_liveNext) m_liveNext->m_livePrev = this;
+  m_doc->m_live = this;
+}
 
 HtmlNode::~HtmlNode() {
+  if (m_doc) {
+    (m_livePrev ? m_livePrev->m_liveNext : m_doc->m_live) = m_liveNext;
+    if (m_liveNext) m_liveNext->m_livePrev = m_livePrev;
+  }
   // Children are released without recursion through deep trees: a child about to go hands its
   // own children over first.
   std::vector<HtmlNode*> pending(m_children.begin(), m_children.end());
@@ -294,7 +303,18 @@ HtmlNode* HtmlNode::InsertBefore(HtmlNode* child, HtmlNode* before) {
     return nullptr;
   if (before && before->m_parent != this) return nullptr;
   if (child == before) return child;
-  if (HtmlTree::Depth(this) + 1 >= HtmlDocumentLimits::kMaxDepth + 2) return nullptr;
+  // The tree stays within its nesting bound, counting the height of what comes in.
+  {
+    int height = 0;
+    std::vector<std::pair<const HtmlNode*, int>> stack{{child, 1}};
+    while (!stack.empty() && height <= HtmlDocumentLimits::kMaxDepth + 2) {
+      auto [n, h] = stack.back();
+      stack.pop_back();
+      height = std::max(height, h);
+      for (const HtmlNode* c : n->m_children) stack.push_back({c, h + 1});
+    }
+    if (HtmlTree::Depth(this) + height > HtmlDocumentLimits::kMaxDepth + 2) return nullptr;
+  }
   HtmlDocument::ChangeScope change(this);
   HtmlDocument::ChangeScope change2(child->m_parent ? child->m_parent : this);
   child->AddRef();
@@ -471,6 +491,12 @@ HtmlDocument::~HtmlDocument() {
   ClearSelectionRefs();
   for (HtmlStyleSheet* s : m_sheets) s->Release();
   m_root->Release();
+  // Nodes still held elsewhere live on outside any document.
+  while (HtmlNode* n = m_live) {
+    m_live = n->m_liveNext;
+    n->m_doc = nullptr;
+    n->m_livePrev = n->m_liveNext = nullptr;
+  }
 }
 
 HtmlDocument* HtmlDocument::Create() {
@@ -625,8 +651,15 @@ void HtmlDocument::WillChange() {
   if (m_restoring || (m_unitDepth > 0 && m_unitRecorded)) return;
   m_unitRecorded = m_unitDepth > 0;
   m_undo.push_back(TakeSnapshot());
-  if (m_undo.size() > size_t(HtmlDocumentLimits::kMaxUndo)) m_undo.erase(m_undo.begin());
   m_redo.clear();
+  // The oldest steps go first when the record grows past its count or size.
+  size_t chars = 0;
+  for (const Snapshot& s : m_undo) chars += s.html.size();
+  while (m_undo.size() > 1 && (m_undo.size() > size_t(HtmlDocumentLimits::kMaxUndo) ||
+                               chars > HtmlDocumentLimits::kMaxUndoChars)) {
+    chars -= m_undo.front().html.size();
+    m_undo.erase(m_undo.begin());
+  }
 }
 
 void HtmlDocument::DidChange() {
@@ -634,6 +667,12 @@ void HtmlDocument::DidChange() {
   ++m_version;
   FixSelection();
   Notify(true);
+}
+
+void HtmlDocument::ClearUndo() {
+  m_undo.clear();
+  m_redo.clear();
+  m_typing = false;
 }
 
 bool HtmlDocument::CanUndo() const { return !m_undo.empty(); }

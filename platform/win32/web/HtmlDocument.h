@@ -26,6 +26,7 @@ struct HtmlDocumentLimits {
   static constexpr int kMaxNodes = 200000;          // nodes kept by one parse
   static constexpr size_t kMaxTextChars = 8u << 20; // characters of one parsed text
   static constexpr int kMaxUndo = 100;              // undo steps kept
+  static constexpr size_t kMaxUndoChars = 16u << 20;  // characters all undo steps keep together
 };
 
 enum class HtmlNodeKind { Document, Element, Text, Comment };
@@ -126,7 +127,10 @@ class HtmlNode final : public RefCounted {
   HtmlNode(HtmlDocument* doc, HtmlNodeKind kind, std::wstring tag);
   ~HtmlNode() override;
 
+  // The document's list of its live nodes: a node kept past its document forgets it.
   HtmlDocument* m_doc;
+  HtmlNode* m_livePrev = nullptr;
+  HtmlNode* m_liveNext = nullptr;
   HtmlNodeKind m_kind;
   std::wstring m_tag;
   std::wstring m_data;
@@ -304,10 +308,19 @@ class HtmlDocument final : public RefCounted {
   // Undo: each command, typed run and tree change records one step; a unit groups many.
   void BeginUndoUnit();
   void EndUndoUnit();
+  // Forgets every step (a clean-up after loading must not be undone back to what it removed).
+  void ClearUndo();
   bool CanUndo() const;
   bool CanRedo() const;
   bool Undo();
   bool Redo();
+
+  // Design mode's text for the page: every place for the caret (a text, an empty paragraph or
+  // cell) is marked as a numbered run "QVRUN n=..." the page can name; empty ones get a blank.
+  std::wstring DisplayHtml() const;
+  // A run's character offset as a point (null node when there is no such run), and back.
+  HtmlPoint RunPoint(size_t run, size_t offset) const;
+  bool PointRun(HtmlPoint point, size_t& run, size_t& offset) const;
 
   // Told after every change of the tree (the view lays out again) and of the selection.
   void SetChangeHandler(std::function<void(bool treeChanged)> handler);
@@ -341,8 +354,22 @@ class HtmlDocument final : public RefCounted {
   void ClearSelectionRefs();
   void SetCaretToStart();
   void FixSelection();
+  // The commands' work (HtmlCommands.cpp).
+  void SelectionPoints(HtmlPoint& start, HtmlPoint& end) const;
+  void SelectPoints(HtmlPoint anchor, HtmlPoint focus);
+  HtmlPoint DeleteSelection();
+  bool ToggleInline(const std::vector<const wchar_t*>& tags);
+  bool ApplyFont(const wchar_t* attribute, std::wstring_view value, bool styleBackground);
+  bool ApplyBlocks(UINT id);
+  bool MakeList(const std::vector<HtmlNode*>& blocks, const wchar_t* listTag);
+  bool InsertHtmlAtSelection(std::wstring_view html);
+  bool CopyToClipboard();
+  bool PasteFromClipboard();
+  bool JoinLines(HtmlNode* first, HtmlNode* second);
+  bool SplitLine();
 
   HtmlNode* m_root = nullptr;
+  HtmlNode* m_live = nullptr;  // every node made for this document and not yet destroyed
   std::wstring m_url = L"about:blank";
   bool m_designMode = false;
   std::vector<HtmlStyleSheet*> m_sheets;

@@ -185,14 +185,21 @@ HtmlPoint HtmlEditing::DeleteContents(HtmlPoint start, HtmlPoint end) {
     doomed.push_back(n);
     n = n->NextSibling();
   }
+  // The start is kept as the node before it, which stays; the nodes named here live on.
+  HtmlNode* sPrev = s.next ? s.next->PreviousSibling() : s.container->LastChild();
+  HtmlNode* kept[] = {s.container, sPrev, e.container};
+  for (HtmlNode* k : kept)
+    if (k) k->AddRef();
   for (HtmlNode* d : doomed) d->AddRef();
   for (HtmlNode* d : doomed) {
     d->RemoveNode(true);
     d->Release();
   }
+  s.next = sPrev ? sPrev->NextSibling() : s.container->FirstChild();
   // A deletion across paragraphs joins the end's paragraph to the start's.
+  HtmlPoint at = PointOf(s);
   HtmlNode* sb = BlockOf(s.container);
-  HtmlNode* eb = BlockOf(e.container);
+  HtmlNode* eb = e.container->InDocument() ? BlockOf(e.container) : nullptr;
   if (sb && eb && sb != eb && !sb->Contains(eb) && !eb->Contains(sb)) {
     HtmlNode* keep = s.next;
     while (eb->FirstChild()) sb->InsertBefore(eb->FirstChild(), keep && keep->ParentNode() == sb ? keep : nullptr);
@@ -202,8 +209,8 @@ HtmlPoint HtmlEditing::DeleteContents(HtmlPoint start, HtmlPoint end) {
       gone = gone->ParentNode();
     gone->RemoveNode(true);
   }
-  (void)doc;
-  HtmlPoint at = PointOf(s);
+  for (HtmlNode* k : kept)
+    if (k) k->Release();
   return PointUsable(at) ? at : FirstCaretPoint(doc->Body());
 }
 
@@ -318,18 +325,29 @@ std::wstring HtmlEditing::RangeHtml(HtmlPoint start, HtmlPoint end) {
   if (!start.node || !end.node || ComparePoints(start, end) >= 0) return {};
   HtmlNode* top = CommonAncestor(start.node, end.node);
   if (!top) return {};
+  std::wstring out;
   if (top->Kind() == HtmlNodeKind::Text) {
     HtmlNode* part = CloneInside(top, start, end, 0);
-    std::wstring out = part ? part->OuterHtml() : std::wstring();
+    out = part ? part->OuterHtml() : std::wstring();
     if (part) part->Release();
-    return out;
+    top = top->ParentNode();
+  } else {
+    for (size_t i = 0; i < top->ChildNodeCount(); ++i) {
+      HtmlNode* part = CloneInside(top->ChildNode(i), start, end, 0);
+      if (!part) continue;
+      out += part->OuterHtml();
+      part->Release();
+    }
   }
-  std::wstring out;
-  for (size_t i = 0; i < top->ChildNodeCount(); ++i) {
-    HtmlNode* part = CloneInside(top->ChildNode(i), start, end, 0);
-    if (!part) continue;
-    out += part->OuterHtml();
-    part->Release();
+  // The inline formatting around a selection inside one line goes with it.
+  for (HtmlNode* a = top; a && a->IsElement() && !IsParagraphLike(a) && !IsFlowRoot(a) && !IsBlockTag(a->TagName());
+       a = a->ParentNode()) {
+    HtmlNode* shell = a->CloneNode(false);
+    std::wstring open = shell->OuterHtml();
+    shell->Release();
+    size_t close = open.rfind(L"</");
+    if (close == std::wstring::npos) break;
+    out = open.substr(0, close) + out + open.substr(close);
   }
   return out;
 }

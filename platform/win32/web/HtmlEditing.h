@@ -38,6 +38,10 @@ struct HtmlEditing {
   // The text nodes wholly inside start..end after splitting the texts at both ends.
   static std::vector<HtmlNode*> SplitRangeTexts(HtmlPoint& start, HtmlPoint& end);
   static std::vector<HtmlNode*> RangeBlocks(HtmlDocument* doc, HtmlPoint start, HtmlPoint end);
+  // Texts the caret can stand in (not whitespace between blocks, not script or style text).
+  static bool IsCaretText(const HtmlNode* n);
+  // The caret's runs below body in order: its texts and its empty paragraphs and cells.
+  static std::vector<HtmlNode*> Runs(HtmlNode* body);
 };
 
 }  // namespace platform::web

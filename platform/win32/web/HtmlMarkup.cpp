@@ -1,73 +1,24 @@
 // Parsing text into the editable tree (through gumbo) and writing the tree back as HTML.
 #include "win32/web/HtmlMarkup.h"
 
+#include "win32/TextCodecDetail.h"
+
 #include <gumbo.h>
 
 #include <cwctype>
 
 namespace platform::web {
 
+// The layer's own conversions; input that does not convert is replaced, never dropped.
 std::string WideToUtf8(std::wstring_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
+  detail::WideToUtf8(text, out);
   return out;
 }
 
 std::wstring Utf8ToWide(std::string_view text) {
   std::wstring out;
-  out.reserve(text.size());
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int extra;
-    uint32_t c;
-    if (b < 0x80) {
-      extra = 0, c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, c = b & 0x07;
-    } else {
-      out += L'\xFFFD';
-      ++i;
-      continue;
-    }
-    bool ok = i + extra < n;
-    for (int k = 1; ok && k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!ok) {
-      out += L'\xFFFD';
-      ++i;
-      continue;
-    }
-    out += wchar_t(c);
-    i += size_t(extra) + 1;
-  }
+  detail::Utf8ToWide(text, out);
   return out;
 }
 
@@ -186,10 +137,85 @@ struct Builder {
   }
 };
 
+// The parser takes time in the square of the nesting, so start tags nested deeper than the
+// tree could keep anyway are dropped from the text first. Tags that close their own kind
+// (paragraphs, list items, cells) and void tags do not nest.
+std::string BoundNesting(std::string utf8) {
+  static const char* const kFlat[] = {"p",  "li", "dt",    "dd",    "option", "optgroup", "tr",
+                                      "td", "th", "thead", "tbody", "tfoot",  "colgroup"};
+  static const char* const kRaw[] = {"script", "style", "textarea", "title", "xmp", "plaintext", "noscript"};
+  const int kLimit = 4 * HtmlDocumentLimits::kMaxDepth;
+  std::string out;
+  out.reserve(utf8.size());
+  int depth = 0;
+  size_t i = 0;
+  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  while (i < utf8.size()) {
+    if (utf8[i] != '<') {
+      out += utf8[i++];
+      continue;
+    }
+    if (utf8.compare(i, 4, "<!--") == 0) {
+      size_t e = utf8.find("-->", i + 4);
+      e = e == std::string::npos ? utf8.size() : e + 3;
+      out.append(utf8, i, e - i);
+      i = e;
+      continue;
+    }
+    bool closing = i + 1 < utf8.size() && utf8[i + 1] == '/';
+    size_t n = i + (closing ? 2 : 1);
+    if (n >= utf8.size() || !isAlpha(utf8[n])) {
+      out += utf8[i++];
+      continue;
+    }
+    size_t nameEnd = n;
+    while (nameEnd < utf8.size() && (isAlpha(utf8[nameEnd]) || (utf8[nameEnd] >= '0' && utf8[nameEnd] <= '9'))) ++nameEnd;
+    std::string name = utf8.substr(n, nameEnd - n);
+    for (char& c : name) c = char(tolower(static_cast<unsigned char>(c)));
+    size_t end = utf8.find('>', nameEnd);
+    end = end == std::string::npos ? utf8.size() : end + 1;
+    bool flat = IsVoidTag(UpperAscii(Utf8ToWide(name))) || (end >= 2 && utf8[end - 2] == '/');
+    for (const char* f : kFlat)
+      if (name == f) flat = true;
+    bool keep = true;
+    if (closing) {
+      if (!flat && depth > 0) --depth;
+    } else if (!flat) {
+      if (depth >= kLimit) keep = false;
+      else ++depth;
+    }
+    if (keep) out.append(utf8, i, end - i);
+    i = end;
+    if (!closing && keep) {
+      for (const char* r : kRaw)
+        if (name == r) {
+          // Raw text runs to its own end tag.
+          std::string close = std::string("</") + r;
+          size_t e = i;
+          for (;;) {
+            e = utf8.find("</", e);
+            if (e == std::string::npos) break;
+            bool match = true;
+            for (size_t k = 0; k < close.size() && match; ++k)
+              match = e + k < utf8.size() && tolower(static_cast<unsigned char>(utf8[e + k])) == close[k];
+            if (match) break;
+            e += 2;
+          }
+          if (e == std::string::npos) e = utf8.size();
+          out.append(utf8, i, e - i);
+          i = e;
+          if (!flat && depth > 0) --depth;
+          break;
+        }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void ParseDocument(std::wstring_view html, HtmlNode* root, HtmlTreeOps& ops) {
-  std::string utf8 = WideToUtf8(html.substr(0, HtmlDocumentLimits::kMaxTextChars));
+  std::string utf8 = BoundNesting(WideToUtf8(html.substr(0, HtmlDocumentLimits::kMaxTextChars)));
   GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
   if (!out) return;
   Builder b{ops};
@@ -199,7 +225,7 @@ void ParseDocument(std::wstring_view html, HtmlNode* root, HtmlTreeOps& ops) {
 
 void ParseFragment(std::wstring_view html, std::wstring_view contextTag, HtmlNode* into, HtmlTreeOps& ops,
                    int depth) {
-  std::string utf8 = WideToUtf8(html.substr(0, HtmlDocumentLimits::kMaxTextChars));
+  std::string utf8 = BoundNesting(WideToUtf8(html.substr(0, HtmlDocumentLimits::kMaxTextChars)));
   GumboOptions options = kGumboDefaultOptions;
   GumboTag context = GumboTagOf(contextTag);
   // Context elements that would swallow the fragment as text, or do not know it, read as BODY.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <strings.h>
 #include <map>
 #include <vector>
 
@@ -252,8 +253,15 @@ struct HtmlPage::Impl : public litehtml::document_container {
 
   void delete_font(litehtml::uint_ptr font) override { DeleteObject((HGDIOBJ)font); }
 
+  // GBK has no no-break space; it is drawn and measured as a space rather than as "?".
+  static std::string PageTextGbk(const char* text) {
+    std::string utf8 = text ? text : "";
+    for (size_t at = utf8.find("\xC2\xA0"); at != std::string::npos; at = utf8.find("\xC2\xA0", at)) utf8.replace(at, 2, " ");
+    return Utf8ToGbk(utf8);
+  }
+
   int text_width(const char* text, litehtml::uint_ptr font) override {
-    const std::string gbk = Utf8ToGbk(text ? text : "");
+    const std::string gbk = PageTextGbk(text);
     HGDIOBJ old = SelectObject(measureDC, (HGDIOBJ)font);
     SIZE sz{};
     GetTextExtentPoint32A(measureDC, gbk.c_str(), (int)gbk.size(), &sz);
@@ -264,7 +272,7 @@ struct HtmlPage::Impl : public litehtml::document_container {
   void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
                  const litehtml::position& pos) override {
     HDC dc = (HDC)hdc;
-    const std::string gbk = Utf8ToGbk(text ? text : "");
+    const std::string gbk = PageTextGbk(text);
     HGDIOBJ old = SelectObject(dc, (HGDIOBJ)font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColourOf(color));
@@ -1055,5 +1063,106 @@ int HtmlPage::AnchorTop(const std::string& name) const {
 }
 
 bool HtmlPage::NeedsLayout() const { return m_impl->needsLayout; }
+
+namespace {
+
+// One word (or blank) of a marked run with its first character's offset in the run.
+struct RunWord {
+  litehtml::element* el;
+  litehtml::position box;
+  size_t run;
+  size_t start;
+  std::string text;  // UTF-8
+};
+
+size_t CodePoints(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// The bytes of the first count characters.
+size_t PrefixBytes(const std::string& utf8, size_t count) {
+  size_t i = 0;
+  while (i < utf8.size() && count > 0) {
+    ++i;
+    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+    --count;
+  }
+  return i;
+}
+
+}  // namespace
+
+struct HtmlPageRuns {
+  static std::vector<RunWord> Words(HtmlPage::Impl& p) {
+    std::vector<RunWord> words;
+    std::map<size_t, size_t> lengths;
+    p.ForEachWord([&](litehtml::element& el, const litehtml::position& box) {
+      for (litehtml::element::ptr a = el.parent(); a; a = a->parent()) {
+        const char* tag = a->get_tagName();
+        if (!tag || strcasecmp(tag, "qvrun") != 0) continue;
+        const char* n = a->get_attr("n");
+        if (!n) break;
+        size_t run = size_t(strtoul(n, nullptr, 10));
+        std::string text;
+        el.get_text(text);
+        size_t& length = lengths[run];
+        words.push_back({&el, box, run, length, text});
+        length += CodePoints(text);
+        break;
+      }
+    });
+    return words;
+  }
+};
+
+bool HtmlPage::EditPointAt(int x, int y, size_t& run, size_t& offset) const {
+  std::vector<RunWord> words = HtmlPageRuns::Words(*m_impl);
+  const RunWord* best = nullptr;
+  long bestScore = 0;
+  for (const RunWord& w : words) {
+    if (w.box.height <= 0) continue;
+    long dy = y < w.box.top() ? w.box.top() - y : y >= w.box.bottom() ? y - w.box.bottom() + 1 : 0;
+    long dx = x < w.box.left() ? w.box.left() - x : x >= w.box.right() ? x - w.box.right() + 1 : 0;
+    long score = dy * 100000 + dx;  // the line first, then the nearest word on it
+    if (!best || score < bestScore) best = &w, bestScore = score;
+  }
+  if (!best) return false;
+  run = best->run;
+  // The character boundary nearest to x inside the word.
+  size_t count = CodePoints(best->text);
+  litehtml::uint_ptr font = best->el->get_font();
+  size_t pick = 0;
+  int bestDistance = std::abs(x - best->box.left());
+  for (size_t k = 1; k <= count; ++k) {
+    int edge = best->box.left() + m_impl->text_width(best->text.substr(0, PrefixBytes(best->text, k)).c_str(), font);
+    if (std::abs(x - edge) < bestDistance) bestDistance = std::abs(x - edge), pick = k;
+  }
+  offset = best->start + pick;
+  return true;
+}
+
+bool HtmlPage::EditCaretRect(size_t run, size_t offset, RECT& rc) const {
+  std::vector<RunWord> words = HtmlPageRuns::Words(*m_impl);
+  const RunWord* at = nullptr;
+  for (const RunWord& w : words) {
+    if (w.run != run || w.box.height <= 0) continue;
+    size_t length = CodePoints(w.text);
+    // The word holding the offset; at a boundary the earlier word's end.
+    if (offset >= w.start && offset <= w.start + length) {
+      at = &w;
+      break;
+    }
+    if (offset > w.start + length) at = &w;
+  }
+  if (!at) return false;
+  size_t inside = std::min(offset - std::min(offset, at->start), CodePoints(at->text));
+  int x = at->box.left() +
+          (inside ? m_impl->text_width(at->text.substr(0, PrefixBytes(at->text, inside)).c_str(), at->el->get_font()) : 0);
+  rc = {x, at->box.top(), x + 1, at->box.bottom()};
+  return true;
+}
 
 }  // namespace platform::web

@@ -85,6 +85,12 @@ class HtmlPage {
   bool Enter();
   bool HasFocusedField() const;
 
+  // Design mode: pages made from an editable document's display text mark each place for the
+  // caret as a numbered run. The run and character under a page point (the nearest on its line,
+  // else on the nearest line), and the caret's rectangle at a run's character.
+  bool EditPointAt(int x, int y, size_t& run, size_t& offset) const;
+  bool EditCaretRect(size_t run, size_t offset, RECT& rc) const;
+
   // An image arrived (bytes of GIF, JPEG, PNG or BMP; empty when it failed). True when the page
   // must be laid out again.
   bool SetImage(const std::string& url, std::string_view bytes);
