@@ -1,5 +1,7 @@
 #include "info/web/InfoSend.h"
 
+#include "info/web/InfoEditorPane.h"
+
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/IniAccess.h"
@@ -142,6 +144,7 @@ ON_WM_DESTROY()
 ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 ON_MESSAGE(WM_USER + 10, OnListMessage)
 ON_NOTIFY(NM_CUSTOMDRAW, IDC_SEND_ITEMS, OnItemListCustomDraw)
+ON_COMMAND_RANGE(33372, 33402, OnEditorButton)
 END_MESSAGE_MAP()
 
 CInfoSend::CInfoSend(CWnd* parent) : CTevBaseDialog((RegisterInfoSendTemplate(), IDD_INFO_SEND), parent) {
@@ -203,6 +206,7 @@ BOOL CInfoSend::OnInitDialog() {
   static const char* const kColumns[] = {"标题列表", "审核状态", "退回状态", "有效状态", "营业部"};
   static const int kWidths[] = {50, 12, 12, 12, 14};
   for (int i = 0; i < 5; ++i) m_itemList.InsertColumn(i, kColumns[i], LVCFMT_LEFT, kWidths[i] * 7);
+  CreateEditorPane();
   CheckDlgButton(IDC_SEND_AUTO_REFRESH, BST_CHECKED);
   CenterWindow();
   OnAutoRefresh();
@@ -210,9 +214,33 @@ BOOL CInfoSend::OnInitDialog() {
   return TRUE;
 }
 
-void CInfoSend::SetBodyText(LPCSTR text) { SetDlgItemText(IDC_SEND_EDITOR, text ? text : ""); }
+void CInfoSend::CreateEditorPane() {
+  m_editorPane = CreateInfoEditorPane();
+  if (m_editorPane == nullptr || m_editorPane->Create(this, IDC_SEND_EDITOR, 1)) return;
+  delete m_editorPane;
+  m_editorPane = nullptr;
+  MessageBox("Error creating CHtmlEditor", "Error", MB_ICONERROR);
+  EndDialog(0);
+}
+
+LRESULT CInfoSend::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 0x0363 && m_editorPane) m_editorPane->OnEditorNotify((UINT)wParam);
+  return CTevBaseDialog::WindowProc(message, wParam, lParam);
+}
+
+void CInfoSend::OnEditorButton(UINT id) {
+  if (m_editorPane) m_editorPane->OnButton(id);
+}
+
+void CInfoSend::SetBodyText(LPCSTR text) {
+  if (m_editorPane)
+    m_editorPane->SetHtml(text ? text : "");
+  else
+    SetDlgItemText(IDC_SEND_EDITOR, text ? text : "");
+}
 
 CString CInfoSend::GetBodyText() const {
+  if (m_editorPane) return m_editorPane->GetHtml();
   CString text;
   GetDlgItemText(IDC_SEND_EDITOR, text);
   return text;
@@ -426,7 +454,12 @@ void CInfoSend::OnDeleteAttachments() {
   FillAttachmentRows();
 }
 
-void CInfoSend::OnClearContent() { SetBodyText(""); }
+void CInfoSend::OnClearContent() {
+  if (m_editorPane)
+    m_editorPane->ExecuteCommand(4109);
+  else
+    SetBodyText("");
+}
 
 namespace {
 void (*g_reviewOpener)(CWnd* parent) = nullptr;
@@ -755,6 +788,8 @@ int CInfoSend::OnAttachmentAnswer(const BYTE* answer, int length) {
 void CInfoSend::OnDestroy() {
   if (m_refreshTimer) KillTimer(m_refreshTimer);
   m_refreshTimer = 0;
+  delete m_editorPane;
+  m_editorPane = nullptr;
   CTevBaseDialog::OnDestroy();
 }
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class CInfoEditorPane;
+
 enum : UINT {
   IDD_INFO_SEND = 10196, IDC_SEND_TITLE = 10405, IDC_SEND_CATEGORY = 10042, IDC_SEND_STAR_LABEL = 10410,
   IDC_SEND_STAR = 10045, IDC_SEND_DEPARTMENT = 10043, IDC_SEND_ROLE = 10044, IDC_SEND_BYLINE = 10040,
@@ -72,6 +74,8 @@ class CInfoSend : public CTevBaseDialog {
   void SetBodyText(LPCSTR text);
   CString GetBodyText() const;
   CTevBaseDialog* m_selfSlot = this;
+  // The HTML editor with its toolbar over the text area; null while no editor is bound.
+  CInfoEditorPane* EditorPane() const { return m_editorPane; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -91,6 +95,9 @@ class CInfoSend : public CTevBaseDialog {
   void OnTimer(UINT_PTR id);
   void OnItemListCustomDraw(NMHDR* header, LRESULT* result);
   void OnDestroy();
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnEditorButton(UINT id);
+  void CreateEditorPane();
   void FillAttachmentRows();
   void LoadTitleHistory();
   void SaveTitleHistory();
@@ -112,6 +119,7 @@ class CInfoSend : public CTevBaseDialog {
   CComboBox m_titleBox, m_categoryBox, m_starBox, m_roleBox;
   CListCtrl m_attachmentList;
   CListCtrl m_itemList;
+  CInfoEditorPane* m_editorPane = nullptr;
 };
 
 // What "审核界面" opens for an account with rights (the maintenance dialog, bound by the program).

@@ -28,6 +28,7 @@
 #define WBN_NEWWINDOW2 (WBN_FIRST - 5)         // a link with a target of its own; cancel drops it
 #define WBN_COMMANDSTATECHANGE (WBN_FIRST - 6) // command (CSC_*), enable
 #define WBN_STATUSTEXTCHANGE (WBN_FIRST - 7)   // text: the link under the mouse, or empty
+#define WBN_UPDATEUI (WBN_FIRST - 8)           // the editable document's tree, selection or states changed
 
 #define CSC_NAVIGATEFORWARD 1
 #define CSC_NAVIGATEBACK 2
@@ -67,6 +68,10 @@ struct NMWEBBROWSER {
 #define OLECMDID_REFRESH 22
 #define OLECMDID_STOP 23
 
+namespace platform::web {
+class HtmlDocument;
+}
+
 class IWebBrowser2 {
  public:
   // url may be relative to the page shown; postData (with postLength bytes) makes a POST.
@@ -103,6 +108,10 @@ class IWebBrowser2 {
   virtual SIZE PageSize() const = 0;
   // Whether a text field of the page has the keyboard (typed characters go into it).
   virtual BOOL HasFocusedField() const = 0;
+  // The page as an editable document (a new reference), made from the page shown when first
+  // asked for and kept until another page is shown. While it lives the control draws it, again
+  // after each change, tells its parent WBN_UPDATEUI, and in design mode gives it the keys.
+  virtual platform::web::HtmlDocument* EditableDocument() = 0;
 
  protected:
   ~IWebBrowser2() = default;

@@ -11,6 +11,8 @@
 #include "win32/WebBrowser.h"
 #include "win32/WinGdi.h"
 #include "win32/controls/ControlSupport.h"
+#include "win32/web/EditSession.h"
+#include "win32/web/HtmlDocument.h"
 #include "win32/web/HtmlPage.h"
 #include "win32/web/WebAddress.h"
 #include "win32/web/WebFetch.h"
@@ -207,6 +209,13 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   SIZE PageSize() const override { return m_page ? SIZE{m_page->Width(), m_page->Height()} : SIZE{0, 0}; }
   BOOL HasFocusedField() const override { return m_page && m_page->HasFocusedField(); }
 
+  web::HtmlDocument* EditableDocument() override {
+    if (!m_edit.Active()) m_edit.Begin(m_source, m_location);
+    web::HtmlDocument* doc = m_edit.Document();
+    if (doc) doc->AddRef();
+    return doc;
+  }
+
   // ---- PageHost
 
   void FollowLink(const std::string& url, const std::string& target) override {
@@ -320,6 +329,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         return 0;
       case WM_LBUTTONDOWN:
         SetFocus(m_hwnd);
+        // An edited page follows no link and selects no page text.
+        if (m_edit.Editable()) return 0;
         SetCapture(m_hwnd);
         m_pressed = true;
         m_dragged = false;
@@ -334,6 +345,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         }
         return 0;
       case WM_LBUTTONUP:
+        if (m_edit.Editable()) return 0;
         if (GetCapture() == m_hwnd) ReleaseCapture();
         m_pressed = false;
         if (m_page && m_page->MouseUp(GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
@@ -349,8 +361,12 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         }
         break;
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-      case WM_KEYDOWN: KeyDown((UINT)wp); return 0;
-      case WM_CHAR: Char((unsigned char)wp); return 0;
+      case WM_KEYDOWN:
+        if (!m_edit.KeyDown((UINT)wp, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0)) KeyDown((UINT)wp);
+        return 0;
+      case WM_CHAR:
+        if (!m_edit.Char((unsigned char)wp)) Char((unsigned char)wp);
+        return 0;
       case kFetchDone: DrainInbox(); return 0;
       case WM_TIMER:
         if (wp == kRefreshTimer) {
@@ -556,6 +572,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
 
   void Show(const Request& r, const Answer& answer) {
     KillTimer(m_hwnd, kRefreshTimer);
+    m_edit.End();
     std::string type = answer.contentType;
     for (char& c : type) c = (char)tolower((unsigned char)c);
     std::string body = answer.body;
@@ -604,6 +621,25 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       m_refreshTarget = target.empty() ? m_location : web::ResolveAddress(m_location, Utf8ToGbk(target));
       SetTimer(m_hwnd, kRefreshTimer, (UINT)seconds * 1000, nullptr);
     }
+  }
+
+  // The editable document changed: the page is its serialisation from now on, where it was.
+  void ShowEdited() {
+    const int x = m_scrollX, y = m_scrollY;
+    m_source = m_edit.Utf8Html();
+    m_sourceCharset = "utf-8";
+    m_page = std::make_unique<HtmlPage>(this);
+    m_localImages.clear();
+    m_page->Load(m_source, m_sourceCharset, GbkToUtf8(m_location), m_zoom);
+    m_scrollX = x;
+    m_scrollY = y;
+    Relayout(false);
+  }
+
+  void EditStateChanged() {
+    NMWEBBROWSER nm{};
+    nm.url = m_location.c_str();
+    Notify(WBN_UPDATEUI, nm);
   }
 
   // Local pictures are read while the page is parsed; they are given to it once it exists.
@@ -843,6 +879,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   std::shared_ptr<web::Inbox> m_inbox;
   std::shared_ptr<std::atomic<bool>> m_cancel;
   std::unique_ptr<HtmlPage> m_page;
+  web::EditSession m_edit{[this] { ShowEdited(); }, [this] { EditStateChanged(); }};
   std::unique_ptr<Request> m_pendingPage, m_pendingLink;
   std::vector<std::pair<std::string, std::string>> m_localImages;
   std::deque<web::FetchJob> m_waiting;
