@@ -34,9 +34,6 @@ using platform::DialogItem;
 using platform::DialogTemplate;
 
 CInfoModify* g_open = nullptr;
-// Shared by every maintenance dialog: even hides the toolbar, odd shows it.
-int g_toolbarToggles = 0;
-constexpr int kBand = 28;
 
 const DialogItem kItems[] = {
     {WC_STATIC, -1, 7, 8, 24, 9, SS_LEFT, "栏目："},
@@ -770,8 +767,4 @@ void CInfoModify::OnItemListCustomDraw(NMHDR* header, LRESULT* result) {
   else if (state & INFO_STATE_REVIEWED) color = RGB(0, 255, 100);
   draw->clrText = color;
   draw->clrTextBk = RGB(255, 255, 255);
-}
-
-LRESULT CInfoModify::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return CTevBaseDialog::WindowProc(message, wParam, lParam);
 }

@@ -12,8 +12,7 @@
 #include <map>
 #include <vector>
 
-class CHtmlEditor;
-class CHyperToolBar;
+class CInfoEditorPane;
 
 // A code's name and its place in the answer that named it (combo order).
 struct InfoModifyName {
@@ -147,7 +146,7 @@ class CInfoModify : public CTevBaseDialog {
   int DownloadIndex() const { return m_downloadIndex; }
   CTevListCtrlBase& ItemList() { return m_itemList; }
   CTevListCtrlBase& AttachmentList() { return m_attachmentList; }
-  CHtmlEditor* Editor() const { return m_editor; }
+  CInfoEditorPane* Editor() const { return m_editor; }
   // The body shown (the editor's document when there is an editor).
   CString GetBodyHtml() const;
   void SetBodyHtml(const CString& html);
@@ -203,9 +202,8 @@ class CInfoModify : public CTevBaseDialog {
   const InfoListEntry* m_pending = nullptr;  // the entry whose body was asked for last
   std::vector<InfoAttachment*> m_attachments;
   InfoStamp m_firstStamp, m_secondStamp;
-  CHyperToolBar* m_toolbar = nullptr;
   CStatic m_placeholder;
-  CHtmlEditor* m_editor = nullptr;
+  CInfoEditorPane* m_editor = nullptr;  // the editor with its toolbar; null while none is bound
   CRect m_editorRect;
   int m_bandTop = 0, m_editorTop = 0;
   CString m_body;  // the body while there is no editor
