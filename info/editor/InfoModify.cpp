@@ -428,20 +428,7 @@ int CInfoModify::RequestList() {
     if (!one.empty()) parts.push_back(std::move(one));
   }
   if (parts.empty()) return 0;
-  size_t total = 18 + 2 * parts.size();
-  for (const auto& p : parts) total += p.size();
-  std::vector<BYTE> bundle(total, 0);
-  const WORD type = 0x8FFE, n = (WORD)parts.size();
-  memcpy(bundle.data(), &type, 2);
-  memcpy(bundle.data() + 16, &n, 2);
-  size_t at = 18 + 2 * parts.size();
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const WORD length = (WORD)parts[i].size();
-    memcpy(bundle.data() + 18 + 2 * i, &length, 2);
-    memcpy(bundle.data() + at, parts[i].data(), parts[i].size());
-    at += parts[i].size();
-  }
-  SendBuilt(bundle);
+  SendBuilt(BuildInfoBundle(parts));
   return 1;
 }
 
