@@ -79,6 +79,7 @@
 #include "pageframe/HistoryWindow.h"
 #include "chartbase/QvViewObjData.h"
 #include "join/WebServices.h"
+#include "join/HtmlEditorServices.h"
 
 namespace terminal {
 
@@ -562,6 +563,7 @@ void BindTerminalModules() {
   BindSettingsToolDialogs();
   BindServiceClient();
   terminal::BindWebServices();
+  BindHtmlEditorServices();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -139,6 +139,7 @@ class CHyperToolBar : public CToolBar {
   CWnd* m_palette = nullptr;
   int m_checked[kCheckCount];  // -1: not yet sent
   CString m_valueTexts[2];
+  BOOL m_showingState = FALSE;  // the bar itself is changing the combos: their notices are not the user's
 };
 
 // "#RRGGBB" of a colour, two upper-case hexadecimal digits each.

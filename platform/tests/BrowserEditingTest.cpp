@@ -95,3 +95,16 @@ TEST_F(BrowserEditingTest, InDesignModeALinkClickNavigatesNowhere) {
 }
 
 }  // namespace browserediting
+
+namespace browserediting {
+
+TEST_F(BrowserEditingTest, AnEditedPageTakesEnterAndTabFromItsDialog) {
+  const LRESULT reading = SendMessage(view, WM_GETDLGCODE, 0, 0);
+  EXPECT_EQ(0, reading & DLGC_WANTALLKEYS);
+  platform::web::HtmlDocument* doc = browser->EditableDocument();
+  doc->SetDesignMode(L"On");
+  EXPECT_NE(0, SendMessage(view, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
+  doc->Release();
+}
+
+}  // namespace browserediting

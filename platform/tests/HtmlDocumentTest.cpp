@@ -3,6 +3,7 @@
 // back the text before; outside text is bounded; the clipboard's HTML format reads both ways.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "win32/Windows.h"
@@ -261,11 +262,34 @@ TEST(HtmlDocumentTest, TypingEnterAndBackspace) {
   // Typed runs undo as one step.
   while (d->CanUndo()) d->Undo();
   EXPECT_EQ(d.Body(), "<P></P>");
+  // Typing after the caret moved is a step of its own.
+  EXPECT_TRUE(d->TypeText(L"ab"));
+  d->SetCaret({d.TextIn(L"P"), 0});
+  EXPECT_TRUE(d->TypeText(L"c"));
+  EXPECT_EQ(d.Body(), "<P>cab</P>");
+  EXPECT_TRUE(d->Undo());
+  EXPECT_EQ(d.Body(), "<P>ab</P>");
   // A forgotten record has nothing to undo or redo.
   d->ClearUndo();
   EXPECT_FALSE(d->CanUndo());
   EXPECT_FALSE(d->CanRedo());
   EXPECT_FALSE(d->Undo());
+}
+
+TEST(HtmlDocumentTest, TabMovesBetweenCells) {
+  Doc d(L"<table><tr><td>a</td><td><p>b</p></td></tr><tr><td></td></tr></table>");
+  d->SetCaret({d.TextIn(L"TD"), 1});
+  EXPECT_TRUE(d->KeyDown(VK_TAB, false, false));
+  EXPECT_TRUE(d->TypeText(L"1"));
+  EXPECT_TRUE(d->KeyDown(VK_TAB, false, false));
+  EXPECT_TRUE(d->TypeText(L"2"));
+  EXPECT_TRUE(d->KeyDown(VK_TAB, false, false));  // the last cell: the caret stays
+  EXPECT_TRUE(d->TypeText(L"3"));
+  EXPECT_TRUE(d->KeyDown(VK_TAB, true, false));  // back to the start of the cell before
+  EXPECT_TRUE(d->TypeText(L"4"));
+  EXPECT_EQ(d.Body(), "<TABLE><TBODY><TR><TD>a</TD><TD><P>41b</P></TD></TR><TR><TD><P>23</P></TD></TR></TBODY></TABLE>");
+  d->SetCaret(HtmlPoint{d.doc->Body(), 0});
+  EXPECT_FALSE(d->KeyDown(VK_TAB, false, false));  // outside a table
 }
 
 TEST(HtmlDocumentTest, ControlSelectionOfAnImageIsDeleted) {
@@ -541,4 +565,106 @@ TEST(HtmlDocumentTest, NodesOutliveTheirDocument) {
   EXPECT_EQ(Narrow(kept->OuterHtml()), "<P align=left><U>u</U><I></I></P>");
   loose->Release();
   kept->Release();
+}
+
+// Pictures, rules and tables are named by the page so a click selects them whole; a click in a
+// table's cell is the text's. Selected text is painted word part by word part.
+TEST(HtmlDocumentTest, PageNamesControlsAndSelectionBoxes) {
+  Doc d(L"<p>ab<img src=x.gif width=40 height=30>cd</p><hr><table border=4 cellspacing=4><tr><td>cell</td></tr></table>");
+  size_t index = 99;
+  ASSERT_TRUE(d->ControlIndex(d.First(L"IMG"), index));
+  EXPECT_EQ(index, 0u);
+  ASSERT_TRUE(d->ControlIndex(d.First(L"TABLE"), index));
+  EXPECT_EQ(index, 2u);
+  EXPECT_EQ(d->ControlNode(1), d.First(L"HR"));
+  EXPECT_EQ(d->ControlNode(3), nullptr);
+  QuietHost host;
+  platform::web::HtmlPage page(&host);
+  page.Load(Utf8Of(d->DisplayHtml()), "utf-8", "about:blank");
+  page.Layout(600, 400);
+  RECT img{}, rule{}, table{};
+  ASSERT_TRUE(page.EditControlRect(0, img));
+  ASSERT_TRUE(page.EditControlRect(1, rule));
+  ASSERT_TRUE(page.EditControlRect(2, table));
+  EXPECT_EQ(img.right - img.left, 40);
+  EXPECT_EQ(img.bottom - img.top, 30);
+  size_t hit = 99;
+  ASSERT_TRUE(page.EditControlAt((img.left + img.right) / 2, (img.top + img.bottom) / 2, hit));
+  EXPECT_EQ(hit, 0u);
+  ASSERT_TRUE(page.EditControlAt((rule.left + rule.right) / 2, (rule.top + rule.bottom) / 2, hit));
+  EXPECT_EQ(hit, 1u);
+  ASSERT_TRUE(page.EditControlAt(table.left + 1, (table.top + table.bottom) / 2, hit));  // the frame
+  EXPECT_EQ(hit, 2u);
+  RECT cellText{};
+  ASSERT_TRUE(page.EditCaretRect(2, 1, cellText));  // runs: "ab", "cd", "cell"
+  EXPECT_FALSE(page.EditControlAt(cellText.left, (cellText.top + cellText.bottom) / 2, hit));
+  // "b" to "c": two parts, one on each side of the picture.
+  std::vector<RECT> parts = page.EditSelectionRects(1, 1, 0, 1);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_LE(parts[0].right, img.left);
+  EXPECT_GE(parts[1].left, img.right);
+  RECT b{};
+  ASSERT_TRUE(page.EditCaretRect(0, 1, b));
+  EXPECT_EQ(parts[0].left, b.left);
+}
+
+// Every command over every pair of places of a few mixed documents: the result reads back the
+// same after a second parse, and one undo brings back the document before.
+TEST(HtmlDocumentTest, EveryEditOverEveryRangeStaysWellFormedAndUndoes) {
+  const wchar_t* documents[] = {
+      L"<p>ab <b>cd</b></p><p>ef</p>",
+      L"<h1>t</h1><ul><li>x<li>y</ul><p>z<img src=a.gif>w</p>",
+      L"<p>a</p><table><tr><td>b</td><td><p>c</p></td></tr></table><p>d</p>",
+      L"<blockquote><p>i<a href=x>j</a></p></blockquote><p></p><p><font color=red>k<br>l</font></p>",
+      L"<ol><li><i>m</i><li><p>n</p></ol>o<hr>",
+  };
+  struct Edit {
+    const char* name;
+    std::function<void(HtmlDocument*)> run;
+  } edits[] = {
+      {"delete", [](HtmlDocument* d) { d->Exec(17, 0, nullptr, nullptr); }},
+      {"bold", [](HtmlDocument* d) { d->Exec(52, 0, nullptr, nullptr); }},
+      {"enter", [](HtmlDocument* d) { d->KeyDown(VK_RETURN, false, false); }},
+      {"backspace", [](HtmlDocument* d) { d->KeyDown(VK_BACK, false, false); }},
+      {"type", [](HtmlDocument* d) { d->TypeText(L"q"); }},
+      {"list", [](HtmlDocument* d) { d->Exec(2185, 0, nullptr, nullptr); }},
+      {"center", [](HtmlDocument* d) { d->Exec(57, 0, nullptr, nullptr); }},
+      {"rule", [](HtmlDocument* d) { d->Exec(2150, 0, nullptr, nullptr); }},
+      {"indent", [](HtmlDocument* d) { d->Exec(2186, 0, nullptr, nullptr); }},
+      {"outdent", [](HtmlDocument* d) { d->Exec(2187, 0, nullptr, nullptr); }},
+      {"plain", [](HtmlDocument* d) { d->Exec(2230, 0, nullptr, nullptr); }},
+      {"numbers", [](HtmlDocument* d) { d->Exec(2184, 0, nullptr, nullptr); }},
+      {"forward delete", [](HtmlDocument* d) { d->KeyDown(VK_DELETE, false, false); }},
+      {"paste", [](HtmlDocument* d) {
+         HtmlRange* r = d->CreateRange();
+         if (!r->IsControl()) r->PasteHtml(L"<P>p</P><TABLE><TR><TD>t</TD></TR></TABLE>");
+         r->Release();
+       }},
+  };
+  for (const wchar_t* html : documents) {
+    Doc probe(html);
+    const std::wstring original = probe->Html();
+    size_t runs = 0;
+    while (probe->RunPoint(runs, 0).node) ++runs;
+    // The places: both ends of every run.
+    std::vector<std::pair<size_t, size_t>> places;
+    for (size_t r = 0; r < runs; ++r) {
+      HtmlPoint p = probe->RunPoint(r, 0);
+      places.push_back({r, 0});
+      if (p.node->Kind() == platform::web::HtmlNodeKind::Text) places.push_back({r, p.node->Data().size()});
+    }
+    for (const Edit& edit : edits)
+      for (size_t a = 0; a < places.size(); ++a)
+        for (size_t b = a; b < places.size(); ++b) {
+          Doc d(html);
+          d->SetCaret(d->RunPoint(places[a].first, places[a].second));
+          d->ExtendSelection(d->RunPoint(places[b].first, places[b].second));
+          edit.run(d.doc);
+          SCOPED_TRACE(std::string(edit.name) + " " + std::to_string(a) + ".." + std::to_string(b) + " in " +
+                       Narrow(html));
+          ExpectStable(d.doc);
+          while (d->CanUndo()) d->Undo();
+          EXPECT_EQ(Narrow(d->Html()), Narrow(original));
+        }
+  }
 }

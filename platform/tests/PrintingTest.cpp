@@ -75,15 +75,15 @@ struct DialogSeen {
   RECT rect{};
   bool rangeEnabled = true;
 };
-DialogSeen g_seen;
+DialogSeen g_printDialogSeen;
 LRESULT CALLBACK ReadAndCancel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
     HWND dlg = (HWND)lParam;
     char text[64] = {};
     GetWindowText(dlg, text, sizeof text);
-    g_seen.title = text;
-    GetWindowRect(dlg, &g_seen.rect);
-    g_seen.rangeEnabled = IsWindowEnabled(GetDlgItem(dlg, 0x0422)) != FALSE;
+    g_printDialogSeen.title = text;
+    GetWindowRect(dlg, &g_printDialogSeen.rect);
+    g_printDialogSeen.rangeEnabled = IsWindowEnabled(GetDlgItem(dlg, 0x0422)) != FALSE;
     PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     return 0;
   }
@@ -102,16 +102,16 @@ TEST(Printing, TheSetUpDialogIsCentredAndTitledForItsJob) {
   HWND owner = CreateWindow("PrintOwner", "", WS_POPUP | WS_VISIBLE, 200, 100, 800, 600, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   for (DWORD mode : {(DWORD)PD_PRINTSETUP, (DWORD)PD_RETURNDC}) {
-    g_seen = DialogSeen{};
+    g_printDialogSeen = DialogSeen{};
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = owner;
     pd.Flags = mode;
     pd.nMinPage = pd.nMaxPage = 1;
     EXPECT_FALSE(PrintDlg(&pd));  // cancelled
-    EXPECT_EQ(g_seen.title, mode == PD_PRINTSETUP ? "打印设置" : "打印");
-    EXPECT_EQ(g_seen.rangeEnabled, mode != PD_PRINTSETUP);
-    const int cx = (g_seen.rect.left + g_seen.rect.right) / 2, cy = (g_seen.rect.top + g_seen.rect.bottom) / 2;
+    EXPECT_EQ(g_printDialogSeen.title, mode == PD_PRINTSETUP ? "打印设置" : "打印");
+    EXPECT_EQ(g_printDialogSeen.rangeEnabled, mode != PD_PRINTSETUP);
+    const int cx = (g_printDialogSeen.rect.left + g_printDialogSeen.rect.right) / 2, cy = (g_printDialogSeen.rect.top + g_printDialogSeen.rect.bottom) / 2;
     EXPECT_NEAR(cx, 600, 2) << mode;
     EXPECT_NEAR(cy, 400, 2) << mode;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "info/editor/HtmlDocument.h"
+#include "info/editor/HtmlSourceEdit.h"
 #include "win32/web/HtmlDocument.h"
 
 using platform::web::HtmlDocument;
@@ -173,4 +174,24 @@ TEST(HtmlDocumentAccessTest, LoadedTextKeepsChineseAndReadsBack) {
   live.Layer()->SetDesignMode(L"Off");
   EXPECT_FALSE(live.doc.IsDesignMode());
   EXPECT_FALSE(CHtmlDocument().SetHtml("<P>x</P>"));
+}
+
+TEST(HtmlDocumentAccessTest, SourceWindowIsARichEditThatGoesWithItsObject) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+  HWND source = nullptr;
+  {
+    CHtmlSourceEdit edit;
+    ASSERT_TRUE(edit.Create(0, WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 200, 100), &parent, 1234));
+    source = edit.GetSafeHwnd();
+    char className[64] = {};
+    GetClassName(source, className, sizeof className);
+    EXPECT_STREQ(className, "RichEdit20A");
+    edit.SetWindowText("<P>x</P>");
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "<P>x</P>");
+  }
+  EXPECT_FALSE(IsWindow(source));  // the object took its window along
+  parent.DestroyWindow();
 }

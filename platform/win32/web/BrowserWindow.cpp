@@ -360,7 +360,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
           return TRUE;
         }
         break;
-      case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      // An edited page takes Enter and Tab too, as a text box of many lines does.
+      case WM_GETDLGCODE: return m_edit.Editable() ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS : DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_KEYDOWN:
         if (!m_edit.KeyDown((UINT)wp, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0)) KeyDown((UINT)wp);
         return 0;

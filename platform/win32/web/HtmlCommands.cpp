@@ -805,6 +805,27 @@ bool HtmlDocument::KeyDown(UINT vk, bool shift, bool ctrl) {
     SelectPoints(at, at);
     return true;
   }
+  if (vk == 0x09 && !ctrl) {
+    // Tab moves between the cells of a table, Shift+Tab back; outside a table it is no key here.
+    HtmlNode* cell = m_focus.node;
+    while (cell && !cell->Is(L"TD") && !cell->Is(L"TH")) cell = cell->ParentNode();
+    if (!cell || m_control) return false;
+    HtmlNode* table = cell->ParentNode();
+    while (table && !table->Is(L"TABLE")) table = table->ParentNode();
+    if (!table) return false;
+    std::vector<HtmlNode*> cells;
+    for (HtmlNode* row : table->TableRows())
+      for (HtmlNode* c : row->RowCells()) cells.push_back(c);
+    auto at = std::find(cells.begin(), cells.end(), cell);
+    if (at == cells.end()) return false;
+    if (shift ? at == cells.begin() : at + 1 == cells.end()) return true;
+    HtmlNode* next = shift ? *(at - 1) : *(at + 1);
+    m_typing = false;
+    m_pending.clear();
+    HtmlPoint p = HtmlEditing::FirstCaretPoint(next);
+    SelectPoints(p, p);
+    return true;
+  }
   if (vk == kReturn) {
     m_typing = false;
     return shift ? InsertHtmlAtSelection(L"<BR>") : SplitLine();
@@ -871,7 +892,9 @@ bool HtmlDocument::SplitLine() {
       caret = {p, 0};
       p->Release();
     } else {
-      HtmlEditing::Boundary b = HtmlEditing::SplitText(PointUsable(at) ? at : HtmlPoint{block, 0});
+      // A caret that stood beside loose text now wrapped in a paragraph splits at the end of it.
+      HtmlPoint inside = PointUsable(at) && block->Contains(at.node) ? at : HtmlPoint{block, block->ChildNodeCount()};
+      HtmlEditing::Boundary b = HtmlEditing::SplitText(inside);
       at.node->Release();
       HtmlNode* oldNext = block->NextSibling();
       HtmlEditing::Boundary split = HtmlEditing::SplitUpTo(block, b);

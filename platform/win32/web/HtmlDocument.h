@@ -321,6 +321,9 @@ class HtmlDocument final : public RefCounted {
   // A run's character offset as a point (null node when there is no such run), and back.
   HtmlPoint RunPoint(size_t run, size_t offset) const;
   bool PointRun(HtmlPoint point, size_t& run, size_t& offset) const;
+  // Elements a click selects whole (pictures, rules, tables) carry "qvctl=K" in the display text.
+  HtmlNode* ControlNode(size_t control) const;  // borrowed, null when there is none
+  bool ControlIndex(const HtmlNode* element, size_t& control) const;
 
   // Told after every change of the tree (the view lays out again) and of the selection.
   void SetChangeHandler(std::function<void(bool treeChanged)> handler);

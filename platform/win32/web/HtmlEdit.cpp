@@ -115,6 +115,7 @@ HtmlPoint HtmlEditing::PointOf(Boundary b) {
 // Splits every element from the boundary's container up to top (included) so that the boundary
 // falls between top's pieces; the boundary in top's parent.
 HtmlEditing::Boundary HtmlEditing::SplitUpTo(HtmlNode* top, Boundary at) {
+  if (!top || !at.container || !top->Contains(at.container) || !top->ParentNode()) return at;
   HtmlNode* cur = at.container;
   HtmlNode* next = at.next;
   for (;;) {

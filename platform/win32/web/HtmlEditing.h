@@ -42,6 +42,8 @@ struct HtmlEditing {
   static bool IsCaretText(const HtmlNode* n);
   // The caret's runs below body in order: its texts and its empty paragraphs and cells.
   static std::vector<HtmlNode*> Runs(HtmlNode* body);
+  // The elements selected whole by a click, in document order.
+  static std::vector<HtmlNode*> Controls(HtmlNode* body);
 };
 
 }  // namespace platform::web

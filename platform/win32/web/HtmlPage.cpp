@@ -1144,6 +1144,101 @@ bool HtmlPage::EditPointAt(int x, int y, size_t& run, size_t& offset) const {
   return true;
 }
 
+std::vector<RECT> HtmlPage::EditSelectionRects(size_t fromRun, size_t fromOffset, size_t toRun,
+                                               size_t toOffset) const {
+  std::vector<RECT> rects;
+  auto before = [](size_t run, size_t offset, size_t run2, size_t offset2) {
+    return run < run2 || (run == run2 && offset < offset2);
+  };
+  if (before(toRun, toOffset, fromRun, fromOffset)) std::swap(fromRun, toRun), std::swap(fromOffset, toOffset);
+  for (const RunWord& w : HtmlPageRuns::Words(*m_impl)) {
+    if (w.box.height <= 0) continue;
+    size_t length = CodePoints(w.text);
+    // The part of the word inside the span, in characters.
+    size_t a = w.run == fromRun ? std::max(fromOffset, w.start) : w.start;
+    size_t b = w.run == toRun ? std::min(toOffset, w.start + length) : w.start + length;
+    if (w.run < fromRun || w.run > toRun || a >= b) continue;
+    litehtml::uint_ptr font = w.el->get_font();
+    auto xOf = [&](size_t k) {
+      return w.box.left() + (k ? m_impl->text_width(w.text.substr(0, PrefixBytes(w.text, k)).c_str(), font) : 0);
+    };
+    int left = xOf(a - w.start);
+    int right = b - w.start >= length ? w.box.right() : xOf(b - w.start);
+    rects.push_back({left, w.box.top(), std::max(right, left + 1), w.box.bottom()});
+  }
+  return rects;
+}
+
+namespace {
+
+bool Inside(const litehtml::position& box, int x, int y) {
+  return x >= box.left() && x < box.right() && y >= box.top() && y < box.bottom();
+}
+
+// The page box of an element: its content box widened by padding and borders.
+litehtml::position OuterBox(litehtml::element& el) {
+  litehtml::position box = el.get_placement();
+  const litehtml::margins& pad = el.get_paddings();
+  const litehtml::margins& border = el.get_borders();
+  box.x -= pad.left + border.left;
+  box.y -= pad.top + border.top;
+  box.width += pad.left + pad.right + border.left + border.right;
+  box.height += pad.top + pad.bottom + border.top + border.bottom;
+  return box;
+}
+
+}  // namespace
+
+bool HtmlPage::EditControlAt(int x, int y, size_t& control) const {
+  if (!m_impl->doc || !m_impl->doc->root()) return false;
+  bool found = false;
+  long bestArea = 0;
+  std::vector<litehtml::element::ptr> queue{m_impl->doc->root()};
+  for (size_t i = 0; i < queue.size(); i++) {
+    litehtml::element::ptr el = queue[i];
+    for (size_t k = 0; k < el->get_children_count(); k++) queue.push_back(el->get_child((int)k));
+    const char* mark = el->get_attr("qvctl");
+    if (!mark) continue;
+    litehtml::position box = OuterBox(*el);
+    if (!Inside(box, x, y)) continue;
+    const char* tag = el->get_tagName();
+    if (tag && strcasecmp(tag, "table") == 0) {
+      // Inside a cell the click is the text's, not the table's.
+      bool inCell = false;
+      std::vector<litehtml::element::ptr> cells{el};
+      for (size_t c = 0; c < cells.size() && !inCell; c++) {
+        for (size_t k = 0; k < cells[c]->get_children_count(); k++) cells.push_back(cells[c]->get_child((int)k));
+        const char* t = cells[c]->get_tagName();
+        if (t && (strcasecmp(t, "td") == 0 || strcasecmp(t, "th") == 0) && Inside(OuterBox(*cells[c]), x, y))
+          inCell = true;
+      }
+      if (inCell) continue;
+    }
+    long area = long(box.width) * long(box.height);
+    if (!found || area < bestArea) {
+      found = true;
+      bestArea = area;
+      control = size_t(strtoul(mark, nullptr, 10));
+    }
+  }
+  return found;
+}
+
+bool HtmlPage::EditControlRect(size_t control, RECT& rc) const {
+  if (!m_impl->doc || !m_impl->doc->root()) return false;
+  std::vector<litehtml::element::ptr> queue{m_impl->doc->root()};
+  for (size_t i = 0; i < queue.size(); i++) {
+    litehtml::element::ptr el = queue[i];
+    for (size_t k = 0; k < el->get_children_count(); k++) queue.push_back(el->get_child((int)k));
+    const char* mark = el->get_attr("qvctl");
+    if (!mark || size_t(strtoul(mark, nullptr, 10)) != control) continue;
+    litehtml::position box = OuterBox(*el);
+    rc = {box.left(), box.top(), box.right(), box.bottom()};
+    return true;
+  }
+  return false;
+}
+
 bool HtmlPage::EditCaretRect(size_t run, size_t offset, RECT& rc) const {
   std::vector<RunWord> words = HtmlPageRuns::Words(*m_impl);
   const RunWord* at = nullptr;

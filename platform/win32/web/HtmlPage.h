@@ -90,6 +90,12 @@ class HtmlPage {
   // else on the nearest line), and the caret's rectangle at a run's character.
   bool EditPointAt(int x, int y, size_t& run, size_t& offset) const;
   bool EditCaretRect(size_t run, size_t offset, RECT& rc) const;
+  // The rectangles of the text between two run places, one per word part, for painting.
+  std::vector<RECT> EditSelectionRects(size_t fromRun, size_t fromOffset, size_t toRun, size_t toOffset) const;
+  // The element a click selects whole (a picture or rule under the point, a table when the point
+  // is on its frame rather than in a cell), and the box of such an element.
+  bool EditControlAt(int x, int y, size_t& control) const;
+  bool EditControlRect(size_t control, RECT& rc) const;
 
   // An image arrived (bytes of GIF, JPEG, PNG or BMP; empty when it failed). True when the page
   // must be laid out again.

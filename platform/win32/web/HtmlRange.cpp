@@ -125,6 +125,7 @@ bool HtmlRange::AddControl(HtmlNode* element) {
 }
 
 void HtmlRange::Select() {
+  m_doc->m_typing = false;
   if (m_control) {
     m_doc->ClearSelectionRefs();
     m_doc->m_control = true;
@@ -219,10 +220,13 @@ HtmlRange* HtmlDocument::CreateControlRange() { return new HtmlRange(this, true)
 
 void HtmlDocument::SetCaret(HtmlPoint point) {
   if (!PointUsable(point) || point.node->OwnerDocument() != this) return;
+  point.node->AddRef();
   ClearSelectionRefs();
   HoldPoint(m_anchor, point);
   HoldPoint(m_focus, point);
+  point.node->Release();
   m_pending.clear();
+  m_typing = false;  // typing somewhere else is a step of its own
   Notify(false);
 }
 
@@ -233,6 +237,7 @@ void HtmlDocument::ExtendSelection(HtmlPoint focus) {
     return;
   }
   HoldPoint(m_focus, focus);
+  m_typing = false;
   Notify(false);
 }
 
@@ -242,6 +247,7 @@ void HtmlDocument::SelectElement(HtmlNode* element) {
   m_control = true;
   element->AddRef();
   m_controls.push_back(element);
+  m_typing = false;
   Notify(false);
 }
 

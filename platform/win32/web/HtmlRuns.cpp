@@ -2,6 +2,7 @@
 // text in which every place for the caret is a numbered element, so a point of the page names a
 // run and an offset, and a run and offset name a point of the document.
 #include <algorithm>
+#include <unordered_map>
 
 #include "win32/web/HtmlDocument.h"
 #include "win32/web/HtmlEditing.h"
@@ -50,6 +51,27 @@ std::vector<HtmlNode*> HtmlEditing::Runs(HtmlNode* body) {
   return runs;
 }
 
+std::vector<HtmlNode*> HtmlEditing::Controls(HtmlNode* body) {
+  std::vector<HtmlNode*> controls;
+  if (!body) return controls;
+  for (HtmlNode* n : body->ElementsByTag(L"*"))
+    if (n->Is(L"IMG") || n->Is(L"HR") || n->Is(L"TABLE")) controls.push_back(n);
+  return controls;
+}
+
+HtmlNode* HtmlDocument::ControlNode(size_t control) const {
+  std::vector<HtmlNode*> controls = HtmlEditing::Controls(Body());
+  return control < controls.size() ? controls[control] : nullptr;
+}
+
+bool HtmlDocument::ControlIndex(const HtmlNode* element, size_t& control) const {
+  std::vector<HtmlNode*> controls = HtmlEditing::Controls(Body());
+  auto at = std::find(controls.begin(), controls.end(), element);
+  if (at == controls.end()) return false;
+  control = size_t(at - controls.begin());
+  return true;
+}
+
 std::wstring HtmlDocument::DisplayHtml() const {
   HtmlNode* body = Body();
   if (!body) return Html();
@@ -71,11 +93,17 @@ std::wstring HtmlDocument::DisplayHtml() const {
   }
   // The copy is outside the tree: marking it records nothing and tells no one.
   auto* self = const_cast<HtmlDocument*>(this);
+  std::vector<HtmlNode*> controls = HtmlEditing::Controls(body);
+  std::unordered_map<const HtmlNode*, size_t> runIndex, controlIndex;
+  for (size_t i = 0; i < runs.size(); ++i) runIndex[runs[i]] = i;
+  for (size_t i = 0; i < controls.size(); ++i) controlIndex[controls[i]] = i;
   for (auto [o, c] : pairs) {
-    auto at = std::find(runs.begin(), runs.end(), o);
-    if (at == runs.end()) continue;
+    auto control = controlIndex.find(o);
+    if (control != controlIndex.end()) c->SetAttribute(L"qvctl", std::to_wstring(control->second));
+    auto at = runIndex.find(o);
+    if (at == runIndex.end()) continue;
     HtmlNode* mark = self->CreateElement(L"QVRUN");
-    mark->SetAttribute(L"n", std::to_wstring(at - runs.begin()));
+    mark->SetAttribute(L"n", std::to_wstring(at->second));
     if (c->Kind() == HtmlNodeKind::Text) {
       c->ParentNode()->InsertBefore(mark, c);
       mark->AppendChild(c);

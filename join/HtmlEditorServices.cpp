@@ -1,0 +1,5 @@
+#include "join/HtmlEditorServices.h"
+
+#include "info/editor/HtmlEditorPane.h"
+
+void BindHtmlEditorServices() { BindHtmlEditorPane(); }
