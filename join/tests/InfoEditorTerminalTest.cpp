@@ -177,13 +177,18 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   ASSERT_NE(send, nullptr);
   send->SetDlgItemText(IDC_SEND_TITLE, "午后市场观察");
   const CString written = WriteItemInEditorDocument();
-  const std::vector<std::string> outline = Outline((LPCSTR)written);
-  // What was written is there: the heading, the bold words, the merged cell, the picture.
-  for (const char* part : {"<h1", "<b", "<td colspan=2", "<img chart.gif"})
-    EXPECT_NE(std::find(outline.begin(), outline.end(), std::string(part)), outline.end()) << part << "\n" << written;
   send->SetBodyText(written);
   ASSERT_TRUE(send->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k', '!'}));
   Settle();
+  // What is published is the editor's document (its clean-up may restyle a heading): that is what
+  // every later step must show again. What was written is there: the heading's words, the bold
+  // words, the merged cell, the picture.
+  const CString published = send->GetBodyText();
+  const std::vector<std::string> outline = Outline((LPCSTR)published);
+  for (const std::string& part : Outline("<b>x</b><td colspan=2>y</td><img src=chart.gif>"))
+    if (part[0] == '<') EXPECT_NE(std::find(outline.begin(), outline.end(), part), outline.end()) << part << "\n" << published;
+  const std::vector<std::string> heading = Outline("午后市场观察");
+  EXPECT_NE(std::find(outline.begin(), outline.end(), heading[0]), outline.end()) << published;
   send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_SUBMIT, BN_CLICKED));
   ASSERT_TRUE(WaitFor([&] { return !send->IsAwaitingAcknowledgement(); })) << "no acknowledgement";
   std::vector<std::string> items = StationItems();
