@@ -13,6 +13,7 @@
 
 #include "app/BarServices.h"
 #include "join/InfoBrowseServices.h"
+#include "join/InfoEditorServices.h"
 #include "join/WebViewServices.h"
 #include "join/DownloadServices.h"
 #include "info/browse/DlgAutoInfoPrompt.h"
@@ -567,6 +568,7 @@ void BindTerminalModules() {
   BindInfoModule();
   BindInfoBrowse();
   BindWebViews();
+  BindInfoEditor();
   BindDownloadServices();
   BindSettingsDialogs();
   BindPageDefinitionDialogs();

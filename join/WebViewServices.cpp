@@ -32,17 +32,6 @@ CWnd* CreateBarInfoView(CWnd* bar, LPCSTR url) {
   return view;
 }
 
-// The bar's text is an address (its message id filled in) or a piece of HTML.
-void SetBarInfoViewText(CWnd* window, LPCSTR text) {
-  auto* view = dynamic_cast<CQvHtmlView*>(window);
-  if (!view || !text || !*text || !::IsWindow(view->m_hWnd)) return;
-  const CString value = text;
-  if (value.Find("://") > 0 || value.Find(":\\") == 1)
-    view->Navigate2(value);
-  else
-    view->LoadHtml(value);
-}
-
 BOOL OpenPageNamed(LPCSTR name) {
   auto open = GetPageTemplateLink().openPageByName;
   return open && name && *name && open(name, 0) != nullptr;
@@ -59,6 +48,17 @@ BOOL EditBrowserRelation(CWnd* view, CString& name, CString& relation) {
 }
 
 }  // namespace
+
+// The bar's text is an address (its message id filled in) or a piece of HTML.
+void SetBarInfoViewText(CWnd* window, LPCSTR text) {
+  auto* view = dynamic_cast<CQvHtmlView*>(window);
+  if (!view || !text || !*text || !::IsWindow(view->m_hWnd)) return;
+  const CString value = text;
+  if (value.Find("://") > 0 || value.Find(":\\") == 1)
+    view->Navigate2(value);
+  else
+    view->LoadHtml(value);
+}
 
 BOOL HasWebViewCommand(UINT id) { return id == ID_HTML_DIALOG; }
 

@@ -8,3 +8,5 @@ class CQvChildFrame;
 BOOL HasWebViewCommand(UINT id);
 BOOL RunWebViewCommand(UINT id, CQvChildFrame* frame);
 void BindWebViews();
+// A bar's HTML view takes a text: an address is opened, anything else is shown as HTML.
+void SetBarInfoViewText(CWnd* view, LPCSTR text);

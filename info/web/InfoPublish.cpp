@@ -73,6 +73,24 @@ std::vector<BYTE> BuildInfoPacket(WORD type, const void* body, int length) {
   return packet;
 }
 
+std::vector<BYTE> BuildInfoBundle(const std::vector<std::vector<BYTE>>& parts) {
+  if (parts.empty()) return {};
+  size_t total = 18 + 2 * parts.size();
+  for (const auto& p : parts) total += p.size();
+  std::vector<BYTE> bundle(total, 0);
+  const WORD type = 0x8FFE, count = (WORD)parts.size();
+  memcpy(bundle.data(), &type, 2);
+  memcpy(bundle.data() + 16, &count, 2);
+  size_t at = 18 + 2 * parts.size();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const WORD length = (WORD)parts[i].size();
+    memcpy(bundle.data() + 18 + 2 * i, &length, 2);
+    memcpy(bundle.data() + at, parts[i].data(), parts[i].size());
+    at += parts[i].size();
+  }
+  return bundle;
+}
+
 void SendInfoPacket(WORD type, const void* body, int length) {
   const std::vector<BYTE> packet = BuildInfoPacket(type, body, length);
   if (packet.empty()) return;

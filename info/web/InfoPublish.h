@@ -98,6 +98,9 @@ struct InfoListEntry {
 
 // The whole packet (head, body, zero padding to 8 bytes); empty for a missing body.
 std::vector<BYTE> BuildInfoPacket(WORD type, const void* body, int length);
+// Several requests as one bundle (0x8FFE): the count at 16, the lengths from 18, then the parts;
+// empty when there are none.
+std::vector<BYTE> BuildInfoBundle(const std::vector<std::vector<BYTE>>& parts);
 // Sends it on the information connection of the active page frame.
 void SendInfoPacket(WORD type, const void* body, int length);
 void SendInfoStateChange(const void* record, int position, int operation);

@@ -461,8 +461,19 @@ void CInfoSend::OnClearContent() {
     SetBodyText("");
 }
 
+namespace {
+void (*g_reviewOpener)(CWnd* parent) = nullptr;
+}
+
+void SetInfoReviewOpener(void (*open)(CWnd* parent)) { g_reviewOpener = open; }
+
 void CInfoSend::OnReviewCommand() {
-  if ((m_account.rights & 0xF0000000) == 0) MessageBox("你没有权限维护信息！！\r\n请与管理员联系！！", "提示", MB_OK | MB_ICONWARNING);
+  if ((m_account.rights & 0xF0000000) == 0) {
+    MessageBox("你没有权限维护信息！！\r\n请与管理员联系！！", "提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // Reviewers go on to the maintenance dialog.
+  if (g_reviewOpener) g_reviewOpener(this);
 }
 
 void CInfoSend::OnExit() { OnCancel(); }
@@ -504,19 +515,7 @@ int CInfoSend::RequestItemList() {
     delete[] request;
   }
   if (parts.empty()) return 0;
-  size_t total = 18 + 2 * parts.size();
-  for (auto& p : parts) total += p.size();
-  std::vector<BYTE> bundle(total, 0);
-  const WORD type = 0x8FFE, count = (WORD)parts.size();
-  memcpy(bundle.data(), &type, 2);
-  memcpy(bundle.data() + 16, &count, 2);
-  size_t at = 18 + 2 * parts.size();
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const WORD length = (WORD)parts[i].size();
-    memcpy(bundle.data() + 18 + 2 * i, &length, 2);
-    memcpy(bundle.data() + at, parts[i].data(), parts[i].size());
-    at += parts[i].size();
-  }
+  const std::vector<BYTE> bundle = BuildInfoBundle(parts);
   CQvChildFrame* frame = GetActivePageFrame();
   if (frame) frame->SendRequestOnLink(bundle.data(), (int)bundle.size(), 1, COMM_CLASS_INFO);
   return frame ? 1 : 0;

@@ -122,6 +122,9 @@ class CInfoSend : public CTevBaseDialog {
   CInfoEditorPane* m_editorPane = nullptr;
 };
 
+// What "审核界面" opens for an account with rights (the maintenance dialog, bound by the program).
+void SetInfoReviewOpener(void (*open)(CWnd* parent));
+
 // The publishing dialog opened last, while its window lives.
 CInfoSend* GetLastInfoSend();
 // Command 28694: opens a publishing dialog over the parent (it deletes itself when closed).

@@ -73,7 +73,30 @@ std::vector<CInfoStation::Packet> CInfoStation::Answer(const Packet& request) {
   if (request.size() < sizeof(RequestHead)) return answers;
   WORD type = 0;
   memcpy(&type, request.data(), sizeof type);
+  // A bundle is answered part by part, each part as if it had come alone.
+  if (type == 0x8FFE) {
+    if (request.size() < 18) return answers;
+    WORD count = 0;
+    memcpy(&count, request.data() + 16, sizeof count);
+    size_t at = 18 + 2 * (size_t)count;
+    for (WORD i = 0; i < count && at <= request.size(); ++i) {
+      if (18 + 2 * (size_t)i + 2 > request.size()) break;
+      WORD length = 0;
+      memcpy(&length, request.data() + 18 + 2 * i, sizeof length);
+      if (length == 0 || at + length > request.size()) break;
+      const Packet part(request.begin() + (long)at, request.begin() + (long)(at + length));
+      at += length;
+      WORD partType = 0;
+      memcpy(&partType, part.data(), sizeof partType);
+      if (partType == 0x8FFE) continue;  // no bundle inside a bundle
+      for (Packet& answer : Answer(part)) answers.push_back(std::move(answer));
+    }
+    return answers;
+  }
+  // Published items are kept by the item store; the web side counts the titles published.
+  std::vector<Packet> items = m_items.Answer(request);
   if (std::vector<Packet> web = m_web.Answer(request); !web.empty()) return web;
+  if (!items.empty()) return items;
   if (type == INFO_ATTACHMENT) {
     Packet attachment = ServeAttachment(request.data(), request.size());
     if (!attachment.empty()) answers.push_back(std::move(attachment));

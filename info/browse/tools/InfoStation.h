@@ -6,6 +6,7 @@
 // speaks the transport's framing on a loopback port (companions::QuoteServer) and answers the
 // information class's login. A process runs one station; the tree is the station's own.
 #include "companions/QuoteServer/QuoteServer.h"
+#include "info/browse/tools/StationItems.h"
 #include "info/browse/tools/StationWeb.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ class CInfoStation {
   companions::QuoteServer& Server() { return m_server; }
   // The question service, the ticker's and commentary pushes and published items.
   CStationWeb& Web() { return m_web; }
+  // Items published to the station, with their states and attachments.
+  CStationItems& Items() { return m_items; }
 
   // The answers to one request packet.
   std::vector<Packet> Answer(const Packet& request);
@@ -48,4 +51,5 @@ class CInfoStation {
   static Packet ServeAttachment(const uint8_t* request, size_t length);
   companions::QuoteServer m_server;
   CStationWeb m_web;
+  CStationItems m_items;
 };

@@ -8,7 +8,8 @@
 // or SIGTERM stop it. --expert-port <port> also serves the experts' question service over HTTP
 // (answers after --expert-delay <ms>; "expert" answers "expert <port>"); the control lines "ticker",
 // "commentary" and "tickerfile <name>" push the ticker's notice list, a live commentary and the
-// ticker's file; "published" answers "published <n> <last title>".
+// ticker's file; "published" answers "published <n> <last title>"; "items" lists the published
+// items with their ids, states and attachment counts.
 #include "info/browse/tools/InfoStation.h"
 
 #include <atomic>
@@ -59,6 +60,17 @@ bool RunWebControlLine(CInfoStation& station, const std::string& line) {
     std::printf("pushed tickerfile\n");
   } else if (line == "published") {
     std::printf("published %zu %s\n", station.Web().PublishedCount(), station.Web().LastPublishedTitle().c_str());
+  } else if (line == "items") {
+    // "items <n>" and "<id>:<state>:<attachments>" per item, on one line.
+    const auto items = station.Items().Snapshot();
+    std::string text = "items " + std::to_string(items.size());
+    for (const auto& item : items) {
+      int id = 0, state = 0;
+      memcpy(&id, item.title.data() + 199, 4);
+      memcpy(&state, item.title.data() + 203, 4);
+      text += " " + std::to_string(id) + ":" + std::to_string(state) + ":" + std::to_string(item.attachments.size());
+    }
+    std::printf("%s\n", text.c_str());
   } else if (line == "expert") {
     std::printf("expert %d\n", station.Web().ExpertPort());
   } else {
