@@ -16,6 +16,7 @@
 #include "tabs/QvHtmlManView.h"
 #include "tabs/QvIEView.h"
 #include "tabs/QvSplitViewBase.h"
+#include "tabs/tests/BrowserViewFixture.h"
 #include "testing/TempFolder.h"
 #include "win32/WebBrowser.h"
 
@@ -24,36 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct BrowserViewTest : ::testing::Test {
-  platform::TempFolder folder;
-  CWnd parent;
-  CQvHtmlManView* view = nullptr;
-
-  void SetUp() override {
-    ResetProgramDirCaches();
-    platform::SetWebBrowsersStartOffline(TRUE);
-    RegisterTabViews();
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 640, 400, nullptr, nullptr));
-    view = new CQvHtmlManView;
-    ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 400), &parent, 1001, nullptr));
-  }
-  void TearDown() override {
-    parent.DestroyWindow();
-    desk::Pump();
-    ResetProgramDirCaches();
-  }
-  std::string Tabs() {
-    std::string out;
-    CTevCoolTab* strip = view->GetTabStrip();
-    for (int i = 0; strip && i < strip->GetItemCount(); ++i) out += (i ? "|" : "") + std::string(strip->GetItemPtr(i)->text);
-    return out;
-  }
-  std::string Local(const char* name, const char* html) {
-    GetSpecialPath(SF_SETTING);  // made when missing
-    std::ofstream(folder.Linux(std::string("Setting/") + name)) << html;
-    return "file:" + folder.Windows(std::string("Setting\\") + name);
-  }
-};
+using BrowserViewTest = BrowserViewFixture;
 
 TEST_F(BrowserViewTest, TheFirstAddressMakesAPageThatTakesThePageTitle) {
   EXPECT_EQ(view->GetBrowserPage(), nullptr);
