@@ -10,6 +10,7 @@
 #include "grid/reports/GridAnalysis.h"
 #include "grid/table/QvGridTable.h"
 #include "market/MarketTable.h"
+#include "pages/QvDoc.h"
 #include "pages/ViewCutPage.h"
 #include "tabs/SectorMenus.h"
 #include "tabs/TabManageSet.h"
@@ -859,6 +860,24 @@ void CTableBaseWnd::RefreshTable(int, int, int redraw, int) {
 }
 
 CWnd* CTableBaseWnd::GetTableGrid() { return LiveReport() ? m_pReport->GetTableWnd() : nullptr; }
+
+void CTableBaseWnd::SerializeColumns(CArchive& ar) {
+  if (GetPageFileVersion() < 4) return;
+  CQvGridTable* grid = GridOf(LiveReport());
+  if (ar.IsStoring()) {
+    ar << (BYTE)(grid ? 1 : 0);
+    if (grid) grid->SerializeColumns(ar);
+    return;
+  }
+  BYTE hasGrid = 0;
+  ar >> hasGrid;
+  if (!hasGrid) return;
+  // Without a grid the record is still read, so that what follows it is found.
+  if (grid)
+    grid->SerializeColumns(ar);
+  else
+    CQvGridTable::SkipColumns(ar);
+}
 
 int CTableBaseWnd::ExportTable(LPCSTR path, int kind, CWnd*) {
   // The grid writes its rows as they show: tab-separated text for text and Excel, its picture

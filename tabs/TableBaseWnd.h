@@ -23,7 +23,9 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   // ---- CPageTable
   INT_PTR BuildTableRequests(int serial, SHORT* count, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) override;
   // The report is made again from the page view's target: the table keeps no record of its own.
-  void SerializeTable(CArchive&) override {}
+  // The page file's table record: the grid's column set and tab name (from version 4 on).
+  void SerializeTable(CArchive& ar) override { SerializeColumns(ar); }
+  void SerializeColumns(CArchive& ar);
   void RefreshTable(int first, int last, int redraw, int extra) override;
   CWnd* GetTableGrid() override;
   BOOL CreateTable(const StockItemInfo* target, const RECT& rect, CWnd* parent, UINT id) override;

@@ -457,6 +457,22 @@ BOOL CQvGridTable::ApplyColumnSet(LPCSTR nameArg) {
   return TRUE;
 }
 
+void CQvGridTable::SerializeColumns(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_savedColumnSet << m_tabName;
+    return;
+  }
+  CString saved, tab;
+  ar >> saved >> tab;
+  m_tabName = tab;
+  if (!saved.IsEmpty()) ApplyColumnSet(saved);
+}
+
+void CQvGridTable::SkipColumns(CArchive& ar) {
+  CString saved, tab;
+  ar >> saved >> tab;
+}
+
 void CQvGridTable::SetRankState(int id, BOOL ascending) {
   m_nSortColumn = (short)m_nFixedCols;
   m_bSortAscending = ascending ? 1 : 0;

@@ -130,6 +130,10 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   int AddColumnById(int id, int position = -1);
   BOOL ReplaceColumn(int position, int id);
   BOOL ApplyColumnSet(LPCSTR name) override;
+  // The column record of a page file: the saved column set, then the tab name; a saved set is
+  // applied when read.
+  void SerializeColumns(CArchive& ar);
+  static void SkipColumns(CArchive& ar);
   CString GetCurrentColumnSetName() override { return m_columnSetName; }
   void SetRankState(int id, BOOL ascending);
 

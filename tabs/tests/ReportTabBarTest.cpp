@@ -700,3 +700,42 @@ TEST(RankingMenuTest, TheRankingsTakeThePlaceOfTheirItemInTheMenu) {
 }
 
 }  // namespace
+
+// The page file's table record: the grid's column set and tab name go out and come back; a
+// reader without a grid still reads the record, so what follows it is found.
+TEST_F(ReportTabBarTest, ThePageFilesTableRecordKeepsTheGridsColumnSetAndTabName) {
+  Open(0x1101);
+  desk::Pump();
+  auto* grid = dynamic_cast<CQvGridTable*>(bar->GetReport());
+  ASSERT_NE(grid, nullptr);
+  grid->SetTabName("我的表");
+  const CString set = grid->GetCurrentColumnSetName();
+  grid->ApplyColumnSet(set);
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    bar->SerializeTable(out);
+    out << (int)0x5A5A;
+  }
+  grid->SetTabName("别的");
+  file.SeekToBegin();
+  {
+    CArchive in(&file, CArchive::load);
+    bar->SerializeTable(in);
+    int marker = 0;
+    in >> marker;
+    EXPECT_EQ(marker, 0x5A5A);
+  }
+  EXPECT_EQ(grid->GetTabName(), CString("我的表"));
+  EXPECT_EQ(grid->GetCurrentColumnSetName(), set);
+  // Without a grid: the byte, the two texts, then the marker.
+  file.SeekToBegin();
+  CArchive in(&file, CArchive::load);
+  BYTE hasGrid = 0;
+  in >> hasGrid;
+  EXPECT_EQ(hasGrid, 1);
+  CQvGridTable::SkipColumns(in);
+  int marker = 0;
+  in >> marker;
+  EXPECT_EQ(marker, 0x5A5A);
+}

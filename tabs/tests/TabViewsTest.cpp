@@ -414,10 +414,11 @@ TEST_F(SplitUnitTest, LinkSettingsNameTheUnitByItsPlaceInThePage) {
     }
   } settings;
   ScopedHostRoles<CSettingsHost> bound(&settings);
-  unit->SetUnitIndex(5);
-  ASSERT_NE(unit->GetUnitId(), 5);
+  // A place other than the unit id, whatever number the process-wide counter gave the unit.
+  const int place = (int)unit->GetUnitId() + 1;
+  unit->SetUnitIndex(place);
   unit->RunLinkSettings();
-  EXPECT_EQ(settings.owner, 5);
+  EXPECT_EQ(settings.owner, place);
   CString shown;
   shown.Format("分析单元：%i", (int)unit->GetUnitId());  // the title band's name, as the user sees it
   EXPECT_EQ(settings.caption, shown);
