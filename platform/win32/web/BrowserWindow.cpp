@@ -425,8 +425,11 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         else Char((unsigned char)wp);
         return 0;
       case WM_SETFOCUS:
-      case WM_KILLFOCUS:
         CaretMoved(false);
+        return 0;
+      case WM_KILLFOCUS:
+        // The focus may not have left yet while this is told: the caret stops here.
+        CaretMoved(false, false);
         return 0;
       case kFetchDone: DrainInbox(); return 0;
       case WM_TIMER:
@@ -858,7 +861,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
           OffsetRect(&r, -m_scrollX, -m_scrollY);
           InvertRect(dc, &r);
         }
-      } else if (m_caretShown && GetFocus() == m_hwnd && CaretRect(rc)) {
+      } else if (m_caretShown && m_caretFocused && GetFocus() == m_hwnd && CaretRect(rc)) {
         PatBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, DSTINVERT);
       }
     } else if (SelectedControl(control) && m_page->EditControlRect(control, rc)) {
@@ -880,9 +883,10 @@ class Browser final : public IWebBrowser2, public web::PageHost {
 
   // The caret moved, the document changed or the focus came or went: the caret shows at once
   // (blinking again from its lit half) while the window has the focus, and a key keeps it in view.
-  void CaretMoved(bool scrollToCaret) {
-    const bool blink = m_edit.Editable() && GetFocus() == m_hwnd;
+  void CaretMoved(bool scrollToCaret, bool focused = true) {
+    const bool blink = focused && m_edit.Editable() && GetFocus() == m_hwnd;
     m_caretShown = true;
+    m_caretFocused = focused;
     if (blink) SetTimer(m_hwnd, kCaretTimer, GetCaretBlinkTime(), nullptr);
     else KillTimer(m_hwnd, kCaretTimer);
     RECT rc{}, client{};
@@ -1077,7 +1081,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   int m_scrollX = 0, m_scrollY = 0;
   unsigned char m_leadByte = 0;
   bool m_pressed = false, m_dragged = false;
-  bool m_caretShown = true;  // the lit half of the caret's blink
+  bool m_caretShown = true;    // the lit half of the caret's blink
+  bool m_caretFocused = true;  // false from the focus's leaving until it comes back
   POINT m_pressAt{};
   int m_calls = 0;
   bool m_dead = false;
