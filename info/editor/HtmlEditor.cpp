@@ -150,7 +150,7 @@ int CHtmlEditor::CreateEditor(CWnd* placeholder, CWnd* notify, CWnd* parent, int
   if (placeholder == nullptr || parent == nullptr || !::IsWindow(placeholder->m_hWnd)) return 0;
   m_pNotify = notify;
   m_bBodyOnly = bodyOnly;
-  m_pPlaceholder = placeholder;
+  m_hPlaceholder = placeholder->m_hWnd;
   m_bThemed = themed;
   m_bDesignMode = designMode;
   m_pParent = parent;
@@ -181,7 +181,7 @@ int CHtmlEditor::CreateEditor(CWnd* placeholder, CWnd* notify, CWnd* parent, int
 
 void CHtmlEditor::ShowEditor(int shown) {
   m_bShown = shown;
-  if (m_pPlaceholder && ::IsWindow(m_pPlaceholder->m_hWnd)) m_pPlaceholder->ShowWindow(shown ? SW_HIDE : SW_SHOW);
+  if (m_hPlaceholder && ::IsWindow(m_hPlaceholder)) ::ShowWindow(m_hPlaceholder, shown ? SW_HIDE : SW_SHOW);
   if (::IsWindow(m_sourceWnd.m_hWnd)) m_sourceWnd.ShowWindow(shown && m_bSourceView ? SW_SHOW : SW_HIDE);
   if (::IsWindow(m_hWnd)) ShowWindow(shown && !m_bSourceView ? SW_SHOW : SW_HIDE);
 }
@@ -191,7 +191,7 @@ void CHtmlEditor::MoveEditor(int x, int y, int cx, int cy, unsigned flags) {
   flags |= SWP_NOZORDER | SWP_NOACTIVATE;
   if (::IsWindow(m_hWnd)) SetWindowPos(nullptr, x, y, cx, cy, flags);
   if (::IsWindow(m_sourceWnd.m_hWnd)) m_sourceWnd.SetWindowPos(nullptr, x, y, cx, cy, flags);
-  if (m_pPlaceholder && ::IsWindow(m_pPlaceholder->m_hWnd)) m_pPlaceholder->SetWindowPos(nullptr, x, y, cx, cy, flags);
+  if (m_hPlaceholder && ::IsWindow(m_hPlaceholder)) ::SetWindowPos(m_hPlaceholder, nullptr, x, y, cx, cy, flags);
   if (m_pBrowserWnd && ::IsWindow(m_pBrowserWnd->m_hWnd))
     m_pBrowserWnd->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -98,7 +98,7 @@ class CHtmlEditor : public CHtmlView {
   CHtmlServerWnd* m_pServerWnd = nullptr;  // the browser window's object, owned by the view
   CHtmlSourceEdit m_sourceWnd;
   CWnd* m_pNotify = nullptr;
-  CWnd* m_pPlaceholder = nullptr;
+  HWND m_hPlaceholder = nullptr;  // its CWnd may be a temporary one, gone at the next idle
   int m_bBodyOnly = 0;
   int m_bReadyReported = 0;
   int m_bCleanUpPending = 0;

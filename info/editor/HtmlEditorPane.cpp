@@ -8,11 +8,20 @@ CHtmlEditorPane::~CHtmlEditorPane() {
     if (::IsWindow(m_editor->m_hWnd)) m_editor->DestroyWindow();
     delete m_editor;
   }
+  // The placeholder is the dialog's window: it stays with it.
+  if (m_placeholderWnd.m_hWnd) m_placeholderWnd.Detach();
 }
 
 BOOL CHtmlEditorPane::Create(CWnd* dialog, UINT placeholderId, int designMode) {
-  m_placeholder = dialog ? dialog->GetDlgItem((int)placeholderId) : nullptr;
-  if (m_placeholder == nullptr) return FALSE;
+  // The editor and toolbar keep the placeholder: a temporary CWnd would be gone at the next idle.
+  CWnd* item = dialog ? dialog->GetDlgItem((int)placeholderId) : nullptr;
+  if (item == nullptr) return FALSE;
+  if (CWnd::FromHandlePermanent(item->m_hWnd) != nullptr) {
+    m_placeholder = item;
+  } else {
+    m_placeholderWnd.Attach(item->m_hWnd);
+    m_placeholder = &m_placeholderWnd;
+  }
   CRect area;
   m_placeholder->GetWindowRect(area);
   dialog->ScreenToClient(area);

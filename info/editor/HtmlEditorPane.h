@@ -27,6 +27,7 @@ class CHtmlEditorPane : public CInfoEditorPane {
  private:
   CHtmlEditor* m_editor = nullptr;  // owned
   CHyperToolBar m_toolbar;
+  CWnd m_placeholderWnd;  // the dialog's placeholder, held while the pane lives
   CWnd* m_placeholder = nullptr;
   CRect m_editorRect;  // the editor's place below the band, in the dialog's client coordinates
 };

@@ -108,3 +108,145 @@ TEST_F(BrowserEditingTest, AnEditedPageTakesEnterAndTabFromItsDialog) {
 }
 
 }  // namespace browserediting
+
+#include "win32/web/HtmlMarkup.h"
+#include "win32/web/HtmlPage.h"
+
+namespace browserediting {
+
+struct NoFetchHost : platform::web::PageHost {
+  void FollowLink(const std::string&, const std::string&) override {}
+  void SubmitForm(const std::string&, const std::string&, const std::string&, bool) override {}
+  void RequestImage(const std::string&) override {}
+  bool ReadStyleSheet(const std::string&, std::string&) override { return false; }
+};
+
+// Design mode with the mouse: the control lays the document's display text out as a page of the
+// same width would, so that page tells where words and pictures are.
+struct DesignModeMouseTest : BrowserEditingTest {
+  platform::web::HtmlDocument* doc = nullptr;
+  NoFetchHost pageHost;
+  std::unique_ptr<platform::web::HtmlPage> page;
+
+  void SetUp() override {
+    BrowserEditingTest::SetUp();
+    browser->LoadHtml("<html><body><p>alpha beta</p><p>gamma</p><p><img src=\"file:///nowhere.gif\" width=40 height=30></p></body></html>",
+                      "about:blank");
+    doc = browser->EditableDocument();
+    doc->SetDesignMode(L"On");
+    page = std::make_unique<platform::web::HtmlPage>(&pageHost);
+    page->Load(platform::web::WideToUtf8(doc->DisplayHtml()), "utf-8", "about:blank");
+    RECT client{};
+    GetClientRect(view, &client);
+    page->Layout(client.right, client.bottom);
+  }
+  void TearDown() override {
+    doc->Release();
+    BrowserEditingTest::TearDown();
+  }
+
+  POINT At(size_t run, size_t offset) const {
+    RECT rc{};
+    EXPECT_TRUE(page->EditCaretRect(run, offset, rc));
+    return POINT{rc.left, (rc.top + rc.bottom) / 2};
+  }
+  void Press(POINT pt, WPARAM keys = MK_LBUTTON) { SendMessage(view, WM_LBUTTONDOWN, keys, MAKELPARAM(pt.x, pt.y)); }
+  void Release(POINT pt) { SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y)); }
+  std::wstring SelectedText() const {
+    platform::web::HtmlRange* range = doc->CreateRange();
+    std::wstring text = range->Text();
+    range->Release();
+    return text;
+  }
+  std::vector<COLORREF> Pixels(const RECT& rc) {
+    UpdateWindow(view);
+    HDC dc = GetDC(view);
+    std::vector<COLORREF> out;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(view, dc);
+    return out;
+  }
+};
+
+TEST_F(DesignModeMouseTest, AClickPlacesTheCaretWhichShowsOnlyWithTheFocus) {
+  SetFocus(host);
+  const POINT beta = At(0, 6);
+  Press(beta);
+  Release(beta);
+  EXPECT_EQ(GetFocus(), view);
+  EXPECT_EQ(doc->SelectionType(), platform::web::HtmlSelectionType::None);
+  platform::web::HtmlPoint caret = doc->Focus();
+  ASSERT_NE(caret.node, nullptr);
+  EXPECT_EQ(caret.node->Data(), L"alpha beta");
+  EXPECT_EQ(caret.offset, 6u);
+  // The caret inverts every pixel of its bar while the window has the focus, none without it.
+  RECT bar{};
+  ASSERT_TRUE(page->EditCaretRect(0, 6, bar));
+  bar.right = bar.left + 1;
+  const std::vector<COLORREF> lit = Pixels(bar);
+  SetFocus(host);
+  InvalidateRect(view, nullptr, FALSE);
+  const std::vector<COLORREF> plain = Pixels(bar);
+  ASSERT_EQ(lit.size(), plain.size());
+  ASSERT_FALSE(lit.empty());
+  for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(lit[i], plain[i] ^ 0xFFFFFF) << i;
+  // Typing goes where the click put the caret.
+  SetFocus(view);
+  SendMessage(view, WM_CHAR, 'X', 0);
+  EXPECT_EQ(doc->Body()->FirstChild()->InnerText(), L"alpha Xbeta");
+}
+
+TEST_F(DesignModeMouseTest, DragAndShiftClickExtendTheSelectionWhichIsInverted) {
+  const POINT from = At(0, 0), to = At(0, 5);
+  Press(from);
+  SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  Release(to);
+  EXPECT_EQ(SelectedText(), L"alpha");
+  // The selected word is drawn inverted: its pixels are the unselected page's, turned over.
+  const std::vector<RECT> words = page->EditSelectionRects(0, 0, 0, 5);
+  ASSERT_EQ(words.size(), 1u);
+  const std::vector<COLORREF> selected = Pixels(words[0]);
+  doc->SetCaret(doc->RunPoint(1, 0));
+  const std::vector<COLORREF> plain = Pixels(words[0]);
+  for (size_t i = 0; i < selected.size(); ++i) EXPECT_EQ(selected[i], plain[i] ^ 0xFFFFFF) << i;
+  // Moving without the button held extends nothing.
+  Press(from);
+  Release(from);
+  SendMessage(view, WM_MOUSEMOVE, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_EQ(doc->SelectionType(), platform::web::HtmlSelectionType::None);
+  // Shift and a click on the next paragraph keep the anchor and move the end.
+  Press(At(1, 2), MK_LBUTTON | MK_SHIFT);
+  Release(At(1, 2));
+  EXPECT_EQ(doc->Anchor().node->Data(), L"alpha beta");
+  EXPECT_EQ(doc->Anchor().offset, 0u);
+  EXPECT_EQ(doc->Focus().node->Data(), L"gamma");
+  EXPECT_EQ(doc->Focus().offset, 2u);
+}
+
+TEST_F(DesignModeMouseTest, AClickOnAPictureSelectsItWholeAndFramesIt) {
+  size_t control = 99;
+  RECT img{};
+  platform::web::HtmlCollection* pictures = doc->ElementsByTag(L"IMG");
+  const bool indexed = doc->ControlIndex(pictures->Item(0), control);
+  pictures->Release();
+  ASSERT_TRUE(indexed);
+  ASSERT_TRUE(page->EditControlRect(control, img));
+  const RECT outside{img.left - 2, (img.top + img.bottom) / 2, img.left - 1, (img.top + img.bottom) / 2 + 1};
+  const COLORREF before = Pixels(outside)[0];
+  Press(POINT{(img.left + img.right) / 2, (img.top + img.bottom) / 2});
+  Release(POINT{(img.left + img.right) / 2, (img.top + img.bottom) / 2});
+  ASSERT_EQ(doc->SelectionType(), platform::web::HtmlSelectionType::Control);
+  platform::web::HtmlRange* range = doc->CreateRange();
+  ASSERT_EQ(range->ControlCount(), 1);
+  EXPECT_TRUE(range->ControlItem(0)->Is(L"IMG"));
+  range->Release();
+  EXPECT_EQ(before, RGB(255, 255, 255));
+  EXPECT_EQ(Pixels(outside)[0], RGB(0, 0, 0));
+  // A click on text afterwards places a caret again.
+  Press(At(1, 1));
+  EXPECT_EQ(doc->SelectionType(), platform::web::HtmlSelectionType::None);
+  EXPECT_EQ(doc->Focus().node->Data(), L"gamma");
+}
+
+}  // namespace browserediting

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "win32/MemoryApi.h"
+#include "win32/RectApi.h"
 #include "win32/TextCodec.h"
 #include "win32/WebBrowser.h"
 #include "win32/WinGdi.h"
@@ -29,6 +30,7 @@ std::atomic<bool> g_startOffline{false};
 constexpr int kLine = 16;
 constexpr int kMaxTransfers = 6;
 constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT_PTR kCaretTimer = 2;
 constexpr size_t kMaxSheets = 12;
 constexpr size_t kMaxSheetBytes = 1u << 20;
 constexpr size_t kMaxImageCacheBytes = 32u << 20;
@@ -372,12 +374,17 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       case WM_MOUSEWHEEL: ScrollBy(0, -GET_WHEEL_DELTA_WPARAM(wp) * 3 * kLine / WHEEL_DELTA); return 0;
       case WM_MOUSEMOVE:
         MouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        if (m_pressed) Drag(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (m_pressed && m_edit.Editable()) EditDrag(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        else if (m_pressed) Drag(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
       case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
         SetFocus(m_hwnd);
-        // An edited page follows no link and selects no page text.
-        if (m_edit.Editable()) return 0;
+        // An edited page follows no link and selects no page text: the click places the caret.
+        if (m_edit.Editable()) {
+          EditPress(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), (wp & MK_SHIFT) != 0);
+          return 0;
+        }
         SetCapture(m_hwnd);
         m_pressed = true;
         m_dragged = false;
@@ -392,9 +399,9 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         }
         return 0;
       case WM_LBUTTONUP:
-        if (m_edit.Editable()) return 0;
         if (GetCapture() == m_hwnd) ReleaseCapture();
         m_pressed = false;
+        if (m_edit.Editable()) return 0;
         if (m_page && m_page->MouseUp(GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
           InvalidateRect(m_hwnd, nullptr, FALSE);
         // A drag selects text: it follows no link.
@@ -410,13 +417,27 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       // An edited page takes Enter and Tab too, as a text box of many lines does.
       case WM_GETDLGCODE: return m_edit.Editable() ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS : DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_KEYDOWN:
-        if (!m_edit.KeyDown((UINT)wp, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0)) KeyDown((UINT)wp);
+        if (m_edit.KeyDown((UINT)wp, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0)) CaretMoved(true);
+        else KeyDown((UINT)wp);
         return 0;
       case WM_CHAR:
-        if (!m_edit.Char((unsigned char)wp)) Char((unsigned char)wp);
+        if (m_edit.Char((unsigned char)wp)) CaretMoved(true);
+        else Char((unsigned char)wp);
+        return 0;
+      case WM_SETFOCUS:
+        CaretMoved(false);
+        return 0;
+      case WM_KILLFOCUS:
+        // The focus may not have left yet while this is told: the caret stops here.
+        CaretMoved(false, false);
         return 0;
       case kFetchDone: DrainInbox(); return 0;
       case WM_TIMER:
+        if (wp == kCaretTimer) {
+          m_caretShown = !m_caretShown;
+          InvalidateCaret();
+          return 0;
+        }
         if (wp == kRefreshTimer) {
           KillTimer(m_hwnd, kRefreshTimer);
           Request r;
@@ -620,6 +641,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
 
   void Show(const Request& r, const Answer& answer) {
     KillTimer(m_hwnd, kRefreshTimer);
+    KillTimer(m_hwnd, kCaretTimer);
     m_edit.End();
     std::string type = answer.contentType;
     for (char& c : type) c = (char)tolower((unsigned char)c);
@@ -685,6 +707,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void EditStateChanged() {
+    CaretMoved(false);
     NMWEBBROWSER nm{};
     nm.url = m_location.c_str();
     Notify(WBN_UPDATEUI, nm);
@@ -792,10 +815,122 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     FillRect(mem, &rc, canvas);
     DeleteObject(canvas);
     if (m_page) m_page->Paint(mem, -m_scrollX, -m_scrollY, area);
+    if (m_page && m_edit.Editable()) PaintEditMarks(mem);
     BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, mem, area.left, area.top, SRCCOPY);
     SelectObject(mem, old);
     DeleteObject(bitmap);
     DeleteDC(mem);
+  }
+
+  // ---- design mode: caret, selection and the mouse
+
+  // The selection's ends as run places of the page drawn; false when either has none.
+  bool SelectionRuns(size_t& anchorRun, size_t& anchorOffset, size_t& focusRun, size_t& focusOffset) const {
+    web::HtmlDocument* doc = m_edit.Document();
+    if (!doc || doc->SelectionType() == web::HtmlSelectionType::Control) return false;
+    return doc->PointRun(doc->Anchor(), anchorRun, anchorOffset) && doc->PointRun(doc->Focus(), focusRun, focusOffset);
+  }
+
+  // The selected element's control number, when the selection is one.
+  bool SelectedControl(size_t& control) const {
+    web::HtmlDocument* doc = m_edit.Document();
+    if (!doc || doc->SelectionType() != web::HtmlSelectionType::Control) return false;
+    web::HtmlRange* range = doc->CreateRange();
+    if (!range) return false;
+    const bool found = range->ControlCount() > 0 && doc->ControlIndex(range->ControlItem(0), control);
+    range->Release();
+    return found;
+  }
+
+  // The caret's rectangle in client coordinates; false when there is no collapsed selection.
+  bool CaretRect(RECT& rc) const {
+    size_t ar = 0, ao = 0, fr = 0, fo = 0;
+    if (!m_page || !SelectionRuns(ar, ao, fr, fo) || !m_page->EditCaretRect(fr, fo, rc)) return false;
+    OffsetRect(&rc, -m_scrollX, -m_scrollY);
+    // A bar of two pixels reads better than one on a light page.
+    rc.right = std::max(rc.right, rc.left + 2);
+    return true;
+  }
+
+  void PaintEditMarks(HDC dc) {
+    size_t ar = 0, ao = 0, fr = 0, fo = 0, control = 0;
+    RECT rc{};
+    if (SelectionRuns(ar, ao, fr, fo)) {
+      if (ar != fr || ao != fo) {
+        for (RECT r : m_page->EditSelectionRects(ar, ao, fr, fo)) {
+          OffsetRect(&r, -m_scrollX, -m_scrollY);
+          InvertRect(dc, &r);
+        }
+      } else if (m_caretShown && m_caretFocused && GetFocus() == m_hwnd && CaretRect(rc)) {
+        PatBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, DSTINVERT);
+      }
+    } else if (SelectedControl(control) && m_page->EditControlRect(control, rc)) {
+      // A selected picture, rule or table is framed, a little outside its box.
+      OffsetRect(&rc, -m_scrollX, -m_scrollY);
+      InflateRect(&rc, 2, 2);
+      HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
+      FrameRect(dc, &rc, frame);
+      InflateRect(&rc, -1, -1);
+      FrameRect(dc, &rc, frame);
+      DeleteObject(frame);
+    }
+  }
+
+  void InvalidateCaret() {
+    RECT rc{};
+    if (CaretRect(rc)) InvalidateRect(m_hwnd, &rc, FALSE);
+  }
+
+  // The caret moved, the document changed or the focus came or went: the caret shows at once
+  // (blinking again from its lit half) while the window has the focus, and a key keeps it in view.
+  void CaretMoved(bool scrollToCaret, bool focused = true) {
+    const bool blink = focused && m_edit.Editable() && GetFocus() == m_hwnd;
+    m_caretShown = true;
+    m_caretFocused = focused;
+    if (blink) SetTimer(m_hwnd, kCaretTimer, GetCaretBlinkTime(), nullptr);
+    else KillTimer(m_hwnd, kCaretTimer);
+    RECT rc{}, client{};
+    if (scrollToCaret && blink && CaretRect(rc)) {
+      GetClientRect(m_hwnd, &client);
+      int dx = 0, dy = 0;
+      if (rc.top < 0) dy = rc.top;
+      else if (rc.bottom > client.bottom) dy = rc.bottom - client.bottom;
+      if (rc.left < 0) dx = rc.left;
+      else if (rc.right > client.right) dx = rc.right - client.right;
+      if (dx || dy) ScrollBy(dx, dy);
+    }
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+  }
+
+  // A press: a picture, rule or table frame under it is selected whole, else the caret goes to
+  // the nearest character (Shift keeps the anchor and extends); holding the button drags.
+  void EditPress(int x, int y, bool shift) {
+    web::HtmlDocument* doc = m_edit.Document();
+    if (!m_page || !doc) return;
+    const int px = x + m_scrollX, py = y + m_scrollY;
+    size_t control = 0, run = 0, offset = 0;
+    if (!shift && m_page->EditControlAt(px, py, control)) {
+      if (web::HtmlNode* element = doc->ControlNode(control)) {
+        doc->SelectElement(element);
+        return;
+      }
+    }
+    if (!m_page->EditPointAt(px, py, run, offset)) return;
+    const web::HtmlPoint point = doc->RunPoint(run, offset);
+    if (!point.node) return;
+    if (shift && doc->SelectionType() != web::HtmlSelectionType::Control) doc->ExtendSelection(point);
+    else doc->SetCaret(point);
+    SetCapture(m_hwnd);
+    m_pressed = true;
+  }
+
+  void EditDrag(int x, int y) {
+    web::HtmlDocument* doc = m_edit.Document();
+    size_t run = 0, offset = 0;
+    if (!m_page || !doc || doc->SelectionType() == web::HtmlSelectionType::Control) return;
+    if (!m_page->EditPointAt(x + m_scrollX, y + m_scrollY, run, offset)) return;
+    const web::HtmlPoint point = doc->RunPoint(run, offset);
+    if (point.node) doc->ExtendSelection(point);
   }
 
   void MouseMove(int x, int y) {
@@ -946,6 +1081,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   int m_scrollX = 0, m_scrollY = 0;
   unsigned char m_leadByte = 0;
   bool m_pressed = false, m_dragged = false;
+  bool m_caretShown = true;    // the lit half of the caret's blink
+  bool m_caretFocused = true;  // false from the focus's leaving until it comes back
   POINT m_pressAt{};
   int m_calls = 0;
   bool m_dead = false;

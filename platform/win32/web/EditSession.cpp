@@ -16,8 +16,10 @@ void EditSession::Begin(const std::string& bytes, const std::string& url) {
   m_doc = HtmlDocument::Create();
   if (!bytes.empty()) m_doc->LoadBytes(bytes);
   m_doc->SetUrl(std::wstring(url.begin(), url.end()));
+  m_shownEditable = false;
   m_doc->SetChangeHandler([this](bool treeChanged) {
-    if (treeChanged && m_onTree) m_onTree();
+    // Design mode going on or off changes the text drawn (its runs carry the caret's places).
+    if ((treeChanged || Editable() != m_shownEditable) && m_onTree) m_onTree();
     if (m_onState) m_onState();
   });
 }
@@ -32,7 +34,11 @@ void EditSession::End() {
 
 bool EditSession::Editable() const { return m_doc && m_doc->DesignMode() == L"On"; }
 
-std::string EditSession::Utf8Html() const { return m_doc ? WideToUtf8(m_doc->Html()) : std::string(); }
+std::string EditSession::Utf8Html() {
+  if (!m_doc) return std::string();
+  m_shownEditable = Editable();
+  return WideToUtf8(m_shownEditable ? m_doc->DisplayHtml() : m_doc->Html());
+}
 
 bool EditSession::KeyDown(UINT vk, bool shift, bool ctrl) {
   if (!Editable()) return false;

@@ -25,8 +25,9 @@ class EditSession {
   HtmlDocument* Document() const { return m_doc; }  // borrowed; null when none
   bool Active() const { return m_doc != nullptr; }
   bool Editable() const;  // design mode "On"
-  // The document as UTF-8 HTML for the page renderer.
-  std::string Utf8Html() const;
+  // The document as UTF-8 HTML for the page renderer: in design mode its display text, whose
+  // numbered runs let the page place the caret.
+  std::string Utf8Html();
   // Keys of design mode; true when taken. Characters come as GBK bytes (a lead byte waits for
   // its trail byte).
   bool KeyDown(UINT vk, bool shift, bool ctrl);
@@ -36,6 +37,7 @@ class EditSession {
   HtmlDocument* m_doc = nullptr;  // one reference
   std::function<void()> m_onTree, m_onState;
   int m_lead = -1;
+  bool m_shownEditable = false;  // the text last drawn was the design mode's
 };
 
 }  // namespace platform::web
