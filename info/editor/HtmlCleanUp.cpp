@@ -26,7 +26,10 @@ void CHtmlDocument::CleanUp() {
   GetBody(1);
   CHtmlElement html = GetHtmlElement();
   CString removed;
+  // One undo step for the whole pass: a step per removal copied the whole document each time.
+  m_pDocument->BeginUndoUnit();
   CleanElement(html, removed);
+  m_pDocument->EndUndoUnit();
   // What was taken away must not come back with an undo: a script restored that way would be
   // sent with the item.
   if (m_pDocument->Html() != before) m_pDocument->ClearUndo();
