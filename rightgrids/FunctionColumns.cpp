@@ -51,12 +51,7 @@ void CopyCatalogueFormat(CGridReportAnalysisBase& grid, int columnId, int catalo
 
 void StartFunctionReport(CGridReportAnalysisBase& grid, int command) {
   grid.ClearRows();
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::FROM_COLUMN_SET;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 1;
+  CQvGridCreateParam param = CQvGridCreateParam::FromColumnSet();
   grid.Initialize(&param);
   CWnd* frame = CGridReportAnalysisBase::GetHooks().activeFrame ? CGridReportAnalysisBase::GetHooks().activeFrame(&grid)
                                                                  : grid.GetParentFrame();

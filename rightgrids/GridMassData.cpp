@@ -453,12 +453,7 @@ CQvGridTable* CDefMassData::CreateGrid() {
     delete grid;
     return nullptr;
   }
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::FROM_COLUMN_SET;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 1;
+  CQvGridCreateParam param = CQvGridCreateParam::FromColumnSet();
   grid->Initialize(&param);
   return grid;
 }

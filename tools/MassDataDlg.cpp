@@ -72,12 +72,7 @@ BOOL CDlgMassData::OnInitDialog() {
   m_pGrid = grid;
   m_pClasses = classes;
   LayoutGrid();
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::FROM_COLUMN_SET;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 1;
+  CQvGridCreateParam param = CQvGridCreateParam::FromColumnSet();
   m_pGrid->Initialize(&param);
   m_pClasses->SendClassRequests();
   ShowGridPair();

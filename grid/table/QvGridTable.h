@@ -29,6 +29,13 @@ struct CQvGridCreateParam {
   int fixedColumns = 0;
   const int* columnList = nullptr;
   CString text;
+  // A grid whose columns come from its column set, started with one fixed cell.
+  static CQvGridCreateParam FromColumnSet() {
+    CQvGridCreateParam param;
+    param.flags = FROM_COLUMN_SET;
+    param.rows = param.columns = param.fixedRows = param.fixedColumns = 1;
+    return param;
+  }
 };
 
 // Cell-writer flags.
