@@ -693,16 +693,13 @@ int CGridBlockReport::RequestQuoteSnapshot() {
   m_requestGate = FALSE;
   if (packet) packet[3] = (BYTE)((packet[3] & 3) | 4);
   if (CProgressWindowLink* progress = GetBlockReportModule().progress) progress->SetText("正在刷新行情数据...");
-  if (packet && size > 0) {
-    CPtrArray packets, codes;
-    CShortArray lengths;
-    packets.Add(packet);
-    lengths.Add((SHORT)size);
-    SendPackets(m_serial, packets, lengths, codes, 0);
-  } else {
-    delete[] packet;
-  }
+  // The wait starts before the request goes: the local store answers inside the send, and a timer
+  // set after it would outlive that answer and interrupt the calculation it started.
   if (::IsWindow(m_hWnd)) SetTimer(kQuoteTimer, kQuoteWait, nullptr);
+  // Straight to the page frame's sender: through the grid's batch it waited for the batch timer,
+  // and the grid's next row request (same page) replaced it unsent.
+  if (packet && size > 0) SendRequestOnLink(packet, size, 0, 1);
+  delete[] packet;
   return 1;
 }
 
@@ -765,7 +762,8 @@ int CGridBlockReport::CopyNowData(const BYTE* packet, int total) {
 void CGridBlockReport::OnQuoteTimeout() {
   KillTimer(kQuoteTimer);
   BlockReportModule& module = GetBlockReportModule();
-  if (module.progress) {
+  // Only a snapshot still awaited times out; the progress of a calculation it started is not its own.
+  if (m_quotePending && module.progress) {
     EndRefresh();
     ::MessageBox(m_hWnd,
                  Frame() && IsOnline() ? "对不起，网络等待超时。请检查网络连接状态！"

@@ -35,6 +35,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
+#include "chartbase/RequestBatch.h"
 #include "formulastore/KeyboardWizard.h"
 #include "market/ExRights.h"
 #include "pageframe/PageCommands.h"
@@ -562,6 +563,24 @@ TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLo
   BlockReportState saved;
   EXPECT_FALSE(LoadBlockReportFile(nullptr, saved));
   Shot("sector-report-offline");
+}
+
+// The snapshot goes to the page frame's sender at once. Through the grid's request batch it waited
+// for the batch timer, and the grid's next row request (same page) replaced it unsent: on a loaded
+// machine the report waited its 30 seconds and said the connection broke.
+TEST_F(RightGridsTerminalTest, TheSectorSnapshotIsSentAtOnceNotReplacedByTheGridsNextRequest) {
+  ASSERT_TRUE(Start());
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  Settle();
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+  ASSERT_NE(report, nullptr) << "no sector report page";
+  ASSERT_TRUE(WaitFor([&] { return report->GetResultCount() == 6 && !report->IsRunning(); }, 20000));
+  Settle();
+  ASSERT_EQ(GetPendingRequestBatch(), 0u);
+  report->RequestQuoteSnapshot();
+  EXPECT_EQ(GetPendingRequestBatch(), 0u) << "the snapshot waits in the page's batch";
+  report->RequestNow(-1, -1, 1, 0);
+  Settle();
 }
 
 // 单 in the right panel's strip: the large trades of the stock's market that the station keeps, those
