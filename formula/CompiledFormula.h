@@ -95,8 +95,39 @@ class SeriesArena {
   // Bytes held; what a steady state reuses.
   size_t Capacity() const;
 
+  // What is known of a register's validity, kept apart from its values so that a loop over bars
+  // known to hold values runs over plain doubles: bars [from, to) hold no invalid value. A register
+  // is written bar after bar, each bar once, so what a writer says extends or restarts the run.
+  // Only a register whose numbers cannot come out as the invalid value by chance (`safe`, from
+  // bounds of the data: see MarkSafeRegisters) is ever said to be clean.
+  struct CleanRun {
+    int from = 0, to = 0;
+    bool safe = false;
+    double bound = 0.0;  // no value of the register is larger in magnitude (infinity: unknown)
+  };
+  void ResetClean(int r, bool safe, double bound) { m_clean[r] = CleanRun{0, 0, safe, bound}; }
+  double Bound(int r) const { return m_clean[r].bound; }
+  bool IsClean(int r, int lo, int hi) const {
+    const CleanRun& c = m_clean[r];
+    return c.from <= lo && hi <= c.to;
+  }
+  // The end of the clean run of register r that holds bar `at`, or `at` when none does.
+  int CleanUpTo(int r, int at) const {
+    const CleanRun& c = m_clean[r];
+    return c.from <= at && at < c.to ? c.to : at;
+  }
+  // Bars [lo, hi) of register r were written; `clean`: none of them holds the invalid value.
+  void Wrote(int r, int lo, int hi, bool clean) {
+    CleanRun& c = m_clean[r];
+    if (lo >= hi) return;
+    if (!clean || !c.safe) c.from = c.to = hi;
+    else if (lo >= c.from && lo <= c.to) c.to = hi > c.to ? hi : c.to;
+    else c.from = lo, c.to = hi;
+  }
+
  private:
   std::vector<double> m_values;
+  std::vector<CleanRun> m_clean;
   std::vector<double> m_scratch;
   std::vector<StepState> m_states;
   int m_padded = 0;

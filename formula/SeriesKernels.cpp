@@ -502,6 +502,7 @@ struct Lane {
   // Operators: 0 where the operand is a constant (read at its own place), else -1.
   long ma, mb;
   int started;  // the step's, copied in and back
+  int ra, rb;   // the registers read (-1: a constant)
 };
 
 // Operators, resolved for the operation at setup: after the first result no branch per bar.
@@ -529,6 +530,9 @@ void OperatorLane(Lane& l, int from, int to) {
   // part of the averages' loop instead of as long again as the averages themselves.
   // A constant operand is read once: the stores to o could otherwise be its own place.
   const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
+  // Operands whose writers said they hold values here need no look at each bar's validity.
+  const bool plain = (kShape & 1 ? l.arena->IsClean(l.ra, i, to) : Valid(*a)) &&
+                     (kShape & 2 ? l.arena->IsClean(l.rb, i, to) : Valid(*b));
   const auto two = [&](int k) {
     const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
     const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
@@ -536,12 +540,32 @@ void OperatorLane(Lane& l, int from, int to) {
     const Pair2 r = Op::Lanes(u, v, ok);
     StorePair(o + k, Keep(r, ok));
   };
-  for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+  const auto plainTwo = [&](int k) {
+    const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
+    const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
+    Mask2 ok = Eq(invalid, invalid);
+    const Pair2 r = Op::Lanes(u, v, ok);
+    StorePair(o + k, Op::kNarrows ? Keep(r, ok) : r);
+  };
+  if (plain) {
+    for (; i + 4 <= to; i += 4) plainTwo(i), plainTwo(i + 2);
+  } else {
+    for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+  }
   for (; i + 2 <= to; i += 2) two(i);
   for (; i < to; ++i) {
     double r = 0.0;
     const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
     o[i] = ok ? r : 0.0;
+  }
+  // From its first result on an operator writes a value at every bar (0.0 where it has none).
+  const int out = l.step->out;
+  if (l.started < 0) {
+    l.arena->Wrote(out, from, to, false);
+  } else {
+    const int started = std::max(from, l.started);
+    l.arena->Wrote(out, from, started, false);
+    l.arena->Wrote(out, started, to, true);
   }
 }
 
@@ -554,18 +578,22 @@ LaneFn OperatorShape(const Lane& l) {
 // the operator has no result).
 constexpr Pair2 kZeros = {0.0, 0.0};
 struct AddOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x + y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x + y; }
 };
 struct SubOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x - y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x - y; }
 };
 struct MulOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x * y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x * y; }
 };
 struct DivOp {
+  static constexpr bool kNarrows = true;
   bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2& ok) {
     ok = And(ok, Ne(y, kZeros));
@@ -573,34 +601,42 @@ struct DivOp {
   }
 };
 struct LtOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(x, y)); }
 };
 struct GtOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(y, x)); }
 };
 struct EqOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Eq(x, y)); }
 };
 struct GeOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(y, x)); }
 };
 struct LeOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(x, y)); }
 };
 struct NeOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Ne(x, y)); }
 };
 struct OrOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Or(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 struct AndOp {
+  static constexpr bool kNarrows = false;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(And(Ne(x, kZeros), Ne(y, kZeros))); }
 };
@@ -711,7 +747,8 @@ inline bool CleanStretch(const double* const* in, int j0) {
 // leave y alone and get no value.
 template <int R>
 void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
-                 int length, Lane* lanes, int laneCount, Lane* ahead, int aheadCount) {
+                 const int* lo, SeriesArena& arena, int length, Lane* lanes, int laneCount, Lane* ahead,
+                 int aheadCount) {
   double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
   bool seeded[R ? R : 1];
   const double* in[R ? R : 1];
@@ -736,49 +773,91 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // longer pieces: a piece costs a call and the setting up of its loop.
   constexpr int kBars = kStretchBars;
   constexpr int kAheadBars = 32;
+  // What is known of the validity of the inputs (each clean up to knownTo) is asked for when their
+  // writers ran, and what the averages write is said before their readers run: the stretches
+  // between only compare bar numbers. Bars [said, dirtyTo) held a stretch that was not clean.
+  int knownTo[R ? R : 1];
+  int said = 0, dirtyTo = 0;
+  const auto ask = [&](int j) {
+    for (int c = 0; c < R; ++c) knownTo[c] = arena.CleanUpTo(steps[c]->in[0], lo[c] + j) - lo[c];
+  };
+  const auto say = [&](int j) {
+    const int dirty = std::max(said, dirtyTo);
+    for (int c = 0; c < R; ++c) {
+      arena.Wrote(steps[c]->out, lo[c] + said, lo[c] + dirty, false);
+      arena.Wrote(steps[c]->out, lo[c] + dirty, lo[c] + j, true);
+    }
+    said = j;
+  };
+  static_assert(kAheadBars == kLaneBars && kLaneBars % kBars == 0, "the calls come once a group of stretches");
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
-  for (int j0 = 0; j0 < length; j0 += kBars) {
-    const int j1 = std::min(length, j0 + kBars);
-    bool all = true;
-    for (int c = 0; c < R; ++c) all &= seeded[c];
-    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left; over
-    // a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
-    const bool clean = all && j1 - j0 == kBars && CleanStretch<R>(in, j0);
-    for (int j = j0; clean && j < j1; ++j)
-      for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-    for (int j = j0; all && !clean && j < j1; ++j) {
-      for (int c = 0; c < R; ++c) {
-        const double v = in[c][j];
-        const bool valid = Valid(v);
-        const double next = (P[c] * y[c] + Q[c] * v) / D[c];
-        y[c] = valid ? next : y[c];
-        out[c][j] = valid ? next : FORMULA_INVALID;
+  ask(0);
+  bool all = true;
+  for (int c = 0; c < R; ++c) all &= seeded[c];
+  for (int j0 = 0; j0 < length;) {
+    // The stretches of a group make no call, so that the averages' numbers stay in the
+    // processor's registers from one stretch to the next; the data and the lanes go between groups.
+    const int groupEnd = std::min(length, (j0 / kLaneBars + 1) * kLaneBars);
+    for (; j0 < groupEnd; j0 += kBars) {
+      const int j1 = std::min(length, j0 + kBars);
+      // Once every chain has its seed, nothing but the recurrence and the invalid bars is left;
+      // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
+      bool known = all && j1 - j0 == kBars;
+      for (int c = 0; c < R; ++c) known &= j1 <= knownTo[c];
+      const bool clean = known || (all && j1 - j0 == kBars && CleanStretch<R>(in, j0));
+      if (clean) {
+        for (int j = j0; j < j1; ++j)
+          for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        continue;
+      }
+      dirtyTo = j1;
+      for (int j = j0; all && j < j1; ++j) {
+        for (int c = 0; c < R; ++c) {
+          const double v = in[c][j];
+          const bool valid = Valid(v);
+          const double next = (P[c] * y[c] + Q[c] * v) / D[c];
+          y[c] = valid ? next : y[c];
+          out[c][j] = valid ? next : FORMULA_INVALID;
+        }
+      }
+      for (int j = j0; !all && j < j1; ++j) {
+        for (int c = 0; c < R; ++c) {
+          const double v = in[c][j];
+          const bool valid = Valid(v);
+          const double base = seeded[c] ? y[c] : v;
+          const double next = (P[c] * base + Q[c] * v) / D[c];
+          const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
+          y[c] = valid ? next : y[c];
+          out[c][j] = valid ? shown : FORMULA_INVALID;
+          seeded[c] |= valid;
+        }
+      }
+      if (!all) {
+        all = true;
+        for (int c = 0; c < R; ++c) all &= seeded[c];
       }
     }
-    for (int j = j0; !all && j < j1; ++j) {
-      for (int c = 0; c < R; ++c) {
-        const double v = in[c][j];
-        const bool valid = Valid(v);
-        const double base = seeded[c] ? y[c] : v;
-        const double next = (P[c] * base + Q[c] * v) / D[c];
-        const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
-        y[c] = valid ? next : y[c];
-        out[c][j] = valid ? shown : FORMULA_INVALID;
-        seeded[c] |= valid;
-      }
-    }
-    if (loaded < std::min(length, j1 + kBars)) {
+    if (j0 >= length) break;
+    // The data of the next group; the lanes up to the last stretch, whose numbers may still be
+    // on their way (a chain reading a lane runs kSkewBars behind it, which this keeps).
+    bool wrote = false;
+    if (loaded < length) {
       const int more = std::min(length, loaded + kAheadBars);
       for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
       loaded = more;
+      wrote = aheadCount > 0;
     }
-    if (j0 - behind >= kLaneBars) {
-      for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
-      behind = j0;
+    if (laneCount > 0) {
+      say(j0);
+      for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0 - kBars);
+      behind = j0 - kBars;
+      wrote = true;
     }
+    if (wrote) ask(j0);
   }
+  say(length);
   for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + length);
   for (int c = 0; c < R; ++c) {
     st[c]->y = y[c];
@@ -865,6 +944,64 @@ bool IsLane(SeriesOp kind) {
   }
 }
 
+void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& arena) {
+  const InputFeed& feed = arena.Feed();
+  constexpr double kUnknown = HUGE_VAL;
+  // Bounds hold in exact arithmetic; half the invalid value leaves room for every rounding.
+  constexpr double kSafeBound = FORMULA_INVALID / 2;
+  const auto bound = [&](const CompiledStep& step, int i) {
+    if (step.in[i] >= 0) return arena.Bound(step.in[i]);
+    const double k = std::fabs(step.k[i]);
+    return step.k[i] != FORMULA_INVALID && k < kUnknown ? k : kUnknown;
+  };
+  for (const CompiledStep& step : steps) {
+    // Operands a step does not read come out unknown, and are not looked at.
+    const double a = bound(step, 0), b = bound(step, 1);
+    double r = kUnknown;
+    switch (step.kind) {
+      case SeriesOp::Input: {
+        // Whole numbers of the records: the one that reads as the invalid value is the record's
+        // own mark of no value, which the load reports; a unit below 1 or a divided volume could
+        // make another one.
+        bool safe = false;
+        if (feed.records && step.op == SERIES_VOL) {
+          safe = feed.volumeDivisor <= 1;
+          r = 4294967296.0 / std::max(1u, feed.volumeDivisor);
+        } else if (feed.records) {
+          const double unit = step.op == SERIES_AMOUNT ? feed.amountUnit : feed.priceUnit;
+          safe = unit >= 1.0;
+          r = safe ? 2147483648.0 / unit : kUnknown;
+        }
+        arena.ResetClean(step.out, safe, r);
+        continue;
+      }
+      case SeriesOp::Binary:
+        switch (step.op) {
+          case OP_ADD: case OP_SUB: r = a + b; break;
+          case OP_MUL: r = a * b; break;
+          case OP_DIV: break;
+          default: r = 1.0; break;
+        }
+        break;
+      case SeriesOp::Not: case SeriesOp::NotFn: case SeriesOp::Cross: r = 1.0; break;
+      case SeriesOp::AbsOp: case SeriesOp::AbsFn: case SeriesOp::Ref: case SeriesOp::Ma: case SeriesOp::Hhv:
+      case SeriesOp::Llv:
+        r = a;
+        break;
+      case SeriesOp::Max: case SeriesOp::Min: r = std::max(a, b); break;
+      case SeriesOp::If: r = std::max(b, bound(step, 2)); break;
+      case SeriesOp::Recurrence: {
+        // A weighted mean of its input and its last value stays within the input's bound.
+        const double p = step.coef[0], q = step.coef[1], d = step.coef[2];
+        if (p >= 0.0 && q >= 0.0 && d > 0.0 && p + q <= d * (1.0 + 1e-12)) r = a;
+        break;
+      }
+      default: break;
+    }
+    arena.ResetClean(step.out, r < kSafeBound, std::isnan(r) ? kUnknown : r);
+  }
+}
+
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
@@ -879,7 +1016,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   }
   for (int a = 0; a < inputCount; ++a)
     ahead[a] = {InputLane, &arena, inputs[a], nullptr, inputLo, nullptr, nullptr, nullptr, arena.Register(inputs[a]->out),
-                0, 0, 0};
+                0, 0, 0, -1, -1};
   Lane lanes[kMaxLanes];
   laneCount = std::min(laneCount, kMaxLanes);
   for (int l = 0; l < laneCount; ++l) {
@@ -888,7 +1025,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     lane = {LaneRange, &arena, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
             step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
             step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
-            laneStates[l]->started};
+            laneStates[l]->started, step.in[0], step.in[1]};
     if (step.kind == SeriesOp::Binary) {
       if (!lane.a) lane.a = &step.k[0], lane.ma = 0;
       if (!lane.b) lane.b = &step.k[1], lane.mb = 0;
@@ -897,6 +1034,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   }
   const CompiledStep* group[kMax];
   StepState* groupStates[kMax];
+  int groupLo[kMax];
   const double* in[kMax];
   double* out[kMax];
   int n = 0;
@@ -904,11 +1042,11 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   auto flush = [&](bool withLanes) {
     const int lc = withLanes ? laneCount : 0, ic = withLanes ? inputCount : 0;
     switch (n) {
-      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      case 1: FusedChains<1>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      case 2: FusedChains<2>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      case 3: FusedChains<3>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      default: FusedChains<4>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
+      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 1: FusedChains<1>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 2: FusedChains<2>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 3: FusedChains<3>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      default: FusedChains<4>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
     }
     n = 0;
   };
@@ -916,6 +1054,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     const CompiledStep& step = *steps[c];
     group[n] = &step;
     groupStates[n] = states[c];
+    groupLo[n] = lo[c];
     in[n] = arena.Register(step.in[0]) + lo[c];
     out[n] = arena.Register(step.out) + lo[c];
     if (++n == kMax && c + 1 < count) flush(false);
@@ -944,23 +1083,33 @@ constexpr int kPrefetchRecords = 64;
 
 // A field of the records over bars [from, n), divided by its unit as the data source divides it
 // (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
-// two bars at a time.
+// two bars at a time. True when no record of them had its mark of no value.
 template <class Field, bool kDivide = true>
-void LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
+bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
+  Mask2 seen = {0.0, 0.0};
   int i = from;
   for (; i + 2 <= n; i += 2) {
     // The records stream from memory in the short pieces the fused loop asks for, too short for
     // the processor to see the stream: ask for them a few pieces early.
     __builtin_prefetch(r + i + kPrefetchRecords);
     const Pair2 v = {(double)(r[i].*field), (double)(r[i + 1].*field)};
-    StorePair(o + i, Pick(Eq(v, nones), invalid, kDivide ? v / units : v));
+    seen = Or(seen, Eq(v, nones));
+    StorePair(o + i, kDivide ? v / units : v);
   }
+  uint64_t bits[2];
+  std::memcpy(bits, &seen, sizeof bits);
+  bool clean = (bits[0] | bits[1]) == 0;
   for (; i < n; ++i) {
     const double v = (double)(r[i].*field);
+    clean &= v != kNone;
     o[i] = v == kNone ? FORMULA_INVALID : kDivide ? v / unit : v;
   }
+  // Records without a value are rare: their bars are marked after the piece, not tested in it.
+  for (int k = from; !clean && k < n; ++k)
+    if ((double)(r[k].*field) == kNone) o[k] = invalid[0];
+  return clean;
 }
 
 }  // namespace
@@ -969,6 +1118,7 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
   const InputFeed& feed = arena.Feed();
   double* o = arena.Register(step.out);
   const int n = std::min(to, feed.count);
+  bool clean = false;
   if (feed.records == nullptr) {
     const FormulaValue* values = feed.series ? feed.series[step.op] : nullptr;
     for (int i = from; i < n; ++i) o[i] = values ? values[i].value : FORMULA_INVALID;
@@ -980,10 +1130,10 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
     const double price = feed.priceUnit, amount = feed.amountUnit;
     const unsigned volume = feed.volumeDivisor;
     switch (step.op) {
-      case SERIES_OPEN: LoadField(r, &KLineRecord::nOpen, price, o, from, n); break;
-      case SERIES_HIGH: LoadField(r, &KLineRecord::nHigh, price, o, from, n); break;
-      case SERIES_LOW: LoadField(r, &KLineRecord::nLow, price, o, from, n); break;
-      case SERIES_CLOSE: LoadField(r, &KLineRecord::nClose, price, o, from, n); break;
+      case SERIES_OPEN: clean = LoadField(r, &KLineRecord::nOpen, price, o, from, n); break;
+      case SERIES_HIGH: clean = LoadField(r, &KLineRecord::nHigh, price, o, from, n); break;
+      case SERIES_LOW: clean = LoadField(r, &KLineRecord::nLow, price, o, from, n); break;
+      case SERIES_CLOSE: clean = LoadField(r, &KLineRecord::nClose, price, o, from, n); break;
       case SERIES_VOL:
         // As the data source reads it: unsigned, divided as a whole number (a unit of 1 divides
         // nothing, and dividing costs more than the rest of the bar).
@@ -992,12 +1142,15 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
             return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)(b.nVolume / volume);
           });
         else
-          LoadField<DWORD, false>(r, &KLineRecord::nVolume, 1.0, o, from, n);
+          clean = LoadField<DWORD, false>(r, &KLineRecord::nVolume, 1.0, o, from, n);
         break;
-      default: LoadField(r, &KLineRecord::nAmount, amount, o, from, n); break;
+      default: clean = LoadField(r, &KLineRecord::nAmount, amount, o, from, n); break;
     }
   }
   for (int i = std::max(from, n); i < to; ++i) o[i] = FORMULA_INVALID;
+  // The bars past the stock's own pad the last block, without values.
+  arena.Wrote(step.out, from, std::max(from, n), clean);
+  if (n < to) arena.Wrote(step.out, std::max(from, n), to, false);
 }
 
 }  // namespace series
