@@ -104,26 +104,25 @@ class SeriesArena {
     int from = 0, to = 0;
     bool safe = false;
     double bound = 0.0;  // no value of the register is larger in magnitude (infinity: unknown)
+    bool Holds(int lo, int hi) const { return from <= lo && hi <= to; }
+    // Bars [lo, hi) were written; `clean`: none of them holds the invalid value.
+    void Wrote(int lo, int hi, bool clean) {
+      if (lo >= hi) return;
+      if (!clean || !safe) from = to = hi;
+      else if (lo >= from && lo <= to) to = hi > to ? hi : to;
+      else from = lo, to = hi;
+    }
   };
   void ResetClean(int r, bool safe, double bound) { m_clean[r] = CleanRun{0, 0, safe, bound}; }
   double Bound(int r) const { return m_clean[r].bound; }
-  bool IsClean(int r, int lo, int hi) const {
-    const CleanRun& c = m_clean[r];
-    return c.from <= lo && hi <= c.to;
-  }
+  CleanRun& Clean(int r) { return m_clean[r]; }
+  bool IsClean(int r, int lo, int hi) const { return m_clean[r].Holds(lo, hi); }
   // The end of the clean run of register r that holds bar `at`, or `at` when none does.
   int CleanUpTo(int r, int at) const {
     const CleanRun& c = m_clean[r];
     return c.from <= at && at < c.to ? c.to : at;
   }
-  // Bars [lo, hi) of register r were written; `clean`: none of them holds the invalid value.
-  void Wrote(int r, int lo, int hi, bool clean) {
-    CleanRun& c = m_clean[r];
-    if (lo >= hi) return;
-    if (!clean || !c.safe) c.from = c.to = hi;
-    else if (lo >= c.from && lo <= c.to) c.to = hi > c.to ? hi : c.to;
-    else c.from = lo, c.to = hi;
-  }
+  void Wrote(int r, int lo, int hi, bool clean) { m_clean[r].Wrote(lo, hi, clean); }
 
  private:
   std::vector<double> m_values;

@@ -502,11 +502,32 @@ struct Lane {
   // Operators: 0 where the operand is a constant (read at its own place), else -1.
   long ma, mb;
   int started;  // the step's, copied in and back
-  int ra, rb;   // the registers read (-1: a constant)
+  // What is known of the validity of the registers read (null: a constant) and written.
+  SeriesArena::CleanRun* ca;
+  SeriesArena::CleanRun* cb;
+  SeriesArena::CleanRun* co;
+  // Data series: the records, their count and the unit of the field.
+  const KLineRecord* records;
+  int count;
+  double unit;
 };
 
-// Operators, resolved for the operation at setup: after the first result no branch per bar.
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
+
+template <class Field, bool kDivide = true>
+bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n);
+
+// A field of the records, resolved at setup (LoadInput reads which at every piece).
+template <class Field, Field KLineRecord::*kField, bool kDivide>
+void FieldLane(Lane& l, int from, int to) {
+  const int n = std::min(to, l.count);
+  const bool clean = LoadField<Field, kDivide>(l.records, kField, l.unit, l.o, from, n);
+  for (int i = std::max(from, n); i < to; ++i) l.o[i] = FORMULA_INVALID;
+  l.co->Wrote(from, std::max(from, n), clean);
+  l.co->Wrote(std::max(from, n), to, false);
+}
+
+// Operators, resolved for the operation at setup: after the first result no branch per bar.
 
 // kShape: 3 two series, 1 a series and a constant, 2 a constant and a series.
 template <class Op, int kShape>
@@ -531,8 +552,7 @@ void OperatorLane(Lane& l, int from, int to) {
   // A constant operand is read once: the stores to o could otherwise be its own place.
   const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
   // Operands whose writers said they hold values here need no look at each bar's validity.
-  const bool plain = (kShape & 1 ? l.arena->IsClean(l.ra, i, to) : Valid(*a)) &&
-                     (kShape & 2 ? l.arena->IsClean(l.rb, i, to) : Valid(*b));
+  const bool plain = (kShape & 1 ? l.ca->Holds(i, to) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, to) : Valid(*b));
   const auto two = [&](int k) {
     const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
     const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
@@ -559,13 +579,12 @@ void OperatorLane(Lane& l, int from, int to) {
     o[i] = ok ? r : 0.0;
   }
   // From its first result on an operator writes a value at every bar (0.0 where it has none).
-  const int out = l.step->out;
   if (l.started < 0) {
-    l.arena->Wrote(out, from, to, false);
+    l.co->Wrote(from, to, false);
   } else {
     const int started = std::max(from, l.started);
-    l.arena->Wrote(out, from, started, false);
-    l.arena->Wrote(out, started, to, true);
+    l.co->Wrote(from, started, false);
+    l.co->Wrote(started, to, true);
   }
 }
 
@@ -777,15 +796,24 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // writers ran, and what the averages write is said before their readers run: the stretches
   // between only compare bar numbers. Bars [said, dirtyTo) held a stretch that was not clean.
   int knownTo[R ? R : 1];
+  SeriesArena::CleanRun* inRun[R ? R : 1];
+  SeriesArena::CleanRun* outRun[R ? R : 1];
+  for (int c = 0; c < R; ++c) {
+    inRun[c] = &arena.Clean(steps[c]->in[0]);
+    outRun[c] = &arena.Clean(steps[c]->out);
+  }
   int said = 0, dirtyTo = 0;
   const auto ask = [&](int j) {
-    for (int c = 0; c < R; ++c) knownTo[c] = arena.CleanUpTo(steps[c]->in[0], lo[c] + j) - lo[c];
+    for (int c = 0; c < R; ++c) {
+      const int at = lo[c] + j;
+      knownTo[c] = inRun[c]->from <= at && at < inRun[c]->to ? inRun[c]->to - lo[c] : j;
+    }
   };
   const auto say = [&](int j) {
     const int dirty = std::max(said, dirtyTo);
     for (int c = 0; c < R; ++c) {
-      arena.Wrote(steps[c]->out, lo[c] + said, lo[c] + dirty, false);
-      arena.Wrote(steps[c]->out, lo[c] + dirty, lo[c] + j, true);
+      outRun[c]->Wrote(lo[c] + said, lo[c] + dirty, false);
+      outRun[c]->Wrote(lo[c] + dirty, lo[c] + j, true);
     }
     said = j;
   };
@@ -1002,6 +1030,37 @@ void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& aren
   }
 }
 
+namespace {
+
+// The loader of a data series over pieces of the fused loop.
+Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
+  Lane lane{};
+  lane.fn = InputLane;
+  lane.arena = &arena;
+  lane.step = &step;
+  lane.lo = lo;
+  lane.o = arena.Register(step.out);
+  lane.co = &arena.Clean(step.out);
+  const InputFeed& feed = arena.Feed();
+  if (feed.records == nullptr) return lane;
+  lane.records = feed.records;
+  lane.count = feed.count;
+  lane.unit = step.op == SERIES_AMOUNT ? feed.amountUnit : feed.priceUnit;
+  switch (step.op) {
+    case SERIES_OPEN: lane.fn = FieldLane<int, &KLineRecord::nOpen, true>; break;
+    case SERIES_HIGH: lane.fn = FieldLane<int, &KLineRecord::nHigh, true>; break;
+    case SERIES_LOW: lane.fn = FieldLane<int, &KLineRecord::nLow, true>; break;
+    case SERIES_CLOSE: lane.fn = FieldLane<int, &KLineRecord::nClose, true>; break;
+    case SERIES_VOL:
+      if (feed.volumeDivisor <= 1) lane.fn = FieldLane<DWORD, &KLineRecord::nVolume, false>;
+      break;
+    default: lane.fn = FieldLane<int, &KLineRecord::nAmount, true>; break;
+  }
+  return lane;
+}
+
+}  // namespace
+
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
@@ -1015,17 +1074,27 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     inputCount = 0;
   }
   for (int a = 0; a < inputCount; ++a)
-    ahead[a] = {InputLane, &arena, inputs[a], nullptr, inputLo, nullptr, nullptr, nullptr, arena.Register(inputs[a]->out),
-                0, 0, 0, -1, -1};
+    ahead[a] = InputLaneFor(*inputs[a], arena, inputLo);
   Lane lanes[kMaxLanes];
   laneCount = std::min(laneCount, kMaxLanes);
   for (int l = 0; l < laneCount; ++l) {
     const CompiledStep& step = *laneSteps[l];
     Lane& lane = lanes[l];
-    lane = {LaneRange, &arena, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
-            step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
-            step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
-            laneStates[l]->started, step.in[0], step.in[1]};
+    lane = Lane{};
+    lane.fn = LaneRange;
+    lane.arena = &arena;
+    lane.step = &step;
+    lane.st = laneStates[l];
+    lane.lo = laneLo[l];
+    lane.a = step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr;
+    lane.b = step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr;
+    lane.c = step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr;
+    lane.o = arena.Register(step.out);
+    lane.ma = lane.mb = -1;
+    lane.started = laneStates[l]->started;
+    lane.ca = step.in[0] >= 0 ? &arena.Clean(step.in[0]) : nullptr;
+    lane.cb = step.in[1] >= 0 ? &arena.Clean(step.in[1]) : nullptr;
+    lane.co = &arena.Clean(step.out);
     if (step.kind == SeriesOp::Binary) {
       if (!lane.a) lane.a = &step.k[0], lane.ma = 0;
       if (!lane.b) lane.b = &step.k[1], lane.mb = 0;
@@ -1084,7 +1153,7 @@ constexpr int kPrefetchRecords = 64;
 // A field of the records over bars [from, n), divided by its unit as the data source divides it
 // (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
 // two bars at a time. True when no record of them had its mark of no value.
-template <class Field, bool kDivide = true>
+template <class Field, bool kDivide>
 bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
