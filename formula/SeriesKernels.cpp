@@ -159,6 +159,38 @@ bool AnyInvalid(const double* x, int from, int to) {
   return any;
 }
 
+// Four bars to an instruction where the processor has them (checked once): the short windows'
+// fresh sums, each still added up in the tree walk's order, sixteen windows side by side.
+#if defined(__GNUC__) && defined(__x86_64__)
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+using Quad4 = double __attribute__((vector_size(32)));
+__attribute__((target("avx"))) int FreshWindowSumsWide(const double* x, double* o, int i, int hi, int p, double divisor,
+                                                       bool average) {
+  const Quad4 divisors = {divisor, divisor, divisor, divisor};
+  for (; i + 15 < hi; i += 16) {
+    Quad4 sum[4] = {};
+    const double* w = x + i - p + 1;
+    for (int k = 0; k < p; ++k)
+      for (int m = 0; m < 4; ++m) {
+        Quad4 v;
+        std::memcpy(&v, w + k + 4 * m, sizeof v);
+        sum[m] += v;
+      }
+    for (int m = 0; m < 4; ++m) {
+      const Quad4 r = average ? sum[m] / divisors : sum[m];
+      std::memcpy(o + i + 4 * m, &r, sizeof r);
+    }
+  }
+  return i;
+}
+#else
+bool HasWideVectors() { return false; }
+int FreshWindowSumsWide(const double*, double*, int i, int, int, double, bool) { return i; }
+#endif
+
 // o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
 void DivideAll(double* o, int from, int to, double d) {
   const Pair2 ds = {d, d};
@@ -205,6 +237,8 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     // Data without a gap (prices and volumes nearly always) needs neither the masks nor the
     // count, and its averages divide two to an instruction: the same numbers.
     if (i < hi && !AnyInvalid(x, i - p + 1, hi)) {
+      const int from = i;
+      if (HasWideVectors()) i = FreshWindowSumsWide(x, o, i, hi, p, divisor, average);
       const Pair2 divisors = {divisor, divisor};
       for (; i + 7 < hi; i += 8) {
         Pair2 sum[4] = {};
@@ -213,6 +247,11 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
           for (int m = 0; m < 4; ++m) sum[m] += LoadPair(w + k + 2 * m);
         for (int m = 0; m < 4; ++m) StorePair(o + i + 2 * m, average ? sum[m] / divisors : sum[m]);
       }
+      // Windows of values only, to the last bar (the loops below finish the last few): values,
+      // which their readers need not look at again.
+      arena.Wrote(step.out, lo, from, false);
+      arena.Wrote(step.out, from, hi, true);
+      arena.Wrote(step.out, hi, end, false);
     }
     for (; i + 7 < hi; i += 8) {
       Pair2 sum[4] = {};
@@ -436,8 +475,18 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     const int from = st.first < 0 || st.first2 < 0 ? hi : std::max(st.first, st.first2) + 1;
     int t = lo;
     for (; t < hi && t < from; ++t) o[t] = FORMULA_INVALID;
-    // Two bars at a time without a branch: the same numbers as the bar by bar loop below.
+    // Two bars at a time without a branch: the same numbers as the bar by bar loop below. Over
+    // lines known to hold values, without looking at each bar's validity.
     const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+    if (t < hi && arena.IsClean(step.in[0], t - 1, hi) && arena.IsClean(step.in[1], t - 1, hi)) {
+      const int clean = t;
+      for (; t + 2 <= hi; t += 2) {
+        const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
+        StorePair(o + t, Truth(And(Lt(a0, b0), Lt(b1, a1))));
+      }
+      arena.Wrote(step.out, lo, clean, false);
+      arena.Wrote(step.out, clean, t, true);
+    }
     for (; t + 2 <= hi; t += 2) {
       const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
       const Mask2 ok = And(And(Ne(a0, invalid), Ne(a1, invalid)), And(Ne(b0, invalid), Ne(b1, invalid)));
@@ -828,6 +877,14 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     // The stretches of a group make no call, so that the averages' numbers stay in the
     // processor's registers from one stretch to the next; the data and the lanes go between groups.
     const int groupEnd = std::min(length, (j0 / kLaneBars + 1) * kLaneBars);
+    // A whole group whose inputs are known to hold values (nearly every one) runs as one loop.
+    bool group = all && (groupEnd - j0) % kBars == 0;
+    for (int c = 0; c < R; ++c) group &= groupEnd <= knownTo[c];
+    if (group) {
+      for (int j = j0; j < groupEnd; ++j)
+        for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+      j0 = groupEnd;
+    }
     for (; j0 < groupEnd; j0 += kBars) {
       const int j1 = std::min(length, j0 + kBars);
       // Once every chain has its seed, nothing but the recurrence and the invalid bars is left;

@@ -147,6 +147,7 @@ TEST_F(CompiledFormulaTest, HolesInTheRecordsReachEveryStepThatReadsThem) {
   const char* const texts[] = {
       "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;",
       "A:EMA(C,3)-O;B:EMA(A,4);D:SMA(B*2-H,5,2);E:(D-B)/L;",
+      "PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);M:MA(C,3);N:EMA(M,4);K:CROSS(M,N) OR CROSS(N,M);",
   };
   for (int hole : {0, 7, 8, 31, 32, 33, 39, 40, 47, 71, 72, 255, 256, 299}) {
     SCOPED_TRACE(hole);
