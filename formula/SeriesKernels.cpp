@@ -578,6 +578,26 @@ void FieldLane(Lane& l, int from, int to) {
 
 // Operators, resolved for the operation at setup: after the first result no branch per bar.
 
+// + - * over operands that hold values, four bars to an instruction (kOp 1, 2, 3; kShape as below).
+#if defined(__GNUC__) && defined(__x86_64__)
+template <int kOp, int kShape>
+__attribute__((target("avx"))) int WideArithmetic(const double* a, const double* b, double* o, int i, int to) {
+  const Quad4 ka = {*a, *a, *a, *a}, kb = {*b, *b, *b, *b};
+  for (; i + 8 <= to; i += 8)
+    for (int m = 0; m < 8; m += 4) {
+      Quad4 u = ka, v = kb;
+      if (kShape & 1) std::memcpy(&u, a + i + m, sizeof u);
+      if (kShape & 2) std::memcpy(&v, b + i + m, sizeof v);
+      const Quad4 r = kOp == 1 ? u + v : kOp == 2 ? u - v : u * v;
+      std::memcpy(o + i + m, &r, sizeof r);
+    }
+  return i;
+}
+#else
+template <int kOp, int kShape>
+int WideArithmetic(const double*, const double*, double*, int i, int) { return i; }
+#endif
+
 // kShape: 3 two series, 1 a series and a constant, 2 a constant and a series.
 template <class Op, int kShape>
 void OperatorLane(Lane& l, int from, int to) {
@@ -617,6 +637,8 @@ void OperatorLane(Lane& l, int from, int to) {
     StorePair(o + k, Op::kNarrows ? Keep(r, ok) : r);
   };
   if (plain) {
+    if constexpr (Op::kWide != 0)
+      if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape>(a, b, o, i, to);
     for (; i + 4 <= to; i += 4) plainTwo(i), plainTwo(i + 2);
   } else {
     for (; i + 4 <= to; i += 4) two(i), two(i + 2);
@@ -647,21 +669,25 @@ LaneFn OperatorShape(const Lane& l) {
 constexpr Pair2 kZeros = {0.0, 0.0};
 struct AddOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 1;
   bool operator()(double x, double y, double* z) const { *z = x + y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x + y; }
 };
 struct SubOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 2;
   bool operator()(double x, double y, double* z) const { *z = x - y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x - y; }
 };
 struct MulOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 3;
   bool operator()(double x, double y, double* z) const { *z = x * y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x * y; }
 };
 struct DivOp {
   static constexpr bool kNarrows = true;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2& ok) {
     ok = And(ok, Ne(y, kZeros));
@@ -670,41 +696,49 @@ struct DivOp {
 };
 struct LtOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(x, y)); }
 };
 struct GtOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(y, x)); }
 };
 struct EqOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Eq(x, y)); }
 };
 struct GeOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(y, x)); }
 };
 struct LeOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(x, y)); }
 };
 struct NeOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Ne(x, y)); }
 };
 struct OrOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Or(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 struct AndOp {
   static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(And(Ne(x, kZeros), Ne(y, kZeros))); }
 };
