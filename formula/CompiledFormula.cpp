@@ -61,13 +61,14 @@ void SeriesArena::Prepare(int registers, int padded, size_t scratch, size_t step
   m_stride = padded + 16;
   const size_t doubles = (size_t)registers * (size_t)m_stride;
   if (m_values.size() < doubles) m_values.resize(doubles);
+  if (m_clean.size() < (size_t)registers) m_clean.resize(registers);
   if (m_scratch.size() < scratch) m_scratch.resize(scratch);
   if (m_states.size() < steps) m_states.resize(steps);
 }
 
 size_t SeriesArena::Capacity() const {
   return m_values.capacity() * sizeof(double) + m_scratch.capacity() * sizeof(double) +
-         m_states.capacity() * sizeof(StepState);
+         m_states.capacity() * sizeof(StepState) + m_clean.capacity() * sizeof(CleanRun);
 }
 
 // ---- compiler
@@ -454,6 +455,7 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
     arena.State(i).scratchAt = scratchAt;
     scratchAt += series::ScratchDoubles(m_steps[i], padded);
   }
+  series::MarkSafeRegisters(m_steps, arena);
   if (whole) {
     // One step after the other over all bars, each finished before its readers start.
     const int zero = 0;

@@ -95,8 +95,38 @@ class SeriesArena {
   // Bytes held; what a steady state reuses.
   size_t Capacity() const;
 
+  // What is known of a register's validity, kept apart from its values so that a loop over bars
+  // known to hold values runs over plain doubles: bars [from, to) hold no invalid value. A register
+  // is written bar after bar, each bar once, so what a writer says extends or restarts the run.
+  // Only a register whose numbers cannot come out as the invalid value by chance (`safe`, from
+  // bounds of the data: see MarkSafeRegisters) is ever said to be clean.
+  struct CleanRun {
+    int from = 0, to = 0;
+    bool safe = false;
+    double bound = 0.0;  // no value of the register is larger in magnitude (infinity: unknown)
+    bool Holds(int lo, int hi) const { return from <= lo && hi <= to; }
+    // Bars [lo, hi) were written; `clean`: none of them holds the invalid value.
+    void Wrote(int lo, int hi, bool clean) {
+      if (lo >= hi) return;
+      if (!clean || !safe) from = to = hi;
+      else if (lo >= from && lo <= to) to = hi > to ? hi : to;
+      else from = lo, to = hi;
+    }
+  };
+  void ResetClean(int r, bool safe, double bound) { m_clean[r] = CleanRun{0, 0, safe, bound}; }
+  double Bound(int r) const { return m_clean[r].bound; }
+  CleanRun& Clean(int r) { return m_clean[r]; }
+  bool IsClean(int r, int lo, int hi) const { return m_clean[r].Holds(lo, hi); }
+  // The end of the clean run of register r that holds bar `at`, or `at` when none does.
+  int CleanUpTo(int r, int at) const {
+    const CleanRun& c = m_clean[r];
+    return c.from <= at && at < c.to ? c.to : at;
+  }
+  void Wrote(int r, int lo, int hi, bool clean) { m_clean[r].Wrote(lo, hi, clean); }
+
  private:
   std::vector<double> m_values;
+  std::vector<CleanRun> m_clean;
   std::vector<double> m_scratch;
   std::vector<StepState> m_states;
   int m_padded = 0;

@@ -159,6 +159,38 @@ bool AnyInvalid(const double* x, int from, int to) {
   return any;
 }
 
+// Four bars to an instruction where the processor has them (checked once): the short windows'
+// fresh sums, each still added up in the tree walk's order, sixteen windows side by side.
+#if defined(__GNUC__) && defined(__x86_64__)
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+using Quad4 = double __attribute__((vector_size(32)));
+__attribute__((target("avx"))) int FreshWindowSumsWide(const double* x, double* o, int i, int hi, int p, double divisor,
+                                                       bool average) {
+  const Quad4 divisors = {divisor, divisor, divisor, divisor};
+  for (; i + 15 < hi; i += 16) {
+    Quad4 sum[4] = {};
+    const double* w = x + i - p + 1;
+    for (int k = 0; k < p; ++k)
+      for (int m = 0; m < 4; ++m) {
+        Quad4 v;
+        std::memcpy(&v, w + k + 4 * m, sizeof v);
+        sum[m] += v;
+      }
+    for (int m = 0; m < 4; ++m) {
+      const Quad4 r = average ? sum[m] / divisors : sum[m];
+      std::memcpy(o + i + 4 * m, &r, sizeof r);
+    }
+  }
+  return i;
+}
+#else
+bool HasWideVectors() { return false; }
+int FreshWindowSumsWide(const double*, double*, int i, int, int, double, bool) { return i; }
+#endif
+
 // o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
 void DivideAll(double* o, int from, int to, double d) {
   const Pair2 ds = {d, d};
@@ -205,6 +237,8 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     // Data without a gap (prices and volumes nearly always) needs neither the masks nor the
     // count, and its averages divide two to an instruction: the same numbers.
     if (i < hi && !AnyInvalid(x, i - p + 1, hi)) {
+      const int from = i;
+      if (HasWideVectors()) i = FreshWindowSumsWide(x, o, i, hi, p, divisor, average);
       const Pair2 divisors = {divisor, divisor};
       for (; i + 7 < hi; i += 8) {
         Pair2 sum[4] = {};
@@ -213,6 +247,11 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
           for (int m = 0; m < 4; ++m) sum[m] += LoadPair(w + k + 2 * m);
         for (int m = 0; m < 4; ++m) StorePair(o + i + 2 * m, average ? sum[m] / divisors : sum[m]);
       }
+      // Windows of values only, to the last bar (the loops below finish the last few): values,
+      // which their readers need not look at again.
+      arena.Wrote(step.out, lo, from, false);
+      arena.Wrote(step.out, from, hi, true);
+      arena.Wrote(step.out, hi, end, false);
     }
     for (; i + 7 < hi; i += 8) {
       Pair2 sum[4] = {};
@@ -436,8 +475,18 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     const int from = st.first < 0 || st.first2 < 0 ? hi : std::max(st.first, st.first2) + 1;
     int t = lo;
     for (; t < hi && t < from; ++t) o[t] = FORMULA_INVALID;
-    // Two bars at a time without a branch: the same numbers as the bar by bar loop below.
+    // Two bars at a time without a branch: the same numbers as the bar by bar loop below. Over
+    // lines known to hold values, without looking at each bar's validity.
     const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+    if (t < hi && arena.IsClean(step.in[0], t - 1, hi) && arena.IsClean(step.in[1], t - 1, hi)) {
+      const int clean = t;
+      for (; t + 2 <= hi; t += 2) {
+        const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
+        StorePair(o + t, Truth(And(Lt(a0, b0), Lt(b1, a1))));
+      }
+      arena.Wrote(step.out, lo, clean, false);
+      arena.Wrote(step.out, clean, t, true);
+    }
     for (; t + 2 <= hi; t += 2) {
       const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
       const Mask2 ok = And(And(Ne(a0, invalid), Ne(a1, invalid)), And(Ne(b0, invalid), Ne(b1, invalid)));
@@ -502,10 +551,52 @@ struct Lane {
   // Operators: 0 where the operand is a constant (read at its own place), else -1.
   long ma, mb;
   int started;  // the step's, copied in and back
+  // What is known of the validity of the registers read (null: a constant) and written.
+  SeriesArena::CleanRun* ca;
+  SeriesArena::CleanRun* cb;
+  SeriesArena::CleanRun* co;
+  // Data series: the records, their count and the unit of the field.
+  const KLineRecord* records;
+  int count;
+  double unit;
 };
 
-// Operators, resolved for the operation at setup: after the first result no branch per bar.
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
+
+template <class Field, bool kDivide = true>
+bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n);
+
+// A field of the records, resolved at setup (LoadInput reads which at every piece).
+template <class Field, Field KLineRecord::*kField, bool kDivide>
+void FieldLane(Lane& l, int from, int to) {
+  const int n = std::min(to, l.count);
+  const bool clean = LoadField<Field, kDivide>(l.records, kField, l.unit, l.o, from, n);
+  for (int i = std::max(from, n); i < to; ++i) l.o[i] = FORMULA_INVALID;
+  l.co->Wrote(from, std::max(from, n), clean);
+  l.co->Wrote(std::max(from, n), to, false);
+}
+
+// Operators, resolved for the operation at setup: after the first result no branch per bar.
+
+// + - * over operands that hold values, four bars to an instruction (kOp 1, 2, 3; kShape as below).
+#if defined(__GNUC__) && defined(__x86_64__)
+template <int kOp, int kShape>
+__attribute__((target("avx"))) int WideArithmetic(const double* a, const double* b, double* o, int i, int to) {
+  const Quad4 ka = {*a, *a, *a, *a}, kb = {*b, *b, *b, *b};
+  for (; i + 8 <= to; i += 8)
+    for (int m = 0; m < 8; m += 4) {
+      Quad4 u = ka, v = kb;
+      if (kShape & 1) std::memcpy(&u, a + i + m, sizeof u);
+      if (kShape & 2) std::memcpy(&v, b + i + m, sizeof v);
+      const Quad4 r = kOp == 1 ? u + v : kOp == 2 ? u - v : u * v;
+      std::memcpy(o + i + m, &r, sizeof r);
+    }
+  return i;
+}
+#else
+template <int kOp, int kShape>
+int WideArithmetic(const double*, const double*, double*, int i, int) { return i; }
+#endif
 
 // kShape: 3 two series, 1 a series and a constant, 2 a constant and a series.
 template <class Op, int kShape>
@@ -529,6 +620,8 @@ void OperatorLane(Lane& l, int from, int to) {
   // part of the averages' loop instead of as long again as the averages themselves.
   // A constant operand is read once: the stores to o could otherwise be its own place.
   const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
+  // Operands whose writers said they hold values here need no look at each bar's validity.
+  const bool plain = (kShape & 1 ? l.ca->Holds(i, to) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, to) : Valid(*b));
   const auto two = [&](int k) {
     const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
     const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
@@ -536,12 +629,33 @@ void OperatorLane(Lane& l, int from, int to) {
     const Pair2 r = Op::Lanes(u, v, ok);
     StorePair(o + k, Keep(r, ok));
   };
-  for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+  const auto plainTwo = [&](int k) {
+    const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
+    const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
+    Mask2 ok = Eq(invalid, invalid);
+    const Pair2 r = Op::Lanes(u, v, ok);
+    StorePair(o + k, Op::kNarrows ? Keep(r, ok) : r);
+  };
+  if (plain) {
+    if constexpr (Op::kWide != 0)
+      if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape>(a, b, o, i, to);
+    for (; i + 4 <= to; i += 4) plainTwo(i), plainTwo(i + 2);
+  } else {
+    for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+  }
   for (; i + 2 <= to; i += 2) two(i);
   for (; i < to; ++i) {
     double r = 0.0;
     const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
     o[i] = ok ? r : 0.0;
+  }
+  // From its first result on an operator writes a value at every bar (0.0 where it has none).
+  if (l.started < 0) {
+    l.co->Wrote(from, to, false);
+  } else {
+    const int started = std::max(from, l.started);
+    l.co->Wrote(from, started, false);
+    l.co->Wrote(started, to, true);
   }
 }
 
@@ -554,18 +668,26 @@ LaneFn OperatorShape(const Lane& l) {
 // the operator has no result).
 constexpr Pair2 kZeros = {0.0, 0.0};
 struct AddOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 1;
   bool operator()(double x, double y, double* z) const { *z = x + y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x + y; }
 };
 struct SubOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 2;
   bool operator()(double x, double y, double* z) const { *z = x - y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x - y; }
 };
 struct MulOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 3;
   bool operator()(double x, double y, double* z) const { *z = x * y; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x * y; }
 };
 struct DivOp {
+  static constexpr bool kNarrows = true;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2& ok) {
     ok = And(ok, Ne(y, kZeros));
@@ -573,34 +695,50 @@ struct DivOp {
   }
 };
 struct LtOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(x, y)); }
 };
 struct GtOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(y, x)); }
 };
 struct EqOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Eq(x, y)); }
 };
 struct GeOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(y, x)); }
 };
 struct LeOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(x, y)); }
 };
 struct NeOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Ne(x, y)); }
 };
 struct OrOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Or(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 struct AndOp {
+  static constexpr bool kNarrows = false;
+  static constexpr int kWide = 0;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(And(Ne(x, kZeros), Ne(y, kZeros))); }
 };
@@ -711,7 +849,8 @@ inline bool CleanStretch(const double* const* in, int j0) {
 // leave y alone and get no value.
 template <int R>
 void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
-                 int length, Lane* lanes, int laneCount, Lane* ahead, int aheadCount) {
+                 const int* lo, SeriesArena& arena, int length, Lane* lanes, int laneCount, Lane* ahead,
+                 int aheadCount) {
   double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
   bool seeded[R ? R : 1];
   const double* in[R ? R : 1];
@@ -736,49 +875,108 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // longer pieces: a piece costs a call and the setting up of its loop.
   constexpr int kBars = kStretchBars;
   constexpr int kAheadBars = 32;
+  // What is known of the validity of the inputs (each clean up to knownTo) is asked for when their
+  // writers ran, and what the averages write is said before their readers run: the stretches
+  // between only compare bar numbers. Bars [said, dirtyTo) held a stretch that was not clean.
+  int knownTo[R ? R : 1];
+  SeriesArena::CleanRun* inRun[R ? R : 1];
+  SeriesArena::CleanRun* outRun[R ? R : 1];
+  for (int c = 0; c < R; ++c) {
+    inRun[c] = &arena.Clean(steps[c]->in[0]);
+    outRun[c] = &arena.Clean(steps[c]->out);
+  }
+  int said = 0, dirtyTo = 0;
+  const auto ask = [&](int j) {
+    for (int c = 0; c < R; ++c) {
+      const int at = lo[c] + j;
+      knownTo[c] = inRun[c]->from <= at && at < inRun[c]->to ? inRun[c]->to - lo[c] : j;
+    }
+  };
+  const auto say = [&](int j) {
+    const int dirty = std::max(said, dirtyTo);
+    for (int c = 0; c < R; ++c) {
+      outRun[c]->Wrote(lo[c] + said, lo[c] + dirty, false);
+      outRun[c]->Wrote(lo[c] + dirty, lo[c] + j, true);
+    }
+    said = j;
+  };
+  static_assert(kAheadBars == kLaneBars && kLaneBars % kBars == 0, "the calls come once a group of stretches");
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
-  for (int j0 = 0; j0 < length; j0 += kBars) {
-    const int j1 = std::min(length, j0 + kBars);
-    bool all = true;
-    for (int c = 0; c < R; ++c) all &= seeded[c];
-    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left; over
-    // a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
-    const bool clean = all && j1 - j0 == kBars && CleanStretch<R>(in, j0);
-    for (int j = j0; clean && j < j1; ++j)
-      for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-    for (int j = j0; all && !clean && j < j1; ++j) {
-      for (int c = 0; c < R; ++c) {
-        const double v = in[c][j];
-        const bool valid = Valid(v);
-        const double next = (P[c] * y[c] + Q[c] * v) / D[c];
-        y[c] = valid ? next : y[c];
-        out[c][j] = valid ? next : FORMULA_INVALID;
+  ask(0);
+  bool all = true;
+  for (int c = 0; c < R; ++c) all &= seeded[c];
+  for (int j0 = 0; j0 < length;) {
+    // The stretches of a group make no call, so that the averages' numbers stay in the
+    // processor's registers from one stretch to the next; the data and the lanes go between groups.
+    const int groupEnd = std::min(length, (j0 / kLaneBars + 1) * kLaneBars);
+    // A whole group whose inputs are known to hold values (nearly every one) runs as one loop.
+    bool group = all && (groupEnd - j0) % kBars == 0;
+    for (int c = 0; c < R; ++c) group &= groupEnd <= knownTo[c];
+    if (group) {
+      for (int j = j0; j < groupEnd; ++j)
+        for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+      j0 = groupEnd;
+    }
+    for (; j0 < groupEnd; j0 += kBars) {
+      const int j1 = std::min(length, j0 + kBars);
+      // Once every chain has its seed, nothing but the recurrence and the invalid bars is left;
+      // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
+      bool known = all && j1 - j0 == kBars;
+      for (int c = 0; c < R; ++c) known &= j1 <= knownTo[c];
+      const bool clean = known || (all && j1 - j0 == kBars && CleanStretch<R>(in, j0));
+      if (clean) {
+        for (int j = j0; j < j1; ++j)
+          for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        continue;
+      }
+      dirtyTo = j1;
+      for (int j = j0; all && j < j1; ++j) {
+        for (int c = 0; c < R; ++c) {
+          const double v = in[c][j];
+          const bool valid = Valid(v);
+          const double next = (P[c] * y[c] + Q[c] * v) / D[c];
+          y[c] = valid ? next : y[c];
+          out[c][j] = valid ? next : FORMULA_INVALID;
+        }
+      }
+      for (int j = j0; !all && j < j1; ++j) {
+        for (int c = 0; c < R; ++c) {
+          const double v = in[c][j];
+          const bool valid = Valid(v);
+          const double base = seeded[c] ? y[c] : v;
+          const double next = (P[c] * base + Q[c] * v) / D[c];
+          const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
+          y[c] = valid ? next : y[c];
+          out[c][j] = valid ? shown : FORMULA_INVALID;
+          seeded[c] |= valid;
+        }
+      }
+      if (!all) {
+        all = true;
+        for (int c = 0; c < R; ++c) all &= seeded[c];
       }
     }
-    for (int j = j0; !all && j < j1; ++j) {
-      for (int c = 0; c < R; ++c) {
-        const double v = in[c][j];
-        const bool valid = Valid(v);
-        const double base = seeded[c] ? y[c] : v;
-        const double next = (P[c] * base + Q[c] * v) / D[c];
-        const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
-        y[c] = valid ? next : y[c];
-        out[c][j] = valid ? shown : FORMULA_INVALID;
-        seeded[c] |= valid;
-      }
-    }
-    if (loaded < std::min(length, j1 + kBars)) {
+    if (j0 >= length) break;
+    // The data of the next group; the lanes up to the last stretch, whose numbers may still be
+    // on their way (a chain reading a lane runs kSkewBars behind it, which this keeps).
+    bool wrote = false;
+    if (loaded < length) {
       const int more = std::min(length, loaded + kAheadBars);
       for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
       loaded = more;
+      wrote = aheadCount > 0;
     }
-    if (j0 - behind >= kLaneBars) {
-      for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
-      behind = j0;
+    if (laneCount > 0) {
+      say(j0);
+      for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0 - kBars);
+      behind = j0 - kBars;
+      wrote = true;
     }
+    if (wrote) ask(j0);
   }
+  say(length);
   for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + length);
   for (int c = 0; c < R; ++c) {
     st[c]->y = y[c];
@@ -865,6 +1063,95 @@ bool IsLane(SeriesOp kind) {
   }
 }
 
+void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& arena) {
+  const InputFeed& feed = arena.Feed();
+  constexpr double kUnknown = HUGE_VAL;
+  // Bounds hold in exact arithmetic; half the invalid value leaves room for every rounding.
+  constexpr double kSafeBound = FORMULA_INVALID / 2;
+  const auto bound = [&](const CompiledStep& step, int i) {
+    if (step.in[i] >= 0) return arena.Bound(step.in[i]);
+    const double k = std::fabs(step.k[i]);
+    return step.k[i] != FORMULA_INVALID && k < kUnknown ? k : kUnknown;
+  };
+  for (const CompiledStep& step : steps) {
+    // Operands a step does not read come out unknown, and are not looked at.
+    const double a = bound(step, 0), b = bound(step, 1);
+    double r = kUnknown;
+    switch (step.kind) {
+      case SeriesOp::Input: {
+        // Whole numbers of the records: the one that reads as the invalid value is the record's
+        // own mark of no value, which the load reports; a unit below 1 or a divided volume could
+        // make another one.
+        bool safe = false;
+        if (feed.records && step.op == SERIES_VOL) {
+          safe = feed.volumeDivisor <= 1;
+          r = 4294967296.0 / std::max(1u, feed.volumeDivisor);
+        } else if (feed.records) {
+          const double unit = step.op == SERIES_AMOUNT ? feed.amountUnit : feed.priceUnit;
+          safe = unit >= 1.0;
+          r = safe ? 2147483648.0 / unit : kUnknown;
+        }
+        arena.ResetClean(step.out, safe, r);
+        continue;
+      }
+      case SeriesOp::Binary:
+        switch (step.op) {
+          case OP_ADD: case OP_SUB: r = a + b; break;
+          case OP_MUL: r = a * b; break;
+          case OP_DIV: break;
+          default: r = 1.0; break;
+        }
+        break;
+      case SeriesOp::Not: case SeriesOp::NotFn: case SeriesOp::Cross: r = 1.0; break;
+      case SeriesOp::AbsOp: case SeriesOp::AbsFn: case SeriesOp::Ref: case SeriesOp::Ma: case SeriesOp::Hhv:
+      case SeriesOp::Llv:
+        r = a;
+        break;
+      case SeriesOp::Max: case SeriesOp::Min: r = std::max(a, b); break;
+      case SeriesOp::If: r = std::max(b, bound(step, 2)); break;
+      case SeriesOp::Recurrence: {
+        // A weighted mean of its input and its last value stays within the input's bound.
+        const double p = step.coef[0], q = step.coef[1], d = step.coef[2];
+        if (p >= 0.0 && q >= 0.0 && d > 0.0 && p + q <= d * (1.0 + 1e-12)) r = a;
+        break;
+      }
+      default: break;
+    }
+    arena.ResetClean(step.out, r < kSafeBound, std::isnan(r) ? kUnknown : r);
+  }
+}
+
+namespace {
+
+// The loader of a data series over pieces of the fused loop.
+Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
+  Lane lane{};
+  lane.fn = InputLane;
+  lane.arena = &arena;
+  lane.step = &step;
+  lane.lo = lo;
+  lane.o = arena.Register(step.out);
+  lane.co = &arena.Clean(step.out);
+  const InputFeed& feed = arena.Feed();
+  if (feed.records == nullptr) return lane;
+  lane.records = feed.records;
+  lane.count = feed.count;
+  lane.unit = step.op == SERIES_AMOUNT ? feed.amountUnit : feed.priceUnit;
+  switch (step.op) {
+    case SERIES_OPEN: lane.fn = FieldLane<int, &KLineRecord::nOpen, true>; break;
+    case SERIES_HIGH: lane.fn = FieldLane<int, &KLineRecord::nHigh, true>; break;
+    case SERIES_LOW: lane.fn = FieldLane<int, &KLineRecord::nLow, true>; break;
+    case SERIES_CLOSE: lane.fn = FieldLane<int, &KLineRecord::nClose, true>; break;
+    case SERIES_VOL:
+      if (feed.volumeDivisor <= 1) lane.fn = FieldLane<DWORD, &KLineRecord::nVolume, false>;
+      break;
+    default: lane.fn = FieldLane<int, &KLineRecord::nAmount, true>; break;
+  }
+  return lane;
+}
+
+}  // namespace
+
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
@@ -878,17 +1165,27 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     inputCount = 0;
   }
   for (int a = 0; a < inputCount; ++a)
-    ahead[a] = {InputLane, &arena, inputs[a], nullptr, inputLo, nullptr, nullptr, nullptr, arena.Register(inputs[a]->out),
-                0, 0, 0};
+    ahead[a] = InputLaneFor(*inputs[a], arena, inputLo);
   Lane lanes[kMaxLanes];
   laneCount = std::min(laneCount, kMaxLanes);
   for (int l = 0; l < laneCount; ++l) {
     const CompiledStep& step = *laneSteps[l];
     Lane& lane = lanes[l];
-    lane = {LaneRange, &arena, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
-            step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
-            step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
-            laneStates[l]->started};
+    lane = Lane{};
+    lane.fn = LaneRange;
+    lane.arena = &arena;
+    lane.step = &step;
+    lane.st = laneStates[l];
+    lane.lo = laneLo[l];
+    lane.a = step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr;
+    lane.b = step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr;
+    lane.c = step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr;
+    lane.o = arena.Register(step.out);
+    lane.ma = lane.mb = -1;
+    lane.started = laneStates[l]->started;
+    lane.ca = step.in[0] >= 0 ? &arena.Clean(step.in[0]) : nullptr;
+    lane.cb = step.in[1] >= 0 ? &arena.Clean(step.in[1]) : nullptr;
+    lane.co = &arena.Clean(step.out);
     if (step.kind == SeriesOp::Binary) {
       if (!lane.a) lane.a = &step.k[0], lane.ma = 0;
       if (!lane.b) lane.b = &step.k[1], lane.mb = 0;
@@ -897,6 +1194,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   }
   const CompiledStep* group[kMax];
   StepState* groupStates[kMax];
+  int groupLo[kMax];
   const double* in[kMax];
   double* out[kMax];
   int n = 0;
@@ -904,11 +1202,11 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   auto flush = [&](bool withLanes) {
     const int lc = withLanes ? laneCount : 0, ic = withLanes ? inputCount : 0;
     switch (n) {
-      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      case 1: FusedChains<1>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      case 2: FusedChains<2>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      case 3: FusedChains<3>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
-      default: FusedChains<4>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
+      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 1: FusedChains<1>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 2: FusedChains<2>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 3: FusedChains<3>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      default: FusedChains<4>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
     }
     n = 0;
   };
@@ -916,6 +1214,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     const CompiledStep& step = *steps[c];
     group[n] = &step;
     groupStates[n] = states[c];
+    groupLo[n] = lo[c];
     in[n] = arena.Register(step.in[0]) + lo[c];
     out[n] = arena.Register(step.out) + lo[c];
     if (++n == kMax && c + 1 < count) flush(false);
@@ -944,23 +1243,33 @@ constexpr int kPrefetchRecords = 64;
 
 // A field of the records over bars [from, n), divided by its unit as the data source divides it
 // (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
-// two bars at a time.
-template <class Field, bool kDivide = true>
-void LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
+// two bars at a time. True when no record of them had its mark of no value.
+template <class Field, bool kDivide>
+bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
+  Mask2 seen = {0.0, 0.0};
   int i = from;
   for (; i + 2 <= n; i += 2) {
     // The records stream from memory in the short pieces the fused loop asks for, too short for
     // the processor to see the stream: ask for them a few pieces early.
     __builtin_prefetch(r + i + kPrefetchRecords);
     const Pair2 v = {(double)(r[i].*field), (double)(r[i + 1].*field)};
-    StorePair(o + i, Pick(Eq(v, nones), invalid, kDivide ? v / units : v));
+    seen = Or(seen, Eq(v, nones));
+    StorePair(o + i, kDivide ? v / units : v);
   }
+  uint64_t bits[2];
+  std::memcpy(bits, &seen, sizeof bits);
+  bool clean = (bits[0] | bits[1]) == 0;
   for (; i < n; ++i) {
     const double v = (double)(r[i].*field);
+    clean &= v != kNone;
     o[i] = v == kNone ? FORMULA_INVALID : kDivide ? v / unit : v;
   }
+  // Records without a value are rare: their bars are marked after the piece, not tested in it.
+  for (int k = from; !clean && k < n; ++k)
+    if ((double)(r[k].*field) == kNone) o[k] = invalid[0];
+  return clean;
 }
 
 }  // namespace
@@ -969,6 +1278,7 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
   const InputFeed& feed = arena.Feed();
   double* o = arena.Register(step.out);
   const int n = std::min(to, feed.count);
+  bool clean = false;
   if (feed.records == nullptr) {
     const FormulaValue* values = feed.series ? feed.series[step.op] : nullptr;
     for (int i = from; i < n; ++i) o[i] = values ? values[i].value : FORMULA_INVALID;
@@ -980,10 +1290,10 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
     const double price = feed.priceUnit, amount = feed.amountUnit;
     const unsigned volume = feed.volumeDivisor;
     switch (step.op) {
-      case SERIES_OPEN: LoadField(r, &KLineRecord::nOpen, price, o, from, n); break;
-      case SERIES_HIGH: LoadField(r, &KLineRecord::nHigh, price, o, from, n); break;
-      case SERIES_LOW: LoadField(r, &KLineRecord::nLow, price, o, from, n); break;
-      case SERIES_CLOSE: LoadField(r, &KLineRecord::nClose, price, o, from, n); break;
+      case SERIES_OPEN: clean = LoadField(r, &KLineRecord::nOpen, price, o, from, n); break;
+      case SERIES_HIGH: clean = LoadField(r, &KLineRecord::nHigh, price, o, from, n); break;
+      case SERIES_LOW: clean = LoadField(r, &KLineRecord::nLow, price, o, from, n); break;
+      case SERIES_CLOSE: clean = LoadField(r, &KLineRecord::nClose, price, o, from, n); break;
       case SERIES_VOL:
         // As the data source reads it: unsigned, divided as a whole number (a unit of 1 divides
         // nothing, and dividing costs more than the rest of the bar).
@@ -992,12 +1302,15 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
             return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)(b.nVolume / volume);
           });
         else
-          LoadField<DWORD, false>(r, &KLineRecord::nVolume, 1.0, o, from, n);
+          clean = LoadField<DWORD, false>(r, &KLineRecord::nVolume, 1.0, o, from, n);
         break;
-      default: LoadField(r, &KLineRecord::nAmount, amount, o, from, n); break;
+      default: clean = LoadField(r, &KLineRecord::nAmount, amount, o, from, n); break;
     }
   }
   for (int i = std::max(from, n); i < to; ++i) o[i] = FORMULA_INVALID;
+  // The bars past the stock's own pad the last block, without values.
+  arena.Wrote(step.out, from, std::max(from, n), clean);
+  if (n < to) arena.Wrote(step.out, std::max(from, n), to, false);
 }
 
 }  // namespace series

@@ -39,6 +39,11 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
               bool* redo);
 
+// Clears what is known of every register's validity for a run over the arena's feed, and says
+// which registers can never hold the invalid value by chance: those whose numbers the feed's
+// units and the steps' arithmetic bound well below it.
+void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& arena);
+
 // Bars [from, to) of a data series from the arena's feed; invalid past the feed's bars.
 void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to);
 

@@ -139,6 +139,55 @@ TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
   for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100, INT_MAX});
 }
 
+// From the records the program knows which bars of a register hold values without looking at
+// them: the data's marks of no value, wherever they fall against the pieces the data is read in
+// and the stretches the averages run in (first bar, either side of a piece's or a stretch's end,
+// a block's end), must still reach every average and operator after them.
+TEST_F(CompiledFormulaTest, HolesInTheRecordsReachEveryStepThatReadsThem) {
+  const char* const texts[] = {
+      "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;",
+      "A:EMA(C,3)-O;B:EMA(A,4);D:SMA(B*2-H,5,2);E:(D-B)/L;",
+      "PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);M:MA(C,3);N:EMA(M,4);K:CROSS(M,N) OR CROSS(N,M);",
+  };
+  for (int hole : {0, 7, 8, 31, 32, 33, 39, 40, 47, 71, 72, 255, 256, 299}) {
+    SCOPED_TRACE(hole);
+    std::vector<Ohlc> rows;
+    for (int i = 0; i < 300; ++i) {
+      const double c = 20 + std::fmod(i * 2.9, 6.0) - (i % 7) * 0.3;
+      rows.push_back({c - 0.2, c + 0.5, c - 0.6, i == hole || i == hole + 41 ? X : c});
+    }
+    SetBars(rows);
+    for (const char* text : texts)
+      for (int block : {256, 64, 40, 0}) ExpectSameAsTree(text, {block});
+  }
+}
+
+// A sum may come out as the number that stands for no value (2147483647): the tree walk then
+// reads that bar as without a value, and so must the program, though its inputs hold values.
+TEST_F(CompiledFormulaTest, ANumberThatReadsAsNoValueIsNoValueToItsReaders) {
+  Series volumes;
+  for (int i = 0; i < 90; ++i) volumes.push_back(i == 50 ? 2147483646.0 : 1000 + 37 * (i % 11));
+  std::vector<Ohlc> rows(volumes.size(), Ohlc{10, 11, 9, 10.5});
+  SetBars(rows, volumes);
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("A:V+1;E:EMA(A,3);")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  program.Run(arena, StockBars{bars.data(), (int)bars.size(), 100, 1, 1});
+  // EMA(A, 3) by its recurrence: seeded at the first bar, a bar without a value skipped.
+  double y = (2.0 * (volumes[0] + 1) + 2.0 * (volumes[0] + 1)) / 4.0;
+  for (int i = 1; i < (int)volumes.size(); ++i) {
+    const double a = volumes[i] + 1;
+    if (i == 50) {
+      EXPECT_EQ(program.Line(arena, 1)[i], X) << "bar " << i;
+      continue;
+    }
+    y = (2.0 * y + 2.0 * a) / 4.0;
+    EXPECT_EQ(program.Line(arena, 1)[i], y) << "bar " << i;
+  }
+  ExpectSameAsTree("A:V+1;E:EMA(A,3);");
+}
+
 // Short windows take a quicker road over data without a hole: one hole, wherever it falls in a
 // block or a window (first bar of the first window, last bar of a block, between), turns it back.
 TEST_F(CompiledFormulaTest, ShortWindowsAroundOneHoleGiveTheTreeWalksNumbers) {
