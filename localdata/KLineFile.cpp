@@ -127,19 +127,40 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   memcpy(&option, reinterpret_cast<const BYTE*>(request) + offsetof(KLineRequest, wOption), sizeof option);
   if ((option & KLINE_OPTION_BASE_BARS) && block.wPeriodCode != PERIOD_SECONDS) block.nMultiplier = 1;
   if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
-  int count = 0;
-  HANDLE file = OpenKLineFile(KLinePath(&block), count);
+  const CString path = KLinePath(&block);
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  // The file goes whole into a buffer the thread keeps (grown, never cleared or shrunk) in one
-  // read, and each record's answer part is copied behind the head: the answer's memory is taken at
-  // its final size and every byte of it written.
-  thread_local std::vector<KLineRecord> fileRecords;
-  if (fileRecords.size() < (size_t)count) fileRecords.resize((size_t)count);
-  const size_t fileBytes = (size_t)count * sizeof(KLineRecord);
-  DWORD read = 0;
-  const bool ok = ReadFile(file, fileRecords.data(), (DWORD)fileBytes, &read, nullptr) && read == fileBytes;
+  // The file goes whole into a buffer the thread keeps (grown, never cleared or shrunk), read
+  // without asking its size first: a read short of the room is the end, a full one grows the room.
+  // Each record's answer part is then copied behind the head: the answer's memory is taken at its
+  // final size and every byte of it written.
+  thread_local std::vector<KLineRecord> fileRecords(2048);
+  size_t fileBytes = 0;
+  bool ok = true;
+  for (;;) {
+    const size_t space = fileRecords.size() * sizeof(KLineRecord) - fileBytes;
+    DWORD read = 0;
+    if (!ReadFile(file, reinterpret_cast<BYTE*>(fileRecords.data()) + fileBytes, (DWORD)space, &read, nullptr)) {
+      ok = false;
+      break;
+    }
+    fileBytes += read;
+    if (read < space) break;
+    // No day file comes near 2 GB: one that would is refused like a cut one.
+    if (fileRecords.size() * sizeof(KLineRecord) >= 0x40000000) {
+      fileBytes = 1;
+      break;
+    }
+    fileRecords.resize(fileRecords.size() * 2);
+  }
   CloseHandle(file);
-  if (!ok) return FALSE;
+  if (!ok || fileBytes == 0) return FALSE;
+  if (fileBytes % sizeof(KLineRecord) != 0) {
+    ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
+    return FALSE;
+  }
+  const int count = (int)(fileBytes / sizeof(KLineRecord));
   const size_t answerBytes = sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count;
   BYTE* out = room(answerBytes);
   if (out == nullptr) return FALSE;

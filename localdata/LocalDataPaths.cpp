@@ -235,8 +235,14 @@ CString GetLocalDataFileName(const CodeInfo* code, WORD dataType, int mode, CStr
     case 0x0B06: return GetDataRoot() + "qtNew.txt";
     default: break;
   }
-  if (code) path += mode == NAME_SHORT_CODE ? GetCodeFileStem(*code) : CString(code->szCode, 6);
-  path.TrimRight();
+  if (code) {
+    // Blanks after a short code are no part of the name; the folder ends in its separator.
+    CString stem = mode == NAME_SHORT_CODE ? GetCodeFileStem(*code) : CString(code->szCode, 6);
+    stem.TrimRight();
+    path += stem;
+  } else {
+    path.TrimRight();
+  }
   return path + extension;
 }
 

@@ -1679,14 +1679,15 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
       ok &= WriteFinanceItems(rnd, code, lastDay, company);
+      // The stock's eight quarters in one write: the newest stamp is looked up and kept once.
+      FinanceRecord quarters[8];
       for (int q = 0; q < 8; ++q) {
         const int year = lastDay / 10000 - 2 + q / 4;
         static const int kQuarterEnds[] = {331, 630, 930, 1231};
         // The latest year's report is the current finance's.
-        const FinanceRecord statement =
-            StatementOf(rnd, code, year * 10000 + kQuarterEnds[q % 4], year * 100 + q, company, 1 - q / 4);
-        ok &= statements.WriteRecords(&statement, 1, TRUE);
+        quarters[q] = StatementOf(rnd, code, year * 10000 + kQuarterEnds[q % 4], year * 100 + q, company, 1 - q / 4);
       }
+      ok &= statements.WriteRecords(quarters, 8, TRUE);
     }
     // Every index of the market counts the market's stocks that rose and fell.
     const SHORT counts[2] = {rising, falling};

@@ -120,6 +120,25 @@ TEST_F(KLineFileTest, AKeptAnswerBufferIsRewrittenWholeOrEmptied) {
   EXPECT_TRUE(answer.empty());
 }
 
+// Files longer than what the store reads in one go, one of them filling it exactly: every bar
+// comes, in order, and nothing after the last.
+TEST_F(KLineFileTest, LongFilesAreAnsweredWhole) {
+  for (int count : {2048, 2049, 9000}) {
+    std::vector<KLineRecord> bars;
+    for (int i = 0; i < count; ++i) bars.push_back(Bar(19900101 + i, 100 + i % 977, 7 + i));
+    ASSERT_TRUE(WriteKLineFile(DayPath(m_code), bars.data(), count));
+    KLineRequest r = DayRequest(m_code, 0xFFFF);
+    std::vector<BYTE> answer;
+    ASSERT_TRUE(BuildKLineAnswer(&r.head, answer)) << count;
+    ASSERT_EQ(answer.size(), 20u + 32u * count) << count;
+    int told;
+    memcpy(&told, answer.data() + 16, 4);
+    EXPECT_EQ(told, count);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(memcmp(answer.data() + 20 + 32 * (size_t)i, &bars[(size_t)i], 32), 0) << count << " bar " << i;
+  }
+}
+
 // The store resolves its folders once; when one is removed under it, the next writer makes it
 // again rather than failing.
 TEST_F(KLineFileTest, AWriterMakesAgainAFolderRemovedUnderTheStore) {

@@ -135,6 +135,11 @@ TEST(Paths, NamesAreFoundWithoutRegardToCaseInEveryComponent) {
   EXPECT_FALSE(r.exists);
   EXPECT_FALSE(r.parentExists);
   EXPECT_EQ(r.linuxPath, tmp.Linux("x/TREND/New.Ten"));
+  // In a folder spelled as on disk, a missing name has its folder.
+  ASSERT_TRUE(platform::ResolvePath(tmp.Windows("x\\day\\New.Ten"), r, error));
+  EXPECT_FALSE(r.exists);
+  EXPECT_TRUE(r.parentExists);
+  EXPECT_EQ(r.linuxPath, tmp.Linux("x/day/New.Ten"));
 }
 
 TEST(Paths, TheDocumentedExampleOpensThroughAnUpperCasePath) {

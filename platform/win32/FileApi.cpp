@@ -65,10 +65,10 @@ BOOL FailWithErrno() {
 
 }  // namespace
 
-FileObject::FileObject(int fd, dev_t dev, ino_t ino, DWORD access, DWORD share, std::string linuxPath,
+FileObject::FileObject(int fd, const struct stat& st, DWORD access, DWORD share, std::string linuxPath,
                        bool deleteOnClose)
-    : m_fd(fd), m_dev(dev), m_ino(ino), m_access(access), m_share(share),
-      m_linuxPath(std::move(linuxPath)), m_deleteOnClose(deleteOnClose) {}
+    : m_fd(fd), m_dev(st.st_dev), m_ino(st.st_ino), m_access(access), m_share(share),
+      m_linuxPath(std::move(linuxPath)), m_deleteOnClose(deleteOnClose), m_regular(S_ISREG(st.st_mode)) {}
 
 FileObject::~FileObject() {
   if (m_admitted) {
@@ -206,12 +206,11 @@ int OpenFlags(DWORD access, DWORD attributes) {
   return flags;
 }
 
-// The handle of a descriptor just opened: admitted by the sharing table, truncated when asked.
-HANDLE HandleOfOpened(int fd, const std::string& linuxPath, bool existed, DWORD access, DWORD share,
-                      DWORD disposition, DWORD attributes) {
-  struct stat st;
-  fstat(fd, &st);
-  auto file = std::make_shared<FileObject>(fd, st.st_dev, st.st_ino, access, share, linuxPath,
+// The handle of a descriptor just opened and looked at (`st`): admitted by the sharing table,
+// truncated when asked.
+HANDLE HandleOfOpened(int fd, const struct stat& st, const std::string& linuxPath, bool existed, DWORD access,
+                      DWORD share, DWORD disposition, DWORD attributes) {
+  auto file = std::make_shared<FileObject>(fd, st, access, share, linuxPath,
                                            (attributes & FILE_FLAG_DELETE_ON_CLOSE) != 0);
   if (!file->Admit()) {
     SetLastError(ERROR_SHARING_VIOLATION);
@@ -258,7 +257,7 @@ HANDLE OpenExactlySpelled(LPCSTR name, DWORD access, DWORD share, DWORD attribut
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  return HandleOfOpened(fd, linuxPath, true, access, share, OPEN_EXISTING, attributes);
+  return HandleOfOpened(fd, st, linuxPath, true, access, share, OPEN_EXISTING, attributes);
 }
 
 }  // namespace
@@ -328,20 +327,24 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
   }
   if (!path.exists)
     NoteNameMade(path.linuxPath);
-  return HandleOfOpened(fd, path.linuxPath, path.exists, dwDesiredAccess, dwShareMode, dwCreationDisposition,
+  struct stat st {};
+  fstat(fd, &st);
+  return HandleOfOpened(fd, st, path.linuxPath, path.exists, dwDesiredAccess, dwShareMode, dwCreationDisposition,
                         dwFlagsAndAttributes);
 }
 
 namespace {
 
 // Moves all the bytes asked for unless the file ends (reading) or the OS fails; a short count
-// with success means the end of the file, as ReadFile reports it.
+// with success means the end of the file, as ReadFile reports it. `shortIsEnd`: a short read is
+// the end (a regular file's), so a reader asking for more than is left pays no second read.
 template <class Op>
-BOOL Transfer(int fd, char* buf, DWORD size, LPDWORD done, Op op) {
+BOOL Transfer(int fd, char* buf, DWORD size, LPDWORD done, Op op, bool shortIsEnd = false) {
   DWORD moved = 0;
   BOOL ok = TRUE;
   while (moved < size) {
-    ssize_t n = op(fd, buf + moved, size - moved);
+    const DWORD asked = size - moved;
+    ssize_t n = op(fd, buf + moved, asked);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -349,6 +352,9 @@ BOOL Transfer(int fd, char* buf, DWORD size, LPDWORD done, Op op) {
     if (n <= 0)
       break;
     moved += (DWORD)n;
+    // Linux moves at most 0x7FFFF000 bytes a call, short of the end.
+    if (shortIsEnd && (DWORD)n < asked && asked <= 0x7FFFF000u)
+      break;
   }
   if (done)
     *done = moved;
@@ -364,7 +370,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
   if (!f)
     return FALSE;
   return Transfer(f->fd(), (char*)lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
-                  [](int fd, char* p, size_t n) { return read(fd, p, n); });
+                  [](int fd, char* p, size_t n) { return read(fd, p, n); }, f->isRegular());
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,

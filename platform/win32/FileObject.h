@@ -12,13 +12,15 @@ namespace platform {
 
 class FileObject final : public KernelObject {
 public:
-  FileObject(int fd, dev_t dev, ino_t ino, DWORD access, DWORD share, std::string linuxPath, bool deleteOnClose);
+  FileObject(int fd, const struct stat& st, DWORD access, DWORD share, std::string linuxPath, bool deleteOnClose);
   ~FileObject() override;
 
   int fd() const { return m_fd; }
   bool canRead() const;
   bool canWrite() const;
   const std::string& linuxPath() const { return m_linuxPath; }
+  // A regular file's read returns fewer bytes than asked only at its end.
+  bool isRegular() const { return m_regular; }
 
   // Registers the open with the sharing table; false when an earlier open forbids it.
   bool Admit();
@@ -31,6 +33,7 @@ private:
   DWORD m_share;
   std::string m_linuxPath;
   bool m_deleteOnClose;
+  bool m_regular;
   bool m_admitted = false;
 };
 

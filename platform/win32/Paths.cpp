@@ -185,7 +185,8 @@ namespace {
 // True for a full path already in the form FullWindowsPath gives ("Z:\a\b": the drive, single
 // separators, no "." or ".." and no name ending in a dot or blank, no character Windows refuses, no
 // trailing separator): the form the program builds nearly all its paths in.
-bool IsPlainFullPath(std::string_view path) {
+// `lastName` receives where the last name starts.
+bool IsPlainFullPath(std::string_view path, size_t& lastName) {
   if (path.size() < 4 || (path[0] | 0x20) != 'z' || path[1] != ':' || path[2] != '\\')
     return false;
   size_t nameStart = 3;
@@ -207,21 +208,41 @@ bool IsPlainFullPath(std::string_view path) {
     }
   }
   const std::string_view last = path.substr(nameStart);
+  lastName = nameStart;
   return !last.empty() && last != "." && last != ".." && last.back() != '.' && last.back() != ' ';
+}
+
+// The Linux form of a plain full path's folder ("Z:\a\b\" -> "/a/b/"), kept for the last few
+// folders a thread converted: a reader of many files in a few folders converts only the names.
+const std::string& LinuxFolderOf(std::string_view folder) {
+  struct Entry {
+    std::string gbk, posix;
+  };
+  thread_local Entry entries[4];
+  thread_local unsigned next = 0;
+  for (const Entry& e : entries)
+    if (!e.gbk.empty() && e.gbk == folder)
+      return e.posix;
+  Entry& e = entries[next++ % 4];
+  e.gbk.assign(folder);
+  // UTF-8 never carries the separator's byte inside a character.
+  e.posix = GbkToUtf8(folder.substr(2));
+  for (char& c : e.posix)
+    if (c == '\\')
+      c = '/';
+  return e.posix;
 }
 
 }  // namespace
 
 bool ExactLinuxPath(std::string_view path, std::string& linuxPath, std::string& windowsPath, DWORD& error) {
-  if (IsPlainFullPath(path)) {
-    // One conversion of the whole: its separators are single bytes, and UTF-8 never carries the
-    // separator's byte inside a character.
+  size_t lastName = 0;
+  if (IsPlainFullPath(path, lastName)) {
+    // Its separators are single bytes, the last name holds none.
     windowsPath.assign(path);
     windowsPath[0] = 'Z';
-    linuxPath = GbkToUtf8(path.substr(2));
-    for (char& c : linuxPath)
-      if (c == '\\')
-        c = '/';
+    linuxPath = LinuxFolderOf(path.substr(0, lastName));
+    linuxPath += GbkToUtf8(path.substr(lastName));
     return true;
   }
   std::vector<std::string> names;
@@ -244,6 +265,28 @@ bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
     out.exists = out.parentExists = true;
     out.isDirectory = S_ISDIR(st.st_mode);
     return true;
+  }
+
+  // A new name in a folder spelled as on disk (the common case of a file about to be made): the
+  // folder is all the walk below would find, so only the last name is looked for without case.
+  if (names.size() > 1) {
+    const size_t cut = exact.size() - names.back().size() - 1;
+    const std::string folder = cut == 0 ? "/" : exact.substr(0, cut);
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::string onDisk;
+      if (FindFolderNameNoCase(folder, names.back(), onDisk)) {
+        const std::string found = exact.substr(0, cut) + "/" + onDisk;
+        if (stat(found.c_str(), &st) == 0) {
+          out.linuxPath = found;
+          out.exists = out.parentExists = true;
+          out.isDirectory = S_ISDIR(st.st_mode);
+          return true;
+        }
+      }
+      out.linuxPath = exact;
+      out.parentExists = true;
+      return true;
+    }
   }
 
   // Walk down, taking the spelling on disk of every name found without regard to case.
