@@ -158,6 +158,10 @@ void CQvIEView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrame, C
   *cancel = FALSE;
 }
 
+void CQvIEView::OnInitialUpdate() {
+  if (!GetOffline()) SetOffline(TRUE);
+}
+
 void CQvIEView::OnNavigateComplete2(LPCSTR) {
   if (CQvHtmlManView* owner = GetOwnerView()) owner->SetAddressText(GetLocationURL());
 }
