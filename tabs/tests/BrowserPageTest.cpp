@@ -152,8 +152,11 @@ TEST_F(BrowserPageTest, TheBrowserPageWorksOfflineAndShowsTheErrorPageForNetwork
   EXPECT_TRUE(page->GetOffline());
   EXPECT_EQ(Tabs(), "本地");
   page->NavigateTo("http://127.0.0.1:9/page.htm");
-  desk::Pump();
-  EXPECT_NE(page->GetLocationURL().Find("default.htm"), -1);
+  for (int i = 0; i < 500 && page->GetLocationURL().Find("default.htm") < 0; ++i) {
+    desk::Pump();
+    ::Sleep(10);
+  }
+  EXPECT_NE(page->GetLocationURL().Find("default.htm"), -1) << (LPCSTR)page->GetLocationURL();
   EXPECT_EQ(Tabs(), "脱机");
 }
 
