@@ -65,6 +65,7 @@ class PageEditPermissionTest : public MarketTest {
     MarketTest::TearDown();
   }
   void Forbid(const char* value) {
+    GetSpecialPath(SF_SETTING);  // the settings folder, made when missing
     m_folder.Write("Setting/Merowlind.ini", std::string("[拆分许可]\r\n不许可=") + value + "\r\n");
   }
   CMenu menu;
