@@ -34,13 +34,23 @@ class InfoTreePageTest : public MarketTest {
     platform::desktop::Pump();
     MarketTest::TearDown();
   }
+  // The information tree page in the host window, after its first initial update; null when it
+  // could not be made.
+  CInfoTreeDisp* OpenPage() {
+    auto* page = new CInfoTreeDisp;
+    if (!page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 360), &m_host, 1, nullptr)) {
+      delete page;  // a window never made does not delete its object
+      return nullptr;
+    }
+    page->OnInitialUpdate();
+    return page;
+  }
   CWnd m_host;
 };
 
 TEST_F(InfoTreePageTest, ThePageEmbedsOneBrowserFormThatFillsItAndGoesWithIt) {
-  auto* page = new CInfoTreeDisp;
-  ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 360), &m_host, 1, nullptr));
-  page->OnInitialUpdate();
+  CInfoTreeDisp* page = OpenPage();
+  ASSERT_NE(page, nullptr);
   CDlgZarnetDataBrowse* browser = page->GetBrowser();
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(browser->IsPageForm());
@@ -184,9 +194,8 @@ TEST_F(InfoTreePageTest, TheInfoBarsTreeIsTheInformationTreeWithItsRecords) {
 // A browser form of a page polls for its special list under its own requester: the answer shows
 // in the form itself, and no floating browser is opened for it.
 TEST_F(InfoTreePageTest, TheFormsOwnListAnswerShowsInTheForm) {
-  auto* page = new CInfoTreeDisp;
-  ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 360), &m_host, 1, nullptr));
-  page->OnInitialUpdate();
+  CInfoTreeDisp* page = OpenPage();
+  ASSERT_NE(page, nullptr);
   CDlgZarnetDataBrowse* form = page->GetBrowser();
   ASSERT_NE(form, nullptr);
   const char* titles[] = {"第一条", "第二条", "第三条"};
