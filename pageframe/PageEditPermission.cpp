@@ -51,19 +51,22 @@ int GetPageEditPermission(CMenu* menu, CView* view, BOOL force) {
   if (!menu || !menu->m_hMenu || !::IsMenu(menu->m_hMenu)) return 0;
   if (PageEditingForbidden()) return 0;
   if (!force && !IsEditableSplitPart(view)) return 1;
-  menu->AppendMenu(MF_SEPARATOR);
+  // The popups are made first: a separator with nothing after it is left out.
+  HMENU operationsPopup = nullptr;
   CMenu operations;
   if (operations.LoadMenu(IDR_WINDOW_OPERATIONS_MENU)) {
     if (CMenu* first = operations.GetSubMenu(0)) {
-      auto popup = std::make_unique<CMenu>();
-      popup->CreatePopupMenu();
-      CopyPopupMenu(popup.get(), first);
-      menu->AppendMenu(MF_POPUP, (UINT_PTR)popup->m_hMenu, "窗口操作");
-      popup->Detach();
+      CMenu popup;
+      popup.CreatePopupMenu();
+      CopyPopupMenu(&popup, first);
+      operationsPopup = popup.Detach();
     }
     operations.DestroyMenu();
   }
   // The host hands over a copy of its own: the menu owns it from here.
-  if (HMENU content = Host<CPageBarHost>().BuildContentMenu()) menu->AppendMenu(MF_POPUP, (UINT_PTR)content, "插入内容");
+  HMENU content = Host<CPageBarHost>().BuildContentMenu();
+  if (operationsPopup || content) menu->AppendMenu(MF_SEPARATOR);
+  if (operationsPopup) menu->AppendMenu(MF_POPUP, (UINT_PTR)operationsPopup, "窗口操作");
+  if (content) menu->AppendMenu(MF_POPUP, (UINT_PTR)content, "插入内容");
   return 1;
 }
