@@ -313,6 +313,10 @@ HTREEITEM CDlgToolBarInfoTree::AddTreeItem(LPCSTR folder, LPCSTR text, BYTE kind
   if (parent == nullptr) parent = m_infoTree->InsertItem(folderName, 9, 9, TVI_ROOT, TVI_LAST);
   if (FindChildItem(m_infoTree, text, parent)) return nullptr;
   HTREEITEM item = m_infoTree->InsertItem(text, 2, 2, parent, TVI_LAST);
+  if (!m_bOwnTreeRecords && GetInfoTreeBarHooks().attachInfoItem) {
+    GetInfoTreeBarHooks().attachInfoItem(m_infoTree, item, kind, target ? target : "", extra ? extra : "");
+    return item;
+  }
   auto* record = new InfoTreeItemRecord;
   record->kind = kind;
   record->target = target ? target : "";

@@ -24,6 +24,9 @@ struct InfoTreeBarHooks {
   int (*fillInfoTree)(CTreeCtrl* tree, LPCSTR path) = nullptr;
   // Frees the records the tree keeps for an item and everything under it (the whole tree for null).
   void (*freeInfoItems)(CTreeCtrl* tree, HTREEITEM item) = nullptr;
+  // Gives an item that another window adds (a favourite, a search result) the tree's own record,
+  // so that it opens what it names.
+  void (*attachInfoItem)(CTreeCtrl* tree, HTREEITEM item, BYTE kind, LPCSTR target, LPCSTR extra) = nullptr;
 };
 InfoTreeBarHooks& GetInfoTreeBarHooks();
 

@@ -429,6 +429,7 @@ int CTerminalCommandHost::SavePage(CQvChildFrame* frame, int mode) {
 namespace {
 constexpr int kMultiStockTemplate = 29856;
 constexpr int kAnalysisTemplate = 26024;
+constexpr int kDataSearchTemplate = 26041;
 constexpr int kSectorReportKind = 144;
 constexpr int kIndicatorRankingKind = 134;
 constexpr int kStrengthReportKind = 135;
@@ -522,7 +523,21 @@ BOOL OpenSectorReport() {
 }
 }  // namespace
 
+namespace {
+// 数据搜索页面 with the page target of the page the command came from.
+BOOL OpenDataSearchPage(CQvChildFrame* from) {
+  auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kDataSearchTemplate, TRUE)));
+  if (!frame) return FALSE;
+  auto* search = DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView());
+  if (search && source && search != source) *search->GetItem() = *source->GetItem();
+  frame->ActivateFrame(-1);
+  return TRUE;
+}
+}  // namespace
+
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
+  if (id == ID_DATA_SEARCH_PAGE) return LookupPageTemplate(kDataSearchTemplate) != nullptr;
   if (id == ID_REPORT_HOT_SECTORS) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
   if (id == ID_REPORT_INDICATOR_RANK || id == ID_REPORT_STRENGTH || IsIntervalCommand(id) || IsAnalysisGridCommand(id))
     return LookupPageTemplate(kAnalysisTemplate) != nullptr;
@@ -534,6 +549,7 @@ BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
 }
 
 BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
+  if (id == ID_DATA_SEARCH_PAGE) return OpenDataSearchPage(from);
   if (id == ID_REPORT_HOT_SECTORS) return OpenSectorReport();
   if (id == ID_REPORT_INDICATOR_RANK) return OpenIndicatorRanking(from);
   if (id == ID_REPORT_STRENGTH || IsIntervalCommand(id)) return OpenFunctionReport(id, from);

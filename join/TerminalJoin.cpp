@@ -34,6 +34,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
+#include "pages/QvSplitterWnd.h"
 #include "join/RightPanelBar.h"
 #include "join/PageTabServices.h"
 #include "tabs/TableBaseWndDetail.h"
@@ -264,6 +265,11 @@ class CTerminalHost : public CPageTemplateHost,
     return manager ? manager->ActivatePageOfTemplate(templateId, create, 0, nullptr, 0) : nullptr;
   }
   BOOL HasTemplate(int templateId) override { return LookupPageTemplate(templateId) != nullptr; }
+  CSplitterWnd* MakePageSplitter(int colours) override {
+    auto* splitter = new CQvSplitterWnd;
+    splitter->SetSplitMode(colours, nullptr, 0xFFFFFF);
+    return splitter;
+  }
   // The main frame's bars by id (the status strip 4099, the order bar 4103 ...).
   CControlBar* GetBar(UINT id) override {
     CMainFrame* main = GetMainFrame();

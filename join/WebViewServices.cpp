@@ -10,6 +10,7 @@
 #include "info/web/QvDialogFavHis.h"
 #include "info/web/QvHtmlView.h"
 #include "info/web/InfoTextCtrl.h"
+#include "info/web/ViewSearch.h"
 #include "pages/PageFrameLink.h"
 #include "pages/TitleStrip.h"
 #include "resources/Resource.h"
@@ -86,4 +87,5 @@ void BindWebViews() {
   browser.pageVisited = RecordBrowseHistory;
   GetTitleStripServices().createInfoText = CreateInfoTextCtrl;
   RegisterHtmlDialogResources();
+  RegisterSearchPaneClasses();
 }

@@ -3,12 +3,18 @@
 
 #include "foundation/ScreenUtils.h"
 #include "mfc/Archive.h"
+#include "mfc/SplitterWnd.h"
 #include "mfc/View.h"
 #include "pageframe/PageFrameUtil.h"
 
 namespace {
 
 CChildFrame* g_lastCreated = nullptr;
+
+// The search page's splitter draws in the right panel's colours; its own page view steps aside
+// from the pane id the splitter holds.
+constexpr int kSearchSplitterColours = 4;
+constexpr UINT kHiddenSearchViewId = AFX_IDW_PANE_FIRST + 0xFF;
 
 struct ViewStyleRow {
   const char* className;
@@ -81,6 +87,7 @@ CChildFrame::CChildFrame() : m_bMaximisedByToggle(0), m_rectRestore(0, 0, 0, 0) 
 CChildFrame::~CChildFrame() {
   if (g_lastCreated == this) g_lastCreated = nullptr;
   delete m_pCaptionBar;
+  delete m_pSearchSplitter;
 }
 
 CChildFrame* CChildFrame::GetLastCreated() { return g_lastCreated; }
@@ -137,12 +144,40 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
   m_nPageStyle = style;
   m_nDefaultMenuId = menuId;
   m_nDefaultToolbarId = toolbarId;
-  if (style != -1) return CQvChildFrame::OnCreateClient(lpcs, pContext);
+  if (viewClass && IsClassNamed(viewClass, "CViewSearch") && !CreateSearchSplitter(pContext)) return FALSE;
+  if (style != -1) {
+    if (!CQvChildFrame::OnCreateClient(lpcs, pContext)) return FALSE;
+    // The search page's own view carries its requests; the splitter is what fills the page.
+    if (m_pSearchSplitter && m_pClientView) {
+      m_pClientView->ShowWindow(SW_HIDE);
+      m_pClientView->SetDlgCtrlID(kHiddenSearchViewId);
+    }
+    return TRUE;
+  }
   if (!viewClass) return TRUE;
   CWnd* view = CreateView(pContext, AFX_IDW_PANE_FIRST);
   if (!view) return FALSE;
   m_pRememberedView = view->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(view) : nullptr;
   if (CControlBar* bar = Host<CDockBarHost>().CreateFunctionGroupBar(this, m_pRememberedView)) SetPageBar(4096, bar);
+  return TRUE;
+}
+
+BOOL CChildFrame::CreateSearchSplitter(CCreateContext* pContext) {
+  CRuntimeClass* index = CRuntimeClass::FromName("CViewSearchIndex");
+  CRuntimeClass* content = CRuntimeClass::FromName("CViewSearchContent");
+  CSplitterWnd* splitter = Host<CPageTemplateHost>().MakePageSplitter(kSearchSplitterColours);
+  if (!splitter) splitter = new CSplitterWnd;
+  const CSize ideal(100, 100);
+  const BOOL made = index && content && splitter->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) &&
+                    splitter->CreateView(0, 0, index, ideal, pContext) &&
+                    splitter->CreateView(1, 0, content, ideal, pContext);
+  if (!made) {
+    if (::IsWindow(splitter->m_hWnd)) splitter->DestroyWindow();
+    delete splitter;
+    return FALSE;
+  }
+  splitter->RecalcLayout();
+  m_pSearchSplitter = splitter;
   return TRUE;
 }
 

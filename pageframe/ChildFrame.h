@@ -4,6 +4,8 @@
 // the main window's caption and menus in step with the active page.
 #include "pageframe/QvChildFrame.h"
 
+class CSplitterWnd;
+
 class CFrameCaptionBar;
 
 class CChildFrame : public CQvChildFrame {
@@ -30,6 +32,10 @@ public:
   int GetDefaultMenuId() const { return m_nDefaultMenuId; }
   int GetDefaultToolbarId() const { return m_nDefaultToolbarId; }
 
+  // The data search page's splitter: the index row above, the content row below; null on other
+  // pages.
+  CSplitterWnd* GetSearchSplitter() const { return m_pSearchSplitter; }
+
   // The caption strip the frame carries when the main window's pages have none (mode bit 0x10).
   CFrameCaptionBar* GetCaptionBar() const { return m_pCaptionBar; }
 
@@ -45,6 +51,10 @@ protected:
   BYTE m_bMaximisedByToggle;
   CRect m_rectRestore;
   CFrameCaptionBar* m_pCaptionBar = nullptr;
+  CSplitterWnd* m_pSearchSplitter = nullptr;
+
+  // Splits the data search page into its two web rows; FALSE (nothing left behind) on failure.
+  BOOL CreateSearchSplitter(CCreateContext* pContext);
 
   DECLARE_MESSAGE_MAP()
 };

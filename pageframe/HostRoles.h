@@ -15,6 +15,7 @@ class CStockInfo;
 class CView;
 class CControlBar;
 class CFrameWnd;
+class CSplitterWnd;
 class CCmdUI;
 struct CodeInfo;
 struct CommNotice;
@@ -115,6 +116,9 @@ public:
   virtual CWnd* OpenTemplatePage(int, BOOL) { return nullptr; }
   // Whether a page template of that id is registered.
   virtual BOOL HasTemplate(int) { return FALSE; }
+  // The splitter of a page split into web panes (the data search page): the page splitter in the
+  // given colour setting with a white border; null when the host has none (a plain one serves).
+  virtual CSplitterWnd* MakePageSplitter(int) { return nullptr; }
 };
 
 // ---- dialogs: the dialogs and windows of other folders a command or a figure opens
@@ -430,6 +434,9 @@ public:
   // Opens or closes the page's information tab bar (4097), made and kept in the frame's bar
   // table on first use; FALSE when the host has none.
   virtual BOOL ToggleInfoTabBar(CQvChildFrame*) { return FALSE; }
+  // A copy of the split views' content menu (insertable contents) that the caller owns; null
+  // when there is none.
+  virtual HMENU BuildContentMenu() { return nullptr; }
 };
 
 // Every role, with the part of the terminal it serves: the service-slot list is made from it.
@@ -573,4 +580,5 @@ public:
   X(CRightTabHost, ShowRightTabs) \
   X(CRightTabHost, RightTabPage) \
   X(CRightTabHost, SelectRightTab) \
-  X(CPageBarHost, ToggleInfoTabBar)
+  X(CPageBarHost, ToggleInfoTabBar) \
+  X(CPageBarHost, BuildContentMenu)

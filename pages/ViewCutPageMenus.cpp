@@ -9,6 +9,7 @@
 #include "formula/Expression.h"
 #include "globals/Messages.h"
 #include "market/MarketType.h"
+#include "pageframe/PageEditPermission.h"
 #include "pages/BlockMenu.h"
 #include "pages/ChartPageOps.h"
 #include "pages/PageFrameLink.h"
@@ -114,6 +115,7 @@ void CViewCutPage::AdjustKLineMenu(CMenu* menu) {
 }
 
 BOOL CViewCutPage::TrackViewMenu(CMenu* popup) {
+  GetPageEditPermission(popup, this, FALSE);
   CWnd* owner = ::GetActivePageFrameWnd();
   if (!owner) owner = this;
   return TrackMenuAtCursor(popup, owner);

@@ -8,9 +8,11 @@
 #include "globals/Messages.h"
 #include "market/Records.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/PageEditPermission.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/ViewInfo.h"
 #include "tabs/CoolTab.h"
+#include "tabs/QvSplitViewBase.h"
 #include "tabs/TevSplitViewInfo.h"
 
 namespace {
@@ -38,6 +40,15 @@ class CTabsPageBars : public CPageBarHost {
       return TRUE;
     }
     return CDialogBarBaseEx::CreateForFrame(frame) != nullptr;
+  }
+  HMENU BuildContentMenu() override {
+    BuildContentTable();
+    CMenu* content = BuildContentPopupMenu();
+    if (!content) return nullptr;
+    CMenu copy;
+    copy.CreatePopupMenu();
+    CopyPopupMenu(&copy, content);
+    return copy.Detach();
   }
 };
 

@@ -158,6 +158,10 @@ void CQvIEView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrame, C
   *cancel = FALSE;
 }
 
+void CQvIEView::OnInitialUpdate() {
+  if (!GetOffline()) SetOffline(TRUE);
+}
+
 void CQvIEView::OnNavigateComplete2(LPCSTR) {
   if (CQvHtmlManView* owner = GetOwnerView()) owner->SetAddressText(GetLocationURL());
 }
@@ -171,14 +175,8 @@ void CQvIEView::OnNavigateError(LPCSTR url, LPCSTR targetFrame, DWORD statusCode
   PostMessage(g_nMsgOnTitleChange, 0, 0);
 }
 
-// The error page's path is settled on first use, as the program's folders do not move.
-static const CString& ErrorPagePath() {
-  static const CString path = GetSpecialPath(SF_SETTING) + "default.htm";
-  return path;
-}
-
 BOOL CQvIEView::ShowErrorPage() {
-  const CString& path = ErrorPagePath();
+  const CString path = GetSpecialPath(SF_SETTING) + "default.htm";
   if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) return FALSE;
   m_strOwnAddress = "file:\\" + path;
   Navigate2(m_strOwnAddress);

@@ -38,6 +38,8 @@ class CQvIEView : public CMoreHtmlView {
   // The next navigation to this address is the program's own (no content check).
   void SetOwnAddress(const CString& address) { m_strOwnAddress = address; }
 
+  // The browser works offline (network pages are refused); the owner navigates.
+  void OnInitialUpdate() override;
   void OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrame, CByteArray& postData, LPCSTR headers,
                          BOOL* cancel) override;
   void OnNavigateComplete2(LPCSTR url) override;

@@ -13,6 +13,7 @@
 #include "market/StockFind.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/FrameKeys.h"
+#include "pageframe/PageEditPermission.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvSplitterWnd.h"
 #include "pages/SuperTitle.h"
@@ -137,25 +138,6 @@ void AddPanelSubmenu(LPCSTR caption, UINT first, std::initializer_list<int> page
   AppendToContent(MF_POPUP, (UINT_PTR)submenu->Detach(), caption);  // the content popup owns it
 }
 
-void CopyMenu(CMenu* target, CMenu* source) {
-  for (int i = 0; i < (int)source->GetMenuItemCount(); ++i) {
-    CString text;
-    source->GetMenuString(i, text, MF_BYPOSITION);
-    const UINT state = source->GetMenuState(i, MF_BYPOSITION);
-    if (CMenu* sub = source->GetSubMenu(i)) {
-      auto copy = std::make_unique<CMenu>();
-      copy->CreatePopupMenu();
-      CopyMenu(copy.get(), sub);
-      target->AppendMenu(MF_POPUP | (state & MF_MENUBREAK), (UINT_PTR)copy->m_hMenu, text);
-      copy->Detach();  // owned by the target menu now
-    } else if (state & MF_SEPARATOR) {
-      target->AppendMenu(MF_SEPARATOR);
-    } else {
-      target->AppendMenu(MF_STRING | (state & (MF_MENUBREAK | MF_GRAYED | MF_CHECKED)), source->GetMenuItemID(i), text);
-    }
-  }
-}
-
 BOOL IsContentCommand(UINT id) { return id >= ID_SPLIT_COMMAND_FIRST && id <= ID_SPLIT_COMMAND_LAST; }
 
 // A right-panel content's tab shows the panel's short name, any other its caption.
@@ -250,7 +232,7 @@ CMenu* BuildContentPopupMenu() {
   if (!table.built || !table.content.m_hMenu) return nullptr;
   if (table.copy.m_hMenu) table.copy.DestroyMenu();
   table.copy.CreatePopupMenu();
-  CopyMenu(&table.copy, &table.content);
+  CopyPopupMenu(&table.copy, &table.content);
   return &table.copy;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/DlgToolBarInfoTree.h"
+#include "app/DlgToolBars.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
@@ -10,6 +12,7 @@
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
+#include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
 #include "win32/Resources.h"
 
@@ -249,12 +252,20 @@ void CDlgInfoSearch::SearchTreeFile(const CString& path, const CString& name) {
   }
 }
 
+namespace {
+// The information tree's kind of an entry that lists the records of a result file.
+constexpr BYTE kResultFileEntry = 5;
+}  // namespace
+
 LRESULT CDlgInfoSearch::OnCommData(WPARAM, LPARAM lParam) {
   if (lParam != 0) return 0;
   const BOOL found = ::GetFileAttributes(m_resultPath) != INVALID_FILE_ATTRIBUTES;
   if (found) {
     CString name = m_resultPath.Mid(m_resultPath.ReverseFind('\\') + 1);
     name = name.Left(name.ReverseFind('.'));
+    // The result stays under 我的检索 of the information tree bar, where it opens again.
+    if (auto* bar = dynamic_cast<CDlgToolBarInfoTree*>(Host<CDockBarHost>().GetBar(BAR_ID_INFO_TREE)))
+      bar->AddTreeItem("我的检索", name, kResultFileEntry, m_resultPath, "");
     ShowSearchResult("资讯检索结果 - " + name, m_resultPath);
   }
   SetDlgItemText(IDOK, "开始检索");

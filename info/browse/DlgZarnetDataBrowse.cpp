@@ -145,6 +145,14 @@ CString GetFavoritesFile() { return GetFavoritesFolder(nullptr) + "最近收藏.
 
 int& InfoBrowserPreselect() { return g_nPreselect; }
 
+namespace {
+// The browser forms the information tree pages embed (each polls for its own list).
+std::vector<CDlgZarnetDataBrowse*>& PageForms() {
+  static std::vector<CDlgZarnetDataBrowse*> forms;
+  return forms;
+}
+}  // namespace
+
 CDlgZarnetDataBrowse* GetInfoBrowser() { return static_cast<CDlgZarnetDataBrowse*>(g_pBrowser); }
 
 CDlgZarnetDataBrowse* ShowInfoBrowserDialog(CWnd* parent, const InfoListSource& list) {
@@ -205,7 +213,10 @@ BOOL CDlgZarnetDataBrowse::OnInitDialog() {
   LoadPlacement();
   m_bFirstLayout = TRUE;
   // A page's form takes its place from the page; its item answers come as broadcasts.
-  if (IsPageForm()) RegisterCommDataWindow(this);
+  if (IsPageForm()) {
+    RegisterCommDataWindow(this);
+    PageForms().push_back(this);
+  }
   else SetWindowPos(nullptr, m_place[0], m_place[1], m_place[2], m_place[3], SWP_NOZORDER | SWP_NOACTIVATE);
   FillStarLevelMap();
   m_list.SubclassDlgItem(IDC_INFO_TITLE_LIST, this);
@@ -374,7 +385,10 @@ void CDlgZarnetDataBrowse::OnListTimer() {
 
 void CDlgZarnetDataBrowse::OnDestroy() {
   KillTimer(kListTimer);
-  if (IsPageForm()) UnregisterCommDataWindow(this);
+  if (IsPageForm()) {
+    UnregisterCommDataWindow(this);
+    std::erase(PageForms(), this);
+  }
   else SavePlacement();
   CTevBaseDialog::OnDestroy();
 }
@@ -1129,9 +1143,13 @@ BOOL DispatchToInfoBrowser(CommNotice* notice, WPARAM flag) {
       head.wType != INFO_LIST && head.wType != INFO_SECRET_LIST)
     return browser->SendMessage(g_nMsgTevCommData, flag, (LPARAM)notice) != 0;
   if (head.wType != INFO_LIST && head.wType != INFO_SECRET_LIST) return FALSE;
-  // A special-information list of a menu, a tree or the browser's own poll.
+  // A special-information list of a menu, a tree or a browser's own poll: a browser form of a page
+  // shows its own poll's list itself.
   CQvChildFrame* frame = GetActivePageFrame();
-  const BOOL ours = (browser && head.dwRequester == FindRequesterId(browser)) ||
+  CDlgZarnetDataBrowse* form = nullptr;
+  for (CDlgZarnetDataBrowse* candidate : PageForms())
+    if (::IsWindow(candidate->m_hWnd) && head.dwRequester == FindRequesterId(candidate)) form = candidate;
+  const BOOL ours = form || (browser && head.dwRequester == FindRequesterId(browser)) ||
                     (frame && head.dwRequester == frame->GetRequesterId());
   if (!ours) return FALSE;
   CString name, file, key, tree;
@@ -1147,7 +1165,8 @@ BOOL DispatchToInfoBrowser(CommNotice* notice, WPARAM flag) {
   list.sourceKey = key;
   list.treeFile = tree;
   list.mode = INFO_MODE_SHOW;
-  ShowInfoBrowserDialog(AfxGetMainWnd(), list);
+  if (form) form->ShowInfoList(list);
+  else ShowInfoBrowserDialog(AfxGetMainWnd(), list);
   FreeInfoItems(items);
   return TRUE;
 }

@@ -29,6 +29,8 @@ constexpr UINT_PTR kSendRefreshTimer = 0x5E4D;
 CInfoSend* g_lastInfoSend = nullptr;
 constexpr char kTitleSeparator[] = ";,?.";
 constexpr char kReturnNote[] = "资讯退回信息.TXT";
+// The editor toolbar's action that cleans the document and saves it to a file.
+constexpr int kEditorSaveCommand = 33;
 
 const DialogItem kInfoSendItems[] = {
     {WC_STATIC, -1, 7, 9, 28, 9, SS_LEFT, "标题："},
@@ -54,6 +56,7 @@ const DialogItem kInfoSendItems[] = {
     {WC_EDIT, IDC_SEND_REASON, 7, 238, 456, 14, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, ""},
     {WC_BUTTON, IDC_SEND_AUTO_LOAD, 470, 240, 60, 10, BS_AUTOCHECKBOX, "自动加载资讯"},
     {WC_BUTTON, IDC_SEND_CLEAR, 7, 258, 50, 14, WS_TABSTOP, "清空内容"},
+    {WC_BUTTON, IDC_SEND_EXPORT, 62, 258, 50, 14, WS_TABSTOP, "导出文件"},
     {WC_BUTTON, IDC_SEND_SUBMIT, 426, 258, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "递交审核"},
     {WC_BUTTON, IDC_SEND_REVIEW, 482, 258, 50, 14, WS_TABSTOP, "审核界面"},
     {WC_BUTTON, IDC_SEND_EXIT, 552, 258, 50, 14, WS_TABSTOP, "退出"},
@@ -130,6 +133,7 @@ IMPLEMENT_DYNAMIC(CInfoSend, CTevBaseDialog)
 BEGIN_MESSAGE_MAP(CInfoSend, CTevBaseDialog)
 ON_BN_CLICKED(IDC_SEND_SUBMIT, OnSubmit)
 ON_BN_CLICKED(IDC_SEND_CLEAR, OnClearContent)
+ON_BN_CLICKED(IDC_SEND_EXPORT, OnExportContent)
 ON_BN_CLICKED(IDC_SEND_REVIEW, OnReviewCommand)
 ON_BN_CLICKED(IDC_SEND_ADD, OnAddAttachment)
 ON_BN_CLICKED(IDC_SEND_DELETE, OnDeleteAttachments)
@@ -459,6 +463,11 @@ void CInfoSend::OnClearContent() {
     m_editorPane->ExecuteCommand(4109);
   else
     SetBodyText("");
+}
+
+void CInfoSend::OnExportContent() {
+  // The plain text box that stands in without an editor has nothing to export.
+  if (m_editorPane) m_editorPane->ExecuteCommand(kEditorSaveCommand);
 }
 
 namespace {

@@ -13,7 +13,7 @@ class CInfoEditorPane;
 enum : UINT {
   IDD_INFO_SEND = 10196, IDC_SEND_TITLE = 10405, IDC_SEND_CATEGORY = 10042, IDC_SEND_STAR_LABEL = 10410,
   IDC_SEND_STAR = 10045, IDC_SEND_DEPARTMENT = 10043, IDC_SEND_ROLE = 10044, IDC_SEND_BYLINE = 10040,
-  IDC_SEND_EDITOR = 10415, IDC_SEND_CLEAR = 4, IDC_SEND_SUBMIT = 1, IDC_SEND_REVIEW = 5, IDC_SEND_EXIT = 2,
+  IDC_SEND_EDITOR = 10415, IDC_SEND_CLEAR = 4, IDC_SEND_EXPORT = 8, IDC_SEND_SUBMIT = 1, IDC_SEND_REVIEW = 5, IDC_SEND_EXIT = 2,
   IDC_SEND_ATTACHMENTS = 10389, IDC_SEND_ADD = 10392, IDC_SEND_DELETE = 10391, IDC_SEND_DELETE_ALL = 10394,
   IDC_SEND_ITEMS = 10395, IDC_SEND_REFRESH = 10396, IDC_SEND_VOID = 10398, IDC_SEND_RETURNED = 10399,
   IDC_SEND_REASON = 10037, IDC_SEND_AUTO_REFRESH = 10418, IDC_SEND_AUTO_LOAD = 10420
@@ -84,6 +84,8 @@ class CInfoSend : public CTevBaseDialog {
   void PostNcDestroy() override;
   void OnSubmit();
   void OnClearContent();
+  // 导出文件: the editor cleans its document and saves it where the user says.
+  void OnExportContent();
   void OnReviewCommand();
   void OnAddAttachment();
   void OnDeleteAttachments();

@@ -13,10 +13,12 @@
 #include "globals/Messages.h"
 #include "info/web/MemoInfoDataBrowseDlg.h"
 #include "app/QvControlApp.h"
+#include "pageframe/PageEditPermission.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewInfo.h"
+#include "tabs/QvSplitViewBase.h"
 #include "uikit/MemoBrowser.h"
 
 namespace {
@@ -348,6 +350,17 @@ void CInfoTextCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
   Default();
 }
 
+namespace {
+BOOL IsTextMenuCommand(UINT id) {
+  static const UINT kOwn[] = {ID_INFOTEXT_BACK,      ID_INFOTEXT_COPY,      ID_INFOTEXT_SELECT_ALL, ID_INFOTEXT_LINE_UP,
+                              ID_INFOTEXT_LINE_DOWN, ID_INFOTEXT_PAGE_UP,   ID_INFOTEXT_PAGE_DOWN,  ID_INFOTEXT_STOP_SCROLL,
+                              ID_INFOTEXT_MEMO};
+  for (UINT own : kOwn)
+    if (own == id) return TRUE;
+  return FALSE;
+}
+}  // namespace
+
 HMENU CInfoTextCtrl::GetContextMenu(WORD selectionType, void*, CHARRANGE*) {
   CMenu menu;
   menu.CreatePopupMenu();
@@ -365,6 +378,7 @@ HMENU CInfoTextCtrl::GetContextMenu(WORD selectionType, void*, CHARRANGE*) {
   menu.AppendMenu(MF_STRING, ID_INFOTEXT_STOP_SCROLL, "停止自动翻屏");
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING | (GetHostPage() ? 0 : MF_GRAYED), ID_INFOTEXT_MEMO, "备忘录...");
+  GetPageEditPermission(&menu, nullptr, GetSplitViewAbove() != nullptr);
   return menu.Detach();
 }
 
@@ -376,7 +390,17 @@ void CInfoTextCtrl::ShowContextMenu(CPoint at) {
   if (!menu) return;
   const UINT chosen = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
   ::DestroyMenu(menu);
-  if (chosen) SendMessage(WM_COMMAND, chosen, 0);
+  if (!chosen) return;
+  // The split page's own entries (window operations, contents) are the split view's to run.
+  CQvSplitViewBase* split = GetSplitViewAbove();
+  if (split && !IsTextMenuCommand(chosen)) split->OnSplitCommand(chosen, 0, 0);
+  else SendMessage(WM_COMMAND, chosen, 0);
+}
+
+CQvSplitViewBase* CInfoTextCtrl::GetSplitViewAbove() const {
+  for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+    if (auto* split = DYNAMIC_DOWNCAST(CQvSplitViewBase, parent)) return split;
+  return nullptr;
 }
 
 void CInfoTextCtrl::Destroy() {

@@ -5,6 +5,8 @@
 #include "mfc/RichEditView.h"
 #include "pages/TitleStrip.h"
 
+class CQvSplitViewBase;
+
 struct CommNotice;
 
 enum : UINT {
@@ -62,6 +64,9 @@ class CInfoTextCtrl : public CRichEditView, public CInfoTextWindow {
   BOOL OnPreparePrinting(CPrintInfo* info) override;
   void OnPrint(CDC* dc, CPrintInfo* info) override;
   void ShowContextMenu(CPoint at) override;
+  // The split view the text sits in (its window operations and contents join the menu); null
+  // outside split pages.
+  CQvSplitViewBase* GetSplitViewAbove() const;
   void Destroy() override;
   void DrawMarginLines(CDC* dc);
 

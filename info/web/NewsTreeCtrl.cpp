@@ -473,6 +473,20 @@ void FreeInfoBarNewsBranch(CTreeCtrl* tree, HTREEITEM item) {
   if (HTREEITEM child = news->GetChildItem(item)) news->FreeItemData(child);
 }
 
+// A favourites or search-result file (kind 5) is the item's section; other kinds name their
+// target as the leaves of a tree file do.
+void AttachInfoBarNewsItem(CTreeCtrl* tree, HTREEITEM item, BYTE kind, LPCSTR target, LPCSTR extra) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  if (!news || !item) return;
+  auto* record = new NewsTreeItem;
+  record->kind = kind;
+  record->name = kind == NEWS_ITEM_FAVOURITES ? news->GetItemText(item) : CString(target);
+  record->section = kind == NEWS_ITEM_FAVOURITES ? CString(target) : CString(extra);
+  record->extra = extra;
+  delete news->GetRecord(item);
+  news->SetItemData(item, (DWORD_PTR)record);
+}
+
 }  // namespace
 
 void BindNewsTreeToInfoBar(BOOL bind) {
@@ -480,4 +494,5 @@ void BindNewsTreeToInfoBar(BOOL bind) {
   hooks.makeInfoTree = bind ? MakeInfoBarNewsTree : nullptr;
   hooks.fillInfoTree = bind ? FillInfoBarNewsTree : nullptr;
   hooks.freeInfoItems = bind ? FreeInfoBarNewsBranch : nullptr;
+  hooks.attachInfoItem = bind ? AttachInfoBarNewsItem : nullptr;
 }

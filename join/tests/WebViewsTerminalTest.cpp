@@ -22,6 +22,8 @@
 #include "info/web/QvHtmlDlg.h"
 #include "info/web/QvHtmlView.h"
 #include "info/web/RichEditViewExt.h"
+#include "info/web/ViewSearch.h"
+#include "pages/ViewFamily.h"
 #include "join/tests/TerminalTest.h"
 #include "resources/Resource.h"
 #include "uikit/MemoBrowser.h"
@@ -120,6 +122,45 @@ TEST_F(WebViewsTerminalTest, TheInformationTreePageEmbedsTheInformationBrowser) 
   Settle();
   EXPECT_EQ(DYNAMIC_DOWNCAST(CInfoTreeDisp, terminal_testing::PageView(terminal_testing::ActivePage())), page);
   EXPECT_EQ(page->GetBrowser(), browser);
+}
+
+// 30054 on a stock's page opens 数据搜索页面 for that stock: its frame splits the page into the index
+// row above and the content row below, both web views, and the page's own view stays out of sight.
+TEST_F(WebViewsTerminalTest, TheDataSearchPageIsSplitIntoItsIndexAndContentRows) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  Settle();
+  CTerminalPageFrame* from = terminal_testing::ActivePage();
+  ASSERT_NE(from, nullptr);
+  from->SendMessage(WM_COMMAND, ID_DATA_SEARCH_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page, from);
+  CSplitterWnd* splitter = page->GetSearchSplitter();
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(splitter->GetRowCount(), 2);
+  EXPECT_EQ(splitter->GetColumnCount(), 1);
+  EXPECT_EQ(splitter->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
+  EXPECT_TRUE(splitter->IsWindowVisible());
+  auto* index = DYNAMIC_DOWNCAST(CViewSearchIndex, splitter->GetPane(0, 0));
+  auto* content = DYNAMIC_DOWNCAST(CViewSearchContent, splitter->GetPane(1, 0));
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(content, nullptr);
+  CRect top, bottom;
+  index->GetWindowRect(&top);
+  content->GetWindowRect(&bottom);
+  EXPECT_GT(top.Height(), 0);
+  EXPECT_GT(bottom.Height(), 0);
+  EXPECT_LE(top.bottom, bottom.top) << "the index row lies above the content row";
+  EXPECT_EQ(top.left, bottom.left);
+  EXPECT_EQ(top.Width(), bottom.Width());
+  auto* search = terminal_testing::PageView(page);
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(search->IsKindOf(RUNTIME_CLASS(CViewSearch)));
+  EXPECT_FALSE(search->IsWindowVisible());
+  EXPECT_EQ(CString(search->GetItem()->code.szCode, 6), "600009") << "the page target of the page it came from";
+  Shot("data-search-page");
 }
 
 // With "右边小图只显示ie页面" the right panel offers only 网; choosing it shows the page right.htm of

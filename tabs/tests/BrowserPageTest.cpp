@@ -140,6 +140,26 @@ TEST_F(BrowserPageTest, AnAddressThatCannotBeReadShowsTheLocalErrorPageWhenThere
   for (const auto& c : codes) EXPECT_EQ(IsUnreachablePageError((DWORD)c.code), c.unreachable) << c.code;
 }
 
+// The browser page works offline whatever the control started with: a network address is
+// refused and the local error page shows; the program's own files still open.
+TEST_F(BrowserPageTest, TheBrowserPageWorksOfflineAndShowsTheErrorPageForNetworkAddresses) {
+  platform::SetWebBrowsersStartOffline(FALSE);
+  Local("default.htm", "<html><head><title>脱机</title></head><body>err</body></html>");
+  const std::string own = Local("own.htm", "<html><head><title>本地</title></head><body>ok</body></html>");
+  CQvIEView* page = Open(own);
+  platform::SetWebBrowsersStartOffline(TRUE);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->GetOffline());
+  EXPECT_EQ(Tabs(), "本地");
+  page->NavigateTo("http://127.0.0.1:9/page.htm");
+  for (int i = 0; i < 500 && page->GetLocationURL().Find("default.htm") < 0; ++i) {
+    desk::Pump();
+    ::Sleep(10);
+  }
+  EXPECT_NE(page->GetLocationURL().Find("default.htm"), -1) << (LPCSTR)page->GetLocationURL();
+  EXPECT_EQ(Tabs(), "脱机");
+}
+
 TEST_F(BrowserPageTest, StatusTextIsKeptOnlyWhileItSaysSomethingNew) {
   CQvIEView* page = Open(Local("s.htm", "<html><head><title>标题</title></head><body>s</body></html>"));
   ASSERT_NE(page, nullptr);

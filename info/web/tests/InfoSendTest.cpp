@@ -8,6 +8,7 @@
 
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "info/web/InfoEditorPane.h"
 #include "info/web/InfoSend.h"
 #include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
@@ -45,6 +46,47 @@ class InfoSendTest : public ::testing::Test {
 };
 
 }  // namespace
+
+namespace {
+// An editor that records the toolbar actions the dialog asks of it.
+std::vector<int> g_editorActions;
+class CRecordingEditorPane : public CInfoEditorPane {
+ public:
+  BOOL Create(CWnd*, UINT, int) override { return TRUE; }
+  void OnEditorNotify(UINT) override {}
+  void OnButton(UINT) override {}
+  void ExecuteCommand(int command) override { g_editorActions.push_back(command); }
+  CString GetHtml() override { return ""; }
+  BOOL SetHtml(LPCSTR) override { return TRUE; }
+  BOOL IsReady() override { return TRUE; }
+  void ShowToolbar(BOOL) override {}
+};
+}  // namespace
+
+// 清空内容 empties the editor's document and 导出文件 has it cleaned and saved; without an editor
+// the plain text box stands in and export does nothing.
+TEST_F(InfoSendTest, ClearAndExportAreTheEditorsActions) {
+  dialog->DestroyWindow();
+  g_editorActions.clear();
+  BindInfoEditorPaneFactory([]() -> CInfoEditorPane* { return new CRecordingEditorPane; });
+  CInfoSend* edited = ShowInfoPublishDialog(&parent);
+  BindInfoEditorPaneFactory(nullptr);
+  ASSERT_NE(edited, nullptr);
+  CWnd* exportButton = edited->GetDlgItem(IDC_SEND_EXPORT);
+  ASSERT_NE(exportButton, nullptr);
+  CString caption;
+  exportButton->GetWindowText(caption);
+  EXPECT_EQ(caption, "导出文件");
+  edited->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_EXPORT, BN_CLICKED), (LPARAM)exportButton->m_hWnd);
+  edited->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_CLEAR, BN_CLICKED), 0);
+  EXPECT_EQ(g_editorActions, (std::vector<int>{33, 4109}));
+  edited->DestroyWindow();
+  CInfoSend* plain = ShowInfoPublishDialog(&parent);
+  ASSERT_NE(plain, nullptr);
+  g_editorActions.clear();
+  plain->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_EXPORT, BN_CLICKED), 0);
+  EXPECT_TRUE(g_editorActions.empty());
+}
 
 TEST_F(InfoSendTest, AttachmentsKeepTheirCountSizeAndNames) {
   ASSERT_NE(dialog, nullptr);

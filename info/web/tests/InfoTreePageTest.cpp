@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/DlgToolBarInfoTree.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RecvSend/PacketTypes.h"
 #include "display/Desktop.h"
 #include "foundation/FileRoutines.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "foundation/InfoRecords.h"
@@ -32,13 +34,23 @@ class InfoTreePageTest : public MarketTest {
     platform::desktop::Pump();
     MarketTest::TearDown();
   }
+  // The information tree page in the host window, after its first initial update; null when it
+  // could not be made.
+  CInfoTreeDisp* OpenPage() {
+    auto* page = new CInfoTreeDisp;
+    if (!page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 360), &m_host, 1, nullptr)) {
+      delete page;  // a window never made does not delete its object
+      return nullptr;
+    }
+    page->OnInitialUpdate();
+    return page;
+  }
   CWnd m_host;
 };
 
 TEST_F(InfoTreePageTest, ThePageEmbedsOneBrowserFormThatFillsItAndGoesWithIt) {
-  auto* page = new CInfoTreeDisp;
-  ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 360), &m_host, 1, nullptr));
-  page->OnInitialUpdate();
+  CInfoTreeDisp* page = OpenPage();
+  ASSERT_NE(page, nullptr);
   CDlgZarnetDataBrowse* browser = page->GetBrowser();
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(browser->IsPageForm());
@@ -144,6 +156,24 @@ TEST_F(InfoTreePageTest, TheInfoBarsTreeIsTheInformationTreeWithItsRecords) {
   };
   check();
   ASSERT_NE(bar->AddTreeItem("", "收藏一", 4, "t1", ""), nullptr);
+  // An entry another window adds carries the tree's own record, so that opening it shows what it
+  // names: a result file's records for kind 5, the list it names for the others.
+  ASSERT_NE(bar->AddTreeItem("我的检索", "结果一", NEWS_ITEM_FAVOURITES, "C:\\search\\结果一.fav", ""), nullptr);
+  {
+    NewsTreeItem* added = tree->GetRecord(tree->FindChildItem("收藏一", nullptr));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->kind, NEWS_ITEM_LIST);
+    EXPECT_EQ(added->name, CString("t1"));
+    NewsTreeItem* result = tree->GetRecord(tree->FindChildItem("结果一", nullptr));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->kind, NEWS_ITEM_FAVOURITES);
+    EXPECT_EQ(result->section, CString("C:\\search\\结果一.fav"));
+    HTREEITEM folder = tree->FindChildItem("我的检索", nullptr);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(tree->GetParentItem(tree->FindChildItem("结果一", nullptr)), folder);
+    bar->DeleteTreeItem("我的检索", "结果一");
+    EXPECT_EQ(tree->FindChildItem("结果一", nullptr), nullptr);
+  }
   // A complete tree-file notice rebuilds the tree; the user's folder stays.
   BYTE answer[64] = {};
   const WORD type = PACKET_FILE;
@@ -159,6 +189,49 @@ TEST_F(InfoTreePageTest, TheInfoBarsTreeIsTheInformationTreeWithItsRecords) {
   delete bar;
   frame->DestroyWindow();
   platform::desktop::Pump();
+}
+
+// A browser form of a page polls for its special list under its own requester: the answer shows
+// in the form itself, and no floating browser is opened for it.
+TEST_F(InfoTreePageTest, TheFormsOwnListAnswerShowsInTheForm) {
+  CInfoTreeDisp* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  CDlgZarnetDataBrowse* form = page->GetBrowser();
+  ASSERT_NE(form, nullptr);
+  const char* titles[] = {"第一条", "第二条", "第三条"};
+  constexpr int kCount = 3;
+  std::vector<BYTE> answer(sizeof(InfoRequest) + kCount * sizeof(InfoItem), 0);
+  const WORD type = 0x0502;
+  const DWORD requester = GetRequesterId(form);
+  std::memcpy(answer.data(), &type, 2);
+  std::memcpy(answer.data() + 4, &requester, 4);
+  const CString link = BuildInfoLink("%s特色资讯路径", "资讯", "公告", "InfoTree.ini");
+  std::memcpy(answer.data() + 32, (LPCSTR)link, link.GetLength());
+  const int listSize = kCount * (int)sizeof(InfoItem);
+  std::memcpy(answer.data() + 416, &listSize, 4);
+  for (int i = 0; i < kCount; ++i) {
+    InfoItem item{};
+    item.nDate = 20261216;
+    item.nKey2 = i + 1;
+    std::strcpy(item.szTitle, titles[i]);
+    std::memcpy(answer.data() + sizeof(InfoRequest) + i * sizeof(InfoItem), &item, sizeof item);
+  }
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.pData = answer.data();
+  notice.nReceived = (int)answer.size();
+  EXPECT_TRUE(DispatchToInfoBrowser(&notice, 0));
+  EXPECT_EQ(form->GetTitleList().GetItemCount(), kCount);
+  EXPECT_EQ(GetInfoBrowser(), nullptr) << "the floating browser stays closed";
+  // Another requester's list is not the form's.
+  const DWORD stranger = requester + 1000;
+  std::memcpy(answer.data() + 4, &stranger, 4);
+  EXPECT_FALSE(DispatchToInfoBrowser(&notice, 0));
+  page->DestroyWindow();
+  // A form that is gone takes nothing.
+  std::memcpy(answer.data() + 4, &requester, 4);
+  EXPECT_FALSE(DispatchToInfoBrowser(&notice, 0));
+  EXPECT_EQ(GetInfoBrowser(), nullptr);
 }
 
 }  // namespace
