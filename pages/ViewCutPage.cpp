@@ -522,12 +522,16 @@ void CViewCutPage::Redraw() {
   }
 }
 
+BOOL CViewCutPage::IsFrameCurrentView() {
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  return link && link->GetCurrentView() == this;
+}
+
 void CViewCutPage::RefreshContent(int a, int b) {
   if (IsTablePage()) {
     if (CPageTable* table = GetPageTable(m_pTableWnd)) table->RefreshTable(1, 0, 1, 0);
   } else if (CCutBase* page = GetCurrentPane()) {
-    CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
-    const BOOL current = link && link->GetCurrentView() == this;
+    const BOOL current = IsFrameCurrentView();
     // The pane reads the first argument as its chart host, not as the window.
     page->OnUpdateData(static_cast<CQvViewObj*>(this), current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
   }
@@ -555,9 +559,8 @@ LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     RefreshContent(0, 0);
     return 0;
   }
-  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
   CCutBase* page = GetCurrentPane();
-  if (!link || link->GetCurrentView() != this || !page) return 0;
+  if (!IsFrameCurrentView() || !page) return 0;
   if (wParam == 0x1007) {
     page->ForwardToChildren(0x1000, lParam);
     return 0;

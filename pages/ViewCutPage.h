@@ -68,6 +68,8 @@ class CViewCutPage : public CQvBaseView,
   // Builds the view's requests and adds them, its main packet last, to the batch.
   void AddRequestsTo(int serial, CPtrArray& packets, CShortArray& lengths);
   void RefreshContent(int a, int b) override;
+  // Whether the view is its page frame's current view (the one the frame routes keys and data to).
+  BOOL IsFrameCurrentView();
   // ---- the page frame's view link
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
                             CShortArray* lengths) override;
