@@ -74,11 +74,14 @@ TEST_F(AdvancedAdjustTerminalTest, TheAdjustWindowStaysOpenAndFollowsThePagesSto
   CStockInfo* second = OpenKLine(3);
   ASSERT_NE(second, nullptr);
   ASSERT_NE(second, first);
+  // The second stock has records, the first none: the list must change, not just stay.
+  ASSERT_GT(EventsOnDisk(second), 0);
   ActivePage()->SendMessage(WM_COMMAND, ID_ADVANCED_ADJUST, 0);
   Settle();
   EXPECT_EQ(terminal::GetAdvancedAdjustWindow(), window);
   EXPECT_EQ(NameShown(window), std::string((LPCSTR)second->GetName()));
   EXPECT_EQ(RowsShown(window), EventsOnDisk(second));
+  Shot("adjust-window-second-stock");
 
   // Closed by the user, it goes; the next choice makes it afresh.
   window->SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -92,8 +95,9 @@ TEST_F(AdvancedAdjustTerminalTest, TheAdjustWindowStaysOpenAndFollowsThePagesSto
 
 TEST_F(AdvancedAdjustTerminalTest, FinanceAndExRightsDataAsksModallyForThePagesStock) {
   ASSERT_TRUE(Start());
-  CStockInfo* stock = OpenKLine(2);
+  CStockInfo* stock = OpenKLine(3);
   ASSERT_NE(stock, nullptr);
+  ASSERT_GT(EventsOnDisk(stock), 0);
   std::string shownName;
   int shownRows = -1;
   modals.step = [&](HWND dialog, const std::string&, int visit) {
