@@ -178,9 +178,9 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   virtual int HasTableContent() { return 0; }
   virtual void SetVariant(int variant) { m_nVariant = variant; }
   virtual int GetVariant() { return m_nVariant; }
-  virtual int IsTwoRows() { return m_nVariant == 1; }
-  virtual int IsTwoColumns() { return m_nVariant == 2; }
-  virtual int IsOneArea() { return m_nVariant == 0; }
+  virtual int IsSplitRows() { return m_nVariant == 1; }
+  virtual int IsSplitColumns() { return m_nVariant == 2; }
+  virtual int IsFigurePage() { return m_nVariant == 0; }
   virtual int CanShowPage(const StockItemInfo* item);
   virtual int IsMainPane(CCutBase* pane, INT_PTR);
   virtual int IsEitherPane(CCutBase* a, CCutBase* b, CCutBase* pane);

@@ -169,6 +169,23 @@ BOOL HasSectorDialogCommand(UINT id) {
   }
 }
 
+CTevBaseDialog* ShowBlockIncludeDialog(CStockInfo* stock, CWnd* parent) {
+  if (!g_sectorsOfStock || !::IsWindow(g_sectorsOfStock->m_hWnd)) {
+    auto* made = new CBlockIncludeDlg(stock, parent);
+    if (!::IsWindow(made->m_hWnd)) {
+      delete made;
+      return nullptr;
+    }
+    g_sectorsOfStock = made;
+    g_sectorsOfStock->m_ppOwnerSlot = &g_sectorsOfStock;
+  }
+  auto* window = static_cast<CBlockIncludeDlg*>(g_sectorsOfStock);
+  window->SetStock(stock);
+  window->FillSectorList();
+  window->ShowWindow(SW_SHOW);
+  return window;
+}
+
 BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame) {
   switch (id) {
     case ID_ADD_TO_SECTOR: {
@@ -199,19 +216,9 @@ BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame) {
       dialog.DoModal();
       return TRUE;
     }
-    case ID_SECTOR_MEMBERSHIP: {
+    case ID_SECTOR_MEMBERSHIP:
       // Without a current stock the window shows its empty list under its own caption.
-      CStockInfo* stock = CommandStockOf(frame);
-      if (!g_sectorsOfStock || !::IsWindow(g_sectorsOfStock->m_hWnd)) {
-        g_sectorsOfStock = new CBlockIncludeDlg(stock, GetMainFrame());
-        g_sectorsOfStock->m_ppOwnerSlot = &g_sectorsOfStock;
-      }
-      auto* window = static_cast<CBlockIncludeDlg*>(g_sectorsOfStock);
-      window->SetStock(stock);
-      window->FillSectorList();
-      window->ShowWindow(SW_SHOW);
-      return TRUE;
-    }
+      return ShowBlockIncludeDialog(CommandStockOf(frame), GetMainFrame()) != nullptr;
     case ID_SELECT_STOCK: {
       CSelectStockDlg picker(frame);
       picker.m_nMode = PICK_OPEN;

@@ -5,6 +5,8 @@
 #include "pageframe/HostRoles.h"
 
 class CQvChildFrame;
+class CStockInfo;
+class CTevBaseDialog;
 
 namespace terminal {
 
@@ -32,6 +34,9 @@ class CSectorAlarmHost : public CAlarmHost, public CDataWindowHost {
 // dialog, and running it for the page.
 BOOL HasSectorDialogCommand(UINT id);
 BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame);
+// The one sector-membership window of the program: made on first use, then given the stock (the
+// list stays when the stock is null), refilled and shown. Null when the window cannot be made.
+CTevBaseDialog* ShowBlockIncludeDialog(CStockInfo* stock, CWnd* parent);
 // "Compile Data" 1 (the sector choice for a window) and 2 (the range dialog for a window): the
 // payload is used only when it is a live window of the program.
 void RunSectorJobDialog(int kind, LPARAM payload);

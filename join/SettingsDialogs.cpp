@@ -1,5 +1,6 @@
 #include "join/SettingsDialogs.h"
 
+#include "grid/table/ColumnCatalogue.h"
 #include "grid/table/ColumnDialogs.h"
 #include "grid/table/QvGridTable.h"
 #include "pageframe/QvChildFrame.h"

@@ -1,4 +1,5 @@
 #include "join/TerminalCommandHost.h"
+#include "join/AdvancedAdjustDialog.h"
 #include "join/InfoModuleServices.h"
 #include "join/InfoBrowseServices.h"
 #include "join/WebViewServices.h"
@@ -150,11 +151,14 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
     return TRUE;
   }
   if (id == ID_FINANCE_EXRIGHTS_DATA || id == ID_ADVANCED_ADJUST) {
-    // The page's stock when it has one, else the list of stocks to choose from.
+    // 财务/除权数据 runs the dialog modally; 高级复权 shows the one window that stays open beside the
+    // pages. The page's stock when it has one, else the list of stocks to choose from.
     CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
-    CExRightsEditDlg editor(frame, stock ? &stock->m_code : nullptr, stock ? 0 : 1);
-    editor.DoModal();
-    return TRUE;
+    if (id == ID_FINANCE_EXRIGHTS_DATA) {
+      ShowAdvancedAdjustDialog(1, stock, frame);
+      return TRUE;
+    }
+    return ShowAdvancedAdjustDialog(0, stock, AfxGetMainWnd()) != nullptr;
   }
   if (id == ID_SERVER_MONITOR) return ShowServerDataDlg(AfxGetMainWnd()) != nullptr;
   if (id == ID_SERVER_CURVE_MONITOR) return ShowServerDataDlg2(AfxGetMainWnd()) != nullptr;
@@ -178,11 +182,9 @@ BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, I
   }
   if (id == FIGURE_ACTION_ADVANCED_ADJUST) {
     // 高级复权 of a chart: the ex-rights of the chart's stock.
-    auto* stock = static_cast<CStockInfo*>(object);
-    CExRightsEditDlg editor(view, stock ? &stock->m_code : nullptr, stock ? 0 : 1);
-    editor.DoModal();
-    if (answer) *answer = 1;
-    return TRUE;
+    CTevBaseDialog* shown = ShowAdvancedAdjustDialog(0, static_cast<CStockInfo*>(object), AfxGetMainWnd());
+    if (answer) *answer = shown ? 1 : 0;
+    return shown != nullptr;
   }
   if (id == FIGURE_ACTION_EDIT_DATA) {
     // "修改数据": the bar editor of the chart (modeless, one for the program).

@@ -271,11 +271,15 @@ void CChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivate
   CQvChildFrame::OnMDIActivate(activate, activated, deactivated);
   if (Host<CMainWindowHost>().IsClosing()) return;
   Host<CMainWindowHost>().UpdateMainWindowTitle(CString());
+  ReactivateCurrentView();
+  RequestAgainIfMissedInitialData();
+}
+
+void CChildFrame::ReactivateCurrentView() {
+  // Cleared and set again, so that the view takes the focus back.
   CView* view = GetCurrentView();
   if (!view) view = GetDataView();
-  if (view) {
-    SetCurrentView(nullptr);
-    SetCurrentView(view);
-  }
-  RequestAgainIfMissedInitialData();
+  if (!view) return;
+  SetCurrentView(nullptr);
+  SetCurrentView(view);
 }

@@ -45,6 +45,8 @@ public:
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnDestroy();
   void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+  // The current view (the data view when there is none) set again as the current one.
+  void ReactivateCurrentView();
 
 protected:
   HMENU m_hFrameMenu = nullptr;

@@ -64,7 +64,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_COMMAND(30038, OnTickPageCommand)
   ON_COMMAND_RANGE(30074, 30079, OnStockPageCommand)
   ON_COMMAND_RANGE(ID_TREND_VIEW_PRICE, ID_TREND_VIEW_OPEN_INTEREST, OnTrendViewCommand)
-  ON_COMMAND(ID_MASS_DATA_WINDOW, OnMassDataCommand)
+  ON_COMMAND(ID_MASS_DATA_WINDOW, ShowMassDataDialog)
   ON_COMMAND_RANGE(40000, 40041, OnPeerPanelCommand)
   ON_UPDATE_COMMAND_UI_RANGE(40000, 40041, OnUpdatePeerPanelCommand)
 END_MESSAGE_MAP()
@@ -522,12 +522,16 @@ void CViewCutPage::Redraw() {
   }
 }
 
+BOOL CViewCutPage::IsFrameCurrentView() {
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  return link && link->GetCurrentView() == this;
+}
+
 void CViewCutPage::RefreshContent(int a, int b) {
   if (IsTablePage()) {
     if (CPageTable* table = GetPageTable(m_pTableWnd)) table->RefreshTable(1, 0, 1, 0);
   } else if (CCutBase* page = GetCurrentPane()) {
-    CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
-    const BOOL current = link && link->GetCurrentView() == this;
+    const BOOL current = IsFrameCurrentView();
     // The pane reads the first argument as its chart host, not as the window.
     page->OnUpdateData(static_cast<CQvViewObj*>(this), current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
   }
@@ -555,9 +559,8 @@ LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     RefreshContent(0, 0);
     return 0;
   }
-  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
   CCutBase* page = GetCurrentPane();
-  if (!link || link->GetCurrentView() != this || !page) return 0;
+  if (!IsFrameCurrentView() || !page) return 0;
   if (wParam == 0x1007) {
     page->ForwardToChildren(0x1000, lParam);
     return 0;

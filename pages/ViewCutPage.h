@@ -68,6 +68,8 @@ class CViewCutPage : public CQvBaseView,
   // Builds the view's requests and adds them, its main packet last, to the batch.
   void AddRequestsTo(int serial, CPtrArray& packets, CShortArray& lengths);
   void RefreshContent(int a, int b) override;
+  // Whether the view is its page frame's current view (the one the frame routes keys and data to).
+  BOOL IsFrameCurrentView();
   // ---- the page frame's view link
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
                             CShortArray* lengths) override;
@@ -325,6 +327,9 @@ class CViewCutPage : public CQvBaseView,
   // An intraday-type page for a command (30013, 30024 star field, 30038 ticks, 30074-30080 Gann).
   void SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* frame);
   void OnStockPageCommand(UINT id);
+  // 30012: the stock's technical page; 30013: its intraday page (the page the style names, else this one).
+  void OnTechPage();
+  void OnTrendPage();
   // The frame's page commands for the current stock (several days 29937-29947, one day 29858).
   void SetStockFromCodeDefault(UINT id) override { SetStockFromCode(nullptr, (int)id, nullptr); }
   void OnStarFieldCommand() { OnStockPageCommand(30024); }
@@ -373,7 +378,7 @@ class CViewCutPage : public CQvBaseView,
   void OnFigureCommand(UINT id);
   void OnTrendViewCommand(UINT id);
   // 大单...: the one large-order window, a window of the command host.
-  void OnMassDataCommand();
+  void ShowMassDataDialog();
   // The right-panel commands of the page's menus go to the panel beside the page (its peer view).
   void OnPeerPanelCommand(UINT id);
   void OnUpdatePeerPanelCommand(UINT id, CCmdUI* pCmdUI);

@@ -161,19 +161,25 @@ void CViewCutPage::SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* f
 void CViewCutPage::OnStockPageCommand(UINT id) {
   switch (id) {
     case 30012:
-      ShowTechPage(nullptr);
+      OnTechPage();
       break;
     case 30013:
-      if (CStockInfo* stock = GetStock(); stock && !IsEmptyStock(stock)) {
-        CFrameWnd* named = nullptr;
-        if (GetPageFrame() && OpenNamedStockPage(stock, 30013, &named) < 0) break;
-        SetStockFromCode(nullptr, 30013, named);
-      }
+      OnTrendPage();
       break;
     default:
       SetStockFromCode(nullptr, (int)id, nullptr);
       break;
   }
+}
+
+void CViewCutPage::OnTechPage() { ShowTechPage(nullptr); }
+
+void CViewCutPage::OnTrendPage() {
+  CStockInfo* stock = GetStock();
+  if (!stock || IsEmptyStock(stock)) return;
+  CFrameWnd* named = nullptr;
+  if (GetPageFrame() && OpenNamedStockPage(stock, 30013, &named) < 0) return;
+  SetStockFromCode(nullptr, 30013, named);
 }
 
 int CViewCutPage::OpenInDetailPage(StockItemInfo* record, int templateId, int redraw) {

@@ -556,8 +556,7 @@ void CViewCutPage::OnMouseMove(UINT flags, CPoint point) {
     }
   }
   if (!page || GetPaneList()->IsEmpty()) return;
-  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
-  if (link && link->GetCurrentView() == this) page->OnMouseHover(flags, logical.x, logical.y);
+  if (IsFrameCurrentView()) page->OnMouseHover(flags, logical.x, logical.y);
   page->OnMouseMove(flags, logical.x, logical.y, this);
 }
 

@@ -355,7 +355,7 @@ void CViewCutPage::OnTrendViewCommand(UINT id) {
   Invalidate();
 }
 
-void CViewCutPage::OnMassDataCommand() { RunFigureDialog(ID_MASS_DATA_WINDOW, nullptr); }
+void CViewCutPage::ShowMassDataDialog() { RunFigureDialog(ID_MASS_DATA_WINDOW, nullptr); }
 
 void CViewCutPage::OnMaGroupCommand(UINT id) {
   const int index = (int)id - 29233;

@@ -107,8 +107,8 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   void OnServerChoice(int id);
 
   int IsWebMode() const { return m_nWebMode; }
-  int GetInfoMode() const { return m_nInfoMode; }
-  void SetInfoMode(int mode) { m_nInfoMode = mode; }
+  int GetInfoKind() const { return m_nInfoMode; }
+  void SetInfoKind(int kind) { m_nInfoMode = kind; }
   CWnd* GetTextWindow() const;
   CTitleStrip* GetTitleStrip() const { return m_pStrip; }
   CListCtrl* GetListView() const { return m_pList; }

@@ -48,7 +48,7 @@ BEGIN_MESSAGE_MAP(CViewRight, CViewCutPage)
   ON_WM_MOUSEWHEEL()
   ON_WM_SETCURSOR()
   ON_COMMAND_RANGE(40000, 40041, OnPanelMenuCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(40000, 40041, OnUpdatePanelMenuCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(40000, 40041, OnUpdatePanelCommand)
   ON_REGISTERED_MESSAGE(g_nMsgChangeActiveTab, OnPanelTabChosen)
 END_MESSAGE_MAP()
 
@@ -209,7 +209,7 @@ void CViewRight::OnSize(UINT type, int cx, int cy) {
   PlacePanes();
 }
 
-void CViewRight::OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui) {
+void CViewRight::OnUpdatePanelCommand(UINT id, CCmdUI* ui) {
   CCutRMainManager* manager = GetRightManager();
   ui->Enable(manager && manager->CanShowPanel((int)id));
   ui->SetCheck((int)id == m_nPanelCommand);

@@ -57,7 +57,7 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   // The grid container of the shown pane command fills the panel's window area; the others hide.
   void PlacePanes();
   void OnPanelMenuCommand(UINT command) { OnPanelCommand((int)command); }
-  void OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui);
+  void OnUpdatePanelCommand(UINT id, CCmdUI* ui);
   // A tab of the panel strip was made current: its panel is shown.
   LRESULT OnPanelTabChosen(WPARAM index, LPARAM notice);
 

@@ -123,7 +123,7 @@ void CDialogBarBaseEx::CreateInfoTabs() {
     if (parts.GetSize() < 2 || atoi(parts[1]) != 3) continue;
     auto* page = DYNAMIC_DOWNCAST(CViewInfo, AddInfoTab(parts[0], kWebInfo, -1, FALSE, code));
     if (!page) continue;
-    page->SetInfoMode(0);
+    page->SetInfoKind(0);
     if (parts.GetSize() > 2 && !parts[2].IsEmpty()) page->OpenInfoItem(parts[2], 0);
   }
   if (mines) mines->Redraw();

@@ -450,16 +450,12 @@ void CQvHtmlManView::OnContextMenuView(CWnd*, CPoint point) {
       return;
     }
     if (chosen == 0 || !frame) return;
-    for (CWnd* window = GetParent(); window; window = window->GetParent()) {
-      if (auto* unit = DYNAMIC_DOWNCAST(CQvSplitViewBase, window)) {
-        frame->SetActiveView(unit, TRUE);
-        if (chosen >= ID_SPLIT_CLOSE && chosen <= ID_SPLIT_COMMAND_LAST && chosen != ID_TABS_ON_TOP) {
-          unit->OnSplitCommand(chosen, 0, 0);
-          return;
-        }
-        break;
+    if (CQvSplitViewBase* unit = FindEnclosingUnit()) {
+      frame->SetActiveView(unit, TRUE);
+      if (chosen >= ID_SPLIT_CLOSE && chosen <= ID_SPLIT_COMMAND_LAST && chosen != ID_TABS_ON_TOP) {
+        unit->OnSplitCommand(chosen, 0, 0);
+        return;
       }
-      if (window->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) break;
     }
     frame->SendMessage(WM_COMMAND, chosen, 0);
     return;
@@ -539,4 +535,12 @@ void CQvHtmlManView::SerializeFigures(CArchive& ar) {
   ar >> address;
   OpenUrl(address);
   ar >> m_strRelationName >> m_strRelation;
+}
+
+CQvSplitViewBase* CQvHtmlManView::FindEnclosingUnit() const {
+  for (CWnd* window = GetParent(); window && ::IsWindow(window->m_hWnd); window = window->GetParent()) {
+    if (auto* unit = DYNAMIC_DOWNCAST(CQvSplitViewBase, window)) return unit;
+    if (window->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) return nullptr;
+  }
+  return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "tabs/QvTabManagerView.h"
 
 class CQvIEView;
+class CQvSplitViewBase;
 
 // The pseudo-address keyword a page hands its owner instead of opening it.
 constexpr char kKeywordAddress[] = "ZEZOZUZIZOD";
@@ -133,6 +134,9 @@ class CQvHtmlManView : public CQvTabManagerView, public CInfoWebLink {
   static void ReleaseSizeMenu(CMenu& menu, CMenu& sizes);
   // Runs a choice of that menu: 1 for the text sizes and the option, else 0.
   int RunBrowserMenuChoice(UINT choice);
+  // The split-view unit the browser sits in: the first enclosing window that is one, looked for
+  // no further than a plain splitter; null when there is none.
+  CQvSplitViewBase* FindEnclosingUnit() const;
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -229,7 +229,7 @@ void CDlgAutoInfoPrompt::OnClickText() {
     StockScope scope;
     scope.SetName(m_code);
     frame->SendMessage(g_nMsgCompileDragData, 0x1009, (LPARAM)&scope);
-    if (auto* info = DYNAMIC_DOWNCAST(CViewInfo, frame->GetCutPageView())) info->SetInfoMode(0);
+    if (auto* info = DYNAMIC_DOWNCAST(CViewInfo, frame->GetCutPageView())) info->SetInfoKind(0);
   }
   DestroyWindow();
 }

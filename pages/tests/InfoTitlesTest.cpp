@@ -287,11 +287,11 @@ TEST_F(InfoTitlesTest, ARememberedTitleBeyondTheNewCountSelectsTheFirst) {
 TEST_F(InfoTitlesTest, InformationModeTwoBecomesOneOnTheFirstTitleOpening) {
   CViewInfo* view = MakeInfo();
   ShowStock(view);
-  view->SetInfoMode(2);
+  view->SetInfoKind(2);
   m_frame->m_sent.clear();
   Answer answer = ListAnswer({Title(1, 0, "a"), Title(2, 0, "b")});
   view->OnCommData(0, (LPARAM)answer.Notice());
-  EXPECT_EQ(view->GetInfoMode(), 1);
+  EXPECT_EQ(view->GetInfoKind(), 1);
   EXPECT_EQ(view->IsWebMode(), 1);
   EXPECT_EQ(view->GetTitleStrip()->GetCurSel(), -1);
   EXPECT_TRUE(m_frame->m_sent.empty());
@@ -428,10 +428,10 @@ TEST_F(InfoTitlesTest, KeysGoToTheirPlaces) {
   CViewInfo* view = MakeInfo();
   // The frame's wizard key (repeat 4096, no flags) switches the information mode on.
   view->OnKeyDown('A', 4096, 0);
-  EXPECT_EQ(view->GetInfoMode(), 1);
+  EXPECT_EQ(view->GetInfoKind(), 1);
   EXPECT_EQ(::GetFocus(), view->GetTextWindow()->m_hWnd);
   // The frame's Tab goes to a shown strip.
-  view->SetInfoMode(0);
+  view->SetInfoKind(0);
   view->Layout();
   EXPECT_TRUE(view->GetTitleStrip()->GetWnd()->GetStyle() & WS_VISIBLE);
 }

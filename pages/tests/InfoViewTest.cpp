@@ -58,14 +58,14 @@ TEST_F(InfoViewTest, WebAndInformationModesSurviveThePageFile) {
   CQvDoc* doc = nullptr;
   CViewInfo* view = MakeInfo(&doc);
   view->OpenInfoItem("http://example.com/a", 1);
-  view->SetInfoMode(2);
+  view->SetInfoKind(2);
   ASSERT_TRUE(doc->OnSaveDocument(Win("SelfDir\\info.qte").c_str()));
   CQvDoc* reader = nullptr;
   MakeInfo(&reader);
   ASSERT_TRUE(reader->OnOpenDocument(Win("SelfDir\\info.qte").c_str()));
   CViewInfo* read = static_cast<CViewInfo*>(ViewOf(reader, 0));
   EXPECT_EQ(read->IsWebMode(), 1);
-  EXPECT_EQ(read->GetInfoMode(), 2);
+  EXPECT_EQ(read->GetInfoKind(), 2);
   ASSERT_TRUE(reader->OnSaveDocument(Win("SelfDir\\again.qte").c_str()));
   EXPECT_EQ(m_folder.Read("SelfDir/again.qte"), m_folder.Read("SelfDir/info.qte"));
 }

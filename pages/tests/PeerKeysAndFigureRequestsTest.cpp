@@ -331,7 +331,7 @@ TEST_F(PeerKeysTest, AFiguresParameterDialogIsConfirmedOnlyByTheHostsDialog) {
   }
   // 大单... asks the host for its window, and is grayed while the host has none.
   m_host.m_asked.clear();
-  m_view->OnMassDataCommand();
+  m_view->ShowMassDataDialog();
   ASSERT_EQ(m_host.m_asked.size(), 1u);
   EXPECT_EQ(m_host.m_asked[0].id, (UINT)ID_MASS_DATA_WINDOW);
   CEnableUI state;
