@@ -20,6 +20,7 @@
 #include "app/CompanionDlls.h"
 #include "charts/drawtools/DrawToolBar.h"
 #include "app/DlgToolBarBase.h"
+#include "app/DlgToolBars.h"
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
@@ -259,17 +260,8 @@ BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPC
   return terminal::RunSectorWizard(parent, sectorClass, sector);
 }
 
-BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
-  switch (id) {
-    // The information tree and live commentary are windows of the information module, which this
-    // terminal does not have yet.
-    case ID_SHOW_INFO_TREE:
-    case ID_LIVE_COMMENTARY:
-      return FALSE;
-    default:
-      return TRUE;
-  }
-}
+// Every bar and window the menus switch exists in this terminal.
+BOOL CTerminalCommandHost::CanRunCommand(UINT) { return TRUE; }
 
 void CTerminalCommandHost::ToggleBar(UINT id) {
   CMainFrame* main = GetMainFrame();
@@ -288,6 +280,16 @@ void CTerminalCommandHost::ToggleBar(UINT id) {
       main->ShowControlBar(bar, !(existed && bar->IsWindowVisible()), FALSE);
       return;
     }
+    case ID_SHOW_INFO_TREE:
+      // The information-tree bar is made on first use and shown; shown already, it is hidden.
+      if (CDlgToolBarBase* tree = LookupWordMapPtr(&main->GetBarTable(), BAR_ID_INFO_TREE);
+          tree && ::IsWindow(tree->m_hWnd) && tree->IsWindowVisible()) {
+        tree->ShowWindow(SW_HIDE);
+        main->RecalcLayout();
+      } else {
+        ShowInformationTreeBar(1);
+      }
+      return;
     case 29799:
       // The status tool bar lives in the frame's bar table, not its control-bar list: it opens and
       // closes itself.
