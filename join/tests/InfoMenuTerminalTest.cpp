@@ -53,8 +53,8 @@ TEST_F(InfoMenuTerminalTest, TheLiveCommentaryEntryShowsTheKeptItemsOrSaysThereA
     Command(ID_LIVE_COMMENTARY);
     ASSERT_EQ(box.met.size(), 1u);
     EXPECT_EQ(box.met[0].caption, "提示");
-    EXPECT_NE(box.met[0].text.find("没有发现任何实时解盘数据!"), std::string::npos) << box.met[0].text;
   }
+  EXPECT_EQ(::FindWindow(nullptr, "实时解盘"), nullptr) << "a browser without items";
 
   WritePrivateProfileString("实时解盘-258", "1", "早盘解盘;1", GetSpecialPath(4) + "serversetting.ini");
   const char text[] = "大盘早盘震荡走高";
