@@ -408,7 +408,12 @@ CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRe
   const CString chosen = name && *name ? CString(name) : ChoosePageToOpen();
   if (chosen.IsEmpty()) return nullptr;
   CFrameWnd* frame = nullptr;
-  if (!OpenPageOrDefault(chosen, &frame)) return nullptr;
+  if (!OpenPageOrDefault(chosen, &frame)) {
+    // The page opener leaves the quote board to its callers.
+    if (GetSystemPageId(chosen) != PAGEID_QUOTE_BOARD) return nullptr;
+    frame = DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(PAGEID_QUOTE_BOARD, TRUE));
+    if (!frame) return nullptr;
+  }
   CQvChildFrame* page = AsFrame(frame);
   if (page && makeRequests) page->RequestPageData();
   return page;

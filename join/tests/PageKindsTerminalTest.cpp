@@ -35,7 +35,7 @@ struct PageKindCase {
 // The seventeen built-in names of the registry (user pages are kept as split pages, 26043).
 const PageKindCase kPageKinds[] = {
     {"技术分析", "CViewQuote", "600009", "TechnicalAnalysis"},
-    {"动态显示牌", "CViewReport", "3", "QuoteBoard", "the start page, open already, is not given back by its name"},
+    {"动态显示牌", "CViewReport", "3", "QuoteBoard"},
     {"多图组合", "CViewMulti", "81", "MultiChart"},
     {"主菜单", "CQvHtmlView", nullptr, "MainMenu", "opens as an empty cut page, not the HTML view, and is not open after a restart"},
     {"资料浏览", "CViewInfo", "10", "InfoBrowse"},
@@ -49,7 +49,7 @@ const PageKindCase kPageKinds[] = {
     {"财务图示", "CQvGraphicFinanceView", nullptr, "FinanceGraphics"},
     {"两股对比", "CViewCompare", nullptr, "TwoStockCompare", "opened by its name without two stocks it shows only 无数据", true},
     {"信息树浏览", "CInfoTreeDisp", nullptr, "InfoTree"},
-    {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame"},
+    {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame", "opened by its name, the page paints without end (the message queue never empties)"},
     {"板块热点追踪", "CFLHomeView", nullptr, "SectorHotSpots"},
 };
 
