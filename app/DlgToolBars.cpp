@@ -1,4 +1,5 @@
 #include "app/DlgToolBars.h"
+#include "app/DlgToolBarInfoTree.h"
 
 #include "app/BarServices.h"
 #include "app/MainFrm.h"
@@ -456,6 +457,8 @@ void RegisterMainFrameBars() {
   GetToolBarDialogLink().createToolBarDialog = [](CMainFrame* frame, WORD barId) -> CWnd* {
     if (frame == nullptr) return nullptr;
     if (barId == BAR_ID_STATUS) return CreateMainFrameStatusBar(frame, &frame->GetBarTable());
+    // The information-tree bar is a table bar of its own kind (资讯树, the title bar's 资讯 button).
+    if (barId == BAR_ID_INFO_TREE) return CDlgToolBarInfoTree::CreateInfoTreeBar(frame, &frame->GetBarTable());
     return GetOrCreateToolBar(&frame->GetBarTable(), frame, nullptr, barId);
   };
   GetToolBarDialogLink().releaseToolBarDialog = [](CWnd* bar) {

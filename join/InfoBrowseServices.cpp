@@ -1,8 +1,12 @@
 // The information browser joined to the terminal: the information menus' lists, the title
 // buttons' information items, the information site of the server list, the search and the
 // favourites commands.
+#include <memory>
+#include <vector>
+
 #include "app/BarServices.h"
 #include "foundation/InfoItems.h"
+#include "foundation/InfoPaths.h"
 #include "info/browse/DlgInfoSearch.h"
 #include "info/browse/DlgRealTimeInfoSetting.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
@@ -14,6 +18,7 @@
 #include "join/InfoBrowseServices.h"
 #include "join/DownloadServices.h"
 #include "join/ServiceClientServices.h"
+#include "localdata/LiveCommentary.h"
 #include "resources/Resource.h"
 #include "settings/SettingsPageHooks.h"
 
@@ -55,9 +60,46 @@ CPropertyPage* CreateRealTimeInfoPage(CQvChildFrame* frame) { return new CDlgRea
 
 }  // namespace
 
-BOOL HasInfoBrowseCommand(UINT id) { return id == ID_INFO_SEARCH || id == ID_INFO_FAVOURITES; }
+BOOL HasInfoBrowseCommand(UINT id) {
+  return id == ID_INFO_SEARCH || id == ID_INFO_FAVOURITES || id == ID_LIVE_COMMENTARY;
+}
+
+namespace {
+
+// 实时解盘: the items of every live-commentary list kept in the favourites folder, in the browser;
+// a message box when there are none.
+BOOL ShowLiveCommentary(CQvChildFrame* frame) {
+  CWnd* parent = frame ? (CWnd*)frame : AfxGetMainWnd();
+  CStringArray lists;
+  ReadLiveCommentaryConfig(0, &lists, nullptr);
+  std::vector<InfoItemRecord> items;
+  CString firstFile;
+  for (INT_PTR i = 0; i < lists.GetSize(); ++i) {
+    if (lists[i].IsEmpty()) continue;
+    const CString file = GetFavoritesFolder("实时解盘") + "\\" + lists[i] + ".fav";
+    int count = 0;
+    std::unique_ptr<InfoItemRecord[]> records(LoadRecordFile520(&count, file));
+    if (!records || count <= 0) continue;
+    if (firstFile.IsEmpty()) firstFile = file;
+    items.insert(items.end(), records.get(), records.get() + count);
+  }
+  if (items.empty()) {
+    ::MessageBox(parent ? parent->m_hWnd : nullptr, "没有发现任何实时解盘数据!", "提示", MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+  }
+  InfoListSource list;
+  list.windowTitle = "实时解盘";
+  list.sourceFile = firstFile;
+  list.records = reinterpret_cast<const InfoFileRecord*>(items.data());
+  list.recordCount = (int)items.size();
+  list.mode = INFO_MODE_SHOW;
+  return ShowInfoBrowserDialog(parent, list) != nullptr;
+}
+
+}  // namespace
 
 BOOL RunInfoBrowseCommand(UINT id, CQvChildFrame* frame) {
+  if (id == ID_LIVE_COMMENTARY) return ShowLiveCommentary(frame);
   if (id == ID_INFO_SEARCH) return OpenInfoSearch(frame ? (CWnd*)frame : AfxGetMainWnd()) != nullptr;
   if (id != ID_INFO_FAVOURITES) return FALSE;
   int count = 0;

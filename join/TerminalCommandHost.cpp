@@ -21,6 +21,7 @@
 #include "app/CompanionDlls.h"
 #include "charts/drawtools/DrawToolBar.h"
 #include "app/DlgToolBarBase.h"
+#include "app/DlgToolBars.h"
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
@@ -261,17 +262,8 @@ BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPC
   return terminal::RunSectorWizard(parent, sectorClass, sector);
 }
 
-BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
-  switch (id) {
-    // The information tree and live commentary are windows of the information module, which this
-    // terminal does not have yet.
-    case ID_SHOW_INFO_TREE:
-    case ID_LIVE_COMMENTARY:
-      return FALSE;
-    default:
-      return TRUE;
-  }
-}
+// Every bar and window the menus switch exists in this terminal.
+BOOL CTerminalCommandHost::CanRunCommand(UINT) { return TRUE; }
 
 void CTerminalCommandHost::ToggleBar(UINT id) {
   CMainFrame* main = GetMainFrame();
@@ -290,6 +282,16 @@ void CTerminalCommandHost::ToggleBar(UINT id) {
       main->ShowControlBar(bar, !(existed && bar->IsWindowVisible()), FALSE);
       return;
     }
+    case ID_SHOW_INFO_TREE:
+      // The information-tree bar is made on first use and shown; shown already, it is hidden.
+      if (CDlgToolBarBase* tree = LookupWordMapPtr(&main->GetBarTable(), BAR_ID_INFO_TREE);
+          tree && ::IsWindow(tree->m_hWnd) && tree->IsWindowVisible()) {
+        tree->ShowWindow(SW_HIDE);
+        main->RecalcLayout();
+      } else {
+        ShowInformationTreeBar(1);
+      }
+      return;
     case 29799:
       // The status tool bar lives in the frame's bar table, not its control-bar list: it opens and
       // closes itself.
@@ -408,7 +410,12 @@ CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRe
   const CString chosen = name && *name ? CString(name) : ChoosePageToOpen();
   if (chosen.IsEmpty()) return nullptr;
   CFrameWnd* frame = nullptr;
-  if (!OpenPageOrDefault(chosen, &frame)) return nullptr;
+  if (!OpenPageOrDefault(chosen, &frame)) {
+    // The page opener leaves the quote board to its callers.
+    if (GetSystemPageId(chosen) != PAGEID_QUOTE_BOARD) return nullptr;
+    frame = DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(PAGEID_QUOTE_BOARD, TRUE));
+    if (!frame) return nullptr;
+  }
   CQvChildFrame* page = AsFrame(frame);
   if (page && makeRequests) page->RequestPageData();
   return page;

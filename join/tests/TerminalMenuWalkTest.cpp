@@ -257,8 +257,6 @@ const std::map<std::string, const char*>& MayStayGrayed() {
       {"报价(&Q)/外汇市场 ", "forex markets in the market tables"},
       {"工具(&T)/未来预测...", "a K-line page, whose chart takes the predicted bars"},
       {"工具(&T)/历史播放器...", "a chart page, whose K-line figures replay"},
-      {"资讯(&I)/资讯树", "the information browser"},
-      {"资讯(&I)/实时解盘", "the information browser"},
       {"扩展(&E)/无定义", "additions in the server's information tree"},
       {"服务(&S)/请登陆!用户功能限制", "a login with the service right"},
       {"帮助(&H)/客户协议...", "an agreement the user agreed to"},

@@ -1912,12 +1912,12 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
   page = ActivePage();
   ASSERT_NE(page, nullptr);
 
-  // The search and the favourites open in the information browser now.
+  // The information tree and the live commentary have their windows: both entries are offered.
   for (UINT id : {28508u, 28512u}) {
     MenuState state;
     state.m_nID = id;
     page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-    EXPECT_FALSE(state.enabled) << id;
+    EXPECT_TRUE(state.enabled) << id;
   }
 }
 

@@ -1,0 +1,198 @@
+// Every kind of page the page registry names, as a user meets it: opened by its name (the host's
+// page dialog road) and, where the keyboard has a road to it, by the keys typed over a page; it
+// shows something of the sample tree (not a blank pane), offline and with the quote station
+// connected; and it is open again, of the same kind, after the terminal is closed and started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/AppMain.h"
+#include "display/Desktop.h"
+#include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "pageframe/HostRoles.h"
+#include "pages/PageSettings.h"
+#include "win32/Clock.h"
+
+namespace {
+
+namespace qs = quoteserver_testing;
+
+struct PageKindCase {
+  const char* name;  // the registry's name
+  const char* view;  // the class of the page's main view
+  const char* keys;  // typed over a page and Enter; null where no key leads there
+  const char* label;
+  // What the kind still lacks on the sample (for the lead; the test is skipped until it holds).
+  const char* gap = nullptr;
+  bool gapOffline = false;  // the gap is the offline sample's: with the station the kind shows its data
+};
+
+// The seventeen built-in names of the registry (user pages are kept as split pages, 26043).
+const PageKindCase kPageKinds[] = {
+    {"技术分析", "CViewQuote", "600009", "TechnicalAnalysis"},
+    {"动态显示牌", "CViewReport", "3", "QuoteBoard"},
+    {"多图组合", "CViewMulti", "81", "MultiChart"},
+    {"主菜单", "CQvHtmlView", nullptr, "MainMenu", "opens as an empty cut page, not the HTML view, and is not open after a restart"},
+    {"资料浏览", "CViewInfo", "10", "InfoBrowse"},
+    {"浏览器", "CViewInfo", nullptr, "Browser"},
+    {"特色资料浏览", "CViewSpecial", nullptr, "SpecialInfo", "shows only 无数据 on the sample"},
+    {"明细表", "CViewDetail", nullptr, "DetailTable"},
+    {"报表分析", "CViewReportAnalysis", nullptr, "ReportAnalysis"},
+    {"财务分析", "CViewFinanceAnalysis", nullptr, "FinanceAnalysis", "shows only 无数据 on the sample", true},
+    {"数据搜索页面", "CViewSearch", nullptr, "DataSearch", "shows only 无数据: its web-view rows come with the web views"},
+    {"拆分页面", "CQvSplitViewBase", nullptr, "SplitPage", "the kind of every user page: no page opens by this name"},
+    {"财务图示", "CQvGraphicFinanceView", nullptr, "FinanceGraphics"},
+    {"两股对比", "CViewCompare", nullptr, "TwoStockCompare", "opened by its name without two stocks it shows only 无数据", true},
+    {"信息树浏览", "CInfoTreeDisp", nullptr, "InfoTree"},
+    {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame", "opened by its name, the page paints without end (the message queue never empties)"},
+    {"板块热点追踪", "CFLHomeView", nullptr, "SectorHotSpots"},
+};
+
+// The first window under `root` (itself included) whose class is `name` or derives from it.
+CWnd* FindViewOfClass(CWnd* root, const char* name) {
+  if (!root) return nullptr;
+  for (CRuntimeClass* c = root->GetRuntimeClass(); c; c = c->m_pBaseClass)
+    if (std::string(c->m_lpszClassName) == name) return root;
+  for (CWnd* child = root->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+    if (CWnd* found = FindViewOfClass(child, name)) return found;
+  return nullptr;
+}
+
+// The colours the screen shows inside the window, and how many pixels differ from the most
+// common one (its background).
+struct Shown {
+  size_t colours = 0;
+  size_t foreground = 0;
+};
+
+Shown ShownIn(CWnd* window) {
+  CRect r;
+  window->GetWindowRect(&r);
+  const platform::Surface& screen = platform::desktop::Screen();
+  std::map<uint32_t, size_t> counts;
+  size_t all = 0;
+  for (int y = std::max(0, (int)r.top); y < std::min(screen.height, (int)r.bottom); ++y)
+    for (int x = std::max(0, (int)r.left); x < std::min(screen.width, (int)r.right); ++x, ++all)
+      counts[screen.pixels[(size_t)y * (size_t)screen.width + (size_t)x]]++;
+  size_t most = 0;
+  for (const auto& c : counts) most = std::max(most, c.second);
+  return {counts.size(), all - most};
+}
+
+class PageKindsTerminalTest : public terminal_testing::TerminalTest,
+                              public ::testing::WithParamInterface<PageKindCase> {
+ protected:
+  PageKindsTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+
+  CQvChildFrame* OpenByName(const char* name) {
+    CQvChildFrame* frame = Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE);
+    Settle();
+    return frame;
+  }
+
+  void TypeAndEnter(const char* text) {
+    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+    platform::desktop::TypeText(text);
+    Settle();
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+  }
+
+  // The active page is of the case's kind and shows something: more than a background and a
+  // frame line, over more than a sliver of the view.
+  void ExpectShowsItsKind(const PageKindCase& kind, const char* road) {
+    SCOPED_TRACE(road);
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    ASSERT_NE(page, nullptr);
+    CWnd* view = FindViewOfClass(page, kind.view);
+    ASSERT_NE(view, nullptr) << "the page in front holds no " << kind.view << " ("
+                             << (LPCSTR)page->GetPageSetting()->m_strName << ")";
+    ASSERT_TRUE(view->IsWindowVisible());
+    ::UpdateWindow(page->m_hWnd);
+    Settle();
+    CRect client;
+    view->GetClientRect(&client);
+    const Shown shown = ShownIn(view);
+    EXPECT_GE(shown.colours, 3u) << "a blank page";
+    EXPECT_GT(shown.foreground, (size_t)client.Width()) << "hardly anything drawn";
+  }
+};
+
+TEST_P(PageKindsTerminalTest, OpensByNameAndKeysShowsTheSampleAndComesBackAfterARestart) {
+  const PageKindCase& kind = GetParam();
+  if (kind.gap) GTEST_SKIP() << kind.name << ": " << kind.gap;
+  ASSERT_TRUE(Start());
+  if (kind.keys) {
+    // From the start page, the way a user types it.
+    TypeAndEnter(kind.keys);
+    ExpectShowsItsKind(kind, "by its keys");
+    Shot(std::string(kind.label) + "-keys");
+  }
+  CQvChildFrame* frame = OpenByName(kind.name);
+  ASSERT_NE(frame, nullptr) << kind.name << " does not open by its name";
+  ASSERT_EQ(frame, GetActivePageFrame());
+  ExpectShowsItsKind(kind, "by its name");
+  Shot(std::string(kind.label) + "-name");
+
+  // The open pages are kept at the exit and opened again at the next start.
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+  app = nullptr;
+  ASSERT_TRUE(Start());
+  bool again = false;
+  for (CWnd* child = GetMainFrame()->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+    for (CWnd* frameWnd = child->GetWindow(GW_CHILD); frameWnd; frameWnd = frameWnd->GetWindow(GW_HWNDNEXT))
+      again = again || FindViewOfClass(frameWnd, kind.view) != nullptr;
+  ASSERT_TRUE(again) << kind.name << " is not open after the restart";
+  CQvChildFrame* back = OpenByName(kind.name);
+  ASSERT_NE(back, nullptr);
+  ExpectShowsItsKind(kind, "after the restart");
+  Shot(std::string(kind.label) + "-restarted");
+}
+
+// With the quote station connected: each kind opens by its name and shows the station's data.
+TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
+  const PageKindCase& kind = GetParam();
+  if (kind.gap && !kind.gapOffline) GTEST_SKIP() << kind.name << ": " << kind.gap;
+  qs::QuoteServerProcess station;
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  CQvChildFrame* frame = OpenByName(kind.name);
+  ASSERT_NE(frame, nullptr) << kind.name;
+  WaitFor([] { return false; }, 50);  // the answers to the page's requests
+  ExpectShowsItsKind(kind, "online");
+  EXPECT_TRUE(terminal_testing::QuotesLoggedIn()) << "the page's requests dropped the connection";
+  Shot(std::string(kind.label) + "-online");
+}
+
+std::string PageKindLabel(const ::testing::TestParamInfo<PageKindCase>& info) { return info.param.label; }
+
+INSTANTIATE_TEST_SUITE_P(EveryPageKind, PageKindsTerminalTest, ::testing::ValuesIn(kPageKinds), PageKindLabel);
+
+// The table above names every built-in page the registry knows.
+TEST(PageKindsTableTest, NamesEveryBuiltInPageOfTheRegistry) {
+  std::set<std::string> listed;
+  for (const PageKindCase& kind : kPageKinds) {
+    EXPECT_NE(GetSystemPageId(kind.name), 0) << kind.name << " is not a built-in page";
+    listed.insert(kind.name);
+  }
+  CString names;
+  IsSystemPageName("", &names);
+  // One line per name: "   ( 1)、技术分析".
+  const std::string all = (LPCSTR)names, mark = "、";
+  int seen = 0;
+  for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) {
+    const size_t begin = at + mark.size(), end = all.find('\r', begin);
+    const std::string name = all.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    EXPECT_TRUE(listed.count(name)) << name << " is missing from the table";
+    ++seen;
+  }
+  EXPECT_GT(seen, 0) << "the registry listed no built-in page";
+}
+
+}  // namespace
