@@ -348,6 +348,19 @@ int CQvGridTable::WriteSectorText(LPCSTR path) {
   return written;
 }
 
+int CQvGridTable::SaveRowsAsSector(LPCSTR name) {
+  CPtrArray stocks;
+  for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i)
+    if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
+  if (!name || !*name || stocks.GetSize() == 0) return 0;
+  CPublicData* data = GetPublicData();
+  // A new sector is listed among the user's; an existing one keeps its group and takes the rows.
+  if (::GetFileAttributes(GetBlockFilePath(name)) == INVALID_FILE_ATTRIBUTES &&
+      !data->SaveBlockFile(name, BLOCK_SAVE_CREATE, nullptr, kUserSectorSection, FALSE))
+    return 0;
+  return data->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE) ? (int)stocks.GetSize() : 0;
+}
+
 int CQvGridTable::ExportSectorText() {
   CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "文本文件(*.txt)|*.txt||", this);
   if (dialog.DoModal() != IDOK) return -1;
