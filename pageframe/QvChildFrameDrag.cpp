@@ -317,6 +317,8 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       if (const int taken = commands ? commands->TakeScopeCode(scope->code) : 0) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
         if (taken == 1) data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
+        // On a split page the units related to the one that took the code follow it.
+        LinkUnitsOfSplitPage(34, scope);
       }
       return (LRESULT)m_hWnd;
     }

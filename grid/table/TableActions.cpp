@@ -354,11 +354,11 @@ int CQvGridTable::SaveRowsAsSector(LPCSTR name) {
     if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
   if (!name || !*name || stocks.GetSize() == 0) return 0;
   CPublicData* data = GetPublicData();
-  // A new sector is listed among the user's; an existing one keeps its group and takes the rows.
-  if (::GetFileAttributes(GetBlockFilePath(name)) == INVALID_FILE_ATTRIBUTES &&
-      !data->SaveBlockFile(name, BLOCK_SAVE_CREATE, nullptr, kUserSectorSection, FALSE))
-    return 0;
-  return data->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE) ? (int)stocks.GetSize() : 0;
+  const BOOL isNew = ::GetFileAttributes(GetBlockFilePath(name)) == INVALID_FILE_ATTRIBUTES;
+  if (!data->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE)) return 0;
+  // A new sector is listed among the user's; an existing one keeps its group.
+  if (isNew) data->SaveBlockFile(name, BLOCK_SAVE_ADD_TO_GROUP, nullptr, kUserSectorSection, FALSE);
+  return (int)stocks.GetSize();
 }
 
 int CQvGridTable::ExportSectorText() {

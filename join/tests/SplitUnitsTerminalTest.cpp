@@ -43,10 +43,21 @@ struct SplitUnitsTerminalTest : terminal_testing::TerminalTest {
   // order of the frame's view list.
   static std::vector<CQvSplitViewBase*> Units(CTerminalPageFrame* page) {
     std::vector<CQvSplitViewBase*> units;
-    CPtrArray* views = page ? page->GetPageViews() : nullptr;
-    for (INT_PTR i = 0; views && i < views->GetSize(); ++i) {
-      auto* unit = dynamic_cast<CQvSplitViewBase*>(static_cast<CObject*>((*views)[i]));
-      if (unit && ::IsWindow(unit->m_hWnd) && !unit->HasSplitter()) units.push_back(unit);
+    if (!page) return units;
+    // Depth first over the frame's windows: the order of the boxes on the page.
+    std::vector<CWnd*> stack{page};
+    while (!stack.empty()) {
+      CWnd* w = stack.back();
+      stack.pop_back();
+      auto* unit = dynamic_cast<CQvSplitViewBase*>(w);
+      if (unit && !unit->HasSplitter()) {
+        units.push_back(unit);
+        continue;
+      }
+      std::vector<CWnd*> children;
+      for (CWnd* c = w->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if (CWnd* known = CWnd::FromHandlePermanent(c->m_hWnd)) children.push_back(known);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return units;
   }
@@ -130,7 +141,9 @@ TEST_F(SplitUnitsTerminalTest, AStockTypedInAUnitGoesToItsRelatedUnitsAndNoOther
   std::snprintf(relatedName, sizeof relatedName, "分析单元：%i", (int)related->GetUnitId());
   platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
   bool added = false;
-  modals.step = [&](HWND hwnd, const std::string&, int visit) {
+  std::string seen;
+  modals.step = [&](HWND hwnd, const std::string& title, int visit) {
+    seen += "[" + title + "]";
     if (visit > 0) return true;
     auto* dialog = dynamic_cast<CTableColGroupDlg*>(CWnd::FromHandlePermanent(hwnd));
     if (!dialog) return false;
@@ -138,6 +151,7 @@ TEST_F(SplitUnitsTerminalTest, AStockTypedInAUnitGoesToItsRelatedUnitsAndNoOther
     for (int i = 0; i < offered.GetCount(); ++i) {
       CString text;
       offered.GetText(i, text);
+      seen += std::string(" ") + (LPCSTR)text;
       if (text.Left((int)strlen(relatedName)) != relatedName) continue;
       offered.SetCurSel(i);
       dialog->AddSelected();
@@ -149,7 +163,7 @@ TEST_F(SplitUnitsTerminalTest, AStockTypedInAUnitGoesToItsRelatedUnitsAndNoOther
   source->SetFocus();
   page->SendMessage(WM_COMMAND, ID_SPLIT_LINKS, 0);
   Settle();
-  ASSERT_TRUE(added) << relatedName << " was not offered";
+  ASSERT_TRUE(added) << relatedName << " was not offered: " << seen;
 
   // A code none of the units shows, typed over the source unit's chart, and Enter.
   CodeInfo typed{};
@@ -158,7 +172,11 @@ TEST_F(SplitUnitsTerminalTest, AStockTypedInAUnitGoesToItsRelatedUnitsAndNoOther
     if (std::find(before.begin(), before.end(), CodeKey(typed)) == before.end()) break;
   }
   ASSERT_NE(source->GetSourceView(), nullptr);
-  source->GetSourceView()->SetFocus();
+  // A click on the source unit's chart makes it the page's current view, as a user does.
+  CRect chartArea;
+  source->GetSourceView()->GetClientRect(&chartArea);
+  platform::desktop::ClickClient(source->GetSourceView()->m_hWnd, chartArea.CenterPoint().x, chartArea.CenterPoint().y);
+  Settle();
   platform::desktop::TypeText(std::string(typed.szCode, 6));
   Settle();
   platform::desktop::PressKey(VK_RETURN);

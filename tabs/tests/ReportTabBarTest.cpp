@@ -254,7 +254,12 @@ TEST_F(ReportTabBarTest, TheCurrentTabsRowsBecomeASectorOfItsName) {
   EXPECT_EQ(bar->SaveTabAsSector(), 0);
   EXPECT_EQ(bar->SaveTabAsSector(), 0);
   // The sector file: the magic, then one 8-byte code a stock, read plainly.
-  const std::string bytes = folder.Read("Block/深证B股.blk");
+  std::string bytes;
+  CFile saved_file;
+  ASSERT_TRUE(saved_file.Open(GetBlockFilePath("深证B股"), CFile::modeRead)) << "no sector file";
+  bytes.resize((size_t)saved_file.GetLength());
+  if (!bytes.empty()) saved_file.Read(bytes.data(), (UINT)bytes.size());
+  saved_file.Close();
   ASSERT_GE(bytes.size(), 4u);
   ASSERT_EQ((bytes.size() - 4) % sizeof(CodeInfo), 0u);
   std::set<std::string> saved;
@@ -266,7 +271,14 @@ TEST_F(ReportTabBarTest, TheCurrentTabsRowsBecomeASectorOfItsName) {
   EXPECT_EQ(saved, StocksOf(0x1202));
   EXPECT_EQ(saved.size(), (bytes.size() - 4) / sizeof(CodeInfo));
   // Listed among the user's sectors (a key without value).
-  EXPECT_EQ(ReadProfileStringCopy(kUserSectorSection, "深证B股", "absent", GetUserBlockDefPath()), CString());
+  CFile definitions;
+  ASSERT_TRUE(definitions.Open(GetUserBlockDefPath(), CFile::modeRead));
+  std::string text((size_t)definitions.GetLength(), '\0');
+  if (!text.empty()) definitions.Read(text.data(), (UINT)text.size());
+  definitions.Close();
+  const size_t group = text.find(std::string("[") + kUserSectorSection + "]");
+  ASSERT_NE(group, std::string::npos);
+  EXPECT_NE(text.find("深证B股=", group), std::string::npos);
 }
 
 // Quotes beside a web page: with "报价是否使用超文本" set, the report makes the web view of the page
