@@ -18,7 +18,12 @@ namespace {
 
 CQvDoc* DocumentOf(CQvChildFrame* frame) {
   CView* view = frame ? frame->GetCutPageView() : nullptr;
-  return view ? DYNAMIC_DOWNCAST(CQvDoc, view->GetDocument()) : nullptr;
+  if (CQvDoc* doc = view ? DYNAMIC_DOWNCAST(CQvDoc, view->GetDocument()) : nullptr) return doc;
+  // A unit made by cutting a split page belongs to no document: the page's root view does.
+  if (!frame) return nullptr;
+  for (CView* page : {frame->GetPageView(), frame->GetSingleView()})
+    if (CQvDoc* doc = page ? DYNAMIC_DOWNCAST(CQvDoc, page->GetDocument()) : nullptr) return doc;
+  return DYNAMIC_DOWNCAST(CQvDoc, frame->GetActiveDocument());
 }
 
 }  // namespace

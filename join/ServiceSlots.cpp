@@ -14,6 +14,7 @@
 #include "pageframe/PageCommands.h"
 #include "pages/PageFrameLink.h"
 #include "pages/TitleStrip.h"
+#include "tabs/TableBaseWnd.h"
 #include "uikit/FlatButton.h"
 #include "uikit/MemoBrowser.h"
 #include "uikit/SettingsListBox.h"
@@ -251,6 +252,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("dialogs", "CGridReportAnalysisBase::Hooks", "selectionTotal", s.selectionTotal != nullptr);
     add("dialogs", "CGridReportAnalysisBase::Hooks", "fillJobStocks", s.fillJobStocks != nullptr);
   }
+  add("tab strips", "QuoteWebHooks", "createQuoteView", GetQuoteWebHooks().createQuoteView != nullptr);
   return slots;
 }
 

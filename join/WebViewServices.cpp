@@ -15,6 +15,7 @@
 #include "pages/TitleStrip.h"
 #include "resources/Resource.h"
 #include "tabs/QvHtmlManView.h"
+#include "tabs/TableBaseWnd.h"
 #include "uikit/MemoBrowser.h"
 
 namespace {
@@ -77,6 +78,9 @@ void BindWebViews() {
   bars.createInfoView = CreateBarInfoView;
   bars.setInfoViewText = SetBarInfoViewText;
   GetWebViewHooks().openPageByName = OpenPageNamed;
+  GetQuoteWebHooks().createQuoteView = [](CWnd* parent, UINT id, LPCSTR page) -> CWnd* {
+    return CreatePageWebView(parent, id, page ? page : "");
+  };
   PageLayerServices& layer = GetPageLayerServices();
   layer.isPumpAllowed = GetRequestPumpFlag;
   layer.setPumpAllowed = SetRequestPumpFlag;

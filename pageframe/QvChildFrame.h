@@ -182,6 +182,9 @@ public:
   // A scope command on this page: the quick codes 71-76 open information items; the page views'
   // frames act on the rest.
   virtual int ExecuteScopeCommand(int command, const StockScope* scope);
+  // Selectors 13, 34 and 41 of a split page: the unit of the source view links its units.
+  int LinkUnitsOfSplitPage(int selector, const StockScope* scope);
+  class CLinkedUnitsView* FindSourceUnit();
   // 1 routes a scope command, 0 runs it on this page, 29797 opens the drawing tool bar. A drop
   // for the detail or information pages takes the page's stock code into the scope.
   int ClassifyDragTarget(int command, StockScope* scope);

@@ -1,8 +1,10 @@
 // "Compile Drag Data": scopes dropped on a page, typed or chosen in menus. The period texts and
 // the addresses come from other windows: numbers are bounded and only web addresses are opened.
+#include "chartbase/LinkedUnits.h"
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
 #include "market/PageFrameState.h"
+#include "market/StockFind.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
@@ -274,6 +276,7 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
 }
 
 int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
+  if (command == 13 || command == 34 || command == 41) return LinkUnitsOfSplitPage(command, scope);
   CView* data = GetScopeView();
   if (!data || IsViewKind(data, PageViewKind::TabManager)) return 0;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
@@ -314,6 +317,8 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       if (const int taken = commands ? commands->TakeScopeCode(scope->code) : 0) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
         if (taken == 1) data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
+        // On a split page the units related to the one that took the code follow it.
+        LinkUnitsOfSplitPage(34, scope);
       }
       return (LRESULT)m_hWnd;
     }
@@ -386,6 +391,31 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
     default:
       return 0;
   }
+}
+
+CLinkedUnitsView* CQvChildFrame::FindSourceUnit() {
+  // The unit that holds the focus (the stock was typed in one of its pages), else the one that
+  // shows the page's content.
+  auto unitOf = [this](CWnd* from) -> CLinkedUnitsView* {
+    for (CWnd* w = from; w && w != this; w = w->GetParent())
+      if (dynamic_cast<CSplitViewLink*>(w)) return dynamic_cast<CLinkedUnitsView*>(w);
+    return nullptr;
+  };
+  CWnd* focus = CWnd::GetFocus();
+  CLinkedUnitsView* unit = focus && ::IsChild(m_hWnd, focus->m_hWnd) ? unitOf(focus) : nullptr;
+  if (!unit) unit = unitOf(GetScopeView());
+  if (!unit) unit = unitOf(GetDataView());
+  return unit;
+}
+
+int CQvChildFrame::LinkUnitsOfSplitPage(int selector, const StockScope* scope) {
+  // A stock chosen in one unit of a split page goes to the units related to it (all of them when
+  // the page relates none) and their requests leave as one batch.
+  CLinkedUnitsView* unit = FindSourceUnit();
+  if (!unit) return 0;
+  CStockInfo* stock = scope && !scope->IsEmpty() ? FindStockByCode(&scope->code, FALSE) : nullptr;
+  if (!stock && selector != 41) return 0;
+  return unit->LinkUnitsToStock(selector, stock, 1);
 }
 
 void CQvChildFrame::RequestStockInformation() {

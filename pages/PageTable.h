@@ -26,6 +26,8 @@ class CPageTable {
   virtual CString GetTabItemName() { return CString(); }
   // Writes the table to a file of the kind; 0 when it cannot.
   virtual int ExportTable(LPCSTR path, int kind, CWnd* parent) { return 0; }
+  // The rows of the current tab become the user's sector named after the tab; always 0.
+  virtual int SaveTabAsSector() { return 0; }
 };
 
 inline CPageTable* GetPageTable(CWnd* window) { return dynamic_cast<CPageTable*>(window); }

@@ -771,7 +771,11 @@ void CViewCutPage::Serialize(CArchive& ar) {
   }
 }
 
-void CViewCutPage::AfterPageLoaded(CPtrArray*) {}
+void CViewCutPage::AfterPageLoaded(CPtrArray* views) {
+  // A page read cut into boxes lists every box again (in the order the page file numbered them):
+  // the answers, the request collection and the related units go by that list.
+  if (views && HasSplitter()) RebuildViewList(views);
+}
 
 CWnd* CViewCutPage::SerializeHostedPage(CArchive& ar) {
   if (ar.IsStoring()) {

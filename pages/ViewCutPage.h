@@ -231,6 +231,8 @@ class CViewCutPage : public CQvBaseView,
   void OnUpdateDetailCommand(UINT id, CCmdUI* pCmdUI);
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
+  // The page command 29999: a report page's tab rows become a sector (the table's operation).
+  void ForwardTableCommand(int) override;
   // The mouse over the page: hover and move tracking go to the current chart page.
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
@@ -513,6 +515,8 @@ class CViewCutPage : public CQvBaseView,
   int RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* main, BOOL* escapeSuppressed);
   // After a key acted: the stock of the key goes to the linked units or windows.
   void SpreadKeyStock(UINT key);
+  // The page sits in an analysis unit of a split page (a stock it takes goes to the related units).
+  BOOL IsInSplitUnit();
   // Ctrl+Up, Ctrl+Down and the + and - keys go to the peer view (the linked one, else the one the
   // frame's function-group bar records); 1 when there was a peer to take it.
   int PassKeyToPeer(UINT key, UINT repeat, UINT flags);

@@ -267,7 +267,12 @@ int CViewCutPage::CollectUnitNumbers(CStringArray& numbers) {
   own.Format("%i", GetUnitIndex());
   CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
   const PageSetting* page = link ? link->GetPageSetting() : nullptr;
-  if (page && GetPageSettings()->ReadPageList(own, numbers, page) > 0) return (int)numbers.GetSize();
+  if (page && GetPageSettings()->ReadPageList(own, numbers, page) > 0) {
+    // The list is written with a closing comma: an empty entry would read as unit 0.
+    for (INT_PTR i = numbers.GetSize() - 1; i >= 0; i--)
+      if (numbers[i].Trim().IsEmpty()) numbers.RemoveAt(i);
+    if (numbers.GetSize() > 0) return (int)numbers.GetSize();
+  }
   CPtrArray* list = GetPageViews();
   if (!list) return 0;
   for (INT_PTR i = 0; i < list->GetSize(); i++) {

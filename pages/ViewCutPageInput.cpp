@@ -472,7 +472,8 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   } else if (!escapeSuppressed) {
     answer = OnEscape(1) ? 1 : 0;
   }
-  if (((HasOwnPageBox() && !m_pPeerView) || TestStyle(HOSTSTYLE_SPLIT_PAGE)) && IsSpreadKey(key)) SpreadKeyStock(key);
+  if (((HasOwnPageBox() && !m_pPeerView) || TestStyle(HOSTSTYLE_SPLIT_PAGE) || IsInSplitUnit()) && IsSpreadKey(key))
+    SpreadKeyStock(key);
   return answer || key == VK_F10 ? 1 : 0;
 }
 
@@ -490,12 +491,19 @@ void CViewCutPage::FollowChartStock() {
   if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
 }
 
+BOOL CViewCutPage::IsInSplitUnit() {
+  // A page hosted by an analysis unit of a split page (the unit is a split view of the frame).
+  for (CWnd* w = GetParent(); w && !w->IsKindOf(RUNTIME_CLASS(CFrameWnd)); w = w->GetParent())
+    if (dynamic_cast<CSplitViewLink*>(w)) return TRUE;
+  return FALSE;
+}
+
 void CViewCutPage::SpreadKeyStock(UINT) {
   CStockInfo* stock = GetStock();
   if (!stock) return;
   // A split page's frame spreads the stock over its units; a view with its own box links its
   // units itself.
-  if (TestStyle(HOSTSTYLE_SPLIT_PAGE)) {
+  if (TestStyle(HOSTSTYLE_SPLIT_PAGE) || IsInSplitUnit()) {
     if (auto spread = GetPageLayerServices().spreadLinkedStock) spread(this, 34, stock, 1);
   } else if (HasOwnPageBox()) {
     LinkUnitsToStock(34, stock, 1);
@@ -525,6 +533,12 @@ int CViewCutPage::ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d) {
   if (CCutBase* page = GetCurrentPane()) return page->ForwardToOwner((WPARAM)a, (LPARAM)b);
   (void)c;
   return 0;
+}
+
+void CViewCutPage::ForwardTableCommand(int) {
+  const int kind = GetPageKind();
+  if ((kind == 1 || kind == 2) && m_pTableWnd)
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) table->SaveTabAsSector();
 }
 
 int CViewCutPage::GetF10Command() {

@@ -10,6 +10,7 @@
 #include "grid/reports/GridAnalysis.h"
 #include "grid/table/QvGridTable.h"
 #include "market/MarketTable.h"
+#include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/ViewCutPage.h"
 #include "tabs/SectorMenus.h"
@@ -44,6 +45,9 @@ constexpr int kMaxChildren = 64;
 constexpr UINT kHorzScrollId = 257;
 constexpr UINT kVertScrollId = 258;
 constexpr int kVertScrollWidth = 16;
+constexpr UINT kQuoteViewId = 10163;
+const char kQuoteWebKey[] = "报价是否使用超文本";
+CString FilterMenuPath() { return GetSpecialPath(SF_SETTING) + "FilterMenu.cfg"; }
 constexpr int kSplitterWidth = 5;
 constexpr int kForeignIndexMarket = 0x5110;
 constexpr int kForeignMarketKinds = 0x8100;
@@ -226,6 +230,10 @@ int CTableBaseWnd::ShowItem(const StockItemInfo* itemIn, int mode, BOOL reload) 
   (void)mode;
   Relayout();
   if (!LiveReport()) return 0;
+  if (IsHyperTextQuote()) {
+    GetHtmlPane(ReadProfileStringCopy("选项", "报价htm", "report.htm", FilterMenuPath()));
+    Relayout();
+  }
   if (!m_bStartTabChosen) {
     m_bStartTabChosen = TRUE;
     ChooseStartTab(item);
@@ -479,6 +487,17 @@ CString CTableBaseWnd::GetTabItemName() {
   return tab ? tab->text : CString();
 }
 
+int CTableBaseWnd::SaveTabAsSector() {
+  // The tab's text names the sector (as the strip reads it, 127 bytes at most).
+  CoolTabItem* tab = m_tabs.GetItemPtr(m_tabs.GetCurSel());
+  IReportTable* report = LiveReport();
+  if (!tab || !report) return 0;
+  char text[128] = {};
+  CopyGbkPrefix(text, tab->text, sizeof text - 1);
+  if (text[0]) report->SaveRowsAsSector(text);
+  return 0;
+}
+
 ReportScope CTableBaseWnd::ScopeFor(const StockItemInfo& item) { return ScopeOfItem(item); }
 
 // ---- definitions
@@ -659,10 +678,40 @@ int CTableBaseWnd::TabRowHeight(BOOL groupsCount) {
   return tabs.Height();
 }
 
+QuoteWebHooks& GetQuoteWebHooks() {
+  static QuoteWebHooks hooks;
+  return hooks;
+}
+
+BOOL CTableBaseWnd::IsHyperTextQuote() {
+  IReportTable* report = LiveReport();
+  if (!report || report->HasOwnQuoteHandling()) return FALSE;
+  if (!m_pQuoteView && atoi(ReadProfileStringCopy("选项", kQuoteWebKey, "0", FilterMenuPath())) == 0) return FALSE;
+  CWnd* grid = report->GetTableWnd();
+  return grid && IsKindOfClassName(grid, "CGridTableReport");
+}
+
+CWnd* CTableBaseWnd::GetHtmlPane(LPCSTR page) {
+  if (m_pQuoteView && ::IsWindow(m_pQuoteView->m_hWnd)) return m_pQuoteView;
+  m_pQuoteView = nullptr;
+  auto create = GetQuoteWebHooks().createQuoteView;
+  if (!create || !::IsWindow(m_hWnd)) return nullptr;
+  m_pQuoteView = create(this, kQuoteViewId, page);
+  if (m_pQuoteView) m_pQuoteView->MoveWindow(0, 0, 0, 0);
+  return m_pQuoteView;
+}
+
 void CTableBaseWnd::Relayout() {
   if (!::IsWindow(m_hWnd)) return;
   CRect client;
   GetClientRect(&client);
+  if (IsHyperTextQuote()) {
+    // The web page takes the right half; the grid and tabs share the left one.
+    const int half = (client.right - client.left) / 2;
+    if (m_pQuoteView && ::IsWindow(m_pQuoteView->m_hWnd))
+      m_pQuoteView->MoveWindow(half, client.top, client.right - half, client.Height());
+    client.right = half;
+  }
   const BOOL pageStyle = TestPageStyle();
   const int h = TabRowHeight(TRUE);
   m_rcSplitter.SetRectEmpty();
@@ -837,6 +886,8 @@ void CTableBaseWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
 void CTableBaseWnd::OnDestroy() {
   ClearTabs(TRUE);
+  if (m_pQuoteView && ::IsWindow(m_pQuoteView->m_hWnd)) m_pQuoteView->DestroyWindow();
+  m_pQuoteView = nullptr;
   CWnd::OnDestroy();
 }
 

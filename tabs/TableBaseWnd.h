@@ -14,6 +14,13 @@ class IReportTable;
 class CStockInfo;
 class CViewCutPage;
 
+// The web view a quote report shows its web page in, beside the grid (the web views' library,
+// bound at start): a child of the bar with the id, showing the named page; null when not made.
+struct QuoteWebHooks {
+  CWnd* (*createQuoteView)(CWnd* parent, UINT id, LPCSTR page) = nullptr;
+};
+QuoteWebHooks& GetQuoteWebHooks();
+
 class CTableBaseWnd : public CWnd, public CPageTable {
   DECLARE_DYNCREATE(CTableBaseWnd)
  public:
@@ -34,6 +41,7 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   StockItemInfo* GetOwnerRecord() override { return m_bHasTarget ? &m_target : nullptr; }
   CString GetTabItemName() override;
   int ExportTable(LPCSTR path, int kind, CWnd* parent) override;
+  int SaveTabAsSector() override;
 
   // The report while its window lives (the grid deletes itself with its window).
   IReportTable* GetReport() { return LiveReport(); }
@@ -45,6 +53,11 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   CSheetScrollBar* GetSheetScrollBar(int bar, CWnd* grid);
   // The page keeps its tab row without tabs and gives the scroll bars no room (split pages).
   BOOL TestPageStyle();
+  // Quotes beside a web page: the report's right half shows the page "FilterMenu.cfg" names.
+  BOOL IsHyperTextQuote();
+  // The quote web view, made on first use (id 10163); null when it cannot be made.
+  CWnd* GetHtmlPane(LPCSTR page);
+  CWnd* GetQuoteView() const { return m_pQuoteView; }
   int GetScrollWidth() const { return m_nScrollWidth; }
   const CRect& GetSplitterRect() const { return m_rcSplitter; }
   // The tabs' texts and items: written whole, read back onto the tabs there are.
@@ -129,6 +142,7 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   int FindTabOfItem(const StockItemInfo& item) const;
 
   IReportTable* m_pReport = nullptr;
+  CWnd* m_pQuoteView = nullptr;  // the quote web page; deletes itself with its window
   HWND m_hReport = nullptr;
   CWnd* m_pOwnedGrid = nullptr;  // a grid that does not delete itself with its window
   CWnd* m_pOwnerView = nullptr;

@@ -293,6 +293,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   int RemoveStockFromTable(BOOL rewrite, CStockInfo* stock);
   // The list's stocks as "type code name" lines: the count, or -1 (told) when the file fails.
   int WriteSectorText(LPCSTR path);
+  int SaveRowsAsSector(LPCSTR name) override;
   int ExportSectorText();
   int GetPriceAtPoint(TablePricePoint* target, int x, int y);
 

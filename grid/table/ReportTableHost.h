@@ -57,6 +57,11 @@ class IReportTable {
   virtual CString GetTabName() const = 0;
   virtual int GetRankColumnId() const = 0;
   virtual void OnRankMenuCommand(int id) = 0;
+  // Writes the stocks of the rows as the user's sector of that name; the count written, 0 when
+  // nothing was written.
+  virtual int SaveRowsAsSector(LPCSTR name) { return 0; }
+  // The table sits in a page that handles its quotes itself (no web page beside it).
+  virtual BOOL HasOwnQuoteHandling() { return FALSE; }
 };
 
 // Makes the report classes of this folder known by name (a static library links only what is

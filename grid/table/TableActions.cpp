@@ -348,6 +348,19 @@ int CQvGridTable::WriteSectorText(LPCSTR path) {
   return written;
 }
 
+int CQvGridTable::SaveRowsAsSector(LPCSTR name) {
+  CPtrArray stocks;
+  for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i)
+    if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
+  if (!name || !*name || stocks.GetSize() == 0) return 0;
+  CPublicData* data = GetPublicData();
+  const BOOL isNew = ::GetFileAttributes(GetBlockFilePath(name)) == INVALID_FILE_ATTRIBUTES;
+  if (!data->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE)) return 0;
+  // A new sector is listed among the user's; an existing one keeps its group.
+  if (isNew) data->SaveBlockFile(name, BLOCK_SAVE_ADD_TO_GROUP, nullptr, kUserSectorSection, FALSE);
+  return (int)stocks.GetSize();
+}
+
 int CQvGridTable::ExportSectorText() {
   CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "文本文件(*.txt)|*.txt||", this);
   if (dialog.DoModal() != IDOK) return -1;

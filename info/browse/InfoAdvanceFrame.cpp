@@ -85,6 +85,9 @@ CInfoAdvanceFrame::~CInfoAdvanceFrame() { m_panes.clear(); }
 
 BOOL CInfoAdvanceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   SetPageStyle(PAGE_STYLE_TABSPLIT);
+  // No page file names the module: it carries its own name (never registered, never saved).
+  m_page.m_strName = kInfoModulePageName;
+  m_page.m_nPageId = kInfoModulePageId;
   CCreateContext own;
   if (context) own = *context;
   own.m_pNewViewClass = RUNTIME_CLASS(CInfoAdvanceViewBase);

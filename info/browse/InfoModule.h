@@ -34,6 +34,8 @@ enum : int {
 
 // The page id of the module's page template and menu.
 constexpr int kInfoModulePageId = 26046;
+// The module's page name (its tab and caption): the text of the 资讯 menu entry that opens it.
+constexpr char kInfoModulePageName[] = "高级资讯";
 
 // "Compile Drag Data" wParam of a financial formula (lParam the formula) for the module's pages.
 constexpr WPARAM kApplyFinFormula = 4098;

@@ -72,17 +72,21 @@ CString RightPanelPageAddress(const CString& page) {
   return path.IsEmpty() ? CString() : "file:" + path;
 }
 
-CQvHtmlView* CreateRightPanelWebView(CWnd* parent) {
+CQvHtmlView* CreatePageWebView(CWnd* parent, UINT id, const CString& page) {
   if (!parent || !::IsWindow(parent->m_hWnd)) return nullptr;
-  const CString page =
-      ReadProfileStringCopy("选项", "右边小图htm", "right.htm", GetSpecialPath(SF_SETTING) + "FilterMenu.cfg");
   auto* view = new CQvHtmlView;
   view->m_bForwardFunctionKeys = 1;
   view->m_strStartUrl = RightPanelPageAddress(page);
   if (view->m_strStartUrl.IsEmpty()) view->m_strStartUrl = "about:blank";
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, 10163, nullptr)) return nullptr;
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, id, nullptr)) return nullptr;
   view->OnInitialUpdate();
   return view;
+}
+
+CQvHtmlView* CreateRightPanelWebView(CWnd* parent) {
+  const CString page =
+      ReadProfileStringCopy("选项", "右边小图htm", "right.htm", GetSpecialPath(SF_SETTING) + "FilterMenu.cfg");
+  return CreatePageWebView(parent, 10163, page);
 }
 
 IMPLEMENT_DYNCREATE(CQvHtmlView, CHtmlView)

@@ -67,6 +67,9 @@ CString ProgramFileOfLink(const CString& name);
 // page "右边小图htm" of the filter-menu settings ("right.htm" below the program folder by default),
 // handing the function keys to the page. Null when it cannot be made.
 CQvHtmlView* CreateRightPanelWebView(CWnd* parent);
+// A web view child of the parent with the id showing a page (as the right panel's page is named),
+// the function keys handed to the page; the quote report's web page is one. Null when not made.
+CQvHtmlView* CreatePageWebView(CWnd* parent, UINT id, const CString& page);
 // The address of that page: a web, file or resource address as given; a plain name below the
 // program folder (empty when the name would leave it).
 CString RightPanelPageAddress(const CString& page);

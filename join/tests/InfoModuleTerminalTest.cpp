@@ -19,6 +19,8 @@
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/StockFind.h"
 #include "resources/Resource.h"
+#include "tabs/CoolTab.h"
+#include "tabs/TabManagerWnd.h"
 
 namespace qs = quoteserver_testing;
 
@@ -67,6 +69,13 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   Settle();
   CInfoAdvanceFrame* module = Module();
   ASSERT_NE(module, nullptr) << "the module is not the active page";
+  // Its tab on the main window's page-tab bar carries its name (no page file names it).
+  CTabManagerWnd* pageTabs = CTabManagerWnd::Get();
+  ASSERT_NE(pageTabs, nullptr);
+  ASSERT_NE(pageTabs->GetTabStrip(), nullptr);
+  pageTabs->RefreshTabs();
+  EXPECT_GE(pageTabs->GetTabStrip()->FindItemByText("高级资讯"), 0);
+  EXPECT_LT(pageTabs->GetTabStrip()->FindItemByText("未知"), 0);
   Shot("module-opened");
 
   // A fresh profile: 秘笈, 走势, 资讯索引 and 资讯浏览 in front.

@@ -17,6 +17,7 @@
 #include "charts/trend/CutStockTrend.h"
 #include "display/Desktop.h"
 #include "join/TerminalJoin.h"
+#include "join/tests/RightPanelQuote.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
 #include "join/tests/TrackedMenuReader.h"
@@ -600,23 +601,7 @@ TEST_F(TabsTerminalTest, ASplitPagesDayChartAndTheMultiChartPageShowTheirStocksA
 
   // The right panel beside the unit's chart shows its stock's quote, not dashes: the stock's code
   // and the last close of its own day file (read plainly).
-  auto expectPanelShows = [this](const CodeInfo& code) {
-    void* known = nullptr;
-    ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
-    auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
-    ASSERT_NE(right, nullptr);
-    ASSERT_TRUE(right->IsWindowVisible());
-    const SHORT one = 1;
-    std::vector<KLineRecord> bars;
-    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
-    ASSERT_FALSE(bars.empty());
-    char close[32];
-    snprintf(close, sizeof close, "%.2f", bars.back().nClose / 1000.0);
-    platform::DrawRecorder recorder;
-    right->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    EXPECT_NE(recorder.FindText(std::string(code.szCode, 6).c_str()), nullptr);
-    EXPECT_NE(recorder.FindText(close), nullptr) << close;
-  };
+  auto expectPanelShows = [](const CodeInfo& code) { terminal_testing::ExpectRightPanelShowsQuote(code); };
   {
     SCOPED_TRACE("restored");
     ASSERT_NO_FATAL_FAILURE(expectPanelShows(looked));

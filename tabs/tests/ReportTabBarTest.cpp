@@ -20,6 +20,7 @@
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
+#include "chartbase/SectorLists.h"
 #include "tabs/ReportTabs.h"
 #include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
@@ -241,6 +242,115 @@ TEST_F(ReportTabBarTest, ChoosingATabShowsItsMarketOrSector) {
   EXPECT_EQ(Strip().GetItemCount(), 5);
   EXPECT_EQ(Strip().GetCurSel(), 4);
   EXPECT_EQ(Rows(), StocksOf(0x1103));
+}
+
+// 29999 on a report page: the current tab's rows become the user's sector named after the tab,
+// listed with the user's sectors; adding the same tab again adds nothing twice.
+TEST_F(ReportTabBarTest, TheCurrentTabsRowsBecomeASectorOfItsName) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证B股=82;8100;1202\n");
+  Open();
+  Choose(1);
+  ASSERT_EQ(Strip().GetItemPtr(1)->text, CString("深证B股"));
+  EXPECT_EQ(bar->SaveTabAsSector(), 0);
+  EXPECT_EQ(bar->SaveTabAsSector(), 0);
+  // The sector file: the magic, then one 8-byte code a stock, read plainly.
+  std::string bytes;
+  CFile saved_file;
+  ASSERT_TRUE(saved_file.Open(GetBlockFilePath("深证B股"), CFile::modeRead)) << "no sector file";
+  bytes.resize((size_t)saved_file.GetLength());
+  if (!bytes.empty()) saved_file.Read(bytes.data(), (UINT)bytes.size());
+  saved_file.Close();
+  ASSERT_GE(bytes.size(), 4u);
+  ASSERT_EQ((bytes.size() - 4) % sizeof(CodeInfo), 0u);
+  std::set<std::string> saved;
+  for (size_t at = 4; at + sizeof(CodeInfo) <= bytes.size(); at += sizeof(CodeInfo)) {
+    CodeInfo code;
+    memcpy(&code, bytes.data() + at, sizeof code);
+    saved.insert(std::to_string(code.wMarketType) + ":" + std::string(code.szCode, 6));
+  }
+  EXPECT_EQ(saved, StocksOf(0x1202));
+  EXPECT_EQ(saved.size(), (bytes.size() - 4) / sizeof(CodeInfo));
+  // Listed among the user's sectors (a key without value).
+  CFile definitions;
+  ASSERT_TRUE(definitions.Open(GetUserBlockDefPath(), CFile::modeRead));
+  std::string text((size_t)definitions.GetLength(), '\0');
+  if (!text.empty()) definitions.Read(text.data(), (UINT)text.size());
+  definitions.Close();
+  const size_t group = text.find(std::string("[") + kUserSectorSection + "]");
+  ASSERT_NE(group, std::string::npos);
+  EXPECT_NE(text.find("深证B股=", group), std::string::npos);
+}
+
+// Quotes beside a web page: with "报价是否使用超文本" set, the report makes the web view of the page
+// "报价htm" names (once) and gives it the right half of the bar; without it no view is made.
+namespace quoteweb {
+struct Made {
+  CWnd* parent = nullptr;
+  UINT id = 0;
+  std::string page;
+  CWnd* view = nullptr;
+};
+Made* g_made = nullptr;
+CWnd* MakeView(CWnd* parent, UINT id, LPCSTR page) {
+  if (!g_made) return nullptr;
+  g_made->parent = parent;
+  g_made->id = id;
+  g_made->page = page ? page : "";
+  auto* view = new CWnd;
+  if (!view->Create(nullptr, "web", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, id)) {
+    delete view;
+    return nullptr;
+  }
+  g_made->view = view;
+  return view;
+}
+// Binds the stand-in for the test's span only.
+struct Binding {
+  explicit Binding(Made* made) {
+    g_made = made;
+    GetQuoteWebHooks().createQuoteView = MakeView;
+  }
+  ~Binding() {
+    GetQuoteWebHooks().createQuoteView = nullptr;
+    g_made = nullptr;
+  }
+};
+}  // namespace quoteweb
+
+TEST_F(ReportTabBarTest, AQuoteWebPageTakesTheRightHalfOfTheReportWhenTheFilterFileAsks) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n");
+  quoteweb::Made made;
+  quoteweb::Binding binding(&made);
+  Open();
+  EXPECT_EQ(made.view, nullptr);
+  EXPECT_FALSE(bar->IsHyperTextQuote());
+  bar->DestroyWindow();
+  delete bar;
+  bar = nullptr;
+
+  WriteSetting("FilterMenu.cfg", "[选项]\n报价是否使用超文本=1\n报价htm=quote.htm\n");
+  Open();
+  ASSERT_NE(made.view, nullptr);
+  EXPECT_EQ(made.parent, bar);
+  EXPECT_EQ(made.id, 10163u);
+  EXPECT_EQ(made.page, "quote.htm");
+  EXPECT_EQ(bar->GetQuoteView(), made.view);
+  EXPECT_EQ(bar->GetHtmlPane("other.htm"), made.view);  // made once
+  CRect client, web, grid;
+  bar->GetClientRect(&client);
+  made.view->GetWindowRect(&web);
+  bar->ScreenToClient(&web);
+  const int half = client.Width() / 2;
+  EXPECT_EQ(web, CRect(half, 0, client.right, client.bottom));
+  bar->GetReport()->GetTableWnd()->GetWindowRect(&grid);
+  bar->ScreenToClient(&grid);
+  EXPECT_LE(grid.right, half);
+  EXPECT_GT(grid.Width(), 0);
+  // The bar's end takes the view with it.
+  const HWND view = made.view->m_hWnd;
+  bar->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(view));
+  delete made.view;
 }
 
 TEST_F(ReportTabBarTest, RemovingATabFreesItsOwnRecordOnly) {
