@@ -335,7 +335,8 @@ TEST(HyperToolBarCommands, ARuleGoesInWhereverTheCaretStandsInText) {
       EditorFixture f;
       ASSERT_TRUE(f.SetUpBar());
       f.Load(c.html);
-      platform::web::HtmlNode* text = f.First(c.tag)->FirstChild();
+      platform::web::HtmlNode* holder = std::wstring(c.tag) == L"BODY" ? f.Doc()->Body() : f.First(c.tag);
+      platform::web::HtmlNode* text = holder->FirstChild();
       ASSERT_NE(nullptr, text);
       f.Doc()->SetCaret({text, c.offset});
       platform::ModalWatch modals;
@@ -371,4 +372,26 @@ TEST(HyperToolBarCommands, TheLinkAndPictureButtonsAskForTheirAddress) {
     EXPECT_EQ(1, CountOf(f.Html(), c.tag)) << f.Html();
     EXPECT_GE(CountOf(f.Html(), "http://127.0.0.1/x.gif"), 1) << f.Html();
   }
+}
+
+// As a user meets it: the editor's first document, words typed into it with the keys, the rule
+// chosen from the rule button's menu.
+TEST(HyperToolBarCommands, ARuleGoesInAfterTypedWords) {
+  EditorFixture f;
+  ASSERT_TRUE(f.SetUpBar());
+  f.editor->LoadInitialDocument();
+  f.Settle([&] { return f.Doc() && f.Doc()->Body(); });
+  HWND view = f.editor->GetBrowserWindow()->m_hWnd;
+  ::SetFocus(view);
+  for (char c : std::string("hello world")) ::SendMessage(view, WM_CHAR, (WPARAM)(unsigned char)c, 0);
+  platform::desktop::Pump();
+  ASSERT_NE(std::string::npos, f.Html().find("hello world")) << f.Html();
+  platform::ModalWatch modals;
+  f.bar.ExecuteCommand(HYPER_INSERT_RULE);
+  EXPECT_TRUE(modals.met.empty()) << (modals.met.empty() ? "" : modals.met[0].text);
+  EXPECT_EQ(1, CountOf(f.Html(), "<HR>")) << f.Html();
+  // Typing goes on after the rule.
+  ::SendMessage(view, WM_CHAR, 'X', 0);
+  const std::string html = f.Html();
+  EXPECT_LT(html.find("<HR>"), html.find("X")) << html;
 }
