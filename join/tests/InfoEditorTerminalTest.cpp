@@ -21,8 +21,10 @@
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "info/editor/HtmlDocument.h"
 #include "info/editor/HtmlEditor.h"
 #include "info/editor/HtmlEditorPane.h"
+#include "info/editor/HtmlText.h"
 #include "info/editor/HyperProperties.h"
 #include "info/editor/InfoModify.h"
 #include "info/web/InfoSend.h"
@@ -36,6 +38,48 @@
 namespace qs = quoteserver_testing;
 
 namespace {
+
+// The item as its author writes it, through the editor's document: a heading, a paragraph with
+// bold text, a 3x3 table whose first row has a cell merged over two columns, and a picture.
+CString WriteItemInEditorDocument() {
+  using platform::web::HtmlDocument;
+  using platform::web::HtmlNode;
+  HtmlDocument* layer = HtmlDocument::Create();
+  CHtmlDocument document;
+  document.Attach(layer, nullptr);
+  HtmlNode* body = layer->Body();
+  auto add = [&](HtmlNode* parent, const char* tag, const char* text) {
+    HtmlNode* element = layer->CreateElement(HtmlWide(tag));
+    HtmlNode* placed = parent->AppendChild(element);
+    if (text && *text) {
+      HtmlNode* words = layer->CreateTextNode(HtmlWide(text));
+      placed->AppendChild(words);
+      words->Release();
+    }
+    element->Release();
+    return placed;
+  };
+  add(body, "H1", "午后市场观察");
+  HtmlNode* paragraph = add(body, "P", "成交");
+  add(paragraph, "B", "温和放大");
+  HtmlNode* tail = layer->CreateTextNode(HtmlWide("，券商走强。"));
+  paragraph->AppendChild(tail);
+  tail->Release();
+  HtmlNode* table = add(body, "TABLE", nullptr);
+  table->SetAttribute(L"border", L"1");
+  static const char* const kCells[3][3] = {{"合并", "c", nullptr}, {"a", "b", "c"}, {"1", "2", "3"}};
+  for (long r = 0; r < 3; ++r) {
+    HtmlNode* row = table->InsertRow(-1);
+    for (int c = 0; c < 3 && kCells[r][c]; ++c) {
+      HtmlNode* cell = row->InsertCell(-1);
+      cell->SetInnerText(HtmlWide(kCells[r][c]));
+      if (r == 0 && c == 0) cell->SetAttribute(L"colSpan", L"2");
+    }
+  }
+  HtmlNode* picture = add(add(body, "P", nullptr), "IMG", nullptr);
+  picture->SetAttribute(L"src", L"http://127.0.0.1/chart.gif");
+  return document.GetHtml();
+}
 
 // The outline of a piece of HTML, read with a plain scan: each element as "<name" with its
 // colspan, each run of text with its spaces collapsed. Document wrappers are left out.
@@ -132,8 +176,10 @@ class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
     std::string bytes;
     for (size_t i = at == std::string::npos ? line.size() : at + 1; i + 1 < line.size(); i += 2)
       bytes += (char)std::stoi(line.substr(i, 2), nullptr, 16);
-    const size_t tag = bytes.find('<');
-    return tag == std::string::npos ? std::string() : bytes.substr(tag);
+    // The attachments' entries follow the document.
+    const size_t tag = bytes.find('<'), end = bytes.find("</HTML>");
+    if (tag == std::string::npos) return std::string();
+    return bytes.substr(tag, end == std::string::npos ? std::string::npos : end + 7 - tag);
   }
 
   // Chooses the entry of the menu bar whose path ends in `leaf`, as a click does.
@@ -180,21 +226,50 @@ class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
     platform::desktop::ClickClient(window->m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
     Settle();
   }
-  // A click on a toolbar button; a menu it opens is chosen from by `entry`.
+  // A click on a toolbar button; a menu it opens is chosen from by `entry`. The bar's menus tell
+  // their owner nothing while they wait: the menu loop's message filter sees them, woken by a timer.
   void ClickButton(CHyperToolBar& bar, UINT id, const char* entry = nullptr) {
-    if (entry) terminal_testing::g_chooseInMenu = entry;
+    HHOOK hook = nullptr;
+    if (entry) {
+      terminal_testing::g_chooseInMenu = entry;
+      s_menuChosen = false;
+      hook = ::SetWindowsHookEx(WH_MSGFILTER, MenuFilter, nullptr, ::GetCurrentThreadId());
+      bar.SetTimer(0x7E57, 20, nullptr);
+    }
     CRect rc;
     bar.GetItemRect(bar.CommandToIndex(id), rc);
     platform::desktop::ClickClient(bar.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
     Settle();
+    if (entry) {
+      bar.KillTimer(0x7E57);
+      ::UnhookWindowsHookEx(hook);
+      EXPECT_TRUE(s_menuChosen) << entry;
+    }
   }
+  static LRESULT CALLBACK MenuFilter(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && !s_menuChosen) {
+      if (HWND popup = ::FindWindow("#32768", nullptr)) {
+        s_menuChosen = true;
+        terminal_testing::ChooseInTrackedMenu(popup);
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline bool s_menuChosen = false;
   void Type(const char* utf8) {
     platform::desktop::TypeText(std::string_view(utf8));
     Settle();
   }
+  // Each key is taken before the next comes (Shift is read as the key arrives).
   void Press(UINT vk, int times = 1, bool shift = false) {
-    if (shift) platform::desktop::KeyDown(VK_SHIFT);
-    for (int i = 0; i < times; ++i) platform::desktop::PressKey(vk);
+    if (shift) {
+      platform::desktop::KeyDown(VK_SHIFT);
+      Settle();
+    }
+    for (int i = 0; i < times; ++i) {
+      platform::desktop::PressKey(vk);
+      Settle();
+    }
     if (shift) platform::desktop::KeyUp(VK_SHIFT);
     Settle();
   }
@@ -225,7 +300,6 @@ TEST(InfoEditorOutlineTest, TheOutlineSeesStructureNotSpelling) {
 
 TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadThroughTheMenu) {
   StartAll();
-  modals.menuStep = terminal_testing::ChooseInTrackedMenu;
   modals.step = [](HWND modal, const std::string& caption, int visit) {
     if (visit > 0) return false;
     if (caption == "表格属性") {
@@ -255,10 +329,10 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
 
   // The text typed, its middle words chosen with Shift and the arrows and made bold.
   ClickOn(view);
-  Type("成交温和放大，券商走强。");
+  Type("Volume rose strongly, brokers led.");
   Press(VK_HOME);
-  Press(VK_RIGHT, 2);
-  Press(VK_RIGHT, 4, true);
+  Press(VK_RIGHT, 12);
+  Press(VK_RIGHT, 8, true);
   ClickButton(bar, ID_HYPER_BOLD);
   EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_HYPER_BOLD)) << "the bold button shows the bold words";
   Press(VK_END);
@@ -268,17 +342,20 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   Press(VK_RETURN);
   ClickButton(bar, ID_HYPER_TABLE_MENU, "插入表格\tCtrl + T");
   // Up the laid-out lines into the table's first row, and left to its first cell.
-  auto toFirstCell = [&] {
-    for (int i = 0; i < 12 && CaretCell(editor) != std::make_pair(0L, 0L); ++i)
-      Press(CaretCell(editor).first != 0 ? VK_UP : VK_LEFT);
+  // Outside the table the caret goes toward it (up from below, down from above).
+  auto toFirstCell = [&](UINT outside) {
+    for (int i = 0; i < 12 && CaretCell(editor) != std::make_pair(0L, 0L); ++i) {
+      const long row = CaretCell(editor).first;
+      Press(row < 0 ? outside : row > 0 ? VK_UP : VK_LEFT);
+    }
     return CaretCell(editor) == std::make_pair(0L, 0L);
   };
-  ASSERT_TRUE(toFirstCell()) << (LPCSTR)editor->Document().GetHtml();
+  ASSERT_TRUE(toFirstCell(VK_UP)) << (LPCSTR)editor->Document().GetHtml();
   // The first cell merged with the next from the table menu.
   ClickButton(bar, ID_HYPER_TABLE_MENU, "合并单元格");
-  ASSERT_TRUE(toFirstCell()) << (LPCSTR)editor->Document().GetHtml();
+  ASSERT_TRUE(toFirstCell(VK_DOWN)) << (LPCSTR)editor->Document().GetHtml();
   // Tab goes from cell to cell.
-  const char* const cells[] = {"合并", "c", "a", "b", "c", "1", "2", "3"};
+  const char* const cells[] = {"merged", "c", "a", "b", "c", "1", "2", "3"};
   for (size_t i = 0; i < std::size(cells); ++i) {
     if (i > 0) Press(VK_TAB);
     Type(cells[i]);
@@ -308,17 +385,27 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   const auto bold = std::find(parts.begin(), parts.end(), "<b");
   ASSERT_NE(bold, parts.end()) << stored;
   ASSERT_TRUE(bold != parts.begin() && bold + 2 < parts.end()) << stored;
-  EXPECT_EQ(*(bold - 1), "成交");
-  EXPECT_EQ(*(bold + 1), "温和放大");
-  EXPECT_EQ(*(bold + 2), "，券商走强。");
+  // The space key puts in no-break spaces.
+  auto plain = [](std::string text) {
+    for (size_t at = text.find("&nbsp;"); at != std::string::npos; at = text.find("&nbsp;")) text.replace(at, 6, " ");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  EXPECT_EQ(plain(*(bold - 1)), "Volume rose");
+  EXPECT_EQ(plain(*(bold + 1)), "strongly");
+  EXPECT_EQ(plain(*(bold + 2)), ", brokers led.");
   EXPECT_EQ(Count(parts, "<img chart.gif"), 1) << stored;
   EXPECT_EQ(Count(parts, "<table"), 1);
   EXPECT_EQ(Count(parts, "<tr"), 3);
   EXPECT_EQ(Count(parts, "<td") + Count(parts, "<td colspan=2"), 8) << stored;
   EXPECT_EQ(Count(parts, "<td colspan=2"), 1) << stored;
   std::vector<std::string> words;
-  for (auto at = std::find(parts.begin(), parts.end(), "<table"); at != parts.end(); ++at)
-    if ((*at)[0] != '<') words.push_back(at->substr(0, at->find("&nbsp;")));
+  for (auto at = std::find(parts.begin(), parts.end(), "<table"); at != parts.end(); ++at) {
+    if ((*at)[0] == '<') continue;
+    std::string word = *at;  // the cell's typed words beside the place holder it was made with
+    for (size_t nbsp = word.find("&nbsp;"); nbsp != std::string::npos; nbsp = word.find("&nbsp;")) word.erase(nbsp, 6);
+    words.push_back(word);
+  }
   EXPECT_EQ(words, std::vector<std::string>(std::begin(cells), std::end(cells))) << stored;
 
   // 审核界面: the reviewer's dialog lists the item, shows its body and fetches its attachment.
@@ -359,6 +446,90 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
   EXPECT_EQ(Outline(read), outline) << read;
   EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
+  Settle();
+  Shot("browser-published-item");
+}
+
+// The same road with the item built through the editor's document, read back in a browser dialog
+// opened on the column.
+TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser) {
+  StartAll();
+  // 发表地雷: the author writes the item and sends it with an attachment.
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_INFO_PUBLISH);
+  Settle();
+  CInfoSend* send = GetLastInfoSend();
+  ASSERT_NE(send, nullptr);
+  send->SetDlgItemText(IDC_SEND_TITLE, "午后市场观察");
+  const CString written = WriteItemInEditorDocument();
+  send->SetBodyText(written);
+  ASSERT_TRUE(send->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k', '!'}));
+  Settle();
+  // What is published is the editor's document (its clean-up may restyle a heading): that is what
+  // every later step must show again. What was written is there: the heading's words, the bold
+  // words, the merged cell, the picture.
+  const CString published = send->GetBodyText();
+  const std::vector<std::string> outline = Outline((LPCSTR)published);
+  for (const std::string& part : Outline("<b>x</b><td colspan=2>y</td><img src=chart.gif>"))
+    if (part[0] == '<') EXPECT_NE(std::find(outline.begin(), outline.end(), part), outline.end()) << part << "\n" << published;
+  const std::vector<std::string> heading = Outline("午后市场观察");
+  EXPECT_NE(std::find(outline.begin(), outline.end(), heading[0]), outline.end()) << published;
+  send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_SUBMIT, BN_CLICKED));
+  ASSERT_TRUE(WaitFor([&] { return !send->IsAwaitingAcknowledgement(); })) << "no acknowledgement";
+  std::vector<std::string> items = StationItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0], "1001:0:1");
+
+  // 审核界面: the reviewer's dialog lists the item, shows its body and fetches its attachment.
+  send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_REVIEW, BN_CLICKED));
+  Settle();
+  CInfoModify* modify = GetInfoModifyDialog();
+  ASSERT_NE(modify, nullptr) << "the maintenance dialog did not open";
+  modify->messageHook = [](const CString&, UINT) { return IDYES; };
+  ASSERT_TRUE(WaitFor([&] {
+    return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
+           !modify->IsDownloadingAll();
+  })) << "the item and its attachment never came: categories "
+         << modify->SendDlgItemMessage(IDC_MOD_CATEGORY, CB_GETCOUNT) << ", entries " << modify->Entries().size()
+         << ", shown " << (modify->ShownEntry() != nullptr) << ", attachments " << modify->Attachments().size();
+  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
+  Settle();
+  Shot("maintenance-dialog");
+
+  modify->ItemList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  modify->DoItemCommand(IDC_MOD_REVIEW);
+  ASSERT_TRUE(WaitFor([&] { return StationItems().size() == 2; })) << "no reviewed copy reached the station";
+  items = StationItems();
+  EXPECT_EQ(items[0], "1001:5:1") << "the submitted item is voided by its reviewed copy";
+  EXPECT_EQ(items[1], "1002:1:1") << "the copy is reviewed and carries the attachment";
+  Settle();
+  Shot("maintenance-reviewed");
+
+  // 资讯发布 (a column of the information menu) in the information browser: the browser asks the
+  // information station for the column's list, then for the item.
+  CPtrArray none;
+  InfoListSource column;
+  column.sourceName = "%s特色资讯路径";
+  column.sourceFile = "资讯发布";
+  column.sourceKey = "财经资讯";
+  column.treeFile = "InfoTree.ini";
+  column.windowTitle = "资讯发布";
+  column.titles = &none;
+  CDlgZarnetDataBrowse* browser = ShowInfoBrowserDialog(AfxGetMainWnd(), column);
+  ASSERT_NE(browser, nullptr);
+  browser->SendMessage(WM_TIMER, 1025);
+  ASSERT_TRUE(WaitFor([&] { return GetInfoBrowser() && GetInfoBrowser()->GetTitleList().GetItemCount() > 0; }))
+      << "the browser's list never came";
+  browser = GetInfoBrowser();
+  EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
+  browser->KillTimer(1025);
+  browser->OpenRow(0);
+  ASSERT_TRUE(WaitFor([&] {
+    BOOL html = FALSE;
+    return browser->GetPageView() && browser->GetPageView()->GetPageText(&html).Find("<TABLE") >= 0;
+  })) << "the item's text never came";
+  BOOL html = FALSE;
+  const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
+  EXPECT_EQ(Outline(read), outline) << read;
   Settle();
   Shot("browser-published-item");
 }
