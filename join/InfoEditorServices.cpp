@@ -3,11 +3,15 @@
 #include "join/InfoEditorServices.h"
 
 #include "app/BarServices.h"
+#include "app/MainFrameBars.h"
+#include "app/MainFrm.h"
+#include "docking/UiMenuControlBar.h"
 #include "info/editor/HtmlInfoDlg.h"
 #include "info/editor/InfoModify.h"
 #include "info/web/InfoSend.h"
 #include "info/web/QvHtmlView.h"
 #include "join/WebViewServices.h"
+#include "pages/SuperTitle.h"
 
 #include <deque>
 
@@ -41,6 +45,20 @@ void SetBarInfoWindowText(CWnd* window, LPCSTR text) {
   if (auto* info = dynamic_cast<CHtmlInfoDlg*>(window)) SetBarInfoViewText(info->View(), text);
 }
 
+// The information window's menu button: the menu bar's first menu, its entries brought up to
+// date for the page frame, tracked at the cursor for that frame.
+void TrackMainMenuForFrame(CWnd* frame) {
+  CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
+  HMENU current = bar ? bar->GetCurrentMenu() : nullptr;
+  HMENU first = current ? ::GetSubMenu(current, 0) : nullptr;
+  if (!first || !frame || !::IsWindow(frame->m_hWnd)) return;
+  CMenu* menu = CMenu::FromHandle(first);
+  UpdateMenuItemsUI(menu, frame, TRUE);
+  POINT at{};
+  ::GetCursorPos(&at);
+  TrackFrameworkPopupMenu(frame, menu, at.x, at.y, 0x801);
+}
+
 }  // namespace info_editor_services
 
 void BindInfoEditor() {
@@ -48,5 +66,6 @@ void BindInfoEditor() {
   BarServices& bars = GetBarServices();
   bars.createInfoView = CreateBarInfoWindow;
   bars.setInfoViewText = SetBarInfoWindowText;
+  GetHtmlInfoHooks().trackMainMenu = TrackMainMenuForFrame;
   SetInfoReviewOpener([](CWnd* parent) { ShowInfoModifyDialog(parent); });
 }

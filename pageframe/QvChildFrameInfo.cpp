@@ -112,7 +112,13 @@ void CQvChildFrame::SendInfoTreeRequest(LPCSTR name, LPCSTR section, LPCSTR file
                                   GetRequesterId(), nullptr, name, section, file);
   if (packet && length > 0) {
     if (requester) memcpy(packet + 4, &requester, 4);
-    active->SendRequest(packet, length, 1, 0);
+    // An information menu's list goes where the browser's own poll of that list goes: on the
+    // information connection while it is up (it keeps the published items the quote connection
+    // lacks); otherwise the packet's class decides.
+    CCommDataManager* manager = active->GetCommManager();
+    CCommLink* info = manager && file && _stricmp(file, "InfoTree.ini") == 0 ? manager->GetSiteLink(COMM_CLASS_INFO) : nullptr;
+    if (info && info->HasHandle() && info->IsConnected()) active->SendRequestOnLink(packet, length, 1, COMM_CLASS_INFO);
+    else active->SendRequest(packet, length, 1, 0);
   }
   delete[] packet;
 }

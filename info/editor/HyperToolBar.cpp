@@ -185,7 +185,9 @@ BOOL CHyperToolBar::Setup(int resourceId, CHtmlEditor* editor, CWnd* target) {
   m_allowed.RemoveAll();
   for (const hypertoolbar::ButtonRow& row : hypertoolbar::kButtonRows)
     if (row.style != hypertoolbar::kGap) m_allowed.SetAt((UINT)row.id, 1);
-  for (UINT id : {ID_HYPER_PARAGRAPH, ID_HYPER_SPECIAL, ID_HYPER_SOURCE_VIEW, ID_HYPER_FILE_MENU}) m_allowed.SetAt(id, 0);
+  // The paragraph menu acts like every formatting button (in design mode; its command tells a
+  // caret outside a paragraph): kept off for good it left the paragraph dialog out of reach.
+  for (UINT id : {ID_HYPER_SPECIAL, ID_HYPER_SOURCE_VIEW, ID_HYPER_FILE_MENU}) m_allowed.SetAt(id, 0);
 
   CRect item;
   GetItemRect(0, item);
@@ -369,15 +371,18 @@ void CHyperToolBar::ShowError(LPCSTR text) {
   ::MessageBox(owner ? owner->m_hWnd : m_hWnd, text, "Error", MB_ICONERROR);
 }
 
-BOOL CHyperToolBar::Exec(int command, LPCSTR text) {
-  return m_editor && m_editor->ExecCommandText(command, text, 0);
+BOOL CHyperToolBar::Exec(int command, LPCSTR text, int showUI) {
+  return m_editor && m_editor->ExecCommandText(command, text, showUI);
 }
 
 void CHyperToolBar::ExecuteCommand(int command) {
   if (m_editor == nullptr) return;
   for (const hypertoolbar::ExecRow& row : hypertoolbar::kExecRows) {
     if (row.command != command) continue;
-    if (!Exec(row.mshtml)) ShowError(hypertoolbar::kInvalidForFunction);
+    // The link and picture buttons carry no address: the document asks the user for one (told not
+    // to prompt, it would refuse every press).
+    const int ask = row.mshtml == 2124 || row.mshtml == 2168 ? 1 : 0;
+    if (!Exec(row.mshtml, nullptr, ask)) ShowError(hypertoolbar::kInvalidForFunction);
     return;
   }
   switch (command) {

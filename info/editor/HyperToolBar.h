@@ -110,7 +110,7 @@ class CHyperToolBar : public CToolBar {
   // The editor's error box over its parent window.
   void ShowError(LPCSTR text);
   // Runs an MSHTML command with a value; false when the editor refused it.
-  BOOL Exec(int command, LPCSTR text = nullptr);
+  BOOL Exec(int command, LPCSTR text = nullptr, int showUI = 0);
   int ShowMenu(const MenuTextItem* rows, int count);
   void DestroyPalette();
   // The table commands on the cell of the selection.

@@ -1,23 +1,35 @@
-// An item's whole road against the information station: written in the publishing dialog's
-// editor (a heading, bold text, a 3x3 table with a merged cell, a picture), published with an
-// attachment, reviewed in the maintenance dialog, and read back in the information browser with
-// the same text and structure.
+// An item's whole road against the information station, as a user takes it: 资讯 > 发表地雷 from
+// the menu bar, the item typed into the editor with the keys, its words made bold, a picture and a
+// 3x3 table with a merged cell put in with the toolbar, published with an attachment, reviewed in
+// the maintenance dialog (审核界面), and read back through the information menu's column with the
+// same text and structure as the station stored it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/MainFrameBars.h"
+#include "app/MainFrm.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/InfoPageView.h"
+#include "display/Desktop.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "info/editor/HtmlDocument.h"
+#include "info/editor/HtmlEditor.h"
+#include "info/editor/HtmlEditorPane.h"
 #include "info/editor/HtmlText.h"
+#include "info/editor/HyperProperties.h"
 #include "info/editor/InfoModify.h"
 #include "info/web/InfoSend.h"
 #include "join/tests/TerminalTest.h"
+#include "join/tests/TrackedMenuChooser.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "resources/Resource.h"
 #include "testing/ModalWatch.h"
@@ -156,8 +168,126 @@ class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
     }
     return items;
   }
+  // The station's stored body of an item, from its first tag on (the attachment entries before it
+  // are not HTML).
+  std::string StationBody(int id) {
+    const std::string line = info.Control("body " + std::to_string(id), "body ");
+    const size_t at = line.find(' ', 5);
+    std::string bytes;
+    for (size_t i = at == std::string::npos ? line.size() : at + 1; i + 1 < line.size(); i += 2)
+      bytes += (char)std::stoi(line.substr(i, 2), nullptr, 16);
+    // The attachments' entries follow the document.
+    const size_t tag = bytes.find('<'), end = bytes.find("</HTML>");
+    if (tag == std::string::npos) return std::string();
+    return bytes.substr(tag, end == std::string::npos ? std::string::npos : end + 7 - tag);
+  }
+
+  // Chooses the entry of the menu bar whose path ends in `leaf`, as a click does.
+  bool ChooseMenuEntry(const std::string& menuCaption, const std::string& leaf) {
+    CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
+    for (int b = 0; bar && b < bar->GetButtonCount(); ++b) {
+      if ((LPCSTR)bar->GetButton(b)->GetText() != menuCaption) continue;
+      CPoint pt = bar->GetButton(b)->GetRect().CenterPoint(), screen = pt;
+      bar->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+      terminal_testing::PumpAsProgram(app);
+      CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
+      if (!menu) return false;
+      menu->UpdateCommandStates();
+      const bool chosen = ChooseIn(menu, leaf);
+      if (!chosen) CUiPopupMenuWnd::CloseOpenMenus();
+      Settle();
+      if (chosen) return true;
+    }
+    return false;
+  }
+  static bool ChooseIn(CUiPopupMenuWnd* menu, const std::string& leaf) {
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+      PopupMenuItem& item = menu->GetItem(i);
+      if (item.IsSeparator()) continue;
+      if (item.IsSubMenu()) {
+        if (item.m_pSubMenu && ChooseIn(item.m_pSubMenu, leaf)) return true;
+        continue;
+      }
+      if ((LPCSTR)menu->GetItemText(i) == leaf && item.IsEnabled()) {
+        menu->EndTracking(item.m_nCmdID, item.m_hTarget, nullptr);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A click on a window's control, as the mouse gives it.
+  void ClickOn(CWnd* window) {
+    CRect rc;
+    window->GetClientRect(&rc);
+    platform::desktop::ClickClient(window->m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    Settle();
+  }
+  // A click on a toolbar button; a menu it opens is chosen from by `entry`. The bar's menus tell
+  // their owner nothing while they wait: the menu loop's message filter sees them, woken by a timer.
+  void ClickButton(CHyperToolBar& bar, UINT id, const char* entry = nullptr) {
+    HHOOK hook = nullptr;
+    if (entry) {
+      terminal_testing::g_chooseInMenu = entry;
+      s_menuChosen = false;
+      hook = ::SetWindowsHookEx(WH_MSGFILTER, MenuFilter, nullptr, ::GetCurrentThreadId());
+      bar.SetTimer(0x7E57, 20, nullptr);
+    }
+    CRect rc;
+    bar.GetItemRect(bar.CommandToIndex(id), rc);
+    platform::desktop::ClickClient(bar.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+    Settle();
+    if (entry) {
+      bar.KillTimer(0x7E57);
+      ::UnhookWindowsHookEx(hook);
+      EXPECT_TRUE(s_menuChosen) << entry;
+    }
+  }
+  static LRESULT CALLBACK MenuFilter(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && !s_menuChosen) {
+      if (HWND popup = ::FindWindow("#32768", nullptr)) {
+        s_menuChosen = true;
+        terminal_testing::ChooseInTrackedMenu(popup);
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline bool s_menuChosen = false;
+  void Type(const char* utf8) {
+    platform::desktop::TypeText(std::string_view(utf8));
+    Settle();
+  }
+  // Each key is taken before the next comes (Shift is read as the key arrives).
+  void Press(UINT vk, int times = 1, bool shift = false) {
+    if (shift) {
+      platform::desktop::KeyDown(VK_SHIFT);
+      Settle();
+    }
+    for (int i = 0; i < times; ++i) {
+      platform::desktop::PressKey(vk);
+      Settle();
+    }
+    if (shift) platform::desktop::KeyUp(VK_SHIFT);
+    Settle();
+  }
+
   qs::QuoteServerProcess station, info;
 };
+
+// The caret's table cell in the editor's document as (row, column), or (-1, -1) outside a table.
+std::pair<long, long> CaretCell(CHtmlEditor* editor) {
+  platform::web::HtmlDocument* doc = editor->Document().GetDocument();
+  for (platform::web::HtmlNode* n = doc ? doc->Focus().node : nullptr; n; n = n->ParentNode())
+    if (n->IsElement() && n->Is(L"TD") && n->ParentNode()) return {n->ParentNode()->RowIndex(), n->CellIndex()};
+  return {-1, -1};
+}
+
+int Count(const std::vector<std::string>& outline, const std::string& part) {
+  return (int)std::count(outline.begin(), outline.end(), part);
+}
 
 }  // namespace
 
@@ -168,6 +298,160 @@ TEST(InfoEditorOutlineTest, TheOutlineSeesStructureNotSpelling) {
   EXPECT_EQ(Outline("<HTML><BODY><td colSpan=\"2\">x</td></BODY></HTML>"), Outline("<td colspan=2>x</td>"));
 }
 
+TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadThroughTheMenu) {
+  StartAll();
+  modals.step = [](HWND modal, const std::string& caption, int visit) {
+    if (visit > 0) return false;
+    if (caption == "表格属性") {
+      ::SetDlgItemText(modal, IDC_TABLE_ROWS, "3");
+      ::SetDlgItemText(modal, IDC_TABLE_COLUMNS, "3");
+    } else if (caption == "图片") {
+      ::SetDlgItemText(modal, 1001, "http://127.0.0.1/chart.gif");
+    } else {
+      return false;
+    }
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  // 资讯 > 发表地雷: the publishing dialog with its editor and toolbar.
+  ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "发表地雷"));
+  CInfoSend* send = GetLastInfoSend();
+  ASSERT_NE(send, nullptr);
+  auto* pane = dynamic_cast<CHtmlEditorPane*>(send->EditorPane());
+  ASSERT_NE(pane, nullptr) << "no HTML editor in the publishing dialog";
+  ASSERT_TRUE(WaitFor([&] { return pane->IsReady() != 0; }));
+  CHtmlEditor* editor = pane->Editor();
+  CHyperToolBar& bar = pane->ToolBar();
+  CWnd* view = editor->GetBrowserWindow();
+  ASSERT_NE(view, nullptr);
+
+  send->SetDlgItemText(IDC_SEND_TITLE, "午后市场观察");
+
+  // The text typed, its middle words chosen with Shift and the arrows and made bold.
+  ClickOn(view);
+  Type("Volume rose strongly, brokers led.");
+  Press(VK_HOME);
+  Press(VK_RIGHT, 12);
+  Press(VK_RIGHT, 8, true);
+  ClickButton(bar, ID_HYPER_BOLD);
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_HYPER_BOLD)) << "the bold button shows the bold words";
+  Press(VK_END);
+  Press(VK_RETURN);
+  // A picture from the image button's address box, then a table of 3x3 from the table menu.
+  ClickButton(bar, ID_HYPER_IMAGE);
+  Press(VK_RETURN);
+  ClickButton(bar, ID_HYPER_TABLE_MENU, "插入表格\tCtrl + T");
+  // Up the laid-out lines into the table's first row, and left to its first cell.
+  // Outside the table the caret goes toward it (up from below, down from above).
+  auto toFirstCell = [&](UINT outside) {
+    for (int i = 0; i < 12 && CaretCell(editor) != std::make_pair(0L, 0L); ++i) {
+      const long row = CaretCell(editor).first;
+      Press(row < 0 ? outside : row > 0 ? VK_UP : VK_LEFT);
+    }
+    return CaretCell(editor) == std::make_pair(0L, 0L);
+  };
+  ASSERT_TRUE(toFirstCell(VK_UP)) << (LPCSTR)editor->Document().GetHtml();
+  // The first cell merged with the next from the table menu.
+  ClickButton(bar, ID_HYPER_TABLE_MENU, "合并单元格");
+  ASSERT_TRUE(toFirstCell(VK_DOWN)) << (LPCSTR)editor->Document().GetHtml();
+  // Tab goes from cell to cell.
+  const char* const cells[] = {"merged", "c", "a", "b", "c", "1", "2", "3"};
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    if (i > 0) Press(VK_TAB);
+    Type(cells[i]);
+  }
+  EXPECT_TRUE(modals.met.size() >= 2 && modals.Captions()[0] == "图片" && modals.Captions()[1] == "表格属性")
+      << modals.Captions().size();
+  for (const auto& modal : modals.met) EXPECT_NE(modal.caption, "Error") << modal.text;
+  Settle();
+  Shot("editor-typed-item");
+
+  ASSERT_TRUE(send->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k', '!'}));
+  Settle();
+  // What the editor holds is what is published and what every later step must show again.
+  const CString published = send->GetBodyText();
+  const std::vector<std::string> outline = Outline((LPCSTR)published);
+  ClickOn(send->GetDlgItem(IDC_SEND_SUBMIT));
+  ASSERT_TRUE(WaitFor([&] { return !send->IsAwaitingAcknowledgement(); })) << "no acknowledgement";
+  std::vector<std::string> items = StationItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0], "1001:0:1");
+
+  // The stored HTML, read with a plain scan: the typed words around the bold ones, the picture,
+  // three rows of cells of which the first spans two columns, the cells' words in order.
+  const std::string stored = StationBody(1001);
+  const std::vector<std::string> parts = Outline(stored);
+  EXPECT_EQ(parts, outline) << stored;
+  const auto bold = std::find(parts.begin(), parts.end(), "<b");
+  ASSERT_NE(bold, parts.end()) << stored;
+  ASSERT_TRUE(bold != parts.begin() && bold + 2 < parts.end()) << stored;
+  // The space key puts in no-break spaces.
+  auto plain = [](std::string text) {
+    for (size_t at = text.find("&nbsp;"); at != std::string::npos; at = text.find("&nbsp;")) text.replace(at, 6, " ");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  EXPECT_EQ(plain(*(bold - 1)), "Volume rose");
+  EXPECT_EQ(plain(*(bold + 1)), "strongly");
+  EXPECT_EQ(plain(*(bold + 2)), ", brokers led.");
+  EXPECT_EQ(Count(parts, "<img chart.gif"), 1) << stored;
+  EXPECT_EQ(Count(parts, "<table"), 1);
+  EXPECT_EQ(Count(parts, "<tr"), 3);
+  EXPECT_EQ(Count(parts, "<td") + Count(parts, "<td colspan=2"), 8) << stored;
+  EXPECT_EQ(Count(parts, "<td colspan=2"), 1) << stored;
+  std::vector<std::string> words;
+  for (auto at = std::find(parts.begin(), parts.end(), "<table"); at != parts.end(); ++at) {
+    if ((*at)[0] == '<') continue;
+    std::string word = *at;  // the cell's typed words beside the place holder it was made with
+    for (size_t nbsp = word.find("&nbsp;"); nbsp != std::string::npos; nbsp = word.find("&nbsp;")) word.erase(nbsp, 6);
+    words.push_back(word);
+  }
+  EXPECT_EQ(words, std::vector<std::string>(std::begin(cells), std::end(cells))) << stored;
+
+  // 审核界面: the reviewer's dialog lists the item, shows its body and fetches its attachment.
+  ClickOn(send->GetDlgItem(IDC_SEND_REVIEW));
+  CInfoModify* modify = GetInfoModifyDialog();
+  ASSERT_NE(modify, nullptr) << "the maintenance dialog did not open";
+  modify->messageHook = [](const CString&, UINT) { return IDYES; };
+  ASSERT_TRUE(WaitFor([&] {
+    return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
+           !modify->IsDownloadingAll();
+  })) << "the item and its attachment never came: categories "
+         << modify->SendDlgItemMessage(IDC_MOD_CATEGORY, CB_GETCOUNT) << ", entries " << modify->Entries().size()
+         << ", shown " << (modify->ShownEntry() != nullptr) << ", attachments " << modify->Attachments().size();
+  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
+  Settle();
+  Shot("maintenance-dialog");
+
+  modify->ItemList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  ClickOn(modify->GetDlgItem(IDC_MOD_REVIEW));
+  ASSERT_TRUE(WaitFor([&] { return StationItems().size() == 2; })) << "no reviewed copy reached the station";
+  items = StationItems();
+  EXPECT_EQ(items[0], "1001:5:1") << "the submitted item is voided by its reviewed copy";
+  EXPECT_EQ(items[1], "1002:1:1") << "the copy is reviewed and carries the attachment";
+  Settle();
+  Shot("maintenance-reviewed");
+
+  // 资讯 > 财经资讯 > 资讯发布: the menu's list request goes to the information station, which keeps
+  // the published items, and its first item opens in the information browser.
+  ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "资讯发布"));
+  ASSERT_TRUE(WaitFor([&] { return GetInfoBrowser() && GetInfoBrowser()->GetPageView(); })) << "no browser opened";
+  CDlgZarnetDataBrowse* browser = GetInfoBrowser();
+  browser->KillTimer(1025);
+  ASSERT_TRUE(WaitFor([&] {
+    BOOL html = FALSE;
+    return browser->GetPageView() && browser->GetPageView()->GetPageText(&html).Find("<TABLE") >= 0;
+  })) << "the item's text never came";
+  BOOL html = FALSE;
+  const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
+  EXPECT_EQ(Outline(read), outline) << read;
+  EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
+  Settle();
+  Shot("browser-published-item");
+}
+
+// The same road with the item built through the editor's document, read back in a browser dialog
+// opened on the column.
 TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser) {
   StartAll();
   // 发表地雷: the author writes the item and sends it with an attachment.

@@ -3,7 +3,11 @@
 // another page starts a new document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowTestSupport.h"
@@ -247,6 +251,142 @@ TEST_F(DesignModeMouseTest, AClickOnAPictureSelectsItWholeAndFramesIt) {
   Press(At(1, 1));
   EXPECT_EQ(doc->SelectionType(), platform::web::HtmlSelectionType::None);
   EXPECT_EQ(doc->Focus().node->Data(), L"gamma");
+}
+
+// Lines as the page lays them out: a paragraph long enough to wrap in the control's width.
+struct DesignModeLinesTest : BrowserEditingTest {
+  platform::web::HtmlDocument* doc = nullptr;
+  NoFetchHost pageHost;
+  std::unique_ptr<platform::web::HtmlPage> page;
+
+  void Show(const char* html) {
+    browser->LoadHtml(html, "about:blank");
+    doc = browser->EditableDocument();
+    doc->SetDesignMode(L"On");
+    page = std::make_unique<platform::web::HtmlPage>(&pageHost);
+    page->Load(platform::web::WideToUtf8(doc->DisplayHtml()), "utf-8", "about:blank");
+    RECT client{};
+    GetClientRect(view, &client);
+    page->Layout(client.right, client.bottom);
+  }
+  void TearDown() override {
+    if (doc) doc->Release();
+    BrowserEditingTest::TearDown();
+  }
+  RECT Caret(size_t run, size_t offset) const {
+    RECT rc{};
+    EXPECT_TRUE(page->EditCaretRect(run, offset, rc));
+    return rc;
+  }
+  // The caret's run and offset now.
+  std::pair<size_t, size_t> Where() const {
+    size_t run = 0, offset = 0;
+    EXPECT_TRUE(doc->PointRun(doc->Focus(), run, offset));
+    return {run, offset};
+  }
+  // Worked out with a plain scan: the offsets of a run whose caret stands on the line with this
+  // top, and of those the one whose caret is nearest to x.
+  size_t NearestOnLine(size_t run, size_t length, int top, int x) const {
+    size_t best = SIZE_MAX;
+    int distance = 0;
+    for (size_t k = 0; k <= length; ++k) {
+      RECT rc = Caret(run, k);
+      if (rc.top != top) continue;
+      if (best == SIZE_MAX || std::abs(rc.left - x) < distance) best = k, distance = std::abs(rc.left - x);
+    }
+    return best;
+  }
+  void Key(UINT vk) { SendMessage(view, WM_KEYDOWN, vk, 0); }
+};
+
+const char kWrapped[] =
+    "<html><body><p>one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
+    "sixteen seventeen eighteen nineteen twenty twentyone twentytwo twentythree twentyfour</p>"
+    "<p>last words</p></body></html>";
+
+TEST_F(DesignModeLinesTest, UpAndDownMoveByLaidOutLineKeepingTheColumn) {
+  Show(kWrapped);
+  const std::wstring first = doc->Body()->FirstChild()->FirstChild()->Data();
+  // The lines of the first paragraph, by the tops of its carets.
+  std::vector<int> tops;
+  for (size_t k = 0; k <= first.size(); ++k) {
+    const int top = Caret(0, k).top;
+    if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
+  }
+  ASSERT_GE(tops.size(), 3u) << "the paragraph must wrap for this test";
+  const size_t start = 9;  // inside "three", on the first line
+  doc->SetCaret(doc->RunPoint(0, start));
+  const int column = Caret(0, start).left;
+  for (size_t line = 1; line < tops.size(); ++line) {
+    Key(VK_DOWN);
+    auto [run, offset] = Where();
+    EXPECT_EQ(run, 0u) << "line " << line << ": still in the paragraph";
+    EXPECT_EQ(offset, NearestOnLine(0, first.size(), tops[line], column)) << "line " << line;
+  }
+  // Down again leaves the paragraph for the next one's line; Up comes back to the last line at
+  // the column first kept, not to the paragraph's start.
+  Key(VK_DOWN);
+  EXPECT_EQ(Where().first, 1u);
+  Key(VK_UP);
+  EXPECT_EQ(Where(), std::make_pair(size_t(0), NearestOnLine(0, first.size(), tops.back(), column)));
+  for (size_t line = tops.size() - 1; line > 0; --line) Key(VK_UP);
+  EXPECT_EQ(Where(), std::make_pair(size_t(0), NearestOnLine(0, first.size(), tops.front(), column)));
+  // Up on the first line stays; a key between forgets the column.
+  Key(VK_UP);
+  EXPECT_EQ(Where(), std::make_pair(size_t(0), NearestOnLine(0, first.size(), tops.front(), column)));
+  EXPECT_EQ(doc->SelectionType(), platform::web::HtmlSelectionType::None);
+}
+
+TEST_F(DesignModeLinesTest, ADoubleClickSelectsTheWordUnderIt) {
+  Show("<html><body><p>alpha beta_2 gamma</p><p>市场观察，今日</p></body></html>");
+  struct Case {
+    size_t run, offset;
+    const wchar_t* word;
+  } cases[] = {{0, 8, L"beta_2"}, {0, 0, L"alpha"}, {0, 17, L"gamma"}, {1, 1, L"市场观察"}, {1, 6, L"今日"}};
+  for (const Case& c : cases) {
+    RECT rc = Caret(c.run, c.offset);
+    const POINT at{rc.left + 1, (rc.top + rc.bottom) / 2};
+    SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    SendMessage(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    // The button held on after the double click drags nothing away from the word.
+    SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 60, at.y));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x + 60, at.y));
+    platform::web::HtmlRange* range = doc->CreateRange();
+    EXPECT_EQ(range->Text(), c.word) << c.run << ":" << c.offset;
+    range->Release();
+  }
+}
+
+TEST_F(DesignModeLinesTest, ADragPastTheBottomEdgeScrollsAndExtendsTheSelection) {
+  std::string html = "<html><body>";
+  for (int i = 0; i < 60; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+  html += "</body></html>";
+  Show(html.c_str());
+  RECT client{};
+  GetClientRect(view, &client);
+  const RECT first = Caret(0, 0);
+  SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left, (first.top + first.bottom) / 2));
+  EXPECT_EQ(GetScrollPos(view, SB_VERT), 0);
+  SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, client.bottom + 30));
+  const int once = GetScrollPos(view, SB_VERT);
+  EXPECT_GT(once, 0) << "the page follows the mouse past its edge";
+  // Held there, the drag's timer scrolls on.
+  SendMessage(view, WM_TIMER, 3, 0);
+  SendMessage(view, WM_TIMER, 3, 0);
+  const int later = GetScrollPos(view, SB_VERT);
+  EXPECT_GT(later, once);
+  // The selection reaches the last line in view, which lies past the first screen.
+  auto focus = doc->Focus();
+  size_t run = 0, offset = 0;
+  ASSERT_TRUE(doc->PointRun(focus, run, offset));
+  EXPECT_GE(Caret(run, offset).bottom, client.bottom) << "run " << run;
+  EXPECT_EQ(doc->Anchor().node->Data(), L"line 0");
+  // Back inside, the scrolling stops; the button's release ends the drag.
+  SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, client.bottom / 2));
+  SendMessage(view, WM_TIMER, 3, 0);
+  EXPECT_EQ(GetScrollPos(view, SB_VERT), later);
+  SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom / 2));
 }
 
 }  // namespace browserediting

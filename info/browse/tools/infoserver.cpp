@@ -9,7 +9,7 @@
 // (answers after --expert-delay <ms>; "expert" answers "expert <port>"); the control lines "ticker",
 // "commentary" and "tickerfile <name>" push the ticker's notice list, a live commentary and the
 // ticker's file; "published" answers "published <n> <last title>"; "items" lists the published
-// items with their ids, states and attachment counts.
+// items with their ids, states and attachment counts; "body <id>" an item's stored body in hex.
 #include "info/browse/tools/InfoStation.h"
 
 #include <atomic>
@@ -71,6 +71,22 @@ bool RunWebControlLine(CInfoStation& station, const std::string& line) {
       text += " " + std::to_string(id) + ":" + std::to_string(state) + ":" + std::to_string(item.attachments.size());
     }
     std::printf("%s\n", text.c_str());
+  } else if (line.rfind("body ", 0) == 0) {
+    // "body <id> <hex>": the stored body of an item, its bytes in hexadecimal ("-" when unknown).
+    const int wanted = std::atoi(line.c_str() + 5);
+    std::string hex = "-";
+    for (const auto& item : station.Items().Snapshot()) {
+      int id = 0;
+      memcpy(&id, item.title.data() + 199, 4);
+      if (id != wanted) continue;
+      static const char kDigits[] = "0123456789abcdef";
+      hex.clear();
+      for (unsigned char c : item.body) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+      }
+    }
+    std::printf("body %d %s\n", wanted, hex.c_str());
   } else if (line == "expert") {
     std::printf("expert %d\n", station.Web().ExpertPort());
   } else {

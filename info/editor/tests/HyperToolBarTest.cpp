@@ -126,15 +126,15 @@ TEST(HyperToolBarState, ButtonsFollowTheViewModeButDisallowedOnesStayOff) {
   ASSERT_TRUE(f.SetUpBar());
   f.Refresh();
   ASSERT_EQ(2127, f.bar.LastViewMode());
-  for (UINT id : {33374u, 33386u, 33394u, 33395u}) EXPECT_FALSE(Enabled(f.bar, id)) << id;
-  for (UINT id : {33375u, 33384u, 33392u, 33393u, 33396u, 33402u}) EXPECT_TRUE(Enabled(f.bar, id)) << id;
+  for (UINT id : {33386u, 33394u, 33395u}) EXPECT_FALSE(Enabled(f.bar, id)) << id;
+  for (UINT id : {33374u, 33375u, 33384u, 33392u, 33393u, 33396u, 33402u}) EXPECT_TRUE(Enabled(f.bar, id)) << id;
   EXPECT_TRUE(Checked(f.bar, ID_HYPER_DESIGN_MODE));
   EXPECT_TRUE(f.bar.FontNameBox().IsWindowEnabled());
 
   f.editor->SetViewMode(1, 1);  // the source view
   f.Refresh();
   EXPECT_EQ(2139, f.bar.LastViewMode());
-  for (UINT id : {33375u, 33379u, 33384u, 33392u, 33393u, 33396u, 33402u}) EXPECT_FALSE(Enabled(f.bar, id)) << id;
+  for (UINT id : {33374u, 33375u, 33379u, 33384u, 33392u, 33393u, 33396u, 33402u}) EXPECT_FALSE(Enabled(f.bar, id)) << id;
   EXPECT_FALSE(Enabled(f.bar, 33394u)) << "its allowed flag keeps it off";
   EXPECT_TRUE(Checked(f.bar, ID_HYPER_SOURCE_VIEW));
   EXPECT_FALSE(f.bar.FontNameBox().IsWindowEnabled());
@@ -313,4 +313,85 @@ TEST(HyperToolBarDialogs, RuleAndParagraphDialogsWriteBackWhatWasConfirmed) {
   html = f.Html();
   EXPECT_NE(std::string::npos, html.find("align=center")) << html;
   EXPECT_NE(std::string::npos, html.find("LINE-HEIGHT: 2")) << html;
+}
+
+TEST(HyperToolBarCommands, ARuleGoesInWhereverTheCaretStandsInText) {
+  struct Case {
+    const char* html;
+    const wchar_t* tag;  // the caret goes into this element's first text
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"<HTML><BODY><P>abcdef</P></BODY></HTML>", L"P", 3},
+      {"<HTML><BODY><P>abcdef</P></BODY></HTML>", L"P", 6},
+      {"<HTML><BODY><P>abcdef</P></BODY></HTML>", L"P", 0},
+      {"<HTML><BODY>loose text</BODY></HTML>", L"BODY", 5},
+      {"<HTML><BODY><P><B>bold</B> tail</P></BODY></HTML>", L"B", 2},
+      {"<HTML><BODY><TABLE><TR><TD>cell</TD></TR></TABLE></BODY></HTML>", L"TD", 2},
+      {"<HTML><BODY><DIV>first<BR>second</DIV></BODY></HTML>", L"DIV", 5},
+  };
+  for (int command : {HYPER_INSERT_RULE, HYPER_RULE}) {
+    for (const Case& c : cases) {
+      EditorFixture f;
+      ASSERT_TRUE(f.SetUpBar());
+      f.Load(c.html);
+      platform::web::HtmlNode* holder = std::wstring(c.tag) == L"BODY" ? f.Doc()->Body() : f.First(c.tag);
+      platform::web::HtmlNode* text = holder->FirstChild();
+      ASSERT_NE(nullptr, text);
+      f.Doc()->SetCaret({text, c.offset});
+      platform::ModalWatch modals;
+      f.bar.ExecuteCommand(command);
+      const std::string html = f.Html();
+      EXPECT_TRUE(modals.met.empty()) << c.html << " at " << c.offset << ": " << modals.Captions().size();
+      EXPECT_EQ(1, CountOf(html, "<HR>")) << html;
+      EXPECT_EQ(std::string::npos, html.find("</BODY><BODY")) << html;
+    }
+  }
+}
+
+TEST(HyperToolBarCommands, TheLinkAndPictureButtonsAskForTheirAddress) {
+  struct Case {
+    int command;
+    const char* caption;
+    const char* tag;
+  } cases[] = {{HYPER_IMAGE, "图片", "<IMG"}, {HYPER_LINK, "超链接", "<A "}};
+  for (const Case& c : cases) {
+    EditorFixture f;
+    ASSERT_TRUE(f.SetUpBar());
+    f.Load("<HTML><BODY><P>abc</P></BODY></HTML>");
+    f.Doc()->SetCaret({f.First(L"P")->FirstChild(), 1});
+    platform::ModalWatch modals;
+    modals.step = [&](HWND modal, const std::string& caption, int visit) {
+      if (visit > 0 || caption != c.caption) return false;
+      ::SetDlgItemText(modal, 1001, "http://127.0.0.1/x.gif");
+      ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+      return true;
+    };
+    f.bar.OnButton(c.command == HYPER_IMAGE ? ID_HYPER_IMAGE : ID_HYPER_LINK);
+    EXPECT_EQ(std::vector<std::string>{c.caption}, modals.Captions()) << c.caption;
+    EXPECT_EQ(1, CountOf(f.Html(), c.tag)) << f.Html();
+    EXPECT_GE(CountOf(f.Html(), "http://127.0.0.1/x.gif"), 1) << f.Html();
+  }
+}
+
+// As a user meets it: the editor's first document, words typed into it with the keys, the rule
+// chosen from the rule button's menu.
+TEST(HyperToolBarCommands, ARuleGoesInAfterTypedWords) {
+  EditorFixture f;
+  ASSERT_TRUE(f.SetUpBar());
+  f.editor->LoadInitialDocument();
+  f.Settle([&] { return f.Doc() && f.Doc()->Body(); });
+  HWND view = f.editor->GetBrowserWindow()->m_hWnd;
+  ::SetFocus(view);
+  for (char c : std::string("hello world")) ::SendMessage(view, WM_CHAR, (WPARAM)(unsigned char)c, 0);
+  platform::desktop::Pump();
+  ASSERT_NE(std::string::npos, f.Html().find("hello world")) << f.Html();
+  platform::ModalWatch modals;
+  f.bar.ExecuteCommand(HYPER_INSERT_RULE);
+  EXPECT_TRUE(modals.met.empty()) << (modals.met.empty() ? "" : modals.met[0].text);
+  EXPECT_EQ(1, CountOf(f.Html(), "<HR>")) << f.Html();
+  // Typing goes on after the rule.
+  ::SendMessage(view, WM_CHAR, 'X', 0);
+  const std::string html = f.Html();
+  EXPECT_LT(html.find("<HR>"), html.find("X")) << html;
 }

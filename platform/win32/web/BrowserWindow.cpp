@@ -31,6 +31,7 @@ constexpr int kLine = 16;
 constexpr int kMaxTransfers = 6;
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT_PTR kCaretTimer = 2;
+constexpr UINT_PTR kDragScrollTimer = 3;  // a selection dragged past the edge scrolls on
 constexpr size_t kMaxSheets = 12;
 constexpr size_t kMaxSheetBytes = 1u << 20;
 constexpr size_t kMaxImageCacheBytes = 32u << 20;
@@ -382,7 +383,9 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         SetFocus(m_hwnd);
         // An edited page follows no link and selects no page text: the click places the caret.
         if (m_edit.Editable()) {
+          m_lineX = -1;
           EditPress(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), (wp & MK_SHIFT) != 0);
+          if (msg == WM_LBUTTONDBLCLK) EditSelectWord();
           return 0;
         }
         SetCapture(m_hwnd);
@@ -401,6 +404,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       case WM_LBUTTONUP:
         if (GetCapture() == m_hwnd) ReleaseCapture();
         m_pressed = false;
+        KillTimer(m_hwnd, kDragScrollTimer);
         if (m_edit.Editable()) return 0;
         if (m_page && m_page->MouseUp(GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
           InvalidateRect(m_hwnd, nullptr, FALSE);
@@ -417,6 +421,12 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       // An edited page takes Enter and Tab too, as a text box of many lines does.
       case WM_GETDLGCODE: return m_edit.Editable() ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS : DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_KEYDOWN:
+        if (m_edit.Editable() && (wp == VK_UP || wp == VK_DOWN) && GetKeyState(VK_CONTROL) >= 0 &&
+            EditLineMove(wp == VK_DOWN, GetKeyState(VK_SHIFT) < 0)) {
+          CaretMoved(true);
+          return 0;
+        }
+        if (wp != VK_SHIFT) m_lineX = -1;
         if (m_edit.KeyDown((UINT)wp, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0)) CaretMoved(true);
         else KeyDown((UINT)wp);
         return 0;
@@ -436,6 +446,11 @@ class Browser final : public IWebBrowser2, public web::PageHost {
         if (wp == kCaretTimer) {
           m_caretShown = !m_caretShown;
           InvalidateCaret();
+          return 0;
+        }
+        if (wp == kDragScrollTimer) {
+          if (m_pressed && m_edit.Editable() && GetCapture() == m_hwnd) EditDrag(m_dragAt.x, m_dragAt.y);
+          else KillTimer(m_hwnd, kDragScrollTimer);
           return 0;
         }
         if (wp == kRefreshTimer) {
@@ -924,13 +939,59 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     m_pressed = true;
   }
 
+  // The mouse past the window's edge scrolls the page that way (farther out, faster) and keeps
+  // scrolling on a timer while the button is held there; the selection follows to the edge.
   void EditDrag(int x, int y) {
     web::HtmlDocument* doc = m_edit.Document();
     size_t run = 0, offset = 0;
     if (!m_page || !doc || doc->SelectionType() == web::HtmlSelectionType::Control) return;
+    m_dragAt = POINT{x, y};
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    auto beyond = [](int v, int low, int high) { return v < low ? v - low : v >= high ? v - high + 1 : 0; };
+    const int dx = beyond(x, 0, client.right), dy = beyond(y, 0, client.bottom);
+    if (dx || dy) {
+      const int oldX = m_scrollX, oldY = m_scrollY;
+      ScrollBy(std::clamp(dx, -kLine * 4, kLine * 4), std::clamp(dy, -kLine * 4, kLine * 4));
+      if (oldX != m_scrollX || oldY != m_scrollY) SetTimer(m_hwnd, kDragScrollTimer, 50, nullptr);
+      else KillTimer(m_hwnd, kDragScrollTimer);
+      x = std::clamp(x, 0, std::max(0, (int)client.right - 1));
+      y = std::clamp(y, 0, std::max(0, (int)client.bottom - 1));
+    } else {
+      KillTimer(m_hwnd, kDragScrollTimer);
+    }
     if (!m_page->EditPointAt(x + m_scrollX, y + m_scrollY, run, offset)) return;
     const web::HtmlPoint point = doc->RunPoint(run, offset);
     if (point.node) doc->ExtendSelection(point);
+  }
+
+  // A double click selects the word it landed on.
+  void EditSelectWord() {
+    web::HtmlDocument* doc = m_edit.Document();
+    if (!doc || doc->SelectionType() == web::HtmlSelectionType::Control) return;
+    if (!doc->SelectWordAt(doc->Focus())) return;
+    // The word stays as chosen: moving on with the button held does not drag from it.
+    if (GetCapture() == m_hwnd) ReleaseCapture();
+    m_pressed = false;
+    CaretMoved(false);
+  }
+
+  // Up and Down: the caret goes to the laid-out line above or below, as near as it can to the
+  // column it started from (kept over a run of such keys); Shift extends the selection.
+  bool EditLineMove(bool down, bool shift) {
+    web::HtmlDocument* doc = m_edit.Document();
+    size_t ar = 0, ao = 0, fr = 0, fo = 0, run = 0, offset = 0;
+    RECT caret{};
+    if (!m_page || !doc || !SelectionRuns(ar, ao, fr, fo) || !m_page->EditCaretRect(fr, fo, caret)) return false;
+    if (m_lineX < 0) m_lineX = caret.left;
+    if (!m_page->EditPointOnNextLine(m_lineX, caret.top, caret.bottom, down, run, offset)) return true;
+    const web::HtmlPoint point = doc->RunPoint(run, offset);
+    if (!point.node) return true;
+    const int keep = m_lineX;
+    if (shift) doc->ExtendSelection(point);
+    else doc->SetCaret(point);
+    m_lineX = keep;
+    return true;
   }
 
   void MouseMove(int x, int y) {
@@ -1081,6 +1142,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   int m_scrollX = 0, m_scrollY = 0;
   unsigned char m_leadByte = 0;
   bool m_pressed = false, m_dragged = false;
+  POINT m_dragAt{};   // where an edit drag's mouse last was, in client coordinates
+  int m_lineX = -1;   // the page column Up and Down keep; -1 until one of them moves
   bool m_caretShown = true;    // the lit half of the caret's blink
   bool m_caretFocused = true;  // false from the focus's leaving until it comes back
   POINT m_pressAt{};

@@ -289,6 +289,9 @@ class HtmlDocument final : public RefCounted {
   HtmlRange* CreateControlRange();  // new reference, empty
   void SetCaret(HtmlPoint point);
   void ExtendSelection(HtmlPoint focus);  // moves the selection's end, the anchor stays
+  // Selects the word at a place in text (letters and digits, or a run of wide characters);
+  // false, the selection untouched, where there is no word.
+  bool SelectWordAt(HtmlPoint point);
   void SelectElement(HtmlNode* element);  // a control selection of one element
   void ClearSelection();
   // The ends of a text selection as the user made it (borrowed; the anchor may follow the focus).

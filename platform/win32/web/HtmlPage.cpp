@@ -1116,6 +1116,18 @@ struct HtmlPageRuns {
     });
     return words;
   }
+  // The character boundary nearest to x inside the word, as a run offset.
+  static size_t NearestBoundary(HtmlPage::Impl& p, const RunWord& word, int x) {
+    size_t count = CodePoints(word.text);
+    litehtml::uint_ptr font = word.el->get_font();
+    size_t pick = 0;
+    int bestDistance = std::abs(x - word.box.left());
+    for (size_t k = 1; k <= count; ++k) {
+      int edge = word.box.left() + p.text_width(word.text.substr(0, PrefixBytes(word.text, k)).c_str(), font);
+      if (std::abs(x - edge) < bestDistance) bestDistance = std::abs(x - edge), pick = k;
+    }
+    return word.start + pick;
+  }
 };
 
 bool HtmlPage::EditPointAt(int x, int y, size_t& run, size_t& offset) const {
@@ -1131,16 +1143,37 @@ bool HtmlPage::EditPointAt(int x, int y, size_t& run, size_t& offset) const {
   }
   if (!best) return false;
   run = best->run;
-  // The character boundary nearest to x inside the word.
-  size_t count = CodePoints(best->text);
-  litehtml::uint_ptr font = best->el->get_font();
-  size_t pick = 0;
-  int bestDistance = std::abs(x - best->box.left());
-  for (size_t k = 1; k <= count; ++k) {
-    int edge = best->box.left() + m_impl->text_width(best->text.substr(0, PrefixBytes(best->text, k)).c_str(), font);
-    if (std::abs(x - edge) < bestDistance) bestDistance = std::abs(x - edge), pick = k;
+  offset = HtmlPageRuns::NearestBoundary(*m_impl, *best, x);
+  return true;
+}
+
+bool HtmlPage::EditPointOnNextLine(int x, int top, int bottom, bool down, size_t& run, size_t& offset) const {
+  std::vector<RunWord> words = HtmlPageRuns::Words(*m_impl);
+  // A word belongs to the lines above the caret when its middle is above the caret's top (below:
+  // under its bottom); the nearest such line is the one whose middle is nearest.
+  auto middle = [](const RunWord& w) { return w.box.top() + w.box.height / 2; };
+  const RunWord* line = nullptr;
+  for (const RunWord& w : words) {
+    if (w.box.height <= 0) continue;
+    const int m = middle(w);
+    if (down ? m <= bottom : m >= top) continue;
+    if (!line || (down ? m < middle(*line) : m > middle(*line))) line = &w;
   }
-  offset = best->start + pick;
+  if (!line) return false;
+  // Among the words sharing that line's height, the one nearest to x.
+  const int lineTop = line->box.top(), lineBottom = line->box.bottom();
+  const RunWord* best = nullptr;
+  long bestDistance = 0;
+  for (const RunWord& w : words) {
+    if (w.box.height <= 0) continue;
+    const int m = middle(w);
+    if (m < lineTop || m >= lineBottom) continue;
+    long dx = x < w.box.left() ? w.box.left() - x : x >= w.box.right() ? x - w.box.right() + 1 : 0;
+    if (!best || dx < bestDistance) best = &w, bestDistance = dx;
+  }
+  if (!best) return false;
+  run = best->run;
+  offset = HtmlPageRuns::NearestBoundary(*m_impl, *best, x);
   return true;
 }
 
@@ -1242,12 +1275,20 @@ bool HtmlPage::EditControlRect(size_t control, RECT& rc) const {
 bool HtmlPage::EditCaretRect(size_t run, size_t offset, RECT& rc) const {
   std::vector<RunWord> words = HtmlPageRuns::Words(*m_impl);
   const RunWord* at = nullptr;
+  bool afterSpace = false;
   for (const RunWord& w : words) {
     if (w.run != run || w.box.height <= 0) continue;
     size_t length = CodePoints(w.text);
+    // After spaces the line may have ended: the place is where the next word starts.
+    if (afterSpace) {
+      if (w.start == offset) at = &w;
+      break;
+    }
     // The word holding the offset; at a boundary the earlier word's end.
     if (offset >= w.start && offset <= w.start + length) {
       at = &w;
+      afterSpace = offset == w.start + length && length > 0 && w.text.find_first_not_of(' ') == std::string::npos;
+      if (afterSpace) continue;
       break;
     }
     if (offset > w.start + length) at = &w;

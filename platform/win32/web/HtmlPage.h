@@ -90,6 +90,9 @@ class HtmlPage {
   // else on the nearest line), and the caret's rectangle at a run's character.
   bool EditPointAt(int x, int y, size_t& run, size_t& offset) const;
   bool EditCaretRect(size_t run, size_t offset, RECT& rc) const;
+  // The place nearest to x on the laid-out line next above (or below) a caret spanning top to
+  // bottom; false when there is no such line.
+  bool EditPointOnNextLine(int x, int top, int bottom, bool down, size_t& run, size_t& offset) const;
   // The rectangles of the text between two run places, one per word part, for painting.
   std::vector<RECT> EditSelectionRects(size_t fromRun, size_t fromOffset, size_t toRun, size_t toOffset) const;
   // The element a click selects whole (a picture or rule under the point, a table when the point

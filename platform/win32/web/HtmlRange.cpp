@@ -230,6 +230,40 @@ void HtmlDocument::SetCaret(HtmlPoint point) {
   Notify(false);
 }
 
+namespace {
+
+// 0 for what ends a word (spaces, punctuation), 1 for letters, digits and '_', 2 for wide
+// characters, which run on without spaces between their words.
+int WordClass(wchar_t c) {
+  if (c == L'_' || (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z')) return 1;
+  if (c < 0x80 || c == 0xA0 || c == 0x3000) return 0;
+  if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20)) return 0;
+  if (c < 0x2E80) return 1;  // accented and other alphabetic letters
+  return 2;
+}
+
+}  // namespace
+
+bool HtmlDocument::SelectWordAt(HtmlPoint point) {
+  if (!PointUsable(point) || point.node->OwnerDocument() != this || point.node->Kind() != HtmlNodeKind::Text)
+    return false;
+  const std::wstring& text = point.node->Data();
+  size_t at = std::min(point.offset, text.size());
+  // The character after the place, or before it at a word's end.
+  if (at == text.size() || (WordClass(text[at]) == 0 && at > 0 && WordClass(text[at - 1]) != 0)) {
+    if (at == 0) return false;
+    --at;
+  }
+  const int kind = WordClass(text[at]);
+  if (kind == 0) return false;
+  size_t from = at, to = at + 1;
+  while (from > 0 && WordClass(text[from - 1]) == kind) --from;
+  while (to < text.size() && WordClass(text[to]) == kind) ++to;
+  SetCaret({point.node, from});
+  ExtendSelection({point.node, to});
+  return true;
+}
+
 void HtmlDocument::ExtendSelection(HtmlPoint focus) {
   if (!PointUsable(focus) || focus.node->OwnerDocument() != this) return;
   if (m_control || !m_anchor.node) {
