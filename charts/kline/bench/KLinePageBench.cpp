@@ -26,6 +26,9 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "testing/ScreenFillAnchor.h"
+#include "win32/RecordingDC.h"
+#include <cstdlib>
+#include <string>
 #include "testing/TempFolder.h"
 
 namespace {
@@ -146,6 +149,7 @@ static void BM_RepaintOnly(benchmark::State& state) {
     s.Paint();
     benchmark::ClobberMemory();
   }
+  if (const char* dump = std::getenv("QV_BENCH_PNG")) platform::SavePng(s.memory, (std::string(dump) + std::to_string(state.range(0)) + ".png").c_str());
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
 BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
