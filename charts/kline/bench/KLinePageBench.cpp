@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -26,10 +28,8 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "testing/ScreenFillAnchor.h"
-#include "win32/RecordingDC.h"
-#include <cstdlib>
-#include <string>
 #include "testing/TempFolder.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -149,7 +149,10 @@ static void BM_RepaintOnly(benchmark::State& state) {
     s.Paint();
     benchmark::ClobberMemory();
   }
-  if (const char* dump = std::getenv("QV_BENCH_PNG")) platform::SavePng(s.memory, (std::string(dump) + std::to_string(state.range(0)) + ".png").c_str());
+  // QV_BENCH_PNG=prefix writes the last picture (prefix500.png): a change meant to be faster is
+  // compared against the pictures of the build before it.
+  if (const char* prefix = std::getenv("QV_BENCH_PNG"))
+    platform::SavePng(s.memory, (std::string(prefix) + std::to_string(state.range(0)) + ".png").c_str());
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
 BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
