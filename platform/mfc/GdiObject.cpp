@@ -5,6 +5,7 @@
 #include "mfc/TempMap.h"
 
 #include "mfc/DC.h"
+#include "win32/GdiHandleOwner.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
@@ -30,6 +31,26 @@ CGdiObject* NewWrapper(HGDIOBJ h) {
   }
 }
 
+// The class a temporary wrapper of h would have: the wrapper holding h answers for it only when
+// it is of that class, so a CPen* from FromHandle stays a CPen.
+const CRuntimeClass* WrapperClassOf(HGDIOBJ h) {
+  switch (::GetObjectType(h)) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return RUNTIME_CLASS(CPen);
+    case OBJ_BRUSH: return RUNTIME_CLASS(CBrush);
+    case OBJ_FONT: return RUNTIME_CLASS(CFont);
+    case OBJ_BITMAP: return RUNTIME_CLASS(CBitmap);
+    case OBJ_REGION: return RUNTIME_CLASS(CRgn);
+    case OBJ_PAL: return RUNTIME_CLASS(CPalette);
+    default: return RUNTIME_CLASS(CGdiObject);
+  }
+}
+
+void GiveBackHandle(CGdiObject* self) {
+  if (self->m_hObject && platform::GetGdiHandleOwner(self->m_hObject) == self)
+    platform::SetGdiHandleOwner(self->m_hObject, nullptr);
+}
+
 CTempHandleMap<HGDIOBJ, CGdiObject>& Temps() {
   thread_local CTempHandleMap<HGDIOBJ, CGdiObject> temps([](CGdiObject* p) { p->m_hObject = nullptr; });
   return temps;
@@ -39,6 +60,10 @@ CTempHandleMap<HGDIOBJ, CGdiObject>& Temps() {
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
   if (hObject == nullptr) return nullptr;
+  // The wrapper that holds the handle (a pen made on a painter's stack) is the answer, as the
+  // class library's permanent map gives it: no temporary is made at each SelectObject.
+  if (auto* owner = static_cast<CGdiObject*>(platform::GetGdiHandleOwner(hObject)))
+    if (owner->m_hObject == hObject && owner->GetRuntimeClass() == WrapperClassOf(hObject)) return owner;
   return Temps().Get(hObject, [](HGDIOBJ h) {
     CGdiObject* p = NewWrapper(h);
     p->m_hObject = h;
@@ -50,14 +75,23 @@ void CGdiObject::DeleteTempMap() { Temps().Clear(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
   if (hObject == nullptr) return FALSE;
+  GiveBackHandle(this);
   m_hObject = hObject;
+  platform::SetGdiHandleOwner(hObject, this);
   return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
+  GiveBackHandle(this);
   HGDIOBJ h = m_hObject;
   m_hObject = nullptr;
   return h;
+}
+
+BOOL CGdiObject::CreateStockObject(int nIndex) {
+  // A stock object is nobody's to hold: the wrapper only names it.
+  GiveBackHandle(this);
+  return (m_hObject = ::GetStockObject(nIndex)) != nullptr;
 }
 
 BOOL CGdiObject::DeleteObject() {

@@ -22,7 +22,7 @@ public:
   BOOL DeleteObject();
   int GetObject(int nCount, LPVOID lpObject) const { return ::GetObject(m_hObject, nCount, lpObject); }
   UINT GetObjectType() const { return (UINT)::GetObjectType(m_hObject); }
-  BOOL CreateStockObject(int nIndex) { return (m_hObject = ::GetStockObject(nIndex)) != nullptr; }
+  BOOL CreateStockObject(int nIndex);
   BOOL UnrealizeObject() { return ::UnrealizeObject(m_hObject); }
 };
 

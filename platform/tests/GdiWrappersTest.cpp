@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "mfc/Afx.h"
@@ -56,6 +57,49 @@ TEST(GdiWrappersTest, TemporaryWrappersAreSharedAndNeverDeleteTheirHandle) {
     owned.Attach(pen);
   }
   EXPECT_EQ(::GetObjectType(pen), 0u);  // the owner deleted it
+}
+
+// The wrapper holding a handle is the one FromHandle gives (a selection hands back the caller's own
+// pen), only while it holds it and only when it is of the handle's class; otherwise a temporary.
+TEST(GdiWrappersTest, TheWrapperHoldingAHandleAnswersForItWhileItHoldsIt) {
+  CPen pen(PS_SOLID, 1, RGB(1, 2, 3));
+  EXPECT_EQ(CGdiObject::FromHandle(pen.m_hObject), &pen);
+
+  HPEN other = ::CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
+  HGDIOBJ first = pen.Detach();
+  CGdiObject* loose = CGdiObject::FromHandle(first);
+  EXPECT_NE(loose, &pen);
+  EXPECT_TRUE(loose->IsKindOf(RUNTIME_CLASS(CPen)));
+  pen.Attach(first);
+  pen.Attach(other);  // takes another handle: the first is nobody's now
+  EXPECT_EQ(CGdiObject::FromHandle(other), &pen);
+  EXPECT_EQ(CGdiObject::FromHandle(first), loose);
+
+  {
+    CGdiObject plain;  // not of the handle's class: a CPen temporary answers
+    plain.Attach(first);
+    CGdiObject* answer = CGdiObject::FromHandle(first);
+    EXPECT_NE(answer, &plain);
+    EXPECT_TRUE(answer->IsKindOf(RUNTIME_CLASS(CPen)));
+  }
+  EXPECT_EQ(::GetObjectType(first), 0u);  // the plain wrapper deleted it
+  CGdiObject::DeleteTempMap();
+
+  // Wrappers gone, their handles' places given to new objects: none of those names a dead wrapper.
+  std::vector<HGDIOBJ> made;
+  {
+    std::vector<std::unique_ptr<CBrush>> brushes;
+    for (int i = 0; i < 300; ++i) brushes.push_back(std::make_unique<CBrush>(RGB(i, 0, 0)));
+  }
+  for (int i = 0; i < 300; ++i) made.push_back(::CreateSolidBrush(RGB(0, i, 0)));
+  for (HGDIOBJ h : made) {
+    CGdiObject* wrapper = CGdiObject::FromHandle(h);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->m_hObject, h);
+    EXPECT_TRUE(wrapper->IsKindOf(RUNTIME_CLASS(CBrush)));
+  }
+  CGdiObject::DeleteTempMap();
+  for (HGDIOBJ h : made) EXPECT_TRUE(::DeleteObject(h));
 }
 
 // Wrappers asked in turn, more handles than the map keeps at hand and many sharing a place there:

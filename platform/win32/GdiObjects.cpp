@@ -1,4 +1,5 @@
 #include "win32/GdiObjects.h"
+#include "win32/GdiHandleOwner.h"
 
 #include <atomic>
 #include <cstring>
@@ -63,6 +64,7 @@ HGDIOBJ Insert(std::unique_ptr<Object> obj) {
     return nullptr;  // as many live objects as the table holds
   }
   Slot* s = SlotOf(index);
+  obj->owner = nullptr;  // a copy of another handle's object is nobody's yet
   s->reuse = s->reuse % ((1u << kReuseBits) - 1) + 1;
   const DWORD v = ((s->reuse << kSlotBits) | index) << 2;
   s->object.store(obj.release(), std::memory_order_release);
@@ -203,6 +205,15 @@ BOOL DeleteObject(HGDIOBJ h) {
   if (o->selected > 0) return FALSE;  // still in a DC: Windows refuses too
   Erase(h);
   return TRUE;
+}
+
+void platform::SetGdiHandleOwner(HGDIOBJ h, void* owner) {
+  if (Object* o = Lookup(h)) o->owner = owner;
+}
+
+void* platform::GetGdiHandleOwner(HGDIOBJ h) {
+  const Object* o = Lookup(h);
+  return o ? o->owner : nullptr;
 }
 
 BOOL UnrealizeObject(HGDIOBJ h) { return Lookup(h) != nullptr; }

@@ -18,6 +18,7 @@ struct Object {
   DWORD type = 0;
   bool stock = false;
   int selected = 0;  // how many DCs hold it; DeleteObject of a selected object fails
+  void* owner = nullptr;  // the class-library wrapper holding the handle (GdiHandleOwner.h)
   virtual ~Object() = default;
 };
 

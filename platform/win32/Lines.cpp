@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "win32/Coordinates.h"
@@ -9,8 +10,32 @@
 namespace platform::gdi {
 namespace {
 
+// A pen's dash pattern in place: a pen is set up for every line drawn, thousands a chart's paint,
+// and a pattern on the heap cost an allocation each time. At most 16 user runs, made even.
+class DashRuns {
+public:
+  DashRuns() = default;
+  DashRuns(std::initializer_list<int> runs) {
+    for (int r : runs) push_back(r);
+  }
+  bool empty() const { return m_count == 0; }
+  size_t size() const { return m_count; }
+  int operator[](size_t i) const { return m_runs[i]; }
+  int back() const { return m_runs[m_count - 1]; }
+  const int* begin() const { return m_runs; }
+  const int* end() const { return m_runs + m_count; }
+  void push_back(int run) {
+    if (m_count < kMost) m_runs[m_count++] = run;
+  }
+
+private:
+  static constexpr size_t kMost = 18;
+  int m_runs[kMost] = {};
+  size_t m_count = 0;
+};
+
 struct Dashes {
-  std::vector<int> runs;  // on, off, on, off ... in pixels; empty = solid
+  DashRuns runs;  // on, off, on, off ... in pixels; empty = solid
   size_t index = 0;
   int left = 0;
   bool On() const { return runs.empty() || index % 2 == 0; }

@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -27,6 +29,7 @@
 #include "mfc/Afx.h"
 #include "testing/ScreenFillAnchor.h"
 #include "testing/TempFolder.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -146,6 +149,10 @@ static void BM_RepaintOnly(benchmark::State& state) {
     s.Paint();
     benchmark::ClobberMemory();
   }
+  // QV_BENCH_PNG=prefix writes the last picture (prefix500.png): a change meant to be faster is
+  // compared against the pictures of the build before it.
+  if (const char* prefix = std::getenv("QV_BENCH_PNG"))
+    platform::SavePng(s.memory, (std::string(prefix) + std::to_string(state.range(0)) + ".png").c_str());
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
 BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
