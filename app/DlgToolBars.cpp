@@ -463,7 +463,15 @@ void RegisterMainFrameBars() {
   };
   GetToolBarDialogLink().releaseToolBarDialog = [](CWnd* bar) {
     CDlgToolBarBase* b = dynamic_cast<CDlgToolBarBase*>(bar);
-    if (b == nullptr) return;
+    if (b == nullptr) {
+      // The table bars of their own kind (the information tree, the order bar) go with the frame too.
+      if (auto* table = dynamic_cast<CControlBar*>(bar)) {
+        const bool selfDeleting = table->m_bAutoDelete != FALSE;
+        if (::IsWindow(AfxHwndOf(table))) table->DestroyWindow();
+        if (!selfDeleting) delete table;
+      }
+      return;
+    }
     if (::IsWindow(AfxHwndOf(b))) {
       b->DestroyChild();
       b->DestroyWindow();

@@ -1,6 +1,7 @@
 // The sector report grid on the sample's sectors: its rows, the refresh worker, the guard against
 // endless refreshes, the quote snapshot with its log, and results kept in the report file.
 #include <algorithm>
+#include "chartbase/RequestBatch.h"
 #include <chrono>
 #include <map>
 #include <set>
@@ -74,6 +75,11 @@ struct BlockReportTest : RightGridFixture {
         g_sent.emplace_back(p, p + lengths->GetAt(i));
       }
     });
+    // The snapshot goes to the page frame's sender itself, not through the grid's batch.
+    SetRequestLinkSender([](const BYTE* buffer, int size, int, int) {
+      g_sent.emplace_back(buffer, buffer + size);
+      return 1;
+    });
   }
   void TearDown() override {
     PumpUntil([] { return GetBlockReportModule().refreshRunning.load() == 0; });
@@ -81,6 +87,7 @@ struct BlockReportTest : RightGridFixture {
       if (::IsWindow(grid->m_hWnd)) grid->DestroyWindow();
     grids.clear();
     CGridBlockReport::GetEnvironment() = {};
+    SetRequestLinkSender(nullptr);
     if (::IsWindow(frame.m_hWnd)) frame.DestroyWindow();
     g_frame = nullptr;
     RightGridFixture::TearDown();
