@@ -95,13 +95,6 @@ class PageKindsTerminalTest : public terminal_testing::TerminalTest,
     return frame;
   }
 
-  void TypeAndEnter(const char* text) {
-    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
-    platform::desktop::TypeText(text);
-    Settle();
-    platform::desktop::PressKey(VK_RETURN);
-    Settle();
-  }
 
   // The active page is of the case's kind and shows something: more than a background and a
   // frame line, over more than a sliver of the view.

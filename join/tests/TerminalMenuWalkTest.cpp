@@ -129,13 +129,6 @@ struct TerminalMenuWalkTest : terminal_testing::TerminalTest {
   // The exit question stays on: the walk answers it 否.
   void Start() { ASSERT_TRUE(TerminalTest::Start(true)); }
 
-  void TypeAndEnter(const char* text) {
-    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
-    platform::desktop::TypeText(text);
-    Settle();
-    platform::desktop::PressKey(VK_RETURN);
-    Settle();
-  }
 
   CUiMenuControlBar* Bar() { return GetMainMenuBar(GetMainFrame()); }
 

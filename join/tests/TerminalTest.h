@@ -63,6 +63,14 @@ class TerminalTest : public ::testing::Test {
 
   // What a person waits for: queued messages, the start-up and page timers, the answers.
   void Settle() { terminal_testing::Settle(app, clock); }
+  // Types into the active page's view, as a user types a code or a page's keys, and presses Enter.
+  void TypeAndEnter(const char* text) {
+    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+    platform::desktop::TypeText(text);
+    Settle();
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+  }
 
   // Pumps until done() holds, with a quote station's real time between rounds.
   template <class Done>

@@ -38,13 +38,6 @@ class WebViewsTerminalTest : public terminal_testing::TerminalTest {
     Settle();
     return DYNAMIC_DOWNCAST(CMemoInfoDataBrowseDlg, GetMemoBrowser());
   }
-  void TypeAndEnter(const char* text) {
-    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
-    platform::desktop::TypeText(text);
-    Settle();
-    platform::desktop::PressKey(VK_RETURN);
-    Settle();
-  }
   static CString Text(CWnd* window) {
     CString text;
     if (window) window->GetWindowText(text);
