@@ -390,3 +390,20 @@ TEST_F(DesignModeLinesTest, ADragPastTheBottomEdgeScrollsAndExtendsTheSelection)
 }
 
 }  // namespace browserediting
+
+namespace browserediting {
+
+// What an input method composes reaches the page as double-byte characters, lead byte first.
+TEST_F(BrowserEditingTest, ChineseTypedAtTheKeyboardLandsInTheDocument) {
+  platform::web::HtmlDocument* doc = browser->EditableDocument();
+  ASSERT_NE(doc, nullptr);
+  doc->SetDesignMode(L"On");
+  doc->Body()->SetInnerHtml(L"<P>ab</P>");
+  SetFocus(view);
+  platform::desktop::TypeText(u8"中文x");
+  platform::desktop::Pump();
+  EXPECT_NE(std::wstring::npos, doc->Body()->InnerText().find(L"中文x")) << platform::web::WideToUtf8(doc->Body()->InnerText());
+  doc->Release();
+}
+
+}  // namespace browserediting
