@@ -34,6 +34,7 @@
 #include "resources/Resource.h"
 #include "testing/ModalWatch.h"
 #include "win32/web/HtmlDocument.h"
+#include "win32/web/HtmlMarkup.h"
 
 namespace qs = quoteserver_testing;
 
@@ -532,4 +533,26 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   EXPECT_EQ(Outline(read), outline) << read;
   Settle();
   Shot("browser-published-item");
+}
+
+// What an input method composes (Chinese) comes as double-byte characters through the dialog to the
+// editor's page.
+TEST_F(InfoEditorTerminalTest, ChineseTypedInThePublishingDialogsEditorLandsWhole) {
+  StartAll();
+  ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "发表地雷"));
+  CInfoSend* send = GetLastInfoSend();
+  ASSERT_NE(send, nullptr);
+  auto* pane = dynamic_cast<CHtmlEditorPane*>(send->EditorPane());
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return pane->IsReady() != 0; }));
+  CHtmlEditor* editor = pane->Editor();
+  ClickOn(editor->GetBrowserWindow());
+  platform::desktop::TypeText(u8"券商领涨ok");
+  Settle();
+  platform::web::HtmlDocument* doc = editor->Document().GetDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_NE(std::wstring::npos, doc->Body()->InnerText().find(L"券商领涨ok"))
+      << platform::web::WideToUtf8(doc->Body()->InnerText());
+  send->SendMessage(WM_CLOSE);
+  Settle();
 }
