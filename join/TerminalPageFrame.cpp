@@ -265,7 +265,9 @@ BOOL CChildFrameSplit::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* conte
   return TRUE;
 }
 
-void CChildFrameSplit::OnPaint() { ValidateRect(nullptr); }
+// Paints nothing, but through BeginPaint: that also serves the frame's pending caption paint,
+// which a bare ValidateRect leaves due, so WM_PAINT came back without end.
+void CChildFrameSplit::OnPaint() { CPaintDC dc(this); }
 
 BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);

@@ -13,6 +13,7 @@
 #include "info/web/InfoTreeDisp.h"
 #include "info/web/NewsTreeCtrl.h"
 #include "info/web/QvFloatWnd.h"
+#include "info/web/QvHtmlView.h"
 #include "info/web/ViewExportOnline.h"
 #include "pageframe/QvChildFrame.h"
 #include "resources/Resource.h"
@@ -129,6 +130,9 @@ void BindWebServices() {
   AfxClassInit(RUNTIME_CLASS(CViewExportOnline));
   // "信息树浏览" pages are made by the class name of their template.
   AfxClassInit(RUNTIME_CLASS(CInfoTreeDisp));
+  // So is the main-menu page's HTML view: unknown by name, its template was never made and the
+  // page opened on the first template, an empty split page.
+  AfxClassInit(RUNTIME_CLASS(CQvHtmlView));
   BindNewsTreeToInfoBar(TRUE);
   GetBarServices().newsTicker = NewsTickerWindow;
   SetCommentaryWindowMaker(CreateCommentaryWindow);

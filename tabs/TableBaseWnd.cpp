@@ -487,6 +487,12 @@ CString CTableBaseWnd::GetTabItemName() {
   return tab ? tab->text : CString();
 }
 
+int CTableBaseWnd::ForwardGridQuery(int a, int b) {
+  IReportTable* report = LiveReport();
+  auto* grid = report ? DYNAMIC_DOWNCAST(CQvGridCtrl, report->GetTableWnd()) : nullptr;
+  return grid ? grid->MoveRow(a, b) : 0;
+}
+
 int CTableBaseWnd::SaveTabAsSector() {
   // The tab's text names the sector (as the strip reads it, 127 bytes at most).
   CoolTabItem* tab = m_tabs.GetItemPtr(m_tabs.GetCurSel());

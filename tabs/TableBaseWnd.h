@@ -89,6 +89,8 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   // With a window: whether it is live; with null: whether the owner grid is.
   BOOL HasOwner(CWnd* window);
   CWnd* GetOwner() { return GetTableGrid(); }
+  // The owner grid's row move (from, to): the grid's only two-row operation; 0 without a grid.
+  int ForwardGridQuery(int a, int b);
   // Lays the pieces out again whatever the size.
   void OnSizeWrap() { Relayout(); }
   // The definition lines ("name=value") the tabs were made from.

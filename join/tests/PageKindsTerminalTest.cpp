@@ -30,6 +30,9 @@ struct PageKindCase {
   // What the kind still lacks on the sample (for the lead; the test is skipped until it holds).
   const char* gap = nullptr;
   bool gapOffline = false;  // the gap is the offline sample's: with the station the kind shows its data
+  // The kind's view is inert by design (it draws nothing; the views of its frame's list do the
+  // work, and a page opened by its name has none): it opens, settles and comes back, nothing more.
+  bool drawsNothing = false;
 };
 
 // The seventeen built-in names of the registry (user pages are kept as split pages, 26043).
@@ -37,7 +40,7 @@ const PageKindCase kPageKinds[] = {
     {"技术分析", "CViewQuote", "600009", "TechnicalAnalysis"},
     {"动态显示牌", "CViewReport", "3", "QuoteBoard"},
     {"多图组合", "CViewMulti", "81", "MultiChart"},
-    {"主菜单", "CQvHtmlView", nullptr, "MainMenu", "opens as an empty cut page, not the HTML view, and is not open after a restart"},
+    {"主菜单", "CQvHtmlView", nullptr, "MainMenu"},
     {"资料浏览", "CViewInfo", "10", "InfoBrowse"},
     {"浏览器", "CViewInfo", nullptr, "Browser"},
     {"特色资料浏览", "CViewSpecial", nullptr, "SpecialInfo", "shows only 无数据 on the sample"},
@@ -49,7 +52,7 @@ const PageKindCase kPageKinds[] = {
     {"财务图示", "CQvGraphicFinanceView", nullptr, "FinanceGraphics"},
     {"两股对比", "CViewCompare", nullptr, "TwoStockCompare", "opened by its name without two stocks it shows only 无数据", true},
     {"信息树浏览", "CInfoTreeDisp", nullptr, "InfoTree"},
-    {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame", "opened by its name, the page paints without end (the message queue never empties)"},
+    {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame", nullptr, false, true},
     {"板块热点追踪", "CFLHomeView", nullptr, "SectorHotSpots"},
 };
 
@@ -108,6 +111,7 @@ class PageKindsTerminalTest : public terminal_testing::TerminalTest,
     ASSERT_TRUE(view->IsWindowVisible());
     ::UpdateWindow(page->m_hWnd);
     Settle();
+    if (kind.drawsNothing) return;
     CRect client;
     view->GetClientRect(&client);
     const Shown shown = ShownIn(view);

@@ -163,12 +163,11 @@ TEST_F(PageFrameObjectTest, QuickCodesNameTheirPagesAndMarkets) {
       return owner;
     }
   } host;
-  BindHostRoles<CMainWindowHost>(&host);
+  ScopedHostRoles<CMainWindowHost> bound(&host);
   EXPECT_EQ(OpenKeyboardWizardOnKey(frame, &keypad), frame->m_hWnd);
   EXPECT_EQ(host.text, "5");
   keypad.wParam = VK_F5;
   EXPECT_EQ(OpenKeyboardWizardOnKey(frame, &keypad), nullptr);
-  BindHostRoles<CMainWindowHost>(nullptr);
 }
 
 TEST_F(PageFrameObjectTest, MenuVariantsFollowTheMarketClass) {
@@ -470,7 +469,7 @@ TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlway
       prompts.push_back(std::string(title) + "|" + std::string(text));
     }
   } host;
-  BindHostRoles<CStatusStripHost>(&host);
+  ScopedHostRoles<CStatusStripHost> bound(&host);
   Packet news = FileAnswer("news.txt", "n", 500);
   EXPECT_TRUE(HandleNoticeFileAnswer(news.data(), (int)news.size()));  // before any notice: kept too
   Packet shortNotice = FileAnswer("Notice.cfg", "short");
@@ -495,7 +494,6 @@ TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlway
   memcpy(&lying[416], &huge, 4);
   EXPECT_FALSE(HandleNoticeFileAnswer(lying.data(), (int)lying.size()));
   EXPECT_EQ(host.prompts.size(), 1u);
-  BindHostRoles<CStatusStripHost>(nullptr);
 }
 
 TEST_F(PageFrameObjectTest, ExternalProgramsMustBeLocalFilesAndPluginsLieInTheProgramFolder) {
@@ -727,7 +725,7 @@ struct CGroupBarHost : CDockBarHost {
 
 TEST_F(PageFrameObjectTest, APageWithoutStyleGetsItsOwnFunctionGroupBarForItsView) {
   CGroupBarHost host;
-  BindHostRoles<CDockBarHost>(&host);
+  ScopedHostRoles<CDockBarHost> bound(&host);
   auto* quote = new CChildFrame;
   CCreateContext context;
   context.m_pNewViewClass = RUNTIME_CLASS(CViewQuote);
@@ -741,7 +739,6 @@ TEST_F(PageFrameObjectTest, APageWithoutStyleGetsItsOwnFunctionGroupBarForItsVie
     quote->SendMessage(WM_CLOSE);
     SetClosingAllPages(FALSE);
   }
-  BindHostRoles<CDockBarHost>(nullptr);
   ASSERT_TRUE(created);
   EXPECT_EQ(bars, 1u);
   EXPECT_TRUE(forQuote);

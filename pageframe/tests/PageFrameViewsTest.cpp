@@ -6,6 +6,7 @@
 #include "chartbase/PublicData.h"
 #include "mfc/ControlBar.h"
 #include "mfc/SplitterWnd.h"
+#include "pageframe/ScopedHostRoles.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDock
   main->MoveWindow(100, 50, 1000, 700);
   const int fx = ::GetSystemMetrics(SM_CXFRAME), fy = ::GetSystemMetrics(SM_CYFRAME);
   CAreaHost host;
-  BindHostRoles<CDockBarHost>(&host);
+  ScopedHostRoles<CDockBarHost> bound(&host);
   CAreaBar left(main, 40, 10, CBRS_ALIGN_LEFT), top(main, 10, 30, CBRS_ALIGN_TOP), alsoLeft(main, 25, 10, CBRS_ALIGN_LEFT),
       bottom(main, 10, 20, CBRS_ALIGN_BOTTOM), floating(main, 70, 70, CBRS_ALIGN_RIGHT | CBRS_FLOATING),
       status(main, 10, 24, CBRS_ALIGN_BOTTOM), tree(main, 150, 10, CBRS_ALIGN_LEFT);
@@ -159,6 +160,5 @@ TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDock
   host.status = &status;
   host.tree = &tree;
   EXPECT_EQ(area(), CRect(250 + fx, 50, 1100 - fx, 730 - 24 - fy * 3 / 2));
-  BindHostRoles<CDockBarHost>(nullptr);
   for (CAreaBar* bar : {&left, &top, &alsoLeft, &bottom, &floating, &status, &tree}) bar->DestroyWindow();
 }

@@ -17,6 +17,7 @@
 #include "pages/ViewMulti.h"
 #include "pages/QvSplitterWnd.h"
 #include "resources/Resource.h"
+#include "pageframe/ScopedHostRoles.h"
 
 namespace {
 
@@ -445,7 +446,7 @@ class CStatisticsHost : public CDialogHost {
 
 TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
   CStatisticsHost host;
-  BindHostRoles<CDialogHost>(&host);
+  ScopedHostRoles<CDialogHost> bound(&host);
   CKLineView* view = new CKLineView;
   CCreateContext context;
   view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_frame, AFX_IDW_PANE_FIRST + 2, &context);
@@ -486,7 +487,6 @@ TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
   view->SendMessage(WM_COMMAND, 30072, 0);
   EXPECT_EQ(view->m_kline.m_nDrops, 2);
   view->DestroyWindow();
-  BindHostRoles<CDialogHost>(nullptr);
 }
 
 TEST_F(ViewRoadsTest, FiguresReachTheirViewThroughTheFigureActionEntry) {

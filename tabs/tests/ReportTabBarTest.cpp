@@ -281,6 +281,38 @@ TEST_F(ReportTabBarTest, TheCurrentTabsRowsBecomeASectorOfItsName) {
   EXPECT_NE(text.find("深证B股=", group), std::string::npos);
 }
 
+// The bar forwards a row move to its grid: the row list changes as a plain erase and insert
+// would change it; a move onto itself, past the list or onto the header row, and a bar without a
+// grid, move nothing.
+TEST_F(ReportTabBarTest, ARowMoveIsForwardedToTheGrid) {
+  CTableBaseWnd bare;
+  EXPECT_EQ(bare.ForwardGridQuery(1, 2), 0);
+  Open();
+  auto* grid = dynamic_cast<CQvGridTable*>(bar->GetReport());
+  ASSERT_NE(grid, nullptr);
+  CPtrArray& stocks = grid->GetRowStocks();
+  ASSERT_GE(stocks.GetSize(), 5);
+  std::vector<void*> expected;
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) expected.push_back(stocks[i]);
+  struct Move {
+    int from, to;
+    int moved;
+  };
+  const int last = (int)expected.size() - 1;
+  const Move moves[] = {{1, 4, 1}, {4, 2, 1}, {last, 1, 1}, {3, 3, 0}, {2, last + 1, 0}, {0, 2, 0}, {-1, 2, 0}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(std::to_string(m.from) + "->" + std::to_string(m.to));
+    EXPECT_EQ(bar->ForwardGridQuery(m.from, m.to) != 0, m.moved != 0);
+    if (m.moved) {
+      void* taken = expected[(size_t)m.from];
+      expected.erase(expected.begin() + m.from);
+      expected.insert(expected.begin() + m.to, taken);
+    }
+    ASSERT_EQ((size_t)stocks.GetSize(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(stocks[(INT_PTR)i], expected[i]) << "row " << i;
+  }
+}
+
 // Quotes beside a web page: with "报价是否使用超文本" set, the report makes the web view of the page
 // "报价htm" names (once) and gives it the right half of the bar; without it no view is made.
 namespace quoteweb {
