@@ -1,8 +1,13 @@
 #include "foundation/SharedUtils.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/FileRoutines.h"
+#include "foundation/GdiTable.h"
+#include "foundation/ProgramPaths.h"
 
 float GetPriceStep(float price, WORD stockType) {
   if ((stockType & 0xF) == 3) return 0.05f;
@@ -132,4 +137,162 @@ void CGlobalBuffer::FreeGlobalHandle() {
   GlobalUnlock(m_hGlobal);
   GlobalFree(m_hGlobal);
   m_hGlobal = NULL;
+}
+
+CString GetRegisteredFolderIfHooked(DWORD id) {
+  if (!GetGdiTable().m_pHook) return CString();
+  return GetRegisteredFolder(id);
+}
+
+LRESULT SendNoticeRecord(HWND hWnd, UINT msg, int a, int b, int c) {
+  if (!hWnd || !::IsWindow(hWnd)) return 0;
+  BYTE record[30] = {};
+  const short kind = 3;
+  const int values[4] = {0, a, b, c};
+  std::memcpy(record, &kind, 2);
+  std::memcpy(record + 2, values, sizeof values);
+  return ::SendMessage(hWnd, msg, (WPARAM)msg, (LPARAM)record);
+}
+
+namespace {
+template <typename T>
+bool IsNoDataMarker(T v) {
+  return (double)v == 2147483647.0 || (double)v == -2147483648.0;
+}
+
+// Walks a null-ended pointer list; 0 for an empty list or at the first no-data marker.
+template <typename T, typename Better>
+T PickOfValues(const T* const* values, Better better) {
+  if (!values || !values[0]) return 0;
+  T pick = *values[0];
+  for (int i = 0; values[i]; ++i) {
+    if (IsNoDataMarker(*values[i])) return 0;
+    if (better(*values[i], pick)) pick = *values[i];
+  }
+  return pick;
+}
+
+template <typename T>
+int ThreeWay(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// True when text begins with the field's characters (the field ends at n bytes or its NUL).
+bool StartsWithField(LPCSTR text, const BYTE* field, int n) {
+  int len = 0;
+  while (len < n && field[len]) ++len;
+  return len > 0 && std::strncmp(text, (const char*)field, len) == 0;
+}
+}  // namespace
+
+double MinOfValues(const double* const* v) { return PickOfValues(v, [](double a, double b) { return a < b; }); }
+double MaxOfValues(const double* const* v) { return PickOfValues(v, [](double a, double b) { return a > b; }); }
+int MinOfValues(const int* const* v) { return PickOfValues(v, [](int a, int b) { return a < b; }); }
+int MaxOfValues(const int* const* v) { return PickOfValues(v, [](int a, int b) { return a > b; }); }
+short MinOfValues(const short* const* v) { return PickOfValues(v, [](short a, short b) { return a < b; }); }
+short MaxOfValues(const short* const* v) { return PickOfValues(v, [](short a, short b) { return a > b; }); }
+
+int CompareTypedFields(const void* a, const void* b, int kind, int length) {
+  if (!a || !b) return ThreeWay(a != nullptr, b != nullptr);
+  switch (kind) {
+    case FIELD_TEXT: {
+      int c = std::strncmp((const char*)a, (const char*)b, length > 0 ? (size_t)length : 0);
+      return ThreeWay(c, 0);
+    }
+    case FIELD_REAL: {
+      double x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      return ThreeWay(x, y);
+    }
+    case FIELD_INT16: {
+      short x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      return ThreeWay(x, y);
+    }
+    case FIELD_INT32: {
+      int x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      return ThreeWay(x, y);
+    }
+  }
+  return 0;
+}
+
+BOOL MatchCodeFields(LPCSTR text, const BYTE* record) {
+  if (!text || !record) return FALSE;
+  return StartsWithField(text, record, 6) || StartsWithField(text, record + 6, 8) ||
+         StartsWithField(text, record + 14, 4);
+}
+
+BOOL StockTextEquals(LPCSTR a, LPCSTR b) {
+  if (!a || !b) return a == b;
+  return _stricmp(a, b) == 0;
+}
+
+int SnapWindowToSide(CRect& rc, const CRect& anchor) {
+  const bool overlapsVertically = rc.top < anchor.bottom && rc.bottom > anchor.top;
+  const bool overlapsHorizontally = rc.left < anchor.right && rc.right > anchor.left;
+  struct Candidate {
+    int side, gap;
+  } candidates[] = {
+      {SNAP_LEFT, overlapsVertically ? abs(rc.right - anchor.left) : INT_MAX},
+      {SNAP_RIGHT, overlapsVertically ? abs(rc.left - anchor.right) : INT_MAX},
+      {SNAP_TOP, overlapsHorizontally ? abs(rc.bottom - anchor.top) : INT_MAX},
+      {SNAP_BOTTOM, overlapsHorizontally ? abs(rc.top - anchor.bottom) : INT_MAX},
+  };
+  const Candidate* best = nullptr;
+  for (const Candidate& c : candidates)
+    if (c.gap <= SNAP_DISTANCE && (!best || c.gap < best->gap)) best = &c;
+  if (!best) return SNAP_NONE;
+  switch (best->side) {
+    case SNAP_LEFT: rc.OffsetRect(anchor.left - rc.right, 0); break;
+    case SNAP_RIGHT: rc.OffsetRect(anchor.right - rc.left, 0); break;
+    case SNAP_TOP: rc.OffsetRect(0, anchor.top - rc.bottom); break;
+    case SNAP_BOTTOM: rc.OffsetRect(0, anchor.bottom - rc.top); break;
+  }
+  return best->side;
+}
+
+void FollowSnappedWindow(CRect& follower, const CRect& oldAnchor, const CRect& anchor, int side) {
+  switch (side) {
+    case SNAP_LEFT:
+      follower.OffsetRect(anchor.left - follower.right, anchor.top - oldAnchor.top);
+      break;
+    case SNAP_RIGHT:
+      follower.OffsetRect(anchor.right - follower.left, anchor.top - oldAnchor.top);
+      break;
+    case SNAP_TOP:
+      follower.OffsetRect(anchor.left - oldAnchor.left, anchor.top - follower.bottom);
+      break;
+    case SNAP_BOTTOM:
+      follower.OffsetRect(anchor.left - oldAnchor.left, anchor.bottom - follower.top);
+      break;
+  }
+}
+
+void DrawArrowTriangle(CDC* pDC, const CRect& rc, int direction, COLORREF color) {
+  if (!pDC || rc.IsRectEmpty()) return;
+  const int half = std::min(rc.Width(), rc.Height()) / 2;
+  const CPoint c = rc.CenterPoint();
+  POINT pts[3];
+  switch (direction) {
+    case 0: pts[0] = {c.x - half / 2, c.y}; pts[1] = {c.x + half / 2, c.y - half}; pts[2] = {c.x + half / 2, c.y + half}; break;
+    case 1: pts[0] = {c.x + half / 2, c.y}; pts[1] = {c.x - half / 2, c.y - half}; pts[2] = {c.x - half / 2, c.y + half}; break;
+    case 2: pts[0] = {c.x, c.y - half / 2}; pts[1] = {c.x - half, c.y + half / 2}; pts[2] = {c.x + half, c.y + half / 2}; break;
+    default: pts[0] = {c.x, c.y + half / 2}; pts[1] = {c.x - half, c.y - half / 2}; pts[2] = {c.x + half, c.y - half / 2}; break;
+  }
+  CBrush brush(color);
+  CPen pen(PS_SOLID, 1, color);
+  CBrush* oldBrush = pDC->SelectObject(&brush);
+  CPen* oldPen = pDC->SelectObject(&pen);
+  pDC->Polygon(pts, 3);
+  pDC->SelectObject(oldPen);
+  pDC->SelectObject(oldBrush);
+}
+
+BOOL ReadFileStatusRecord(LPCSTR path, CFileStatus& status) {
+  return path && *path && CFile::GetStatus(path, status);
 }

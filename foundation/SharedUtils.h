@@ -68,3 +68,41 @@ private:
   CGlobalBuffer(const CGlobalBuffer&) = delete;
   CGlobalBuffer& operator=(const CGlobalBuffer&) = delete;
 };
+
+// The library's own helpers, kept for callers outside the program.
+
+// Folder registered under id, or an empty string while the shared GDI table carries no hook.
+CString GetRegisteredFolderIfHooked(DWORD id);
+// Sends msg (also as wParam) with a 30-byte notice record: int16 3, int32 0, a, b, c, zeros.
+// The window's result; 0 for no window.
+LRESULT SendNoticeRecord(HWND hWnd, UINT msg, int a, int b, int c);
+
+// Smallest or largest of the values a null-ended pointer list points at; 0 as soon as one is a
+// no-data marker of the quote records (0x7FFFFFFF, 0x80000000), or for an empty list.
+double MinOfValues(const double* const* values);
+double MaxOfValues(const double* const* values);
+int MinOfValues(const int* const* values);
+int MaxOfValues(const int* const* values);
+short MinOfValues(const short* const* values);
+short MaxOfValues(const short* const* values);
+
+enum TypedFieldKind { FIELD_TEXT = 0, FIELD_REAL = 1, FIELD_INT16 = 2, FIELD_INT32 = 3 };
+// Three-way comparison (-1, 0, 1) of two fields of one kind; texts up to length bytes.
+int CompareTypedFields(const void* a, const void* b, int kind, int length);
+// True when text starts with the record's first 6 bytes, its next 8 or its next 4 (NUL ends a field).
+BOOL MatchCodeFields(LPCSTR text, const BYTE* record);
+// Equality of two texts ignoring case; two nulls are equal.
+BOOL StockTextEquals(LPCSTR a, LPCSTR b);
+
+// Sides a window can be snapped to, of the other window.
+enum SnapSide { SNAP_NONE = 0, SNAP_LEFT, SNAP_RIGHT, SNAP_TOP, SNAP_BOTTOM };
+constexpr int SNAP_DISTANCE = 15;
+// Moves rc flush against the nearest side of anchor when within SNAP_DISTANCE of it and the two
+// overlap along that side; the side snapped to, or SNAP_NONE.
+int SnapWindowToSide(CRect& rc, const CRect& anchor);
+// Keeps follower flush against side of anchor after the anchor moved; its offset along the side stays.
+void FollowSnappedWindow(CRect& follower, const CRect& oldAnchor, const CRect& anchor, int side);
+// A filled triangle pointing left (0), right (1), up (2) or down (3), centred in rc.
+void DrawArrowTriangle(CDC* pDC, const CRect& rc, int direction, COLORREF color);
+// The file's status (size, times, attributes); FALSE when it cannot be read.
+BOOL ReadFileStatusRecord(LPCSTR path, CFileStatus& status);

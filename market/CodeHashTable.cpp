@@ -2,6 +2,10 @@
 
 CCodeHashTable::~CCodeHashTable() { Free(); }
 
+CCodeHashTableEx::~CCodeHashTableEx() {
+  for (CString& text : m_texts) text.Empty();
+}
+
 BOOL CCodeHashTable::Create(int n) {
   Free();
   if (n < 1) return FALSE;

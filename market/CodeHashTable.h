@@ -36,3 +36,13 @@ class CCodeHashTable {
   int* m_pSlots = nullptr;
   int m_nSlots = 0;
 };
+
+// The table with a kind word and nineteen texts of its own; the library keeps it, nothing makes one.
+class CCodeHashTableEx : public CCodeHashTable {
+ public:
+  explicit CCodeHashTableEx(WORD kind) : m_wKind(kind) {}
+  ~CCodeHashTableEx() override;
+
+  WORD m_wKind;
+  CString m_texts[19];
+};

@@ -61,6 +61,8 @@ class CStockInfo {
   void Serialize(CArchive& ar);
   BOOL IsSector() const { return m_dwClassTag == SECTORSTOCKINFO_TAG; }
   CString GetCode() const;
+  // The first 16 characters of the pinyin key.
+  CString GetPinyinKey() const;
 
   DWORD m_dwClassTag;
   CodeInfo m_code;
@@ -73,6 +75,11 @@ class CStockInfo {
   explicit CStockInfo(DWORD tag) : m_dwClassTag(tag), m_code{}, m_szName{}, m_szPinyin{}, m_nPrevClose(0), m_nAvgVolume(0) {}
 };
 static_assert(sizeof(CStockInfo) == 52);
+
+// Position of a keyword in the stock's code, name or pinyin key (in that order); -1 when absent.
+int MatchStockKeyword(const CStockInfo* stock, LPCSTR keyword);
+// True when the stock's market is in the process-wide list of markets to free.
+BOOL IsStockInListedMarkets(const CStockInfo* stock);
 
 // Records of the sector-index market 0x1400 carry a long name.
 class CSectorStockInfo : public CStockInfo {

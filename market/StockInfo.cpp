@@ -20,6 +20,25 @@ CString CStockInfo::GetName() const {
 
 CString CStockInfo::GetCode() const { return GetCodeText(&m_code); }
 
+CString CStockInfo::GetPinyinKey() const { return FieldText(m_szPinyin, sizeof m_szPinyin); }
+
+int MatchStockKeyword(const CStockInfo* stock, LPCSTR keyword) {
+  if (!stock || !keyword || !*keyword) return -1;
+  for (const CString& text : {stock->GetCode(), stock->GetName(), stock->GetPinyinKey()}) {
+    int at = text.Find(keyword);
+    if (at >= 0) return at;
+  }
+  return -1;
+}
+
+BOOL IsStockInListedMarkets(const CStockInfo* stock) {
+  if (!stock) return FALSE;
+  const CWordArray& markets = GetMarketsToFree();
+  for (int i = 0; i < markets.GetSize(); ++i)
+    if (markets[i] == stock->m_code.wMarketType) return TRUE;
+  return FALSE;
+}
+
 void CStockInfo::CopyFrom(const CStockInfo* other) {
   if (other == nullptr) return;
   m_code = other->m_code;

@@ -364,7 +364,7 @@ class CInfoTextPane : public CEdit, public CInfoTextWindow {
   LRESULT OnInfoNotice(WPARAM wParam, LPARAM lParam) {
     if (wParam == 0x2B13) {
       m_strPending.Empty();
-      if (CViewInfo* view = View()) view->SetTitleListExpanded(0);
+      if (CViewInfo* view = View()) view->FoldTabList(0);
     } else if (wParam == 0 && lParam) {
       m_strPending = reinterpret_cast<LPCSTR>(lParam);
     }

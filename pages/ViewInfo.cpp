@@ -24,6 +24,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/TitleStrip.h"
+#include "uikit/SettingsListBox.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -184,6 +185,7 @@ BEGIN_MESSAGE_MAP(CViewInfo, CViewCutPage)
   ON_WM_CHAR()
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
   ON_REGISTERED_MESSAGE(g_nMsgChangeActiveTab, OnStripNotify)
+  ON_REGISTERED_MESSAGE(g_nMsgFoldTabList, OnFoldTabList)
   ON_MESSAGE(kListActivate, OnListActivate)
   ON_COMMAND_RANGE(ID_INDEX_TREND_FIRST, ID_INDEX_TREND_LAST, OnTextCommand)
   ON_COMMAND_RANGE(16130, 16133, OnIgnoredCommand)
@@ -355,7 +357,7 @@ void CViewInfo::Layout() {
   }
 }
 
-int CViewInfo::SetTitleListExpanded(int mode) {
+int CViewInfo::FoldTabList(int mode) {
   if (!m_pStrip || (!m_pStrip->IsListMode() && mode != 2)) return 0;
   m_bStripFolded = mode != 0;
   Layout();
@@ -532,7 +534,7 @@ int CViewInfo::OnInfoDataMessage(int, CommNotice* notice) {
 
 void CViewInfo::ShowNoInformation() {
   // A list spread over the page would hide the words: it folds away for the text.
-  if (m_pStrip && m_pStrip->IsListMode()) SetTitleListExpanded(1);
+  if (m_pStrip && m_pStrip->IsListMode()) FoldTabList(1);
   if (CWnd* text = GetTextWindow()) text->SetWindowText(kNoInformationText);
 }
 
@@ -757,7 +759,7 @@ LRESULT CViewInfo::OnStripNotify(WPARAM wParam, LPARAM lParam) {
     if (m_pStrip->GetCurSel() != index) m_pStrip->SetCurSel(index, FALSE);
     m_nRememberedTitle = index;
     OpenSelectedTitle();
-    if (m_pStrip->IsListMode()) SetTitleListExpanded(1);
+    if (m_pStrip->IsListMode()) FoldTabList(1);
     return 1;
   }
   const TitleStripHit* hit = notice->hit;

@@ -93,7 +93,7 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   // The information kind of the list answers this page asks for (F10, intraday or after-hours).
   int GetListKind() const;
   // List-box strip: non-zero folds the strip away for the content, 0 spreads it over the page.
-  int SetTitleListExpanded(int mode);
+  int FoldTabList(int mode);
   // Shows an information list of the information browser in the list view.
   void ShowInfoDocument(const InfoListDocument& list);
   // Opens the chosen line of the list (its text is asked for and shown in front of the list).
@@ -132,6 +132,7 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   void OnChar(UINT key, UINT repeat, UINT flags);
   LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
   LRESULT OnStripNotify(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFoldTabList(WPARAM mode, LPARAM) { return FoldTabList((int)mode); }
   void OnTextCommand(UINT id);
   void OnIgnoredCommand(UINT) {}
   void OnUpdateIgnored(UINT, CCmdUI*) {}

@@ -615,4 +615,17 @@ void CQvListBoxIndex::OnLButtonDblClk(UINT, CPoint) {
     } notice{-1, bar};
     host->SendMessage(g_nMsgChangeActiveTab, (WPARAM)GetCurSel(), (LPARAM)&notice);
   }
+  // The chosen title's content gets the room of the list.
+  if (CWnd* view = FindInfoViewAncestor()) view->SendMessage(g_nMsgFoldTabList, 1);
+}
+
+const UINT g_nMsgFoldTabList = RegisterWindowMessage("QvFoldTabList");
+
+CWnd* CQvListBoxIndex::FindInfoViewAncestor() const {
+  // The information views live above this kit: found by their run-time class name.
+  CRuntimeClass* infoView = CRuntimeClass::FromName("CViewInfo");
+  if (!infoView) return nullptr;
+  for (CWnd* w = GetParent(); w; w = w->GetParent())
+    if (w->IsKindOf(infoView)) return w;
+  return nullptr;
 }

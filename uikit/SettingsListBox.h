@@ -101,11 +101,17 @@ protected:
   CWnd* m_pColorPalette;
 };
 
+// Sent to the information view a double-clicked index list lies in: wParam the fold mode
+// (1 folds the list away for the content). The view answers as its FoldTabList does.
+extern const UINT g_nMsgFoldTabList;
+
 class CQvListBoxIndex : public CListBox {
   DECLARE_DYNAMIC(CQvListBoxIndex)
 public:
   CQvListBoxIndex();
   ~CQvListBoxIndex() override;
+  // The first window above the list's parent that is an information view (CViewInfo), or null.
+  CWnd* FindInfoViewAncestor() const;
   int AddItem(const void* record);
   int InsertItem(int index, const void* record);
   void ResetContent();

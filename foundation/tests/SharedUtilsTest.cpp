@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/CodeInfo.h"
+#include "foundation/GdiTable.h"
 
 namespace {
 
@@ -115,6 +116,141 @@ TEST(CodeRecords, CompareByteWiseAndNameInstruments) {
   EXPECT_STREQ(GetInstrumentWord(0x5000), "合约");
   EXPECT_STREQ(GetInstrumentWord(0x8100), "货币");
   EXPECT_STREQ(GetInstrumentWord(0x2000), "股票");
+}
+
+TEST(KeptHelpers, MinAndMaxStopAtANoDataMarker) {
+  double d[] = {3.5, -1.25, 8.0, 2147483647.0};
+  const double* reals[] = {&d[0], &d[1], &d[2], nullptr};
+  EXPECT_EQ(MinOfValues(reals), -1.25);
+  EXPECT_EQ(MaxOfValues(reals), 8.0);
+  const double* withMarker[] = {&d[0], &d[3], &d[2], nullptr};
+  EXPECT_EQ(MaxOfValues(withMarker), 0.0);
+  int n[] = {7, -3, 12, (int)0x80000000};
+  const int* ints[] = {&n[0], &n[1], &n[2], nullptr};
+  EXPECT_EQ(MinOfValues(ints), -3);
+  EXPECT_EQ(MaxOfValues(ints), 12);
+  const int* intMarker[] = {&n[3], &n[0], nullptr};
+  EXPECT_EQ(MinOfValues(intMarker), 0);
+  short s[] = {4, 9, -2};
+  const short* shorts[] = {&s[0], &s[1], &s[2], nullptr};
+  EXPECT_EQ(MinOfValues(shorts), -2);
+  EXPECT_EQ(MaxOfValues(shorts), 9);
+  const short* none[] = {nullptr};
+  EXPECT_EQ(MaxOfValues(none), 0);
+}
+
+TEST(KeptHelpers, TypedFieldsCompareByTheirKind) {
+  double r1 = 1.5, r2 = 2.5;
+  short h1 = -4, h2 = 3;
+  int i1 = 70000, i2 = 70000;
+  struct Case {
+    const void *a, *b;
+    int kind, length, result;
+  } cases[] = {{"abcX", "abcY", FIELD_TEXT, 3, 0},  {"abcX", "abcY", FIELD_TEXT, 4, -1},
+               {&r2, &r1, FIELD_REAL, 0, 1},         {&h1, &h2, FIELD_INT16, 0, -1},
+               {&i1, &i2, FIELD_INT32, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(CompareTypedFields(c.a, c.b, c.kind, c.length), c.result);
+}
+
+TEST(KeptHelpers, CodeFieldsKeywordsAndCase) {
+  BYTE record[18] = {};
+  std::memcpy(record, "600000", 6);
+  std::memcpy(record + 6, "PFYH", 4);
+  std::memcpy(record + 14, "YH", 2);
+  EXPECT_TRUE(MatchCodeFields("600000x", record));
+  EXPECT_TRUE(MatchCodeFields("PFYH", record));
+  EXPECT_TRUE(MatchCodeFields("YH01", record));
+  EXPECT_FALSE(MatchCodeFields("6001", record));
+  EXPECT_TRUE(StockTextEquals("pfyh", "PFYH"));
+  EXPECT_FALSE(StockTextEquals("pfyh", "PFY"));
+  EXPECT_FALSE(StockTextEquals(nullptr, "a"));
+}
+
+TEST(KeptHelpers, AWindowSnapsFlushWithinFifteenPixelsAndFollows) {
+  const CRect anchor(100, 100, 300, 400);
+  struct Case {
+    CRect moving;
+    int side;
+    CRect snapped;
+  } cases[] = {
+      {CRect(310, 150, 410, 250), SNAP_RIGHT, CRect(300, 150, 400, 250)},
+      {CRect(0, 150, 90, 250), SNAP_LEFT, CRect(10, 150, 100, 250)},
+      {CRect(150, 412, 250, 500), SNAP_BOTTOM, CRect(150, 400, 250, 488)},
+      {CRect(316, 150, 416, 250), SNAP_NONE, CRect(316, 150, 416, 250)},
+      {CRect(305, 500, 405, 600), SNAP_NONE, CRect(305, 500, 405, 600)},  // beside, not alongside
+  };
+  for (const Case& c : cases) {
+    CRect rc = c.moving;
+    EXPECT_EQ(SnapWindowToSide(rc, anchor), c.side);
+    EXPECT_EQ(rc, c.snapped);
+  }
+  CRect follower(300, 150, 400, 250);
+  const CRect moved(140, 90, 340, 390);
+  FollowSnappedWindow(follower, anchor, moved, SNAP_RIGHT);
+  EXPECT_EQ(follower, CRect(340, 140, 440, 240));
+}
+
+TEST(KeptHelpers, TheArrowTriangleIsFilledAndPointsItsWay) {
+  HDC screen = GetDC(NULL);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 40, 40);
+  ReleaseDC(NULL, screen);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  CDC* pDC = CDC::FromHandle(dc);
+  pDC->FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
+  DrawArrowTriangle(pDC, CRect(0, 0, 40, 40), 3, RGB(255, 0, 0));  // down
+  EXPECT_EQ(GetPixel(dc, 20, 22), RGB(255, 0, 0));   // just above the tip
+  EXPECT_EQ(GetPixel(dc, 20, 35), RGB(255, 255, 255));  // below the tip
+  EXPECT_EQ(GetPixel(dc, 3, 20), RGB(255, 255, 255));   // outside the slanted side
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+}
+
+TEST(KeptHelpers, FolderIfHookedAndFileStatus) {
+  CGdiTable& table = GetGdiTable();
+  CGdiTable* hook = table.m_pHook;
+  table.m_pHook = nullptr;
+  EXPECT_TRUE(GetRegisteredFolderIfHooked(12345).IsEmpty());
+  table.m_pHook = hook;
+  CFileStatus status;
+  EXPECT_FALSE(ReadFileStatusRecord("no-such-file-here.dat", status));
+  EXPECT_FALSE(ReadFileStatusRecord(nullptr, status));
+}
+
+// What the notice window last received.
+BYTE g_noticeRecord[30];
+WPARAM g_noticeWParam;
+
+LRESULT CALLBACK NoticeWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER + 77) {
+    g_noticeWParam = wParam;
+    std::memcpy(g_noticeRecord, (const void*)lParam, sizeof g_noticeRecord);
+    return 42;
+  }
+  return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+TEST(KeptHelpers, ANoticeRecordCarriesKindThreeAndTheThreeValues) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = NoticeWndProc;
+  wc.lpszClassName = "NoticeTarget";
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(0, "NoticeTarget", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, (HWND)NULL);
+  std::memset(g_noticeRecord, 0xCC, sizeof g_noticeRecord);
+  EXPECT_EQ(SendNoticeRecord(window, WM_USER + 77, 5, -6, 70000), 42);
+  EXPECT_EQ(g_noticeWParam, (WPARAM)(WM_USER + 77));
+  const int expected[] = {0, 5, -6, 70000};
+  short kind;
+  int values[4];
+  std::memcpy(&kind, g_noticeRecord, 2);
+  std::memcpy(values, g_noticeRecord + 2, sizeof values);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(std::memcmp(values, expected, sizeof values), 0);
+  for (int i = 18; i < 30; ++i) EXPECT_EQ(g_noticeRecord[i], 0) << i;
+  DestroyWindow(window);
+  EXPECT_EQ(SendNoticeRecord(NULL, WM_USER + 77, 1, 2, 3), 0);
 }
 
 }  // namespace

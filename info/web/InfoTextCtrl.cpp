@@ -187,7 +187,7 @@ void CInfoTextCtrl::SetF10Colours(BOOL print) {
 LRESULT CInfoTextCtrl::OnTitleMessage(WPARAM wParam, LPARAM lParam) {
   if (wParam == 11027) {
     SetText(CString());
-    if (auto* view = dynamic_cast<CViewInfo*>(GetParent())) view->SetTitleListExpanded(0);
+    if (auto* view = dynamic_cast<CViewInfo*>(GetParent())) view->FoldTabList(0);
     return 0;
   }
   if (!lParam || !GetHostPage()) return 0;

@@ -1,4 +1,5 @@
 #include "MarketFixture.h"
+#include "market/CodeHashTable.h"
 
 #include <algorithm>
 
@@ -217,4 +218,31 @@ TEST_F(StockLookupTest, StockHookSeesTheDefaultStock) {
   FindStockEx("600000", 0x1101, FIND_CODE, FALSE);
   SetStockHook(nullptr);
   EXPECT_EQ(calls, 2);
+}
+
+TEST(StockInfo, KeywordsMatchCodeNameOrPinyinAndListedMarkets) {
+  CStockInfo stock;
+  FillCode(stock.m_code, 0x1101, "600000");
+  strcpy(stock.m_szName, "浦发银行");
+  memcpy(stock.m_szPinyin, "PFYHABCDEFGHIJKL", 16);  // all 16 used, no terminator
+  EXPECT_EQ(stock.GetPinyinKey(), "PFYHABCDEFGHIJKL");
+  EXPECT_EQ(MatchStockKeyword(&stock, "000"), 1);
+  EXPECT_EQ(MatchStockKeyword(&stock, "银行"), (int)strlen("浦发"));
+  EXPECT_EQ(MatchStockKeyword(&stock, "YH"), 2);
+  EXPECT_EQ(MatchStockKeyword(&stock, "ZZ"), -1);
+  EXPECT_EQ(MatchStockKeyword(nullptr, "6"), -1);
+
+  EXPECT_FALSE(IsStockInListedMarkets(&stock));
+  GetMarketsToFree().Add(0x1101);
+  EXPECT_TRUE(IsStockInListedMarkets(&stock));
+  GetMarketsToFree().RemoveAll();
+}
+
+TEST(CodeHashTable, TheExtendedTableKeepsItsKindAndFreesItsSlots) {
+  CCodeHashTableEx table(7);
+  ASSERT_TRUE(table.Create(5));
+  table.m_texts[18] = "last";
+  EXPECT_EQ(table.m_wKind, 7);
+  EXPECT_TRUE(table.SetAt(2, 9));
+  EXPECT_EQ(*table.GetAt(2), 9);
 }

@@ -12,6 +12,7 @@
 #include "globals/Messages.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
+#include "uikit/SettingsListBox.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pageframe/PageFrameLinks.h"
@@ -194,7 +195,7 @@ TEST_F(InfoTitlesTest, AStockWithoutInformationIsToldInWords) {
     item.flags = content;
     view->SetItem(&item);
     ShowStock(view);
-    if (content == 101) view->SetTitleListExpanded(0);
+    if (content == 101) view->FoldTabList(0);
     Answer empty = ListAnswer({});
     view->OnCommData(0, (LPARAM)empty.Notice());
     EXPECT_EQ(TextOf(view->GetTextWindow()), CString(kNoInformationText));
@@ -387,7 +388,7 @@ TEST_F(InfoTitlesTest, AListBoxStripFoldsAwayForTheContentAndSpreadsAgain) {
   CViewInfo* view = MakeInfo();
   CTitleStrip* strip = view->GetTitleStrip();
   ASSERT_NE(strip, nullptr);
-  EXPECT_EQ(view->SetTitleListExpanded(1), 0);  // not a list box
+  EXPECT_EQ(view->FoldTabList(1), 0);  // not a list box
   StockItemInfo item = *view->GetItem();
   item.flags = 101;
   view->SetItem(&item);
@@ -395,13 +396,13 @@ TEST_F(InfoTitlesTest, AListBoxStripFoldsAwayForTheContentAndSpreadsAgain) {
   ASSERT_NE(strip->GetListBox(), nullptr);
   CRect page, rect;
   view->GetPageRect(&page);
-  EXPECT_EQ(view->SetTitleListExpanded(0), 1);
+  EXPECT_EQ(view->FoldTabList(0), 1);
   strip->GetWnd()->GetWindowRect(&rect);
   view->ScreenToClient(&rect);
   EXPECT_EQ(rect, page);
   view->GetTextWindow()->GetWindowRect(&rect);
   EXPECT_EQ(rect.Height(), 0);
-  EXPECT_EQ(view->SetTitleListExpanded(1), 1);
+  EXPECT_EQ(view->FoldTabList(1), 1);
   strip->GetWnd()->GetWindowRect(&rect);
   EXPECT_EQ(rect.Height(), 0);
   view->GetTextWindow()->GetWindowRect(&rect);
@@ -409,7 +410,7 @@ TEST_F(InfoTitlesTest, AListBoxStripFoldsAwayForTheContentAndSpreadsAgain) {
   EXPECT_EQ(rect, page);
   // A line chosen in the list opens its title and folds the list.
   ShowStock(view);
-  view->SetTitleListExpanded(0);
+  view->FoldTabList(0);
   Answer answer = ListAnswer({Title(1, 0, "a"), Title(2, 0, "b")});
   view->OnCommData(0, (LPARAM)answer.Notice());
   m_frame->m_sent.clear();
@@ -420,6 +421,14 @@ TEST_F(InfoTitlesTest, AListBoxStripFoldsAwayForTheContentAndSpreadsAgain) {
   EXPECT_EQ(view->SendMessage(g_nMsgChangeActiveTab, 1, (LPARAM)&listNotice), 1);
   ASSERT_EQ(m_frame->m_sent.size(), 1u);
   EXPECT_EQ(std::string(m_frame->m_sent[0].bytes.data() + 164), "b");
+  strip->GetWnd()->GetWindowRect(&rect);
+  EXPECT_EQ(rect.Height(), 0);
+  // The list finds the view it lies in, and the view folds on its notice.
+  view->FoldTabList(0);
+  auto* list = dynamic_cast<CQvListBoxIndex*>(strip->GetListBox());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->FindInfoViewAncestor(), view);
+  EXPECT_EQ(view->SendMessage(g_nMsgFoldTabList, 1), 1);
   strip->GetWnd()->GetWindowRect(&rect);
   EXPECT_EQ(rect.Height(), 0);
 }
