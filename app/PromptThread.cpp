@@ -13,8 +13,17 @@ std::mutex g_promptLock;
 CString g_pendingText;
 COpenPromptThread* g_pPromptThread = nullptr;
 bool g_promptThreadStarting = false;
+// Until the first notice of this start has been shown.
+bool g_firstNoticeOfStart = true;
 // Posted to the prompt thread when a new notice waits.
 const UINT kMsgNewPromptText = WM_APP + 0x1F5;
+
+bool TakeFirstNoticeOfStart() {
+  std::lock_guard<std::mutex> lock(g_promptLock);
+  const bool first = g_firstNoticeOfStart;
+  g_firstNoticeOfStart = false;
+  return first;
+}
 
 CString TakePendingText() {
   std::lock_guard<std::mutex> lock(g_promptLock);
@@ -49,6 +58,7 @@ BOOL COpenPromptThread::InitInstance() {
     std::lock_guard<std::mutex> lock(g_promptLock);
     g_pPromptThread = this;
     g_promptThreadStarting = false;
+    g_firstNoticeOfStart = false;
     first = g_pendingText;
     g_pendingText.Empty();
   }
@@ -90,14 +100,25 @@ BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
     if (prompt == nullptr) return TRUE;
     prompt->CenterWindow();
     m_pMainWnd = prompt;
-    if (link.show) link.show(prompt);
+    if (!WaitBeforeShowing() && link.show) link.show(prompt);
     return TRUE;
   }
   const CString pending = TakePendingText();
   if (pending.IsEmpty()) return TRUE;
   if (link.readNotice) link.readNotice(prompt, pending);
-  if (!::IsWindowVisible(AfxHwndOf(prompt)) && link.show) link.show(prompt);
+  if (!::IsWindowVisible(AfxHwndOf(prompt)) && !WaitBeforeShowing() && link.show) link.show(prompt);
   return TRUE;
+}
+
+bool COpenPromptThread::WaitBeforeShowing() {
+  if (!TakeFirstNoticeOfStart() || m_nShowTimer != 0) return m_nShowTimer != 0;
+  m_nShowTimer = ::SetTimer(nullptr, 0, 1000, nullptr);
+  return m_nShowTimer != 0;
+}
+
+void ResetPromptForStart() {
+  std::lock_guard<std::mutex> lock(g_promptLock);
+  g_firstNoticeOfStart = true;
 }
 
 void ShowPromptText(int, LPCSTR text) {

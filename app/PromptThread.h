@@ -32,6 +32,8 @@ public:
   HWND m_hPrompt = nullptr;
   // The thread timer that shows the first window a second after it was made.
   UINT_PTR m_nShowTimer = 0;
+  // True when the window waits its second on the timer: the first notice of a start.
+  bool WaitBeforeShowing();
 };
 
 // The notice to show; the value is not used. UI thread only. The UI thread never touches the
@@ -40,3 +42,6 @@ public:
 void ShowPromptText(int value, LPCSTR text);
 // The text waiting for the window (empty once taken).
 CString GetPendingPromptText();
+// A start of the program begins afresh: its first notice waits its second before it shows, as the
+// first notice of the process does, even when an earlier start in this process left the thread.
+void ResetPromptForStart();

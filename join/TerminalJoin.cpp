@@ -325,9 +325,11 @@ CTerminalHost g_host;
 int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   if (!app) return 0;
   // A start begins afresh even when an earlier one ran in this process: the page registry is read
-  // from this start's program folder, and the station's notice is shown once per start.
+  // from this start's program folder, and the station's notice is shown once per start, a second
+  // after it came, as in a fresh process.
   ReleasePageSettings();
   ResetNoticeFileState();
+  ResetPromptForStart();
   if (!app->m_pDocManager) app->m_pDocManager = new CQvDocManager;
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
                                        RUNTIME_CLASS(CChildFrameSplit));

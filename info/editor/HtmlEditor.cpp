@@ -97,7 +97,10 @@ BOOL CHtmlServerWnd::PreTranslateMessage(MSG* pMsg) {
       default: break;
     }
   }
-  if (pMsg->wParam == VK_SPACE) {
+  // A plain space is typed like any character, so a sentence wraps between its words (the
+  // document keeps a space that would collapse as a no-break one); Ctrl+Space asks for a
+  // no-break space where the user wants one.
+  if (pMsg->wParam == VK_SPACE && ctrl) {
     document.PasteHtml("&nbsp;");
     return TRUE;
   }

@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainFrameBars.h"
-#include "app/MainFrm.h"
 #include "display/Desktop.h"
-#include "docking/UiMenuControlBar.h"
-#include "docking/UiPopupMenuWnd.h"
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/InfoRecords.h"
@@ -20,85 +16,23 @@
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/InfoPageView.h"
 #include "info/browse/InfoTitles.h"
-#include "join/tests/TerminalTest.h"
-#include "localdata/tests/QuoteServerProcess.h"
+#include "join/tests/InfoStationTerminalTest.h"
 #include "pages/ViewInfo.h"
-#include "testing/ModalWatch.h"
-
-namespace qs = quoteserver_testing;
 
 namespace {
 
-class InfoBrowseTerminalTest : public terminal_testing::TerminalTest {
+class InfoBrowseTerminalTest : public terminal_testing::InfoStationTerminalTest {
  protected:
-  InfoBrowseTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
-  // Message boxes (the favourites' success message) are answered OK.
-  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
-
-  void TearDown() override {
-    if (CDlgInfoSearch* search = GetInfoSearch()) search->DestroyWindow();
-    if (CDlgZarnetDataBrowse* browser = GetInfoBrowser()) browser->DestroyWindow();
-    TerminalTest::TearDown();
-    info.Stop();
-    station.Stop();
-  }
-
-  // Chooses the entry of the menu bar whose path ends in `leaf`, as a click does.
-  bool ChooseMenuEntry(const std::string& menuCaption, const std::string& leaf) {
-    CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
-    for (int b = 0; bar && b < bar->GetButtonCount(); ++b) {
-      if ((LPCSTR)bar->GetButton(b)->GetText() != menuCaption) continue;
-      CPoint pt = bar->GetButton(b)->GetRect().CenterPoint(), screen = pt;
-      bar->ClientToScreen(&screen);
-      ::SetCursorPos(screen.x, screen.y);
-      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-      terminal_testing::PumpAsProgram(app);
-      CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
-      if (!menu) return false;
-      menu->UpdateCommandStates();
-      if (ChooseIn(menu, leaf)) {
-        Settle();
-        CUiPopupMenuWnd::CloseOpenMenus();
-        Settle();
-        return true;
-      }
-      CUiPopupMenuWnd::CloseOpenMenus();
-      Settle();
-    }
-    return false;
-  }
-  static bool ChooseIn(CUiPopupMenuWnd* menu, const std::string& leaf) {
-    for (int i = 0; i < menu->GetItemCount(); ++i) {
-      PopupMenuItem& item = menu->GetItem(i);
-      if (item.IsSeparator()) continue;
-      if (item.IsSubMenu()) {
-        if (item.m_pSubMenu && ChooseIn(item.m_pSubMenu, leaf)) return true;
-        continue;
-      }
-      if ((LPCSTR)menu->GetItemText(i) == leaf && item.IsEnabled()) {
-        menu->EndTracking(item.m_nCmdID, item.m_hTarget, nullptr);
-        return true;
-      }
-    }
-    return false;
-  }
-
   static CString RowTitle(CDlgZarnetDataBrowse* browser, int row) {
     const auto* t = static_cast<const InfoTitle*>(browser->GetRowRecord(row));
     return t ? CString(t->szTitle, (int)strnlen(t->szTitle, sizeof t->szTitle)) : CString();
   }
-
-  qs::QuoteServerProcess station, info;
 };
 
 TEST_F(InfoBrowseTerminalTest, MenuColumnItemReadMarkFavouriteSearchAndCompanyInformation) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  info.SetExtraArgs({"--point-terminal", folder.LinuxPath()});
-  ASSERT_TRUE(info.Start(terminal_testing::StationTree(), 0, 0, 30000, QV_INFOSERVER_PATH)) << "no information station";
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
-  ASSERT_TRUE(WaitFor([&] { return info.LoginCount(2000) > 0; }, 2000)) << "the information connection never logged in";
+  StartStations();
+  StartLoggedIn();
+  ASSERT_FALSE(HasFatalFailure());
 
   // 资讯 → 财经资讯 → 要闻: the column's list shows in the browser, newest first.
   ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "要闻"));

@@ -7,20 +7,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/MainFrameBars.h"
-#include "app/MainFrm.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/InfoPageView.h"
 #include "display/Desktop.h"
-#include "docking/UiMenuControlBar.h"
-#include "docking/UiPopupMenuWnd.h"
 #include "info/editor/HtmlDocument.h"
 #include "info/editor/HtmlEditor.h"
 #include "info/editor/HtmlEditorPane.h"
@@ -28,15 +25,11 @@
 #include "info/editor/HyperProperties.h"
 #include "info/editor/InfoModify.h"
 #include "info/web/InfoSend.h"
-#include "join/tests/TerminalTest.h"
+#include "join/tests/InfoStationTerminalTest.h"
 #include "join/tests/TrackedMenuChooser.h"
-#include "localdata/tests/QuoteServerProcess.h"
 #include "resources/Resource.h"
-#include "testing/ModalWatch.h"
 #include "win32/web/HtmlDocument.h"
 #include "win32/web/HtmlMarkup.h"
-
-namespace qs = quoteserver_testing;
 
 namespace {
 
@@ -131,31 +124,18 @@ std::vector<std::string> Outline(const std::string& html) {
   return out;
 }
 
-class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
+class InfoEditorTerminalTest : public terminal_testing::InfoStationTerminalTest {
  protected:
-  InfoEditorTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
-  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
-
-  void TearDown() override {
-    if (CDlgZarnetDataBrowse* browser = GetInfoBrowser()) browser->DestroyWindow();
-    if (CInfoModify* modify = GetInfoModifyDialog()) modify->DestroyWindow();
-    TerminalTest::TearDown();
-    info.Stop();
-    station.Stop();
-  }
   void StartAll() {
     // The station's reviewed items of category 1 as a column of the information menu.
     WriteProfileStringValue("财经资讯", "资讯发布", "1\\1;1\\%s;html", folder.Windows("Setting\\InfoTree.ini").c_str());
-    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-    info.SetExtraArgs({"--point-terminal", folder.LinuxPath()});
-    ASSERT_TRUE(info.Start(terminal_testing::StationTree(), 0, 0, 30000, QV_INFOSERVER_PATH));
+    StartStations();
+    if (HasFatalFailure()) return;
     const CString ini = CString(folder.Windows("Setting\\Merowlind.ini").c_str());
     WriteProfileStringValue("UserData", "InfoRights", "10000000", ini);
     WriteProfileStringValue("UserData", "InfoAuthor", "8", ini);
     WriteProfileStringValue("UserData", "InfoAuthorName", "审核员", ini);
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }));
-    ASSERT_TRUE(WaitFor([&] { return info.LoginCount(2000) > 0; }, 2000));
+    StartLoggedIn();
   }
   // The station's items as "<id>:<state>:<attachments>".
   std::vector<std::string> StationItems() {
@@ -183,43 +163,17 @@ class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
     return bytes.substr(tag, end == std::string::npos ? std::string::npos : end + 7 - tag);
   }
 
-  // Chooses the entry of the menu bar whose path ends in `leaf`, as a click does.
-  bool ChooseMenuEntry(const std::string& menuCaption, const std::string& leaf) {
-    CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
-    for (int b = 0; bar && b < bar->GetButtonCount(); ++b) {
-      if ((LPCSTR)bar->GetButton(b)->GetText() != menuCaption) continue;
-      CPoint pt = bar->GetButton(b)->GetRect().CenterPoint(), screen = pt;
-      bar->ClientToScreen(&screen);
-      ::SetCursorPos(screen.x, screen.y);
-      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-      terminal_testing::PumpAsProgram(app);
-      CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
-      if (!menu) return false;
-      menu->UpdateCommandStates();
-      const bool chosen = ChooseIn(menu, leaf);
-      if (!chosen) CUiPopupMenuWnd::CloseOpenMenus();
-      Settle();
-      if (chosen) return true;
-    }
-    return false;
+  // The station's notice of this login comes a second after it, in the middle of the screen and
+  // over the dialog: the user waits for it and closes it before typing (a click there would land
+  // in the notice, and the typing with it).
+  void CloseTheNoticeOverTheDialog() {
+    WaitFor([] {
+      const HWND notice = ::FindWindow(nullptr, "提示：");
+      return notice && ::IsWindowVisible(notice);
+    }, 2000);
+    DismissPrompt();
+    Settle();
   }
-  static bool ChooseIn(CUiPopupMenuWnd* menu, const std::string& leaf) {
-    for (int i = 0; i < menu->GetItemCount(); ++i) {
-      PopupMenuItem& item = menu->GetItem(i);
-      if (item.IsSeparator()) continue;
-      if (item.IsSubMenu()) {
-        if (item.m_pSubMenu && ChooseIn(item.m_pSubMenu, leaf)) return true;
-        continue;
-      }
-      if ((LPCSTR)menu->GetItemText(i) == leaf && item.IsEnabled()) {
-        menu->EndTracking(item.m_nCmdID, item.m_hTarget, nullptr);
-        return true;
-      }
-    }
-    return false;
-  }
-
   // A click on a window's control, as the mouse gives it.
   void ClickOn(CWnd* window) {
     CRect rc;
@@ -275,7 +229,47 @@ class InfoEditorTerminalTest : public terminal_testing::TerminalTest {
     Settle();
   }
 
-  qs::QuoteServerProcess station, info;
+  // 审核界面, opened by `open`: the reviewer's dialog lists the item, shows its body with the
+  // published outline and fetches its attachment.
+  CInfoModify* OpenReviewOfTheItem(const std::function<void()>& open, const std::vector<std::string>& outline) {
+    open();
+    CInfoModify* modify = GetInfoModifyDialog();
+    EXPECT_NE(modify, nullptr) << "the maintenance dialog did not open";
+    if (!modify) return nullptr;
+    modify->messageHook = [](const CString&, UINT) { return IDYES; };
+    EXPECT_TRUE(WaitFor([&] {
+      return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
+             !modify->IsDownloadingAll();
+    })) << "the item and its attachment never came: categories "
+        << modify->SendDlgItemMessage(IDC_MOD_CATEGORY, CB_GETCOUNT) << ", entries " << modify->Entries().size()
+        << ", shown " << (modify->ShownEntry() != nullptr) << ", attachments " << modify->Attachments().size();
+    EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
+    Settle();
+    Shot("maintenance-dialog");
+    return modify;
+  }
+  // The item's page in the information browser, with the published outline.
+  void ExpectTheItemReadIn(CDlgZarnetDataBrowse* browser, const std::vector<std::string>& outline) {
+    ASSERT_TRUE(WaitFor([&] {
+      BOOL html = FALSE;
+      return browser->GetPageView() && browser->GetPageView()->GetPageText(&html).Find("<TABLE") >= 0;
+    })) << "the item's text never came";
+    BOOL html = FALSE;
+    const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
+    EXPECT_EQ(Outline(read), outline) << read;
+  }
+  // 审核发布 on the listed item, through `review`: the submitted item is voided by a reviewed copy
+  // that carries the attachment.
+  void ExpectReviewedCopy(CInfoModify* modify, const std::function<void()>& review) {
+    modify->ItemList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    review();
+    ASSERT_TRUE(WaitFor([&] { return StationItems().size() == 2; })) << "no reviewed copy reached the station";
+    const std::vector<std::string> items = StationItems();
+    EXPECT_EQ(items[0], "1001:5:1") << "the submitted item is voided by its reviewed copy";
+    EXPECT_EQ(items[1], "1002:1:1") << "the copy is reviewed and carries the attachment";
+    Settle();
+    Shot("maintenance-reviewed");
+  }
 };
 
 // The caret's table cell in the editor's document as (row, column), or (-1, -1) outside a table.
@@ -301,6 +295,7 @@ TEST(InfoEditorOutlineTest, TheOutlineSeesStructureNotSpelling) {
 
 TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadThroughTheMenu) {
   StartAll();
+  ASSERT_FALSE(HasFatalFailure());
   modals.step = [](HWND modal, const std::string& caption, int visit) {
     if (visit > 0) return false;
     if (caption == "表格属性") {
@@ -329,6 +324,7 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   send->SetDlgItemText(IDC_SEND_TITLE, "午后市场观察");
 
   // The text typed, its middle words chosen with Shift and the arrows and made bold.
+  CloseTheNoticeOverTheDialog();
   ClickOn(view);
   Type("Volume rose strongly, brokers led.");
   Press(VK_HOME);
@@ -386,15 +382,10 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   const auto bold = std::find(parts.begin(), parts.end(), "<b");
   ASSERT_NE(bold, parts.end()) << stored;
   ASSERT_TRUE(bold != parts.begin() && bold + 2 < parts.end()) << stored;
-  // The space key puts in no-break spaces.
-  auto plain = [](std::string text) {
-    for (size_t at = text.find("&nbsp;"); at != std::string::npos; at = text.find("&nbsp;")) text.replace(at, 6, " ");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  };
-  EXPECT_EQ(plain(*(bold - 1)), "Volume rose");
-  EXPECT_EQ(plain(*(bold + 1)), "strongly");
-  EXPECT_EQ(plain(*(bold + 2)), ", brokers led.");
+  // The space key types plain spaces between words, so the sentence wraps in a reader's page.
+  EXPECT_EQ(*(bold - 1), "Volume rose");
+  EXPECT_EQ(*(bold + 1), "strongly");
+  EXPECT_EQ(*(bold + 2), ", brokers led.");
   EXPECT_EQ(Count(parts, "<img chart.gif"), 1) << stored;
   EXPECT_EQ(Count(parts, "<table"), 1);
   EXPECT_EQ(Count(parts, "<tr"), 3);
@@ -410,28 +401,10 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   EXPECT_EQ(words, std::vector<std::string>(std::begin(cells), std::end(cells))) << stored;
 
   // 审核界面: the reviewer's dialog lists the item, shows its body and fetches its attachment.
-  ClickOn(send->GetDlgItem(IDC_SEND_REVIEW));
-  CInfoModify* modify = GetInfoModifyDialog();
-  ASSERT_NE(modify, nullptr) << "the maintenance dialog did not open";
-  modify->messageHook = [](const CString&, UINT) { return IDYES; };
-  ASSERT_TRUE(WaitFor([&] {
-    return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
-           !modify->IsDownloadingAll();
-  })) << "the item and its attachment never came: categories "
-         << modify->SendDlgItemMessage(IDC_MOD_CATEGORY, CB_GETCOUNT) << ", entries " << modify->Entries().size()
-         << ", shown " << (modify->ShownEntry() != nullptr) << ", attachments " << modify->Attachments().size();
-  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
-  Settle();
-  Shot("maintenance-dialog");
-
-  modify->ItemList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-  ClickOn(modify->GetDlgItem(IDC_MOD_REVIEW));
-  ASSERT_TRUE(WaitFor([&] { return StationItems().size() == 2; })) << "no reviewed copy reached the station";
-  items = StationItems();
-  EXPECT_EQ(items[0], "1001:5:1") << "the submitted item is voided by its reviewed copy";
-  EXPECT_EQ(items[1], "1002:1:1") << "the copy is reviewed and carries the attachment";
-  Settle();
-  Shot("maintenance-reviewed");
+  CInfoModify* modify = OpenReviewOfTheItem([&] { ClickOn(send->GetDlgItem(IDC_SEND_REVIEW)); }, outline);
+  ASSERT_NE(modify, nullptr);
+  ExpectReviewedCopy(modify, [&] { ClickOn(modify->GetDlgItem(IDC_MOD_REVIEW)); });
+  ASSERT_FALSE(HasFatalFailure());
 
   // 资讯 > 财经资讯 > 资讯发布: the menu's list request goes to the information station, which keeps
   // the published items, and its first item opens in the information browser.
@@ -439,13 +412,8 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
   ASSERT_TRUE(WaitFor([&] { return GetInfoBrowser() && GetInfoBrowser()->GetPageView(); })) << "no browser opened";
   CDlgZarnetDataBrowse* browser = GetInfoBrowser();
   browser->KillTimer(1025);
-  ASSERT_TRUE(WaitFor([&] {
-    BOOL html = FALSE;
-    return browser->GetPageView() && browser->GetPageView()->GetPageText(&html).Find("<TABLE") >= 0;
-  })) << "the item's text never came";
-  BOOL html = FALSE;
-  const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
-  EXPECT_EQ(Outline(read), outline) << read;
+  ExpectTheItemReadIn(browser, outline);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
   Settle();
   Shot("browser-published-item");
@@ -455,6 +423,7 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
 // opened on the column.
 TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser) {
   StartAll();
+  ASSERT_FALSE(HasFatalFailure());
   // 发表地雷: the author writes the item and sends it with an attachment.
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_INFO_PUBLISH);
   Settle();
@@ -481,29 +450,15 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   EXPECT_EQ(items[0], "1001:0:1");
 
   // 审核界面: the reviewer's dialog lists the item, shows its body and fetches its attachment.
-  send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_REVIEW, BN_CLICKED));
-  Settle();
-  CInfoModify* modify = GetInfoModifyDialog();
-  ASSERT_NE(modify, nullptr) << "the maintenance dialog did not open";
-  modify->messageHook = [](const CString&, UINT) { return IDYES; };
-  ASSERT_TRUE(WaitFor([&] {
-    return modify->ShownEntry() && modify->Attachments().size() == 1 && modify->Attachments()[0]->IsDownloaded() &&
-           !modify->IsDownloadingAll();
-  })) << "the item and its attachment never came: categories "
-         << modify->SendDlgItemMessage(IDC_MOD_CATEGORY, CB_GETCOUNT) << ", entries " << modify->Entries().size()
-         << ", shown " << (modify->ShownEntry() != nullptr) << ", attachments " << modify->Attachments().size();
-  EXPECT_EQ(Outline((LPCSTR)modify->GetBodyHtml()), outline);
-  Settle();
-  Shot("maintenance-dialog");
-
-  modify->ItemList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-  modify->DoItemCommand(IDC_MOD_REVIEW);
-  ASSERT_TRUE(WaitFor([&] { return StationItems().size() == 2; })) << "no reviewed copy reached the station";
-  items = StationItems();
-  EXPECT_EQ(items[0], "1001:5:1") << "the submitted item is voided by its reviewed copy";
-  EXPECT_EQ(items[1], "1002:1:1") << "the copy is reviewed and carries the attachment";
-  Settle();
-  Shot("maintenance-reviewed");
+  CInfoModify* modify = OpenReviewOfTheItem(
+      [&] {
+        send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_REVIEW, BN_CLICKED));
+        Settle();
+      },
+      outline);
+  ASSERT_NE(modify, nullptr);
+  ExpectReviewedCopy(modify, [&] { modify->DoItemCommand(IDC_MOD_REVIEW); });
+  ASSERT_FALSE(HasFatalFailure());
 
   // 资讯发布 (a column of the information menu) in the information browser: the browser asks the
   // information station for the column's list, then for the item.
@@ -524,13 +479,8 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1) << "only the reviewed copy is for readers";
   browser->KillTimer(1025);
   browser->OpenRow(0);
-  ASSERT_TRUE(WaitFor([&] {
-    BOOL html = FALSE;
-    return browser->GetPageView() && browser->GetPageView()->GetPageText(&html).Find("<TABLE") >= 0;
-  })) << "the item's text never came";
-  BOOL html = FALSE;
-  const std::string read = (LPCSTR)browser->GetPageView()->GetPageText(&html);
-  EXPECT_EQ(Outline(read), outline) << read;
+  ExpectTheItemReadIn(browser, outline);
+  ASSERT_FALSE(HasFatalFailure());
   Settle();
   Shot("browser-published-item");
 }
@@ -539,6 +489,7 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
 // editor's page.
 TEST_F(InfoEditorTerminalTest, ChineseTypedInThePublishingDialogsEditorLandsWhole) {
   StartAll();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(ChooseMenuEntry("资讯(&I)", "发表地雷"));
   CInfoSend* send = GetLastInfoSend();
   ASSERT_NE(send, nullptr);
@@ -546,6 +497,7 @@ TEST_F(InfoEditorTerminalTest, ChineseTypedInThePublishingDialogsEditorLandsWhol
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(WaitFor([&] { return pane->IsReady() != 0; }));
   CHtmlEditor* editor = pane->Editor();
+  CloseTheNoticeOverTheDialog();
   ClickOn(editor->GetBrowserWindow());
   platform::desktop::TypeText(u8"券商领涨ok");
   Settle();

@@ -377,6 +377,35 @@ TEST_F(ControlsTest, DropDownComboTypesInItsEdit) {
   EXPECT_STREQ(buf, "600000");
 }
 
+// The focus leaving a drop-down combo's edit leaves the combo: its open list closes and the
+// parent hears CBN_KILLFOCUS once; the focus going into the edit is CBN_SETFOCUS once.
+TEST_F(ControlsTest, FocusLeavingADropDownsEditClosesItsList) {
+  HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 83, 10, 10, 150, 24);
+  HWND other = Child(WC_EDIT, "", 0, 84, 10, 60, 150, 24);
+  g_notices.clear();
+  // The drop button opens the (empty) list; the title is typed beside it.
+  RECT field;
+  ::GetClientRect(c, &field);
+  desk::ClickClient(c, field.right - 4, field.bottom / 2);
+  desk::Pump();
+  ASSERT_TRUE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  ASSERT_NE(OpenList(), nullptr);
+  desk::TypeText("title");
+  desk::Pump();
+  ::SetFocus(other);
+  desk::Pump();
+  EXPECT_FALSE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(OpenList(), nullptr) << "the empty list stays on screen";
+  std::vector<UINT> codes = CodesFor(83);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_SETFOCUS), 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_KILLFOCUS), 1);
+  // A click back into the edit is the combo's focus again.
+  desk::ClickClient(c, 20, field.bottom / 2);
+  desk::Pump();
+  codes = CodesFor(83);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_SETFOCUS), 2);
+}
+
 // Dialog templates give combos WS_VSCROLL (and some WS_HSCROLL) for their lists: the field shows
 // one drop button at its right end and no scroll bar of its own beside it.
 TEST_F(ControlsTest, TemplateComboShowsOneDropButtonAndNoScrollBar) {

@@ -3,8 +3,10 @@
 // back the text before; outside text is bounded; the clipboard's HTML format reads both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32/Windows.h"
 #include "win32/web/HtmlDocument.h"
@@ -444,6 +446,78 @@ TEST(HtmlDocumentTest, PagePointsAndCaretsMapToTheDocument) {
   // A point far below the page lands on the last line.
   ASSERT_TRUE(page.EditPointAt(0, 5000, run, offset));
   EXPECT_EQ(run, 3u);
+}
+
+// Spaces typed key by key: plain between words, so a line can break there; a no-break space
+// only where a plain one would collapse (at the line's start or end, after another space). A
+// no-break space the user put in on purpose stays one.
+TEST(HtmlDocumentTest, TypedSpacesArePlainBetweenWordsAndKeptWhereTheyWouldCollapse) {
+  struct Case {
+    const wchar_t* start;  // the paragraph's text before typing, the caret at its end
+    std::vector<const wchar_t*> typed;  // each piece key by key; "<B>" toggles bold
+    const char* body;
+  };
+  const Case cases[] = {
+      {L"", {L"Volume rose strongly"}, "<P>Volume rose strongly</P>"},
+      {L"", {L" a"}, "<P>&nbsp;a</P>"},
+      {L"", {L"a "}, "<P>a&nbsp;</P>"},
+      {L"", {L"a  b"}, "<P>a &nbsp;b</P>"},
+      {L"", {L"a   b"}, "<P>a &nbsp; b</P>"},
+      {L"", {L"a  "}, "<P>a &nbsp;</P>"},
+      {L"", {L"hello ", L"<B>", L"world"}, "<P>hello <B>world</B></P>"},
+      {L"", {L"<B>", L"hello", L"<B>", L" world"}, "<P><B>hello</B> world</P>"},
+      {L"a&nbsp;", {L"b"}, "<P>a&nbsp;b</P>"},
+      {L"ab", {L" c"}, "<P>ab c</P>"},
+  };
+  for (const Case& c : cases) {
+    Doc d((std::wstring(L"<P>") + c.start + L"</P>").c_str());
+    HtmlNode* p = d.First(L"P");
+    HtmlNode* text = p->FirstChild();
+    d->SetCaret(text ? HtmlPoint{text, text->Data().size()} : HtmlPoint{p, 0});
+    for (const wchar_t* piece : c.typed) {
+      if (std::wstring(piece) == L"<B>") {
+        ASSERT_EQ(d->Exec(52, 0, nullptr, nullptr), S_OK);
+        continue;
+      }
+      for (const wchar_t* k = piece; *k; ++k) ASSERT_TRUE(d->TypeText(std::wstring(1, *k)));
+    }
+    EXPECT_EQ(d.Body(), c.body) << Narrow(c.typed[0]);
+    ExpectStable(d.doc);
+  }
+}
+
+// A sentence typed into the editor wraps in a reader's narrow page between its words; the same
+// words joined by no-break spaces stay one line that runs out of the page.
+TEST(HtmlDocumentTest, ATypedSentenceWrapsInANarrowPage) {
+  Doc d(L"<P></P>");
+  d->SetCaret({d.First(L"P"), 0});
+  const std::wstring sentence = L"Volume rose strongly while brokers led the market higher";
+  for (wchar_t k : sentence) ASSERT_TRUE(d->TypeText(std::wstring(1, k)));
+  // Read back as a reader's view gets it: serialised, parsed again, laid out 120 pixels wide.
+  auto lines = [](const std::wstring& html, int& widest) {
+    QuietHost host;
+    platform::web::HtmlPage page(&host);
+    page.Load(Utf8Of(html), "utf-8", "about:blank");
+    page.Layout(120, 400);
+    platform::RecordingDC dc(600, 400);
+    RECT clip{0, 0, 600, 400};
+    page.Paint(dc, 0, 0, clip);
+    std::vector<LONG> tops;
+    widest = 0;
+    for (const platform::DrawCall& call : dc.Calls()) {
+      if (call.kind != platform::DrawKind::Text || call.text.find_first_not_of(" ") == std::string::npos) continue;
+      if (std::find(tops.begin(), tops.end(), call.rect.top) == tops.end()) tops.push_back(call.rect.top);
+      widest = std::max(widest, int(call.rect.right));
+    }
+    return tops.size();
+  };
+  int widest = 0;
+  EXPECT_GE(lines(d->Html(), widest), 4u) << Narrow(d->Html());
+  EXPECT_LE(widest, 120) << Narrow(d->Html());
+  std::wstring joined = L"<P>" + sentence + L"</P>";
+  for (size_t at = joined.find(L' '); at != std::wstring::npos; at = joined.find(L' ', at)) joined.replace(at, 1, L"&nbsp;");
+  EXPECT_EQ(lines(joined, widest), 1u);
+  EXPECT_GT(widest, 120);
 }
 
 // Empty paragraphs and cells of the editor hold a no-break space, which GBK lacks: the page draws

@@ -155,6 +155,35 @@ TEST(HtmlEditorKeys, CtrlKeysOfTheTableActAndOtherCombinationsPassOn) {
   EXPECT_FALSE(server->PreTranslateMessage(&letter));
 }
 
+// The space key is typed like a letter, as the program's own loop hands keys on: a sentence
+// keeps plain spaces between its words (so a reader's page wraps it) and a no-break space only
+// where a plain one would collapse; Ctrl+Space asks for a no-break space.
+TEST(HtmlEditorKeys, TheSpaceKeyTypesPlainSpacesBetweenWords) {
+  EditorFixture f;
+  ASSERT_TRUE(f.created);
+  f.Load("<HTML><BODY><P></P></BODY></HTML>");
+  f.editor->GetBrowserWindow()->SetFocus();
+  auto pumpAsProgram = [&] {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (f.app.PreTranslateMessage(&msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  };
+  platform::desktop::TypeText(" rose  strongly, brokers led ");
+  pumpAsProgram();
+  EXPECT_NE(std::string::npos, f.Html().find(">&nbsp;rose &nbsp;strongly, brokers led&nbsp;</P>")) << f.Html();
+  {
+    HeldKeys ctrl{VK_CONTROL};
+    MSG space = KeyMessage(f.editor, VK_SPACE);
+    EXPECT_TRUE(f.editor->GetServerWindow()->PreTranslateMessage(&space));
+  }
+  platform::desktop::TypeText("x");
+  pumpAsProgram();
+  EXPECT_NE(std::string::npos, f.Html().find("brokers led&nbsp;&nbsp;x</P>")) << f.Html();
+}
+
 TEST(HtmlEditorWindow, SavingWritesTheDocumentWholeWhereTheUserSays) {
   EditorFixture f;
   ASSERT_TRUE(f.created);

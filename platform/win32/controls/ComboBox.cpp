@@ -89,6 +89,14 @@ void ShowDropDown(HWND h, ComboState* st, bool show) {
   }
 }
 
+void LoseFocus(HWND h, ComboState* st) {
+  if (!st->focus && !st->dropped) return;
+  st->focus = false;
+  ShowDropDown(h, st, false);
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, CBN_KILLFOCUS);
+}
+
 // The user chose item i (in the list or with the keys on a closed field).
 void Choose(HWND h, ComboState* st, int i, bool close) {
   int old = st->committed;
@@ -267,10 +275,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KILLFOCUS:
       if ((HWND)wParam == st->edit || (HWND)wParam == st->list) return 0;
-      st->focus = false;
-      ShowDropDown(h, st, false);
-      InvalidateRect(h, nullptr, TRUE);
-      Notify(h, CBN_KILLFOCUS);
+      LoseFocus(h, st);
       return 0;
     case WM_LBUTTONDOWN:
       if (GetFocus() != h && GetFocus() != st->edit) SetFocus(h);
@@ -320,6 +325,16 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         } else if (HIWORD(wParam) == LBN_DBLCLK) {
           Notify(h, CBN_DBLCLK);
         }
+      } else if ((HWND)lParam == st->edit && HIWORD(wParam) == EN_SETFOCUS) {
+        if (!st->focus) {
+          st->focus = true;
+          InvalidateRect(h, nullptr, TRUE);
+          Notify(h, CBN_SETFOCUS);
+        }
+      } else if ((HWND)lParam == st->edit && HIWORD(wParam) == EN_KILLFOCUS) {
+        // The focus leaving the field leaves the combo box: its open list goes with it.
+        const HWND to = (HWND)GetProp(st->edit, kFocusGoingToProp);
+        if (to != h && to != st->list) LoseFocus(h, st);
       } else if ((HWND)lParam == st->edit && !GetProp(h, "QvComboQuiet")) {
         if (HIWORD(wParam) == EN_CHANGE) Notify(h, CBN_EDITCHANGE);
         else if (HIWORD(wParam) == EN_UPDATE) Notify(h, CBN_EDITUPDATE);

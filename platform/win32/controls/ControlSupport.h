@@ -45,6 +45,9 @@ inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg
 extern const char kListOwnerProp[];
 // What such a list tells its combo box when the mouse lets go over it: the highlighted item is chosen.
 const UINT kListPicked = 0x7FFF;
+// While an edit tells its parent EN_KILLFOCUS, the window the focus goes to (a combo box asks
+// whether the focus stays inside it).
+extern const char kFocusGoingToProp[];
 
 void RegisterButtonClass();
 void RegisterStaticClass();

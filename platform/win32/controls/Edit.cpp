@@ -573,7 +573,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->pendingLead = -1;
       DestroyCaret();
       InvalidateRect(hwnd, nullptr, FALSE);
+      SetProp(hwnd, kFocusGoingToProp, (HANDLE)wParam);
       Notify(hwnd, EN_KILLFOCUS);
+      if (IsWindow(hwnd)) RemoveProp(hwnd, kFocusGoingToProp);
       return 0;
     case WM_LBUTTONDOWN: {
       if (GetFocus() != hwnd) SetFocus(hwnd);

@@ -11,6 +11,7 @@
 namespace platform {
 
 const char kListOwnerProp[] = "QvListOwner";
+const char kFocusGoingToProp[] = "QvFocusGoingTo";
 
 namespace {
 

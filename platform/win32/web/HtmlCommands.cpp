@@ -151,6 +151,85 @@ const Tags* ToggleTags(UINT id) {
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\xA0'; }
 
+// Elements a line of text runs through; any other element (a paragraph, a break, a picture, a
+// cell) ends the line for the purpose of collapsing spaces.
+bool IsLineInline(const HtmlNode* n) { return TagIn(n, kFormatTags) || TagIn(n, kLinkTags); }
+
+// The non-empty text node next to a text node in its line, across inline elements only; null at
+// the line's end.
+HtmlNode* AdjacentLineText(HtmlNode* text, bool forward) {
+  HtmlNode* n = text;
+  for (;;) {
+    HtmlNode* sibling = forward ? n->NextSibling() : n->PreviousSibling();
+    while (!sibling) {
+      HtmlNode* up = n->ParentNode();
+      if (!up || !IsLineInline(up)) return nullptr;
+      n = up;
+      sibling = forward ? n->NextSibling() : n->PreviousSibling();
+    }
+    for (;;) {
+      if (sibling->Kind() == HtmlNodeKind::Text) {
+        if (!sibling->Data().empty()) return sibling;
+        break;
+      }
+      if (sibling->Kind() == HtmlNodeKind::Comment) break;
+      if (!IsLineInline(sibling)) return nullptr;
+      HtmlNode* child = forward ? sibling->FirstChild() : sibling->LastChild();
+      if (!child) break;
+      sibling = child;
+    }
+    n = sibling;
+  }
+}
+
+// The character beside a place of a text node in its line; 0 at the line's ends.
+wchar_t LineCharBefore(HtmlNode* text, const std::wstring& data, size_t at) {
+  if (at > 0) return data[at - 1];
+  HtmlNode* previous = AdjacentLineText(text, false);
+  return previous ? previous->Data().back() : L'\0';
+}
+
+wchar_t LineCharAfter(HtmlNode* text, const std::wstring& data, size_t at) {
+  if (at < data.size()) return data[at];
+  HtmlNode* next = AdjacentLineText(text, true);
+  return next ? next->Data().front() : L'\0';
+}
+
+// Writes a run of spaces so that none collapses and the line can still break between words: a
+// plain space after a visible character or a no-break space, never at the line's end or before a
+// plain space; a no-break space elsewhere.
+void BalanceSpaces(std::wstring& data, size_t from, size_t to, wchar_t before, wchar_t after) {
+  wchar_t previous = before;
+  for (size_t k = from; k < to; ++k) {
+    const bool last = k + 1 == to;
+    const bool plain = previous != L'\0' && previous != L' ' && !(last && (after == L'\0' || after == L' '));
+    data[k] = plain ? L' ' : L'\xA0';
+    previous = data[k];
+  }
+}
+
+// The run of spaces typed last, while it ends the line: its no-break space stood in for a plain
+// one that would have collapsed, and turns plain again when a word is typed after it. It is
+// trusted only while the document has not changed since.
+struct TypedSpaces {
+  const HtmlDocument* doc = nullptr;
+  HtmlNode* node = nullptr;  // one reference
+  size_t from = 0, to = 0;
+  unsigned long version = 0;
+  void Forget() {
+    if (node) node->Release();
+    node = nullptr;
+    doc = nullptr;
+  }
+  void Keep(const HtmlDocument* d, HtmlNode* n, size_t f, size_t t, unsigned long v) {
+    n->AddRef();
+    Forget();
+    doc = d, node = n, from = f, to = t, version = v;
+  }
+  ~TypedSpaces() { Forget(); }
+};
+TypedSpaces g_typedSpaces;
+
 int WideToInt(std::wstring_view text) {
   int value = 0;
   size_t i = 0;
@@ -937,6 +1016,10 @@ bool HtmlDocument::TypeText(std::wstring_view typed) {
     BeginUndoUnit();
   }
   HtmlPoint caret;
+  struct {
+    HtmlNode* node = nullptr;
+    size_t from = 0, to = 0;
+  } typedRun;
   {
     HtmlPoint start, end;
     SelectionPoints(start, end);
@@ -980,26 +1063,49 @@ bool HtmlDocument::TypeText(std::wstring_view typed) {
         }
       }
       std::wstring data = textNode->Data();
-      // Spaces that would collapse are kept as no-break spaces; one typed after a word is plain.
-      std::wstring insert;
-      for (size_t k = 0; k < text.size(); ++k) {
-        wchar_t c = text[k];
-        wchar_t prev = k > 0 ? insert.back() : (offset > 0 ? data[offset - 1] : L'\0');
-        bool atEnd = k + 1 == text.size() && offset >= data.size();
-        if (c == L' ' && (prev == L'\0' || IsSpace(prev) || atEnd)) c = L'\xA0';
-        if (c != L' ' && c != L'\xA0' && k == 0 && offset >= 2 && data[offset - 1] == L'\xA0' && !IsSpace(data[offset - 2]))
-          data[offset - 1] = L' ';
-        if (c != L' ' && c != L'\xA0' && k > 0 && insert.back() == L'\xA0' && insert.size() >= 2 &&
-            !IsSpace(insert[insert.size() - 2]))
-          insert.back() = L' ';
-        insert += c;
+      data.insert(offset, text);
+      const size_t typedEnd = offset + text.size();
+      // Typed spaces are plain between words, so the line can break there; only a space that
+      // would collapse (at the line's start or end, after another space) is a no-break space.
+      for (size_t i = offset; i < typedEnd;) {
+        if (!IsSpace(data[i])) {
+          ++i;
+          continue;
+        }
+        size_t from = i, to = i;
+        while (from > 0 && IsSpace(data[from - 1])) --from;
+        while (to < data.size() && IsSpace(data[to])) ++to;
+        BalanceSpaces(data, from, to, LineCharBefore(textNode, data, from), LineCharAfter(textNode, data, to));
+        i = to;
       }
-      data.insert(offset, insert);
       textNode->SetData(data);
-      caret = {textNode, offset + insert.size()};
+      TypedSpaces& typed = g_typedSpaces;
+      if (!IsSpace(text.front()) && typed.doc == this && typed.version == m_version &&
+          typed.node->OwnerDocument() == this && typed.node->InDocument()) {
+        // A word typed right after the run of spaces typed last: the run no longer ends the line.
+        std::wstring run = typed.node->Data();
+        const bool adjacent = typed.node == textNode ? typed.to == offset
+                                                     : typed.to == run.size() && offset == 0 &&
+                                                           AdjacentLineText(typed.node, true) == textNode;
+        bool spaces = typed.to <= run.size() && typed.from < typed.to;
+        for (size_t k = typed.from; spaces && k < typed.to; ++k) spaces = IsSpace(run[k]);
+        if (adjacent && spaces) {
+          BalanceSpaces(run, typed.from, typed.to, LineCharBefore(typed.node, run, typed.from), text.front());
+          typed.node->SetData(run);
+          if (typed.node == textNode) data = run;
+        }
+      }
+      typed.Forget();
+      if (IsSpace(data[typedEnd - 1])) {
+        size_t from = typedEnd - 1;
+        while (from > 0 && IsSpace(data[from - 1])) --from;
+        typedRun = {textNode, from, typedEnd};
+      }
+      caret = {textNode, typedEnd};
     }
   }
   EndUndoUnit();
+  if (typedRun.node) g_typedSpaces.Keep(this, typedRun.node, typedRun.from, typedRun.to, m_version);
   m_typing = true;
   if (!PointUsable(caret)) return false;
   caret.node->AddRef();
