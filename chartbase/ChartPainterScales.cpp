@@ -1,12 +1,11 @@
 // The painter's fonts and skin bitmaps, and its scales: ticks, value, percent and time labels,
 // unit texts, label measuring and margins.
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/DrawingUtilities.h"
+#include "chartbase/KeptTexts.h"
 #include "chartbase/MinuteFigure.h"
 #include "chartbase/PublicData.h"
 #include "formula/FontItem.h"
@@ -225,29 +224,15 @@ int CChartPainter::DrawNumberedBitmap(CDC* target, int x, int y, int number, int
 void CChartPainter::FormatValue(int decimals, CString& text, double value) {
   if (decimals < 0) decimals = 0;
   if (decimals > 20) decimals = 20;
-  // A repaint labels the same scale, axis and title values as the one before: their texts are
-  // kept (a few dozen a thread, by the value's bits) until other values come.
-  struct Kept {
-    uint64_t bits = 0;
-    int decimals = -1;
-    CString text;
-  };
-  thread_local Kept kept[64];
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const uint64_t mixed = (bits ^ (bits >> 31) ^ ((uint64_t)decimals << 7)) * 0x9E3779B97F4A7C15ull;
-  Kept& slot = kept[mixed >> 58];
-  if (slot.decimals == decimals && slot.bits == bits) {
-    text = slot.text;
-    return;
-  }
   static const char* const kFormats[21] = {"%.0f",  "%.1f",  "%.2f",  "%.3f",  "%.4f",  "%.5f",  "%.6f",
                                            "%.7f",  "%.8f",  "%.9f",  "%.10f", "%.11f", "%.12f", "%.13f",
                                            "%.14f", "%.15f", "%.16f", "%.17f", "%.18f", "%.19f", "%.20f"};
-  text.Format(kFormats[decimals], value);
-  const int n = text.GetLength();
-  if (n > 0 && text[n - 1] == '.' && text.Find('.') == n - 1) text = text.Left(n - 1);
-  slot.bits = bits, slot.decimals = decimals, slot.text = text;
+  // A repaint labels the same scale, axis and title values as the one before.
+  text = KeptText(value, decimals, [&](CString& made) {
+    made.Format(kFormats[decimals], value);
+    const int n = made.GetLength();
+    if (n > 0 && made[n - 1] == '.' && made.Find('.') == n - 1) made = made.Left(n - 1);
+  });
 }
 
 void CChartPainter::GetScaleUnitText(CString& text, double unit) {
