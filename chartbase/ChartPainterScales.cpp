@@ -5,6 +5,7 @@
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/DrawingUtilities.h"
+#include "chartbase/KeptTexts.h"
 #include "chartbase/MinuteFigure.h"
 #include "chartbase/PublicData.h"
 #include "formula/FontItem.h"
@@ -223,11 +224,15 @@ int CChartPainter::DrawNumberedBitmap(CDC* target, int x, int y, int number, int
 void CChartPainter::FormatValue(int decimals, CString& text, double value) {
   if (decimals < 0) decimals = 0;
   if (decimals > 20) decimals = 20;
-  CString format;
-  format.Format("%%.%df", decimals);
-  text.Format(format, value);
-  const int n = text.GetLength();
-  if (n > 0 && text[n - 1] == '.' && text.Find('.') == n - 1) text = text.Left(n - 1);
+  static const char* const kFormats[21] = {"%.0f",  "%.1f",  "%.2f",  "%.3f",  "%.4f",  "%.5f",  "%.6f",
+                                           "%.7f",  "%.8f",  "%.9f",  "%.10f", "%.11f", "%.12f", "%.13f",
+                                           "%.14f", "%.15f", "%.16f", "%.17f", "%.18f", "%.19f", "%.20f"};
+  // A repaint labels the same scale, axis and title values as the one before.
+  text = KeptText(value, decimals, [&](CString& made) {
+    made.Format(kFormats[decimals], value);
+    const int n = made.GetLength();
+    if (n > 0 && made[n - 1] == '.' && made.Find('.') == n - 1) made = made.Left(n - 1);
+  });
 }
 
 void CChartPainter::GetScaleUnitText(CString& text, double unit) {

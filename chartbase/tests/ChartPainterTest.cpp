@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +262,30 @@ TEST_F(ChartPainterTest, AnchoredTextAndMarks) {
   EXPECT_EQ(arcs[0].rect.left, arcs[1].rect.left);
   EXPECT_EQ(arcs[0].rect.right, arcs[1].rect.right);
   p.EndPaint();
+}
+
+// Label texts are kept between repaints: a kept text never answers for another value or another
+// count of decimals (hundreds of values share a few dozen places), and a caller that changes its
+// copy leaves the kept one alone.
+TEST_F(ChartPainterTest, KeptLabelTextsAnswerOnlyForTheirOwnValue) {
+  auto expected = [](int decimals, double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return std::string(buffer);
+  };
+  // No value lies halfway between two texts: the rounding of ties is another matter.
+  std::vector<double> values = {0.0, 1.0, -1.0, 0.25, 12.3456, 1e6, -98765.4321};
+  for (int i = 0; i < 300; ++i) values.push_back(17.00017 + i * 0.0131);
+  CString text;
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < values.size(); ++i) {
+      const double v = values[round == 1 ? values.size() - 1 - i : i];
+      for (int decimals : {0, 2, 3}) {
+        CChartPainter::FormatValue(decimals, text, v);
+        ASSERT_EQ(std::string((LPCSTR)text), expected(decimals, v)) << v << " with " << decimals << " decimals";
+        text += "x";
+      }
+    }
 }
 
 TEST_F(ChartPainterTest, SizedFontsAndNumberTexts) {

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "chartbase/ChartPainter.h"
+#include "chartbase/KeptTexts.h"
 #include "chartbase/MinuteFigure.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -519,21 +520,10 @@ int CUserDrawLine::CountLevels(const double* levels) {
 
 CString CUserDrawLine::LevelText(double level, BOOL percent) {
   // The few ratios of the tools come back at every repaint: their texts are kept by value.
-  struct Kept {
-    double level = 0;
-    int percent = -1;
-    CString text;
-  };
-  thread_local Kept kept[64];
-  uint64_t bits;
-  memcpy(&bits, &level, sizeof bits);
-  Kept& slot = kept[(bits ^ (bits >> 29) ^ (bits >> 47) ^ (percent ? 1 : 0)) % 64];
-  if (slot.percent == (percent ? 1 : 0) && memcmp(&slot.level, &level, sizeof level) == 0) return slot.text;
-  CString text;
-  if (percent)
-    text.Format("%.2f%%", level * 100);
-  else
-    text.Format("%.3f", level);
-  slot.level = level, slot.percent = percent ? 1 : 0, slot.text = text;
-  return text;
+  return KeptText(level, percent ? 1 : 0, [&](CString& text) {
+    if (percent)
+      text.Format("%.2f%%", level * 100);
+    else
+      text.Format("%.3f", level);
+  });
 }

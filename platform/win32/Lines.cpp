@@ -277,6 +277,15 @@ void DashedStraightRun(const Canvas& cv, const RECT& k, Dashes& d, POINT a, POIN
         const long long whole = (last - base) / cycle;
         const int pos = from + step * (int)base;
         uint32_t* p = across ? cv.Pixel(pos, line) : cv.Pixel(line, pos);
+        if (count == 1 && pieces[0].length == 1) {
+          // Dots (a chart's grid lines): one store a cycle.
+          uint32_t* q = p + pieces[0].offset * stride;
+          const ptrdiff_t jump = cycle * stride;
+          const uint32_t value = pieces[0].value;
+          for (long long c = 0; c < whole; ++c, q += jump) *q = value;
+          base += whole * cycle;
+          continue;
+        }
         for (long long c = 0; c < whole; ++c, p += cycle * stride)
           for (size_t i = 0; i < count; ++i) {
             uint32_t* q = p + pieces[i].offset * stride;
