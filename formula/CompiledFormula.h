@@ -49,6 +49,12 @@ struct CompiledStep {
   double coef[3] = {0.0, 0.0, 1.0};  // Recurrence: P, Q, D
   bool writeSeed = false;          // Recurrence: the first valid bar gets a value (DMA)
   int lag = 0;  // bars this step runs behind the data in a block run (see Schedule)
+  // Recurrence: its input is the sum or difference (a Binary step) of two averages of the same
+  // fused loop, taken there at each bar instead of read back from the operator's register, so
+  // that it runs with them bar for bar (see Schedule); -1: it reads its input.
+  int fusedInput = -1;
+  int fusedFrom[2] = {-1, -1};  // the two averages, in the operator's order
+  bool fusedSum = false;        // their sum; else the difference
   bool IsChain() const { return kind == SeriesOp::Recurrence; }
 };
 

@@ -843,16 +843,37 @@ inline bool CleanStretch(const double* const* in, int j0) {
   return (bits[0] | bits[1]) == 0;
 }
 
+// The operand a fused average takes (kFuse 1: the sum of the first two averages, 2: their
+// difference), as the operator's lane gives it: no value before its first result, 0.0 after it
+// where an average has none.
+template <int kFuse>
+inline double FusedOperand(double a, double b, bool* started) {
+  const bool ok = Valid(a) & Valid(b);
+  *started |= ok;
+  const double r = kFuse == 1 ? a + b : a - b;
+  return ok ? r : *started ? 0.0 : FORMULA_INVALID;
+}
+
 // R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
 // as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
 // a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
-// leave y alone and get no value.
-template <int R>
+// leave y alone and get no value. kFuse: the last average takes its operand from the first two at
+// the same bar (see FusedOperand), not from its input register.
+template <int R, int kFuse = 0>
 void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
                  const int* lo, SeriesArena& arena, int length, Lane* lanes, int laneCount, Lane* ahead,
                  int aheadCount) {
+  static_assert(kFuse == 0 || R >= 3, "a fused average reads two others");
+  constexpr int F = kFuse ? R - 1 : R;  // the fused average; the ones before read their registers
   double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
   bool seeded[R ? R : 1];
+  // The operator's first result seen; its numbers can never read as no value by chance (the two
+  // averages' then cannot either): else every bar of the fused average is looked at.
+  bool fusedStarted = false, fusedSafe = false;
+  if constexpr (kFuse != 0) {
+    fusedStarted = st[F]->started >= 0;
+    fusedSafe = arena.Clean(steps[F]->fusedInput).safe;
+  }
   const double* in[R ? R : 1];
   double* out[R ? R : 1];
   for (int c = 0; c < R; ++c) {
@@ -887,10 +908,12 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   }
   int said = 0, dirtyTo = 0;
   const auto ask = [&](int j) {
-    for (int c = 0; c < R; ++c) {
+    for (int c = 0; c < F; ++c) {
       const int at = lo[c] + j;
       knownTo[c] = inRun[c]->from <= at && at < inRun[c]->to ? inRun[c]->to - lo[c] : j;
     }
+    // The two averages hold values wherever their inputs do, once seeded (the loop asks that too).
+    if constexpr (kFuse != 0) knownTo[F] = fusedSafe ? std::min(knownTo[0], knownTo[1]) : j;
   };
   const auto say = [&](int j) {
     const int dirty = std::max(said, dirtyTo);
@@ -915,8 +938,14 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     bool group = all && (groupEnd - j0) % kBars == 0;
     for (int c = 0; c < R; ++c) group &= groupEnd <= knownTo[c];
     if (group) {
-      for (int j = j0; j < groupEnd; ++j)
-        for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+      for (int j = j0; j < groupEnd; ++j) {
+        for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        if constexpr (kFuse != 0) {
+          const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+          out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+        }
+      }
+      if constexpr (kFuse != 0) fusedStarted = true;
       j0 = groupEnd;
     }
     for (; j0 < groupEnd; j0 += kBars) {
@@ -925,16 +954,29 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
       bool known = all && j1 - j0 == kBars;
       for (int c = 0; c < R; ++c) known &= j1 <= knownTo[c];
-      const bool clean = known || (all && j1 - j0 == kBars && CleanStretch<R>(in, j0));
+      const bool clean =
+          known || (all && j1 - j0 == kBars && (kFuse == 0 || fusedSafe) && CleanStretch<F>(in, j0));
       if (clean) {
-        for (int j = j0; j < j1; ++j)
-          for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        for (int j = j0; j < j1; ++j) {
+          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+          if constexpr (kFuse != 0) {
+            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+          }
+        }
+        if constexpr (kFuse != 0) fusedStarted = true;
         continue;
       }
       dirtyTo = j1;
+      // The operand of a fused average, from what the two averages wrote at the same bar.
+      const auto input = [&](int c, int j) {
+        if constexpr (kFuse != 0)
+          if (c == F) return FusedOperand<kFuse>(out[0][j], out[1][j], &fusedStarted);
+        return in[c][j];
+      };
       for (int j = j0; all && j < j1; ++j) {
         for (int c = 0; c < R; ++c) {
-          const double v = in[c][j];
+          const double v = input(c, j);
           const bool valid = Valid(v);
           const double next = (P[c] * y[c] + Q[c] * v) / D[c];
           y[c] = valid ? next : y[c];
@@ -943,7 +985,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       }
       for (int j = j0; !all && j < j1; ++j) {
         for (int c = 0; c < R; ++c) {
-          const double v = in[c][j];
+          const double v = input(c, j);
           const bool valid = Valid(v);
           const double base = seeded[c] ? y[c] : v;
           const double next = (P[c] * base + Q[c] * v) / D[c];
@@ -982,6 +1024,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     st[c]->y = y[c];
     st[c]->first = seeded[c] ? 0 : -1;
   }
+  if constexpr (kFuse != 0) st[F]->started = fusedStarted ? 0 : -1;
 }
 
 }  // namespace
@@ -1155,7 +1198,7 @@ Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
-              bool* redo) {
+              bool* redo, bool fuse) {
   constexpr int kMax = kChainsPerLoop;
   Lane ahead[SERIES_NETVALUE + 1];
   inputCount = std::min(inputCount, SERIES_NETVALUE + 1);
@@ -1198,9 +1241,47 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   const double* in[kMax];
   double* out[kMax];
   int n = 0;
+  // A fused average (the schedule runs it only in one loop with its two averages) goes last, the
+  // two first: the loop takes them at those places.
+  int fused = 0;
+  const auto placeFused = [&] {
+    int f = -1, a = -1, b = -1;
+    for (int c = 0; c < n; ++c)
+      if (group[c]->fusedInput >= 0) f = c;
+    if (f < 0) return;
+    for (int c = 0; c < n; ++c) {
+      if (group[c]->out == group[f]->fusedFrom[0]) a = c;
+      if (group[c]->out == group[f]->fusedFrom[1]) b = c;
+    }
+    if (a < 0 || b < 0 || n < 3) return;
+    int order[kMax], k = 0;
+    order[k++] = a;
+    order[k++] = b;
+    for (int c = 0; c < n; ++c)
+      if (c != a && c != b && c != f) order[k++] = c;
+    order[k++] = f;
+    const CompiledStep* g[kMax];
+    StepState* gs[kMax];
+    int gl[kMax];
+    const double* gi[kMax];
+    double* go[kMax];
+    for (int c = 0; c < n; ++c)
+      g[c] = group[order[c]], gs[c] = groupStates[order[c]], gl[c] = groupLo[order[c]], gi[c] = in[order[c]],
+      go[c] = out[order[c]];
+    for (int c = 0; c < n; ++c)
+      group[c] = g[c], groupStates[c] = gs[c], groupLo[c] = gl[c], in[c] = gi[c], out[c] = go[c];
+    fused = group[n - 1]->fusedSum ? 1 : 2;
+  };
   // The chains in fours; the last four (or fewer) take the lanes along.
   auto flush = [&](bool withLanes) {
     const int lc = withLanes ? laneCount : 0, ic = withLanes ? inputCount : 0;
+    if (fused != 0) {
+      const auto run = n == 3 ? (fused == 1 ? FusedChains<3, 1> : FusedChains<3, 2>)
+                              : (fused == 1 ? FusedChains<4, 1> : FusedChains<4, 2>);
+      run(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic);
+      n = 0;
+      return;
+    }
     switch (n) {
       case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
       case 1: FusedChains<1>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
@@ -1219,6 +1300,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     out[n] = arena.Register(step.out) + lo[c];
     if (++n == kMax && c + 1 < count) flush(false);
   }
+  if (fuse && count <= kMax) placeFused();
   flush(true);
   for (int l = 0; l < laneCount; ++l) laneStates[l]->started = lanes[l].started;
   // An operator that reached the last bar without a result is all 0.0 in the tree walk; its
@@ -1234,7 +1316,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
 void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
                SeriesArena& arena) {
   bool redo = false;
-  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, length, arena, &redo);
+  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, length, arena, &redo, false);
 }
 
 namespace {
