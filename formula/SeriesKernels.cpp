@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "formula/BuiltinsStatistics.h"
 #include "formula/ExpNode.h"
@@ -578,8 +579,28 @@ void FieldLane(Lane& l, int from, int to) {
 
 // Operators, resolved for the operation at setup: after the first result no branch per bar.
 
-// + - * over operands that hold values, four bars to an instruction (kOp 1, 2, 3; kShape as below).
+// + - * and the comparisons and logic over operands that hold values, four bars to an instruction
+// (kOp as the operators' kWide below; kShape as below). A comparison is 1.0 or 0.0, as one at a time.
 #if defined(__GNUC__) && defined(__x86_64__)
+template <int kOp>
+__attribute__((target("avx"))) inline Quad4 WideOp(Quad4 u, Quad4 v) {
+  using Bits4 = long long __attribute__((vector_size(32)));
+  const Quad4 ones = {1.0, 1.0, 1.0, 1.0}, zeros = {};
+  if constexpr (kOp == 1) return u + v;
+  if constexpr (kOp == 2) return u - v;
+  if constexpr (kOp == 3) return u * v;
+  Bits4 m;
+  if constexpr (kOp == 4) m = (Bits4)(u < v);
+  if constexpr (kOp == 5) m = (Bits4)(u > v);
+  if constexpr (kOp == 6) m = (Bits4)(u == v);
+  if constexpr (kOp == 7) m = (Bits4)(u >= v);
+  if constexpr (kOp == 8) m = (Bits4)(u <= v);
+  if constexpr (kOp == 9) m = (Bits4)(u != v);
+  if constexpr (kOp == 10) m = (Bits4)(u != zeros) | (Bits4)(v != zeros);
+  if constexpr (kOp == 11) m = (Bits4)(u != zeros) & (Bits4)(v != zeros);
+  return (Quad4)(m & (Bits4)ones);
+}
+
 template <int kOp, int kShape>
 __attribute__((target("avx"))) int WideArithmetic(const double* a, const double* b, double* o, int i, int to) {
   const Quad4 ka = {*a, *a, *a, *a}, kb = {*b, *b, *b, *b};
@@ -588,7 +609,7 @@ __attribute__((target("avx"))) int WideArithmetic(const double* a, const double*
       Quad4 u = ka, v = kb;
       if (kShape & 1) std::memcpy(&u, a + i + m, sizeof u);
       if (kShape & 2) std::memcpy(&v, b + i + m, sizeof v);
-      const Quad4 r = kOp == 1 ? u + v : kOp == 2 ? u - v : u * v;
+      const Quad4 r = WideOp<kOp>(u, v);
       std::memcpy(o + i + m, &r, sizeof r);
     }
   return i;
@@ -696,49 +717,49 @@ struct DivOp {
 };
 struct LtOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 4;
   bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(x, y)); }
 };
 struct GtOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 5;
   bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(y, x)); }
 };
 struct EqOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 6;
   bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Eq(x, y)); }
 };
 struct GeOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 7;
   bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(y, x)); }
 };
 struct LeOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 8;
   bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(x, y)); }
 };
 struct NeOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 9;
   bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Ne(x, y)); }
 };
 struct OrOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 10;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Or(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 struct AndOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 11;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(And(Ne(x, kZeros), Ne(y, kZeros))); }
 };
@@ -1283,7 +1304,12 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
       return;
     }
     switch (n) {
-      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 0:
+        // No average to wait on: each piece of data, then each lane, over the whole block step
+        // in one call (in program order, so each reads what the ones before it wrote).
+        for (int a = 0; a < ic; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + length);
+        for (int l = 0; l < lc; ++l) lanes[l].fn(lanes[l], lanes[l].lo, lanes[l].lo + length);
+        break;
       case 1: FusedChains<1>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
       case 2: FusedChains<2>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
       case 3: FusedChains<3>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
@@ -1326,12 +1352,49 @@ constexpr int kPrefetchRecords = 64;
 // A field of the records over bars [from, n), divided by its unit as the data source divides it
 // (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
 // two bars at a time. True when no record of them had its mark of no value.
+#if defined(__GNUC__) && defined(__x86_64__)
+// Four records to an instruction where the processor has them: the field's 32 bits converted as
+// signed and, for an unsigned field, 2^32 added back where they read negative (exact, as the
+// one-at-a-time conversion is). Sets *seen when one of them held the mark of no value.
+template <class Field, bool kDivide>
+__attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLineRecord::*field, double unit,
+                                                 double* o, int i, int n, bool* seen) {
+  using Int4 = int __attribute__((vector_size(16)));
+  using Bits4 = long long __attribute__((vector_size(32)));
+  constexpr int kNone = 0x7FFFFFFF;
+  const Quad4 units = {unit, unit, unit, unit}, nones = {kNone, kNone, kNone, kNone};
+  const Quad4 wrap = {4294967296.0, 4294967296.0, 4294967296.0, 4294967296.0}, zeros = {};
+  Bits4 marks = {};
+  for (; i + 4 <= n; i += 4) {
+    __builtin_prefetch(r + i + kPrefetchRecords);
+    __builtin_prefetch(r + i + kPrefetchRecords + 2);
+    const Int4 w = {(int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field), (int)(r[i + 3].*field)};
+    Quad4 v = __builtin_convertvector(w, Quad4);
+    if constexpr (!std::is_signed_v<Field>) v += (Quad4)((Bits4)(v < zeros) & (Bits4)wrap);
+    marks |= (Bits4)(v == nones);
+    const Quad4 q = kDivide ? v / units : v;
+    std::memcpy(o + i, &q, sizeof q);
+  }
+  *seen = (marks[0] | marks[1] | marks[2] | marks[3]) != 0;
+  return i;
+}
+#else
+template <class Field, bool kDivide>
+int LoadFieldWide(const KLineRecord*, Field KLineRecord::*, double, double*, int i, int, bool* seen) {
+  *seen = false;
+  return i;
+}
+#endif
+
 template <class Field, bool kDivide>
 bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
   Mask2 seen = {0.0, 0.0};
   int i = from;
+  bool seenWide = false;
+  if (HasWideVectors()) i = LoadFieldWide<Field, kDivide>(r, field, unit, o, i, n, &seenWide);
+  if (seenWide) seen = Eq(invalid, invalid);
   for (; i + 2 <= n; i += 2) {
     // The records stream from memory in the short pieces the fused loop asks for, too short for
     // the processor to see the stream: ask for them a few pieces early.
