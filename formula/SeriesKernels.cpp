@@ -479,9 +479,11 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     // Two bars at a time without a branch: the same numbers as the bar by bar loop below. Over
     // lines known to hold values, without looking at each bar's validity.
     const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
-    if (t < hi && arena.IsClean(step.in[0], t - 1, hi) && arena.IsClean(step.in[1], t - 1, hi)) {
+    // The bars past the stock's last (the padding of the last block) go the slow road alone.
+    const int last = std::max(t, std::min(hi, arena.Bars()));
+    if (t < last && arena.IsClean(step.in[0], t - 1, last) && arena.IsClean(step.in[1], t - 1, last)) {
       const int clean = t;
-      for (; t + 2 <= hi; t += 2) {
+      for (; t + 2 <= last; t += 2) {
         const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
         StorePair(o + t, Truth(And(Lt(a0, b0), Lt(b1, a1))));
       }
@@ -601,21 +603,25 @@ __attribute__((target("avx"))) inline Quad4 WideOp(Quad4 u, Quad4 v) {
   return (Quad4)(m & (Bits4)ones);
 }
 
-template <int kOp, int kShape>
+// kMasked: operands that may hold the invalid value, whose bars then get 0.0.
+template <int kOp, int kShape, bool kMasked>
 __attribute__((target("avx"))) int WideArithmetic(const double* a, const double* b, double* o, int i, int to) {
+  using Bits4 = long long __attribute__((vector_size(32)));
   const Quad4 ka = {*a, *a, *a, *a}, kb = {*b, *b, *b, *b};
+  const Quad4 invalid = {FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID};
   for (; i + 8 <= to; i += 8)
     for (int m = 0; m < 8; m += 4) {
       Quad4 u = ka, v = kb;
       if (kShape & 1) std::memcpy(&u, a + i + m, sizeof u);
       if (kShape & 2) std::memcpy(&v, b + i + m, sizeof v);
-      const Quad4 r = WideOp<kOp>(u, v);
+      Quad4 r = WideOp<kOp>(u, v);
+      if constexpr (kMasked) r = (Quad4)((Bits4)r & (Bits4)(u != invalid) & (Bits4)(v != invalid));
       std::memcpy(o + i + m, &r, sizeof r);
     }
   return i;
 }
 #else
-template <int kOp, int kShape>
+template <int kOp, int kShape, bool kMasked>
 int WideArithmetic(const double*, const double*, double*, int i, int) { return i; }
 #endif
 
@@ -641,8 +647,11 @@ void OperatorLane(Lane& l, int from, int to) {
   // part of the averages' loop instead of as long again as the averages themselves.
   // A constant operand is read once: the stores to o could otherwise be its own place.
   const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
-  // Operands whose writers said they hold values here need no look at each bar's validity.
-  const bool plain = (kShape & 1 ? l.ca->Holds(i, to) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, to) : Valid(*b));
+  // Operands whose writers said they hold values here need no look at each bar's validity; the
+  // padding after the stock's last bar goes the other road.
+  const int last = std::max(i, std::min(to, l.arena->Bars()));
+  const bool plain =
+      (kShape & 1 ? l.ca->Holds(i, last) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, last) : Valid(*b));
   const auto two = [&](int k) {
     const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
     const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
@@ -659,11 +668,12 @@ void OperatorLane(Lane& l, int from, int to) {
   };
   if (plain) {
     if constexpr (Op::kWide != 0)
-      if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape>(a, b, o, i, to);
-    for (; i + 4 <= to; i += 4) plainTwo(i), plainTwo(i + 2);
-  } else {
-    for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+      if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, false>(a, b, o, i, last);
+    for (; i + 4 <= last; i += 4) plainTwo(i), plainTwo(i + 2);
   }
+  if constexpr (Op::kWide != 0)
+    if (i + 8 <= to && HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, true>(a, b, o, i, to);
+  for (; i + 4 <= to; i += 4) two(i), two(i + 2);
   for (; i + 2 <= to; i += 2) two(i);
   for (; i < to; ++i) {
     double r = 0.0;
