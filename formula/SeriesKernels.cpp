@@ -192,6 +192,27 @@ bool HasWideVectors() { return false; }
 int FreshWindowSumsWide(const double*, double*, int i, int, int, double, bool) { return i; }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// CROSS over lines that hold values, four bars to an instruction: 1.0 where A was below B the bar
+// before and is above it now, else 0.0.
+__attribute__((target("avx"))) int WideCrossing(const double* a, const double* b, double* o, int t, int to) {
+  using Bits4 = long long __attribute__((vector_size(32)));
+  const Quad4 ones = {1.0, 1.0, 1.0, 1.0};
+  for (; t + 4 <= to; t += 4) {
+    Quad4 a0, a1, b0, b1;
+    std::memcpy(&a0, a + t - 1, sizeof a0);
+    std::memcpy(&a1, a + t, sizeof a1);
+    std::memcpy(&b0, b + t - 1, sizeof b0);
+    std::memcpy(&b1, b + t, sizeof b1);
+    const Quad4 r = (Quad4)((Bits4)(a0 < b0) & (Bits4)(b1 < a1) & (Bits4)ones);
+    std::memcpy(o + t, &r, sizeof r);
+  }
+  return t;
+}
+#else
+int WideCrossing(const double*, const double*, double*, int t, int) { return t; }
+#endif
+
 // o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
 void DivideAll(double* o, int from, int to, double d) {
   const Pair2 ds = {d, d};
@@ -483,6 +504,7 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     const int last = std::max(t, std::min(hi, arena.Bars()));
     if (t < last && arena.IsClean(step.in[0], t - 1, last) && arena.IsClean(step.in[1], t - 1, last)) {
       const int clean = t;
+      if (HasWideVectors()) t = WideCrossing(a, b, o, t, last);
       for (; t + 2 <= last; t += 2) {
         const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
         StorePair(o + t, Truth(And(Lt(a0, b0), Lt(b1, a1))));
