@@ -193,23 +193,30 @@ int FreshWindowSumsWide(const double*, double*, int i, int, int, double, bool) {
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// CROSS over lines that hold values, four bars to an instruction: 1.0 where A was below B the bar
-// before and is above it now, else 0.0.
+// CROSS four bars to an instruction: 1.0 where A was below B the bar before and is above it now,
+// else 0.0; kMasked: lines that may lack values, whose bars without all four values get none.
+template <bool kMasked>
 __attribute__((target("avx"))) int WideCrossing(const double* a, const double* b, double* o, int t, int to) {
   using Bits4 = long long __attribute__((vector_size(32)));
   const Quad4 ones = {1.0, 1.0, 1.0, 1.0};
+  const Quad4 invalid = {FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID};
   for (; t + 4 <= to; t += 4) {
     Quad4 a0, a1, b0, b1;
     std::memcpy(&a0, a + t - 1, sizeof a0);
     std::memcpy(&a1, a + t, sizeof a1);
     std::memcpy(&b0, b + t - 1, sizeof b0);
     std::memcpy(&b1, b + t, sizeof b1);
-    const Quad4 r = (Quad4)((Bits4)(a0 < b0) & (Bits4)(b1 < a1) & (Bits4)ones);
+    Quad4 r = (Quad4)((Bits4)(a0 < b0) & (Bits4)(b1 < a1) & (Bits4)ones);
+    if constexpr (kMasked) {
+      const Bits4 ok = (Bits4)(a0 != invalid) & (Bits4)(a1 != invalid) & (Bits4)(b0 != invalid) & (Bits4)(b1 != invalid);
+      r = (Quad4)(((Bits4)r & ok) | ((Bits4)invalid & ~ok));
+    }
     std::memcpy(o + t, &r, sizeof r);
   }
   return t;
 }
 #else
+template <bool kMasked>
 int WideCrossing(const double*, const double*, double*, int t, int) { return t; }
 #endif
 
@@ -504,7 +511,7 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     const int last = std::max(t, std::min(hi, arena.Bars()));
     if (t < last && arena.IsClean(step.in[0], t - 1, last) && arena.IsClean(step.in[1], t - 1, last)) {
       const int clean = t;
-      if (HasWideVectors()) t = WideCrossing(a, b, o, t, last);
+      if (HasWideVectors()) t = WideCrossing<false>(a, b, o, t, last);
       for (; t + 2 <= last; t += 2) {
         const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
         StorePair(o + t, Truth(And(Lt(a0, b0), Lt(b1, a1))));
@@ -512,6 +519,7 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
       arena.Wrote(step.out, lo, clean, false);
       arena.Wrote(step.out, clean, t, true);
     }
+    if (t + 4 <= hi && HasWideVectors()) t = WideCrossing<true>(a, b, o, t, hi);
     for (; t + 2 <= hi; t += 2) {
       const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
       const Mask2 ok = And(And(Ne(a0, invalid), Ne(a1, invalid)), And(Ne(b0, invalid), Ne(b1, invalid)));
