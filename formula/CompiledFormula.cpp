@@ -139,8 +139,34 @@ void CCompiledFormula::Schedule() {
   const int skew = chains <= series::kChainsPerLoop ? std::min(series::kSkewBars, block) : block;
   auto fused = [](const CompiledStep& step) { return step.IsChain() || series::IsLane(step.kind); };
   m_maxLag = 0;
+  // An average of the sum or difference of two averages of the same lag takes that operand in
+  // the loop at each bar, as they give it, instead of a stretch behind the operator's lane (MACD's
+  // DEA of DIF): the three then run bar for bar. One such average a program, in a loop of all.
+  const bool mayFuse = m_blockBars > 0 && chains <= series::kChainsPerLoop;
+  bool fusedOne = false;
+  const auto fusable = [&](const CompiledStep& step) {
+    if (!mayFuse || fusedOne || !step.IsChain() || step.in[0] < 0) return false;
+    const CompiledStep& op = m_steps[step.in[0]];
+    if (op.kind != SeriesOp::Binary || (op.op != OP_ADD && op.op != OP_SUB)) return false;
+    if (op.in[0] < 0 || op.in[1] < 0 || op.in[0] == op.in[1]) return false;
+    const CompiledStep& a = m_steps[op.in[0]];
+    const CompiledStep& b = m_steps[op.in[1]];
+    return a.IsChain() && b.IsChain() && a.fusedInput < 0 && b.fusedInput < 0 && a.lag == b.lag && op.lag == a.lag;
+  };
   for (CompiledStep& step : m_steps) {
     step.lag = 0;
+    step.fusedInput = -1;
+    if (fusable(step)) {
+      const CompiledStep& op = m_steps[step.in[0]];
+      step.fusedInput = op.out;
+      step.fusedFrom[0] = op.in[0];
+      step.fusedFrom[1] = op.in[1];
+      step.fusedSum = op.op == OP_ADD;
+      step.lag = op.lag;
+      fusedOne = true;
+      m_maxLag = std::max(m_maxLag, step.lag);
+      continue;
+    }
     for (int r : step.in) {
       if (r < 0 || m_steps[r].kind == SeriesOp::Input) continue;
       const CompiledStep& read = m_steps[r];
@@ -396,6 +422,10 @@ std::string CCompiledFormula::Listing() const {
                     step.writeSeed ? " seed written" : "");
       text += line;
     }
+    if (step.fusedInput >= 0) {
+      std::snprintf(line, sizeof line, " takes r%d in the loop", step.fusedInput);
+      text += line;
+    }
     std::snprintf(line, sizeof line, " lag %d\n", step.lag);
     text += line;
   }
@@ -514,7 +544,7 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
       }
       if (count + laneCount + inputCount > 0)
         series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, inputs,
-                         inputCount, start + j, next - j, arena, redo);
+                         inputCount, start + j, next - j, arena, redo, true);
       j = next;
     }
     for (int i : m_blockSteps) {

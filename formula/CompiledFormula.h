@@ -49,6 +49,12 @@ struct CompiledStep {
   double coef[3] = {0.0, 0.0, 1.0};  // Recurrence: P, Q, D
   bool writeSeed = false;          // Recurrence: the first valid bar gets a value (DMA)
   int lag = 0;  // bars this step runs behind the data in a block run (see Schedule)
+  // Recurrence: its input is the sum or difference (a Binary step) of two averages of the same
+  // fused loop, taken there at each bar instead of read back from the operator's register, so
+  // that it runs with them bar for bar (see Schedule); -1: it reads its input.
+  int fusedInput = -1;
+  int fusedFrom[2] = {-1, -1};  // the two averages, in the operator's order
+  bool fusedSum = false;        // their sum; else the difference
   bool IsChain() const { return kind == SeriesOp::Recurrence; }
 };
 
@@ -105,12 +111,18 @@ class SeriesArena {
     bool safe = false;
     double bound = 0.0;  // no value of the register is larger in magnitude (infinity: unknown)
     bool Holds(int lo, int hi) const { return from <= lo && hi <= to; }
-    // Bars [lo, hi) were written; `clean`: none of them holds the invalid value.
+    // Bars [lo, hi) were written; `clean`: none of them holds the invalid value. Bars that may
+    // hold it leave the run standing when they lie beside it (the padding after a stock's last
+    // bar, loaded ahead of the lanes that read the run).
     void Wrote(int lo, int hi, bool clean) {
       if (lo >= hi) return;
-      if (!clean || !safe) from = to = hi;
-      else if (lo >= from && lo <= to) to = hi > to ? hi : to;
-      else from = lo, to = hi;
+      if (!clean || !safe) {
+        if (lo < to && hi > from) from = to = hi;
+      } else if (lo >= from && lo <= to) {
+        to = hi > to ? hi : to;
+      } else {
+        from = lo, to = hi;
+      }
     }
   };
   void ResetClean(int r, bool safe, double bound) { m_clean[r] = CleanRun{0, 0, safe, bound}; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "formula/BuiltinsStatistics.h"
 #include "formula/ExpNode.h"
@@ -189,6 +190,34 @@ __attribute__((target("avx"))) int FreshWindowSumsWide(const double* x, double* 
 #else
 bool HasWideVectors() { return false; }
 int FreshWindowSumsWide(const double*, double*, int i, int, int, double, bool) { return i; }
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// CROSS four bars to an instruction: 1.0 where A was below B the bar before and is above it now,
+// else 0.0; kMasked: lines that may lack values, whose bars without all four values get none.
+template <bool kMasked>
+__attribute__((target("avx"))) int WideCrossing(const double* a, const double* b, double* o, int t, int to) {
+  using Bits4 = long long __attribute__((vector_size(32)));
+  const Quad4 ones = {1.0, 1.0, 1.0, 1.0};
+  const Quad4 invalid = {FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID};
+  for (; t + 4 <= to; t += 4) {
+    Quad4 a0, a1, b0, b1;
+    std::memcpy(&a0, a + t - 1, sizeof a0);
+    std::memcpy(&a1, a + t, sizeof a1);
+    std::memcpy(&b0, b + t - 1, sizeof b0);
+    std::memcpy(&b1, b + t, sizeof b1);
+    Quad4 r = (Quad4)((Bits4)(a0 < b0) & (Bits4)(b1 < a1) & (Bits4)ones);
+    if constexpr (kMasked) {
+      const Bits4 ok = (Bits4)(a0 != invalid) & (Bits4)(a1 != invalid) & (Bits4)(b0 != invalid) & (Bits4)(b1 != invalid);
+      r = (Quad4)(((Bits4)r & ok) | ((Bits4)invalid & ~ok));
+    }
+    std::memcpy(o + t, &r, sizeof r);
+  }
+  return t;
+}
+#else
+template <bool kMasked>
+int WideCrossing(const double*, const double*, double*, int t, int) { return t; }
 #endif
 
 // o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
@@ -478,15 +507,19 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     // Two bars at a time without a branch: the same numbers as the bar by bar loop below. Over
     // lines known to hold values, without looking at each bar's validity.
     const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
-    if (t < hi && arena.IsClean(step.in[0], t - 1, hi) && arena.IsClean(step.in[1], t - 1, hi)) {
+    // The bars past the stock's last (the padding of the last block) go the slow road alone.
+    const int last = std::max(t, std::min(hi, arena.Bars()));
+    if (t < last && arena.IsClean(step.in[0], t - 1, last) && arena.IsClean(step.in[1], t - 1, last)) {
       const int clean = t;
-      for (; t + 2 <= hi; t += 2) {
+      if (HasWideVectors()) t = WideCrossing<false>(a, b, o, t, last);
+      for (; t + 2 <= last; t += 2) {
         const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
         StorePair(o + t, Truth(And(Lt(a0, b0), Lt(b1, a1))));
       }
       arena.Wrote(step.out, lo, clean, false);
       arena.Wrote(step.out, clean, t, true);
     }
+    if (t + 4 <= hi && HasWideVectors()) t = WideCrossing<true>(a, b, o, t, hi);
     for (; t + 2 <= hi; t += 2) {
       const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
       const Mask2 ok = And(And(Ne(a0, invalid), Ne(a1, invalid)), And(Ne(b0, invalid), Ne(b1, invalid)));
@@ -578,23 +611,47 @@ void FieldLane(Lane& l, int from, int to) {
 
 // Operators, resolved for the operation at setup: after the first result no branch per bar.
 
-// + - * over operands that hold values, four bars to an instruction (kOp 1, 2, 3; kShape as below).
+// + - * and the comparisons and logic over operands that hold values, four bars to an instruction
+// (kOp as the operators' kWide below; kShape as below). A comparison is 1.0 or 0.0, as one at a time.
 #if defined(__GNUC__) && defined(__x86_64__)
-template <int kOp, int kShape>
+template <int kOp>
+__attribute__((target("avx"))) inline Quad4 WideOp(Quad4 u, Quad4 v) {
+  using Bits4 = long long __attribute__((vector_size(32)));
+  const Quad4 ones = {1.0, 1.0, 1.0, 1.0}, zeros = {};
+  if constexpr (kOp == 1) return u + v;
+  if constexpr (kOp == 2) return u - v;
+  if constexpr (kOp == 3) return u * v;
+  Bits4 m;
+  if constexpr (kOp == 4) m = (Bits4)(u < v);
+  if constexpr (kOp == 5) m = (Bits4)(u > v);
+  if constexpr (kOp == 6) m = (Bits4)(u == v);
+  if constexpr (kOp == 7) m = (Bits4)(u >= v);
+  if constexpr (kOp == 8) m = (Bits4)(u <= v);
+  if constexpr (kOp == 9) m = (Bits4)(u != v);
+  if constexpr (kOp == 10) m = (Bits4)(u != zeros) | (Bits4)(v != zeros);
+  if constexpr (kOp == 11) m = (Bits4)(u != zeros) & (Bits4)(v != zeros);
+  return (Quad4)(m & (Bits4)ones);
+}
+
+// kMasked: operands that may hold the invalid value, whose bars then get 0.0.
+template <int kOp, int kShape, bool kMasked>
 __attribute__((target("avx"))) int WideArithmetic(const double* a, const double* b, double* o, int i, int to) {
+  using Bits4 = long long __attribute__((vector_size(32)));
   const Quad4 ka = {*a, *a, *a, *a}, kb = {*b, *b, *b, *b};
+  const Quad4 invalid = {FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID};
   for (; i + 8 <= to; i += 8)
     for (int m = 0; m < 8; m += 4) {
       Quad4 u = ka, v = kb;
       if (kShape & 1) std::memcpy(&u, a + i + m, sizeof u);
       if (kShape & 2) std::memcpy(&v, b + i + m, sizeof v);
-      const Quad4 r = kOp == 1 ? u + v : kOp == 2 ? u - v : u * v;
+      Quad4 r = WideOp<kOp>(u, v);
+      if constexpr (kMasked) r = (Quad4)((Bits4)r & (Bits4)(u != invalid) & (Bits4)(v != invalid));
       std::memcpy(o + i + m, &r, sizeof r);
     }
   return i;
 }
 #else
-template <int kOp, int kShape>
+template <int kOp, int kShape, bool kMasked>
 int WideArithmetic(const double*, const double*, double*, int i, int) { return i; }
 #endif
 
@@ -620,8 +677,11 @@ void OperatorLane(Lane& l, int from, int to) {
   // part of the averages' loop instead of as long again as the averages themselves.
   // A constant operand is read once: the stores to o could otherwise be its own place.
   const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
-  // Operands whose writers said they hold values here need no look at each bar's validity.
-  const bool plain = (kShape & 1 ? l.ca->Holds(i, to) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, to) : Valid(*b));
+  // Operands whose writers said they hold values here need no look at each bar's validity; the
+  // padding after the stock's last bar goes the other road.
+  const int last = std::max(i, std::min(to, l.arena->Bars()));
+  const bool plain =
+      (kShape & 1 ? l.ca->Holds(i, last) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, last) : Valid(*b));
   const auto two = [&](int k) {
     const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
     const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
@@ -638,11 +698,12 @@ void OperatorLane(Lane& l, int from, int to) {
   };
   if (plain) {
     if constexpr (Op::kWide != 0)
-      if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape>(a, b, o, i, to);
-    for (; i + 4 <= to; i += 4) plainTwo(i), plainTwo(i + 2);
-  } else {
-    for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+      if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, false>(a, b, o, i, last);
+    for (; i + 4 <= last; i += 4) plainTwo(i), plainTwo(i + 2);
   }
+  if constexpr (Op::kWide != 0)
+    if (i + 8 <= to && HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, true>(a, b, o, i, to);
+  for (; i + 4 <= to; i += 4) two(i), two(i + 2);
   for (; i + 2 <= to; i += 2) two(i);
   for (; i < to; ++i) {
     double r = 0.0;
@@ -696,49 +757,49 @@ struct DivOp {
 };
 struct LtOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 4;
   bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(x, y)); }
 };
 struct GtOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 5;
   bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(y, x)); }
 };
 struct EqOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 6;
   bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Eq(x, y)); }
 };
 struct GeOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 7;
   bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(y, x)); }
 };
 struct LeOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 8;
   bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(x, y)); }
 };
 struct NeOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 9;
   bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Ne(x, y)); }
 };
 struct OrOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 10;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Or(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 struct AndOp {
   static constexpr bool kNarrows = false;
-  static constexpr int kWide = 0;
+  static constexpr int kWide = 11;
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(And(Ne(x, kZeros), Ne(y, kZeros))); }
 };
@@ -843,16 +904,37 @@ inline bool CleanStretch(const double* const* in, int j0) {
   return (bits[0] | bits[1]) == 0;
 }
 
+// The operand a fused average takes (kFuse 1: the sum of the first two averages, 2: their
+// difference), as the operator's lane gives it: no value before its first result, 0.0 after it
+// where an average has none.
+template <int kFuse>
+inline double FusedOperand(double a, double b, bool* started) {
+  const bool ok = Valid(a) & Valid(b);
+  *started |= ok;
+  const double r = kFuse == 1 ? a + b : a - b;
+  return ok ? r : *started ? 0.0 : FORMULA_INVALID;
+}
+
 // R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
 // as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
 // a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
-// leave y alone and get no value.
-template <int R>
+// leave y alone and get no value. kFuse: the last average takes its operand from the first two at
+// the same bar (see FusedOperand), not from its input register.
+template <int R, int kFuse = 0>
 void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
                  const int* lo, SeriesArena& arena, int length, Lane* lanes, int laneCount, Lane* ahead,
                  int aheadCount) {
+  static_assert(kFuse == 0 || R >= 3, "a fused average reads two others");
+  constexpr int F = kFuse ? R - 1 : R;  // the fused average; the ones before read their registers
   double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
   bool seeded[R ? R : 1];
+  // The operator's first result seen; its numbers can never read as no value by chance (the two
+  // averages' then cannot either): else every bar of the fused average is looked at.
+  bool fusedStarted = false, fusedSafe = false;
+  if constexpr (kFuse != 0) {
+    fusedStarted = st[F]->started >= 0;
+    fusedSafe = arena.Clean(steps[F]->fusedInput).safe;
+  }
   const double* in[R ? R : 1];
   double* out[R ? R : 1];
   for (int c = 0; c < R; ++c) {
@@ -887,10 +969,12 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   }
   int said = 0, dirtyTo = 0;
   const auto ask = [&](int j) {
-    for (int c = 0; c < R; ++c) {
+    for (int c = 0; c < F; ++c) {
       const int at = lo[c] + j;
       knownTo[c] = inRun[c]->from <= at && at < inRun[c]->to ? inRun[c]->to - lo[c] : j;
     }
+    // The two averages hold values wherever their inputs do, once seeded (the loop asks that too).
+    if constexpr (kFuse != 0) knownTo[F] = fusedSafe ? std::min(knownTo[0], knownTo[1]) : j;
   };
   const auto say = [&](int j) {
     const int dirty = std::max(said, dirtyTo);
@@ -915,8 +999,14 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     bool group = all && (groupEnd - j0) % kBars == 0;
     for (int c = 0; c < R; ++c) group &= groupEnd <= knownTo[c];
     if (group) {
-      for (int j = j0; j < groupEnd; ++j)
-        for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+      for (int j = j0; j < groupEnd; ++j) {
+        for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        if constexpr (kFuse != 0) {
+          const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+          out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+        }
+      }
+      if constexpr (kFuse != 0) fusedStarted = true;
       j0 = groupEnd;
     }
     for (; j0 < groupEnd; j0 += kBars) {
@@ -925,16 +1015,29 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
       bool known = all && j1 - j0 == kBars;
       for (int c = 0; c < R; ++c) known &= j1 <= knownTo[c];
-      const bool clean = known || (all && j1 - j0 == kBars && CleanStretch<R>(in, j0));
+      const bool clean =
+          known || (all && j1 - j0 == kBars && (kFuse == 0 || fusedSafe) && CleanStretch<F>(in, j0));
       if (clean) {
-        for (int j = j0; j < j1; ++j)
-          for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        for (int j = j0; j < j1; ++j) {
+          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+          if constexpr (kFuse != 0) {
+            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+          }
+        }
+        if constexpr (kFuse != 0) fusedStarted = true;
         continue;
       }
       dirtyTo = j1;
+      // The operand of a fused average, from what the two averages wrote at the same bar.
+      const auto input = [&](int c, int j) {
+        if constexpr (kFuse != 0)
+          if (c == F) return FusedOperand<kFuse>(out[0][j], out[1][j], &fusedStarted);
+        return in[c][j];
+      };
       for (int j = j0; all && j < j1; ++j) {
         for (int c = 0; c < R; ++c) {
-          const double v = in[c][j];
+          const double v = input(c, j);
           const bool valid = Valid(v);
           const double next = (P[c] * y[c] + Q[c] * v) / D[c];
           y[c] = valid ? next : y[c];
@@ -943,7 +1046,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       }
       for (int j = j0; !all && j < j1; ++j) {
         for (int c = 0; c < R; ++c) {
-          const double v = in[c][j];
+          const double v = input(c, j);
           const bool valid = Valid(v);
           const double base = seeded[c] ? y[c] : v;
           const double next = (P[c] * base + Q[c] * v) / D[c];
@@ -982,6 +1085,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     st[c]->y = y[c];
     st[c]->first = seeded[c] ? 0 : -1;
   }
+  if constexpr (kFuse != 0) st[F]->started = fusedStarted ? 0 : -1;
 }
 
 }  // namespace
@@ -1155,7 +1259,7 @@ Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
-              bool* redo) {
+              bool* redo, bool fuse) {
   constexpr int kMax = kChainsPerLoop;
   Lane ahead[SERIES_NETVALUE + 1];
   inputCount = std::min(inputCount, SERIES_NETVALUE + 1);
@@ -1198,11 +1302,54 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   const double* in[kMax];
   double* out[kMax];
   int n = 0;
+  // A fused average (the schedule runs it only in one loop with its two averages) goes last, the
+  // two first: the loop takes them at those places.
+  int fused = 0;
+  const auto placeFused = [&] {
+    int f = -1, a = -1, b = -1;
+    for (int c = 0; c < n; ++c)
+      if (group[c]->fusedInput >= 0) f = c;
+    if (f < 0) return;
+    for (int c = 0; c < n; ++c) {
+      if (group[c]->out == group[f]->fusedFrom[0]) a = c;
+      if (group[c]->out == group[f]->fusedFrom[1]) b = c;
+    }
+    if (a < 0 || b < 0 || n < 3) return;
+    int order[kMax], k = 0;
+    order[k++] = a;
+    order[k++] = b;
+    for (int c = 0; c < n; ++c)
+      if (c != a && c != b && c != f) order[k++] = c;
+    order[k++] = f;
+    const CompiledStep* g[kMax];
+    StepState* gs[kMax];
+    int gl[kMax];
+    const double* gi[kMax];
+    double* go[kMax];
+    for (int c = 0; c < n; ++c)
+      g[c] = group[order[c]], gs[c] = groupStates[order[c]], gl[c] = groupLo[order[c]], gi[c] = in[order[c]],
+      go[c] = out[order[c]];
+    for (int c = 0; c < n; ++c)
+      group[c] = g[c], groupStates[c] = gs[c], groupLo[c] = gl[c], in[c] = gi[c], out[c] = go[c];
+    fused = group[n - 1]->fusedSum ? 1 : 2;
+  };
   // The chains in fours; the last four (or fewer) take the lanes along.
   auto flush = [&](bool withLanes) {
     const int lc = withLanes ? laneCount : 0, ic = withLanes ? inputCount : 0;
+    if (fused != 0) {
+      const auto run = n == 3 ? (fused == 1 ? FusedChains<3, 1> : FusedChains<3, 2>)
+                              : (fused == 1 ? FusedChains<4, 1> : FusedChains<4, 2>);
+      run(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic);
+      n = 0;
+      return;
+    }
     switch (n) {
-      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
+      case 0:
+        // No average to wait on: each piece of data, then each lane, over the whole block step
+        // in one call (in program order, so each reads what the ones before it wrote).
+        for (int a = 0; a < ic; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + length);
+        for (int l = 0; l < lc; ++l) lanes[l].fn(lanes[l], lanes[l].lo, lanes[l].lo + length);
+        break;
       case 1: FusedChains<1>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
       case 2: FusedChains<2>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
       case 3: FusedChains<3>(in, out, groupStates, group, groupLo, arena, length, lanes, lc, ahead, ic); break;
@@ -1219,6 +1366,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     out[n] = arena.Register(step.out) + lo[c];
     if (++n == kMax && c + 1 < count) flush(false);
   }
+  if (fuse && count <= kMax) placeFused();
   flush(true);
   for (int l = 0; l < laneCount; ++l) laneStates[l]->started = lanes[l].started;
   // An operator that reached the last bar without a result is all 0.0 in the tree walk; its
@@ -1234,7 +1382,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
 void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
                SeriesArena& arena) {
   bool redo = false;
-  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, length, arena, &redo);
+  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, length, arena, &redo, false);
 }
 
 namespace {
@@ -1244,12 +1392,49 @@ constexpr int kPrefetchRecords = 64;
 // A field of the records over bars [from, n), divided by its unit as the data source divides it
 // (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
 // two bars at a time. True when no record of them had its mark of no value.
+#if defined(__GNUC__) && defined(__x86_64__)
+// Four records to an instruction where the processor has them: the field's 32 bits converted as
+// signed and, for an unsigned field, 2^32 added back where they read negative (exact, as the
+// one-at-a-time conversion is). Sets *seen when one of them held the mark of no value.
+template <class Field, bool kDivide>
+__attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLineRecord::*field, double unit,
+                                                 double* o, int i, int n, bool* seen) {
+  using Int4 = int __attribute__((vector_size(16)));
+  using Bits4 = long long __attribute__((vector_size(32)));
+  constexpr int kNone = 0x7FFFFFFF;
+  const Quad4 units = {unit, unit, unit, unit}, nones = {kNone, kNone, kNone, kNone};
+  const Quad4 wrap = {4294967296.0, 4294967296.0, 4294967296.0, 4294967296.0}, zeros = {};
+  Bits4 marks = {};
+  for (; i + 4 <= n; i += 4) {
+    __builtin_prefetch(r + i + kPrefetchRecords);
+    __builtin_prefetch(r + i + kPrefetchRecords + 2);
+    const Int4 w = {(int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field), (int)(r[i + 3].*field)};
+    Quad4 v = __builtin_convertvector(w, Quad4);
+    if constexpr (!std::is_signed_v<Field>) v += (Quad4)((Bits4)(v < zeros) & (Bits4)wrap);
+    marks |= (Bits4)(v == nones);
+    const Quad4 q = kDivide ? v / units : v;
+    std::memcpy(o + i, &q, sizeof q);
+  }
+  *seen = (marks[0] | marks[1] | marks[2] | marks[3]) != 0;
+  return i;
+}
+#else
+template <class Field, bool kDivide>
+int LoadFieldWide(const KLineRecord*, Field KLineRecord::*, double, double*, int i, int, bool* seen) {
+  *seen = false;
+  return i;
+}
+#endif
+
 template <class Field, bool kDivide>
 bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
   Mask2 seen = {0.0, 0.0};
   int i = from;
+  bool seenWide = false;
+  if (HasWideVectors()) i = LoadFieldWide<Field, kDivide>(r, field, unit, o, i, n, &seenWide);
+  if (seenWide) seen = Eq(invalid, invalid);
   for (; i + 2 <= n; i += 2) {
     // The records stream from memory in the short pieces the fused loop asks for, too short for
     // the processor to see the stream: ask for them a few pieces early.

@@ -34,10 +34,12 @@ constexpr int kMaxLanes = 64;
 // *redo when an operator lane found no result at all (see RunStep).
 // The data series `inputs` are read from the arena's feed over [inputLo, inputLo + length) in the
 // same loop, a little ahead of the averages that read them.
+// `fuse`: an average whose step says so takes its operand from the two averages in the loop (they
+// run in this block step beside it); else it reads the operator's register, written before.
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
-              bool* redo);
+              bool* redo, bool fuse);
 
 // Clears what is known of every register's validity for a run over the arena's feed, and says
 // which registers can never hold the invalid value by chance: those whose numbers the feed's

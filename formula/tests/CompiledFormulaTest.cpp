@@ -51,9 +51,8 @@ class CompiledFormulaTest : public BuiltinTest {
   SeriesArena arena;
 };
 
-// MACD: the three averages are recursive steps, the one of DIF a little way behind the data (the
-// lanes' period and a stretch of the fused loop), so a block run takes it side by side with the
-// two others; DIF is computed once.
+// MACD: the three averages are recursive steps; the one of DIF takes DIF in the loop from the two
+// others at the same bar, so a block run takes all three bar for bar; DIF is computed once.
 TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
   CExpression formula;
   ASSERT_EQ(0, formula.Compile(CString("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;")));
@@ -64,9 +63,9 @@ TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
             "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
             "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
             "r3 = OP 45 r1 r2 lag 0\n"
-            "r4 = REC r3 (8*y + 2*x) / 10 lag 40\n"
-            "r5 = OP 45 r3 r4 lag 40\n"
-            "r6 = OP 42 r5 2 lag 40\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 takes r3 in the loop lag 0\n"
+            "r5 = OP 45 r3 r4 lag 0\n"
+            "r6 = OP 42 r5 2 lag 0\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
 }
 
@@ -148,7 +147,18 @@ TEST_F(CompiledFormulaTest, HolesInTheRecordsReachEveryStepThatReadsThem) {
       "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;",
       "A:EMA(C,3)-O;B:EMA(A,4);D:SMA(B*2-H,5,2);E:(D-B)/L;",
       "PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);M:MA(C,3);N:EMA(M,4);K:CROSS(M,N) OR CROSS(N,M);",
+      // Averages of a sum and of a difference taken in the loop, beside a fourth average and
+      // behind one that starts later.
+      "A:EMA(C,3);B:SMA(O,5,2);S:EMA(A+B,4);T:DMA(H,0.3);",
+      "A:EMA(REF(C,3),3);B:EMA(REF(O,1),6);S:SMA(B-A,4,1);U:S*2;",
   };
+  for (const char* text : {texts[3], texts[4]}) {
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(CString(text)));
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+    EXPECT_NE(program.Listing().find("in the loop"), std::string::npos) << program.Listing();
+  }
   for (int hole : {0, 7, 8, 31, 32, 33, 39, 40, 47, 71, 72, 255, 256, 299}) {
     SCOPED_TRACE(hole);
     std::vector<Ohlc> rows;

@@ -287,7 +287,8 @@ void EvaluateItem(const CalcPlan& plan, const CalcItem& item, const CStockInfo& 
   if (!RunItem(item, stock, feed, scratch, bars)) return;
   const int count = scratch.arena.Bars();
   scratch.dates.resize((size_t)count);
-  for (int i = 0; i < count; ++i) scratch.dates[i] = bars.records[i].nTime;
+  // Only the bars the operator looks at need their dates: the last one, unless every bar counts.
+  for (int i = plan.everyBar ? 0 : count - 1; i < count; ++i) scratch.dates[i] = bars.records[i].nTime;
   auto operand = [&](int line, double number) {
     return line >= 0 ? CalcOperand{item.program.Line(scratch.arena, line), FORMULA_INVALID} : CalcOperand{nullptr, number};
   };
