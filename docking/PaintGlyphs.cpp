@@ -1,6 +1,5 @@
 // The glyph table of caption buttons and the named glyphs of chevrons, drop-down arrows and
 // menus. The turned glyphs are made once from their models.
-#include <deque>
 #include <vector>
 
 #include "docking/PaintManager.h"
@@ -8,11 +7,10 @@
 namespace {
 
 struct GlyphStore {
-  std::deque<std::vector<UINT>> pixels;  // a deque keeps the pixel arrays in place as it grows
-  GlyphBitmap table[36];
-  GlyphBitmap named[12];
+  CUiPaintGlyph table[36];
+  CUiPaintGlyph named[12];
 
-  GlyphBitmap Make(std::initializer_list<const char*> rows) {
+  CUiPaintGlyph Make(std::initializer_list<const char*> rows) {
     std::vector<UINT> px;
     int w = 0, h = 0;
     for (const char* row : rows) {
@@ -20,31 +18,13 @@ struct GlyphStore {
       for (int c = 0; c < w; ++c) px.push_back(row[c] == 'X' ? 1 : 0);
       ++h;
     }
-    return Keep(std::move(px), w, h);
+    return Keep(px, w, h);
   }
-  GlyphBitmap Keep(std::vector<UINT> px, int w, int h) {
-    pixels.push_back(std::move(px));
-    GlyphBitmap g;
-    g.m_nWidth = w;
-    g.m_nHeight = h;
-    g.m_pPixels = pixels.back().data();
-    return g;
-  }
-  // Turns by 90 (clockwise), 180 or 270 degrees.
-  GlyphBitmap Turn(const GlyphBitmap& m, int degrees) {
-    int w = m.m_nWidth, h = m.m_nHeight;
-    bool swap = degrees != 180;
-    int nw = swap ? h : w, nh = swap ? w : h;
-    std::vector<UINT> px(w * h);
-    for (int r = 0; r < h; ++r)
-      for (int c = 0; c < w; ++c) {
-        int nr, nc;
-        if (degrees == 90) nr = c, nc = h - 1 - r;
-        else if (degrees == 270) nr = w - 1 - c, nc = r;
-        else nr = h - 1 - r, nc = w - 1 - c;
-        px[nr * nw + nc] = m.Pixel(c, r);
-      }
-    return Keep(std::move(px), nw, nh);
+  static CUiPaintGlyph Keep(const std::vector<UINT>& px, int w, int h) { return CUiPaintGlyph(w, h, 2, px.data(), true); }
+  static CUiPaintGlyph Turn(const CUiPaintGlyph& model, int degrees) {
+    CUiPaintGlyph turned(model);
+    turned.Rotate(degrees);
+    return turned;
   }
 
   GlyphStore() {
@@ -118,8 +98,8 @@ struct GlyphStore {
     }
     std::vector<UINT> withBar = arrow;
     for (int r = 0; r < 16; ++r) withBar[r * 12] = 1;
-    n[(int)N::SubmenuArrow] = Keep(std::move(arrow), 12, 16);
-    n[(int)N::SubmenuArrowWithBar] = Keep(std::move(withBar), 12, 16);
+    n[(int)N::SubmenuArrow] = Keep(arrow, 12, 16);
+    n[(int)N::SubmenuArrowWithBar] = Keep(withBar, 12, 16);
   }
 };
 
@@ -130,13 +110,13 @@ GlyphStore& Store() {
 
 }  // namespace
 
-const GlyphBitmap& CUiPaintManager::GetGlyph(int nIndex) {
+const CUiPaintGlyph& CUiPaintManager::GetGlyph(int nIndex) {
   return Store().table[nIndex >= 0 && nIndex < 36 ? nIndex : 0];
 }
 
-const GlyphBitmap& CUiPaintManager::GetNamedGlyph(NamedGlyph which) { return Store().named[(int)which]; }
+const CUiPaintGlyph& CUiPaintManager::GetNamedGlyph(NamedGlyph which) { return Store().named[(int)which]; }
 
-const GlyphBitmap* CUiPaintManager::GetSystemCommandGlyph(UINT nCmd) {
+const CUiPaintGlyph* CUiPaintManager::GetSystemCommandGlyph(UINT nCmd) {
   switch (nCmd) {
     case SC_CLOSE: return &GetGlyph(1);
     case SC_MINIMIZE: return &GetGlyph(6);
@@ -147,7 +127,7 @@ const GlyphBitmap* CUiPaintManager::GetSystemCommandGlyph(UINT nCmd) {
   return nullptr;
 }
 
-void CUiPaintManager::DrawGlyph(CDC& dc, int x, int y, const GlyphBitmap& glyph, const COLORREF* pColors) {
+void CUiPaintManager::DrawGlyph(CDC& dc, int x, int y, const CUiPaintGlyph& glyph, const COLORREF* pColors) {
   CRect rc(x, y, x + glyph.m_nWidth, y + glyph.m_nHeight);
   if (!glyph.m_pPixels || !dc.RectVisible(&rc)) return;
   for (int r = 0; r < glyph.m_nHeight; ++r)
@@ -157,7 +137,7 @@ void CUiPaintManager::DrawGlyph(CDC& dc, int x, int y, const GlyphBitmap& glyph,
     }
 }
 
-void CUiPaintManager::DrawGlyphCentered(CDC& dc, const CRect& rcIn, const GlyphBitmap& glyph,
+void CUiPaintManager::DrawGlyphCentered(CDC& dc, const CRect& rcIn, const CUiPaintGlyph& glyph,
                                         const COLORREF* pColors) {
   CRect rc(rcIn);
   rc.NormalizeRect();

@@ -3,18 +3,9 @@
 // through the one installed object, asked for anew on each paint (GetPaintManager), because the
 // installed object can be replaced. Three styles: classic 3D, XP (the default) and Office 2003.
 #include "docking/PaintRecords.h"
+#include "docking/UiPaintGlyph.h"
 
 class CUiCommandIcon;
-
-// A one-colour picture drawn pixel by pixel; index 0 is transparent, 1 the glyph colour.
-struct GlyphBitmap {
-  int m_nWidth = 0;
-  int m_nHeight = 0;
-  UINT m_nColors = 2;
-  const UINT* m_pPixels = nullptr;
-  BYTE m_bOwnsPixels = 0;
-  UINT Pixel(int x, int y) const { return m_pPixels[y * m_nWidth + x]; }
-};
 
 // The named glyphs of toolbar chevrons, drop-down buttons and menus.
 enum class NamedGlyph {
@@ -66,8 +57,8 @@ public:
   virtual bool HasToolbarRowBackground(CControlBar* pBar);
   virtual void BuildColorTable();
   virtual CSize GetPressShift();
-  virtual void DrawGlyph(CDC& dc, int x, int y, const GlyphBitmap& glyph, const COLORREF* pColors);
-  virtual void DrawGlyphCentered(CDC& dc, const CRect& rc, const GlyphBitmap& glyph, const COLORREF* pColors);
+  virtual void DrawGlyph(CDC& dc, int x, int y, const CUiPaintGlyph& glyph, const COLORREF* pColors);
+  virtual void DrawGlyphCentered(CDC& dc, const CRect& rc, const CUiPaintGlyph& glyph, const COLORREF* pColors);
   virtual void DrawToolbarRowBackground(CDC& dc, CControlBar* pBar, int nRow, const CRect& rc);
   virtual void DrawToolbarChevron(CDC& dc, const CRect& rc, bool bHorz, bool bNoHiddenButtons, bool bEnabled,
                                   bool bPushed, bool bHover, CControlBar* pBar, LPARAM lParam, bool bTransparent);
@@ -191,10 +182,10 @@ public:
   static bool DrawSkinBitmap(CDC& dc, int x, int y, int cx, int cy, LPCSTR sFileName, int nFace);
 
   // The glyph table (36 entries) and the named glyphs.
-  static const GlyphBitmap& GetGlyph(int nIndex);
-  static const GlyphBitmap& GetNamedGlyph(NamedGlyph which);
+  static const CUiPaintGlyph& GetGlyph(int nIndex);
+  static const CUiPaintGlyph& GetNamedGlyph(NamedGlyph which);
   // Glyph of a system command (SC_CLOSE ...), null for other commands.
-  static const GlyphBitmap* GetSystemCommandGlyph(UINT nCmd);
+  static const CUiPaintGlyph* GetSystemCommandGlyph(UINT nCmd);
 
   CPalette m_palette;
   CBrush m_brushHalftone;

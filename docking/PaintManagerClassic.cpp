@@ -57,7 +57,7 @@ void CUiPaintManager::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
   }
   CSize shift = GetPressShift();
   if (info.m_bDropDown) {
-    const GlyphBitmap& g = GetNamedGlyph(info.m_bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::DropDownArrowVert);
+    const CUiPaintGlyph& g = GetNamedGlyph(info.m_bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::DropDownArrowVert);
     CRect r(drop);
     if (pushedLooking) r.OffsetRect(shift);
     COLORREF colors[2] = {0, GetColor(info.m_bEnabled ? kClrText : kClrShadow)};
@@ -199,7 +199,7 @@ void CUiPaintManager::DrawButtonIcon(CDC& dc, bool bHorz, LPCSTR sText, CUiComma
 
 void CUiPaintManager::DrawSystemGlyph(CDC& dc, UINT nCmd, const CRect& rcIn, bool bHover, bool bPushed,
                                       bool bEnabled) {
-  const GlyphBitmap* g = GetSystemCommandGlyph(nCmd);
+  const CUiPaintGlyph* g = GetSystemCommandGlyph(nCmd);
   if (!g) return;
   CRect rc(rcIn);
   if (bPushed) rc.OffsetRect(GetPressShift());
@@ -435,8 +435,8 @@ void CUiPaintManager::DrawToolbarChevron(CDC& dc, const CRect& rcIn, bool bHorz,
   CRect rc(rcIn);
   rc.NormalizeRect();
   if (!dc.RectVisible(&rc)) return;
-  const GlyphBitmap& arrow = GetNamedGlyph(bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::ChevronArrowVert);
-  const GlyphBitmap& mark = GetNamedGlyph(bHorz ? NamedGlyph::HiddenButtonsMark : NamedGlyph::DoubleChevron);
+  const CUiPaintGlyph& arrow = GetNamedGlyph(bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::ChevronArrowVert);
+  const CUiPaintGlyph& mark = GetNamedGlyph(bHorz ? NamedGlyph::HiddenButtonsMark : NamedGlyph::DoubleChevron);
   paint::DrawChevronFace(*this, dc, rc, bEnabled, bPushed, bHover, bTransparent);
   CSize d = GetPressShift();
   CPoint pa, pm;

@@ -431,8 +431,8 @@ void CUiPaintManagerOffice2003::DrawToolbarChevron(CDC& dc, const CRect& rcIn, b
     dc.FillSolidRect(&rest, GetColor(3005));
   }
   dc.RestoreDC(saved);
-  const GlyphBitmap& arrow = *m_pChevronGlyphs[bHorz ? 0 : 2];
-  const GlyphBitmap& mark = *m_pChevronGlyphs[bHorz ? 1 : 3];
+  const CUiPaintGlyph& arrow = *m_pChevronGlyphs[bHorz ? 0 : 2];
+  const CUiPaintGlyph& mark = *m_pChevronGlyphs[bHorz ? 1 : 3];
   CPoint pa, pm;
   if (bHorz) {
     pa = CPoint(rc.left + (rc.Width() - arrow.m_nWidth) / 2, rc.bottom - 3 - arrow.m_nHeight);

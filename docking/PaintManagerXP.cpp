@@ -127,7 +127,7 @@ void CUiPaintManagerXP::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
     if (hover) Frame(dc, info.m_rcItem, frame);
   }
   if (info.m_bDropDown) {
-    const GlyphBitmap& g = GetNamedGlyph(info.m_bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::DropDownArrowVert);
+    const CUiPaintGlyph& g = GetNamedGlyph(info.m_bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::DropDownArrowVert);
     COLORREF c = !info.m_bEnabled        ? GetColor(kClrShadow)
                  : hover && dropPushed   ? GetColor(COLOR_HIGHLIGHTTEXT)
                  : hover || dropPushed   ? GetColor(kClrTextHover)
@@ -191,7 +191,7 @@ void CUiPaintManagerXP::DrawButtonIcon(CDC& dc, bool bHorz, LPCSTR sText, CUiCom
 
 void CUiPaintManagerXP::DrawSystemGlyph(CDC& dc, UINT nCmd, const CRect& rcIn, bool bHover, bool bPushed,
                                         bool bEnabled) {
-  const GlyphBitmap* g = GetSystemCommandGlyph(nCmd);
+  const CUiPaintGlyph* g = GetSystemCommandGlyph(nCmd);
   if (!g) return;
   CRect rc(rcIn);
   if (bPushed) rc.OffsetRect(GetPressShift());
@@ -402,8 +402,8 @@ void CUiPaintManagerXP::DrawToolbarChevron(CDC& dc, const CRect& rcIn, bool bHor
   CRect rc(rcIn);
   rc.NormalizeRect();
   paint::DrawChevronFace(*this, dc, rc, bEnabled, bPushed, bHover, bTransparent);
-  const GlyphBitmap& arrow = *m_pChevronGlyphs[bHorz ? 0 : 2];
-  const GlyphBitmap& mark = *m_pChevronGlyphs[bHorz ? 1 : 3];
+  const CUiPaintGlyph& arrow = *m_pChevronGlyphs[bHorz ? 0 : 2];
+  const CUiPaintGlyph& mark = *m_pChevronGlyphs[bHorz ? 1 : 3];
   CSize d = GetPressShift();
   int gap = 3 * std::max<LONG>(1, bHorz ? d.cy : d.cx);
   CPoint pa, pm;

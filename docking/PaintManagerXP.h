@@ -50,7 +50,7 @@ public:
   void DrawControlField(CDC& dc, ControlFieldDrawInfo& info) override;
 
   BYTE m_nXpFlags = 3;  // 0 shadow under hovered icons, 1 square dotted frames, 2 Office 2003 chevrons
-  const GlyphBitmap* m_pChevronGlyphs[4] = {};
+  const CUiPaintGlyph* m_pChevronGlyphs[4] = {};
   int m_nIdGradient[4] = {-1, -1, -1, -1};  // horizontal start, end; vertical start, end
   int m_nIdCheckArea[6] = {-1, -1, -1, -1, -1, -1};
 

@@ -34,13 +34,14 @@ const QuickCode kQuickCodes[] = {
     {85, 0x1103, "综合排名"}, {86, 0x1203, "综合排名"}, {87, 0x1208, "综合排名"}, {89, 0x1206, "综合排名"},
 };
 
-// Two-digit function codes: the page keys F1 to F10 typed as numbers ("06" the own sector).
+// Two-digit function codes: the page keys F1 to F10 typed as numbers ("06" the own sector); a
+// lone "0" is the frame's main-menu page, so it goes before the codes beginning with 0.
 struct FunctionCode {
   const char* code;
   const char* caption;
 };
 const FunctionCode kFunctionCodes[] = {
-    {"01", "成交明细"}, {"02", "分价表"},       {"03", "上证领先"},       {"04", "深证领先"},
+    {"0", "主菜单"},    {"01", "成交明细"}, {"02", "分价表"},       {"03", "上证领先"},       {"04", "深证领先"},
     {"05", "日线/分时走势切换"}, {"06", "自选板块"}, {"07", "日线周期-操作"}, {"08", "日线周期+操作"},
     {"10", "个股资料"},
 };

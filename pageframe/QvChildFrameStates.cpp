@@ -261,6 +261,8 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                                         ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP}) ||
                        // The stock calculator and the password change know nothing of the page.
                        InList((int)id, {ID_STOCK_CALCULATOR, ID_CHANGE_PASSWORD}) ||
+                       // Connecting to the quote server is the program's, whatever page is in front.
+                       id == ID_CONNECT ||
                        // Nor do the other calculators and the tool windows of brokers, companies and options.
                        InList((int)id, {ID_FUTURES_CALCULATOR, ID_PROFIT_LOSS_CALCULATOR, ID_BROKER_TRACKING,
                                         ID_JOINT_ANALYSIS, ID_HK_OPTIONS}) ||

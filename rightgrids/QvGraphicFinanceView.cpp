@@ -211,6 +211,21 @@ void CQvGraphicFinanceView::Draw(CDC* dc, int) {
     if (m_stock) figure->SetTitleOwner(m_stock);
     figure->Draw(dc, nullptr);
   }
+  DrawNoDataText(dc);
+}
+
+void CQvGraphicFinanceView::DrawNoDataText(CDC* dc) {
+  // An index, a fund or a stock the station keeps no statements of: words, not blank charts.
+  if (!m_stock || m_embeddedMode || !m_items.empty()) return;
+  CRect area = FigureArea();
+  const CString text = kNoFinanceData;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->SetTextColor(m_nameColor);
+  CFont* old = dc->SelectObject(&m_codeFont);
+  dc->DrawText(text, text.GetLength(), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->SelectObject(old);
+  dc->SetTextColor(oldColour);
+  dc->SetBkMode(oldMode);
 }
 
 void CQvGraphicFinanceView::DrawTitleStrip(CDC* dc) {

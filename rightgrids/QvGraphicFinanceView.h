@@ -9,6 +9,9 @@
 #include "mfc/Controls.h"
 #include "pages/ViewCutPage.h"
 
+// Shown over the chart area while no statement has come.
+constexpr const char* kNoFinanceData = "无财务数据";
+
 class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   DECLARE_DYNCREATE(CQvGraphicFinanceView)
 
@@ -75,6 +78,8 @@ class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   void Draw(CDC* dc, int flag);
   void DrawTitleStrip(CDC* dc);
+  // The words in place of the charts while the stock has no statements.
+  void DrawNoDataText(CDC* dc);
   void UpdateScrollBar();
   void DeleteItems();
   RECT FigureArea();

@@ -216,13 +216,13 @@ BOOL CCaptureTracker::Track(CWnd* wnd, CPoint point, BOOL) {
 
 // ---- the tip box
 
-BEGIN_MESSAGE_MAP(CCatchScreenDlg::CTipEdit, CTevEdit)
+BEGIN_MESSAGE_MAP(CCaptureTipEdit, CTevEdit)
   ON_WM_MOUSEMOVE()
   ON_WM_SETFOCUS()
   ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
-void CCatchScreenDlg::CTipEdit::OnMouseMove(UINT, CPoint) {
+void CCaptureTipEdit::OnMouseMove(UINT, CPoint) {
   // It jumps to the other top corner, out of the way of the selection.
   CRect r;
   GetWindowRect(&r);
@@ -232,12 +232,12 @@ void CCatchScreenDlg::CTipEdit::OnMouseMove(UINT, CPoint) {
   Default();
 }
 
-void CCatchScreenDlg::CTipEdit::OnSetFocus(CWnd*) {
+void CCaptureTipEdit::OnSetFocus(CWnd*) {
   Default();
   HideCaret();
 }
 
-HBRUSH CCatchScreenDlg::CTipEdit::CtlColor(CDC* pDC, UINT) {
+HBRUSH CCaptureTipEdit::CtlColor(CDC* pDC, UINT) {
   pDC->SetBkMode(TRANSPARENT);
   return nullptr;
 }

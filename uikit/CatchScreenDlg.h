@@ -37,6 +37,20 @@ private:
   CRect HandleRect(int handle) const;
 };
 
+// The capture dialog's tip box: it jumps to the other upper corner of the screen when the mouse
+// comes over it, so it never hides what is being cut.
+class CCaptureTipEdit : public CTevEdit {
+public:
+  int m_bLeftSide = 1;
+  int m_nScreenWidth = 0;
+
+protected:
+  DECLARE_MESSAGE_MAP()
+  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnSetFocus(CWnd* pOldWnd);
+  HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+};
+
 class CCatchScreenDlg : public CTevBaseDialog {
 public:
   explicit CCatchScreenDlg(CWnd* parent = nullptr);
@@ -52,18 +66,6 @@ public:
   HBITMAP Snapshot() const { return (HBITMAP)m_snapshot.GetSafeHandle(); }
   // Composes, asks for a file and writes it; TRUE only when the file was written whole.
   BOOL SaveSelection();
-
-  class CTipEdit : public CTevEdit {
-  public:
-    int m_bLeftSide = 1;
-    int m_nScreenWidth = 0;
-
-  protected:
-    DECLARE_MESSAGE_MAP()
-    void OnMouseMove(UINT nFlags, CPoint point);
-    void OnSetFocus(CWnd* pOldWnd);
-    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
-  };
 
   class CTracker : public CCaptureTracker {
   public:
@@ -87,7 +89,7 @@ protected:
   void DrawInfoBox(CDC* dc, const CRect& rect, CPoint cursor);
   void HideDetails();
 
-  CTipEdit m_tip;
+  CCaptureTipEdit m_tip;
   int m_nScreenWidth, m_nScreenHeight;
   BOOL m_bButtonDown, m_bDragging, m_bHasSelection;
   CPoint m_start;

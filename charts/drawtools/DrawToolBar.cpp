@@ -129,27 +129,15 @@ void CDrawToolBar::CreateToolButtons() {
   if (m_pToolStrip) return;
   CRect client;
   GetClientRect(&client);
-  m_pToolStrip = new CToolBarCtrl;
-  if (!m_pToolStrip->Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE | TBSTYLE_TOOLTIPS, client, this,
-                            kStripId)) {
-    delete m_pToolStrip;
-    m_pToolStrip = nullptr;
+  auto* strip = new CTopTitleToolBarCtrl;
+  // Four buttons a row, as the bar's width holds them: five rows.
+  if (!strip->Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE | TBSTYLE_TOOLTIPS, client, this, kStripId,
+                     IDB_DRAW_TOOL_IMAGES, CSize(16 + 7, 16 + 6), CSize(16, 16), DRAW_TOOL_BAR_COMMANDS, 20,
+                     kButtonsPerRow)) {
+    delete strip;
     return;
   }
-  m_pToolStrip->SetButtonStructSize(sizeof(TBBUTTON));
-  m_pToolStrip->SetBitmapSize(CSize(16, 16));
-  m_pToolStrip->SetButtonSize(CSize(16 + 7, 16 + 6));
-  m_pToolStrip->AddBitmap(20, IDB_DRAW_TOOL_IMAGES);
-  TBBUTTON buttons[20] = {};
-  for (int i = 0; i < 20; ++i) {
-    buttons[i].iBitmap = i;
-    buttons[i].idCommand = (int)DRAW_TOOL_BAR_COMMANDS[i];
-    // Four buttons a row, as the bar's width holds them: five rows.
-    buttons[i].fsState = TBSTATE_ENABLED | (i % kButtonsPerRow == kButtonsPerRow - 1 ? TBSTATE_WRAP : 0);
-    buttons[i].fsStyle = TBSTYLE_BUTTON;
-  }
-  m_pToolStrip->AddButtons(20, buttons);
-  m_pToolStrip->AutoSize();
+  m_pToolStrip = strip;
 }
 
 BOOL CDrawToolBar::OnCommand(WPARAM wParam, LPARAM lParam) {

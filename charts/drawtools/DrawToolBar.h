@@ -2,7 +2,7 @@
 // The floating drawing tool bar: twenty image buttons, one per drawing tool and one that deletes
 // every drawn line. It sits at the top right of the active page, sends its commands to the page's
 // view and hides itself when the page is no technical-analysis page.
-#include "mfc/ToolBar.h"
+#include "charts/drawtools/TopTitleToolBarCtrl.h"
 #include "uikit/TevBaseDialog.h"
 
 class CFrameWnd;
@@ -30,7 +30,7 @@ class CDrawToolBar : public CTevBaseDialog {
 
   // The strip of buttons in the client area, created once.
   void CreateToolButtons();
-  CToolBarCtrl* GetToolStrip() const { return m_pToolStrip; }
+  CTopTitleToolBarCtrl* GetToolStrip() const { return m_pToolStrip; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -38,7 +38,7 @@ class CDrawToolBar : public CTevBaseDialog {
   void OnDestroy();
 
   CDrawToolBar** m_ppSlot;
-  CToolBarCtrl* m_pToolStrip = nullptr;
+  CTopTitleToolBarCtrl* m_pToolStrip = nullptr;
   // The page's view the bar was made for: it takes the commands.
   HWND m_hTarget = nullptr;
 };

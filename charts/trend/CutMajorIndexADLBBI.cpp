@@ -45,7 +45,10 @@ CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(CQvViewObj* host, CStockInfo* stock, 
     : CCutMajorIndexTrend(host, nullptr, FALSE) {
   m_nKind = KindOfCategory(category);
   if (m_nKind == KIND_ADL || m_nKind == KIND_LONG_SHORT) {
-    m_pLine = new CDrawTIndexLine(m_nKind == KIND_ADL ? CDrawTIndexLine::ADL : CDrawTIndexLine::LONG_SHORT);
+    if (m_nKind == KIND_ADL)
+      m_pLine = new CDrawTIndexADL;
+    else
+      m_pLine = new CDrawTIndexLongShort;
     m_pLine->SetPage(this);
     m_pLine->SetHost(m_pHost);
     m_pLine->SetOwner(this);

@@ -92,3 +92,15 @@ class CDrawTIndexLine : public CTrendSubFigure {
   Kind m_kind;
   const int* m_pSeries = nullptr;
 };
+
+// "[大盘-ADL指标]": the exchange's advance-decline line as the station keeps it.
+class CDrawTIndexADL : public CDrawTIndexLine {
+ public:
+  CDrawTIndexADL() : CDrawTIndexLine(ADL) {}
+};
+
+// "[大盘-多空指标]": constituents up minus constituents down, minute by minute.
+class CDrawTIndexLongShort : public CDrawTIndexLine {
+ public:
+  CDrawTIndexLongShort() : CDrawTIndexLine(LONG_SHORT) {}
+};

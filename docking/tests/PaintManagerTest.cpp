@@ -121,15 +121,15 @@ TEST(PaintUtils, GradientBandsFollowTheScreenDepth) {
 }
 
 TEST(PaintUtils, GlyphsAreTurnedFromTheirModels) {
-  const GlyphBitmap& up = CUiPaintManager::GetGlyph(2);
-  const GlyphBitmap& down = CUiPaintManager::GetGlyph(3);
-  const GlyphBitmap& left = CUiPaintManager::GetGlyph(4);
+  const CUiPaintGlyph& up = CUiPaintManager::GetGlyph(2);
+  const CUiPaintGlyph& down = CUiPaintManager::GetGlyph(3);
+  const CUiPaintGlyph& left = CUiPaintManager::GetGlyph(4);
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 9; ++c) {
       EXPECT_EQ(down.Pixel(8 - c, 8 - r), up.Pixel(c, r));
       EXPECT_EQ(left.Pixel(r, 8 - c), up.Pixel(c, r));
     }
-  const GlyphBitmap& vert = CUiPaintManager::GetNamedGlyph(NamedGlyph::DoubleChevron);
+  const CUiPaintGlyph& vert = CUiPaintManager::GetNamedGlyph(NamedGlyph::DoubleChevron);
   EXPECT_EQ(vert.m_nWidth, 5);
   EXPECT_EQ(vert.m_nHeight, 8);
   EXPECT_EQ(CUiPaintManager::GetNamedGlyph(NamedGlyph::ChevronArrowWithBarVert).m_nWidth, 6);

@@ -165,6 +165,8 @@ TEST_F(LibraryTest, MatchesComeInTheirOrderAndStopAtEightLines) {
       {"macd", ruzizev::WizardKind::Indicator, "MACD", 1},
       {"zx", ruzizev::WizardKind::PageHotKey, "ZXG", 1},
       {"6", ruzizev::WizardKind::QuickCode, "6", 8},
+      // The frame's main menu, not the first code that begins with 0.
+      {"0", ruzizev::WizardKind::QuickCode, "0", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((LPCSTR)c.typed);

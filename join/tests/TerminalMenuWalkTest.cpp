@@ -238,7 +238,6 @@ struct TerminalMenuWalkTest : terminal_testing::TerminalTest {
 // Entries that may stay grayed on the sample tree offline, with what they wait for.
 const std::map<std::string, const char*>& MayStayGrayed() {
   static const std::map<std::string, const char*> entries = {
-      {"系统(&F)/连接主站(&C)...", "a quote server in the connection settings"},
       {"系统(&F)/断开连接(&D)", "a live connection"},
       {"系统(&F)/打印设置(&R)...", "a page that prints (the multi-stock and menu pages do not)"},
       {"系统(&F)/导出文件(&E)...", "a page whose data export writes (charts, reports and rankings)"},

@@ -11,6 +11,7 @@
 #include "resources/Resource.h"
 #include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/tests/RightGridFixture.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -114,6 +115,23 @@ TEST_F(FinanceChartViewTest, AnswersOfAnotherSerialOrTypeOrWithoutItemsAreIgnore
   notice.pData = p.bytes.data();
   view->DispatchAnswer(0, &notice);
   EXPECT_EQ(view->GetItemCount(), 1);
+}
+
+// A stock without statements (an index, say) says so in words over the empty charts; the words go
+// once the statements come.
+TEST_F(FinanceChartViewTest, WithoutStatementsThePageSaysSo) {
+  auto painted = [&] {
+    platform::DrawRecorder recorder(view->m_hWnd);
+    view->Invalidate();
+    view->UpdateWindow();
+    return recorder.FindText(kNoFinanceData) != nullptr;
+  };
+  EXPECT_TRUE(painted());
+  Answer({}, Serial());
+  EXPECT_TRUE(painted());
+  Answer({Item(20041231, 5)}, Serial());
+  ASSERT_EQ(view->GetItemCount(), 1);
+  EXPECT_FALSE(painted());
 }
 
 TEST_F(FinanceChartViewTest, TheCaptionNamesTheStockAndThePage) {

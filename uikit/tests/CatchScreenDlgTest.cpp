@@ -123,6 +123,31 @@ TEST(CatchScreenDlgTest, ADragRightToLeftSelectsTheSameRectangleAndEscapeOnlyCle
   desk::Pump();
 }
 
+// The tip box keeps out of the way: the mouse over it sends it to the other upper corner, and back.
+TEST(CatchScreenDlgTest, TheTipBoxJumpsBetweenTheUpperCornersUnderTheMouse) {
+  resources::RegisterProgramResources();
+  TestCapture dlg;
+  ASSERT_TRUE(dlg.Open());
+  desk::Pump();
+  CWnd* tip = dlg.GetDlgItem(IDC_CAPTURE_TIP);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_NE(dynamic_cast<CCaptureTipEdit*>(tip), nullptr);
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  auto left = [&] {
+    CRect r;
+    tip->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    EXPECT_EQ(r.top, 10);
+    return r.left;
+  };
+  const int expected[] = {10, screenWidth - 180, 10};
+  for (int x : expected) {
+    tip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(left(), x);
+  }
+  dlg.DestroyWindow();
+  desk::Pump();
+}
 
 // Answers the save-file dialog and the message box through typed input once each is up.
 struct ScriptedCapture : TestCapture {
