@@ -62,12 +62,20 @@ public:
   size_t next = 0;
 };
 
+DWORD AttributesOfStatus(const struct stat& st) {
+  DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR))
+    a |= FILE_ATTRIBUTE_READONLY;
+  return a;
+}
+
+// One status of the entry serves its attributes, times and size.
 bool Fill(const FindEntry& e, WIN32_FIND_DATA* data) {
   struct stat st;
   if (stat(e.linuxPath.c_str(), &st) != 0)
     return false;  // gone since the search began
   memset(data, 0, sizeof *data);
-  data->dwFileAttributes = AttributesOfLinuxPath(e.linuxPath);
+  data->dwFileAttributes = AttributesOfStatus(st);
   FileTimesOf(-1, e.linuxPath, st, &data->ftCreationTime, &data->ftLastAccessTime, &data->ftLastWriteTime);
   if (!S_ISDIR(st.st_mode)) {
     data->nFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
@@ -153,10 +161,7 @@ DWORD AttributesOfLinuxPath(const std::string& linuxPath, bool* exists) {
   }
   if (exists)
     *exists = true;
-  DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR))
-    a |= FILE_ATTRIBUTE_READONLY;
-  return a;
+  return AttributesOfStatus(st);
 }
 
 }  // namespace platform
