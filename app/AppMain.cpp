@@ -49,6 +49,7 @@ CCorvanexApp* StartTerminal(const char* commandLine) {
   // Before the formula store writes its compiled file: a start on the folder of a running one
   // ends untouched.
   if (StartEndsForOtherInstance()) return nullptr;
+  NoteStartChecked();
   // The formula store fills the formula map before any chart looks an indicator up; the page
   // frame binds the library to the main window once there is one.
   if (g_pRuziZevDll && g_pRuziZevDll->Load()) g_pRuziZevDll->OpenCompile(nullptr, 0, 2);

@@ -127,6 +127,12 @@ void TellExitSaveFailed() {
   if (!g_folderUnwritable) g_pfnTellExitSaveFailed();
 }
 
+namespace {
+BOOL g_startChecked = FALSE;  // set by the start-up routine, taken by the next InitInstance
+}
+
+void NoteStartChecked() { g_startChecked = TRUE; }
+
 BOOL StartEndsForOtherInstance() {
   // Damaged files found before the main window shows are said once it does (InitInstance).
   HoldDamagedFileWords(TRUE);
@@ -207,7 +213,9 @@ BOOL CCorvanexApp::InitInstance() {
   m_bAgreementPassed = 0;
   OnAppAgreement();
   if (!m_bAgreementPassed) exit(0);
-  if (StartEndsForOtherInstance()) return FALSE;
+  const BOOL checked = g_startChecked;
+  g_startChecked = FALSE;
+  if (!checked && StartEndsForOtherInstance()) return FALSE;
   GetProgramDir();
   if (!CQvControlApp::InitInstance()) return FALSE;
   RegisterQuoteControl();

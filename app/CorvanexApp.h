@@ -45,6 +45,9 @@ extern void (*g_pfnTellAlreadyRunning)();
 extern const char g_szAlreadyRunning[];
 // The check of a start, before it writes anything: TRUE (the user told) when it must end.
 BOOL StartEndsForOtherInstance();
+// The start-up routine made that check already (before the formula store writes): the next
+// InitInstance takes its answer instead of walking the program folder a second time.
+void NoteStartChecked();
 // Tells the user, once a run, that the data folder cannot be written (read only or full), so
 // nothing changed this run is kept (g_szFolderUnwritable, in a message box).
 extern void (*g_pfnTellFolderUnwritable)();

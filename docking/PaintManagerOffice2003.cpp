@@ -2,7 +2,10 @@
 // generated gradient backgrounds behind tool bars and dock areas, dotted grippers, rounded tool
 // bar corners, and colours from the desktop theme where there is one. Palette screens get XP.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "docking/PaintHelpers.h"
 #include "docking/PaintManagerXP.h"
@@ -19,6 +22,61 @@ double Shape(double v, double d) {
   if (d > 0) v = v + (1 - v) * d;
   else if (d < 0) v = v * (1 + d);
   return std::clamp(v, 0.0, 1.0);
+}
+
+// The three 256 x 256 backgrounds (dock area, horizontal and vertical bar) of two theme colours.
+void MakeOffice2003Backgrounds(COLORREF c0, COLORREF c1, bool bThemed, std::array<std::vector<DWORD>, 3>& out) {
+  COLORREF b0 = bThemed ? CUiPaintManager::AdjustHls(c0, 0, 0.5, 0.2) : c0;
+  COLORREF b1 = bThemed ? CUiPaintManager::AdjustHls(c1, 0, -0.3, -0.2) : c1;
+  auto mix = [](COLORREF from0, COLORREF from1, double v) {
+    auto ch = [v](int a0, int a1) { return (BYTE)std::clamp(a1 + (a0 - a1) * v, 0.0, 255.0); };
+    return RGB(ch(GetRValue(from0), GetRValue(from1)), ch(GetGValue(from0), GetGValue(from1)),
+               ch(GetBValue(from0), GetBValue(from1)));
+  };
+  const double N = std::sqrt(131072.0) + std::sqrt(std::sqrt(131072.0));
+  for (int i = 0; i < 3; ++i) {
+    std::vector<DWORD>& bits = out[i];
+    bits.assign(256 * 256, 0);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        COLORREF c;
+        if (i == CUiPaintManagerOffice2003::kBmpDockArea) {
+          double w = 1 - std::sqrt(x * (double)x + (y / 8.0) * (y / 8.0)) / std::sqrt(95846.4);
+          auto ch = [w](int a0, int a1) { return (BYTE)std::clamp(a0 + (a1 - a0) * w, 0.0, 255.0); };
+          c = RGB(ch(GetRValue(c0), GetRValue(c1)), ch(GetGValue(c0), GetGValue(c1)), ch(GetBValue(c0), GetBValue(c1)));
+        } else {
+          double sPos = 1 - (i == CUiPaintManagerOffice2003::kBmpHorzBar ? y : x) / 128.0;
+          if (!bThemed) {
+            double d = std::sqrt(x * (double)x + y * (double)y);
+            double t = std::sqrt(std::max(0.0, 1 - (d + std::sqrt(d)) / N));
+            c = mix(b0, b1, Shape(t, sPos * sPos * sPos));
+          } else {
+            double e = 0.2 * (4 * sPos + sPos * std::fabs(sPos));
+            c = mix(b0, b1, Shape(1, e));
+          }
+        }
+        bits[y * 256 + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      }
+  }
+}
+
+// Every main frame of a run makes the same backgrounds from the same colours: the last set made is
+// kept (the paint managers live on the UI thread).
+const std::array<std::vector<DWORD>, 3>& Office2003BackgroundPixels(COLORREF c0, COLORREF c1, bool bThemed) {
+  static struct {
+    bool made = false;
+    COLORREF c0 = 0, c1 = 0;
+    bool themed = false;
+    std::array<std::vector<DWORD>, 3> pixels;
+  } last;
+  if (!last.made || last.c0 != c0 || last.c1 != c1 || last.themed != bThemed) {
+    MakeOffice2003Backgrounds(c0, c1, bThemed, last.pixels);
+    last.made = true;
+    last.c0 = c0;
+    last.c1 = c1;
+    last.themed = bThemed;
+  }
+  return last.pixels;
 }
 }  // namespace
 
@@ -147,14 +205,8 @@ void CUiPaintManagerOffice2003::BuildColorTable() {
 }
 
 void CUiPaintManagerOffice2003::BuildBackgrounds(bool bThemed) {
-  COLORREF c0 = GetColor(3000), c1 = GetColor(3001);
-  COLORREF b0 = bThemed ? AdjustHls(c0, 0, 0.5, 0.2) : c0, b1 = bThemed ? AdjustHls(c1, 0, -0.3, -0.2) : c1;
-  auto mix = [](COLORREF from0, COLORREF from1, double v) {
-    auto ch = [v](int a0, int a1) { return (BYTE)std::clamp(a1 + (a0 - a1) * v, 0.0, 255.0); };
-    return RGB(ch(GetRValue(from0), GetRValue(from1)), ch(GetGValue(from0), GetGValue(from1)),
-               ch(GetBValue(from0), GetBValue(from1)));
-  };
-  const double N = std::sqrt(131072.0) + std::sqrt(std::sqrt(131072.0));
+  const COLORREF c0 = GetColor(3000), c1 = GetColor(3001);
+  const std::array<std::vector<DWORD>, 3>& pixels = Office2003BackgroundPixels(c0, c1, bThemed);
   for (int i = 0; i < 3; ++i) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -170,26 +222,7 @@ void CUiPaintManagerOffice2003::BuildBackgrounds(bool bThemed) {
     }
     m_bmpBack[i].Attach(h);
     m_pBackBits[i] = (DWORD*)bits;
-    for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) {
-        COLORREF c;
-        if (i == kBmpDockArea) {
-          double w = 1 - std::sqrt(x * (double)x + (y / 8.0) * (y / 8.0)) / std::sqrt(95846.4);
-          auto ch = [w](int a0, int a1) { return (BYTE)std::clamp(a0 + (a1 - a0) * w, 0.0, 255.0); };
-          c = RGB(ch(GetRValue(c0), GetRValue(c1)), ch(GetGValue(c0), GetGValue(c1)), ch(GetBValue(c0), GetBValue(c1)));
-        } else {
-          double sPos = 1 - (i == kBmpHorzBar ? y : x) / 128.0;
-          if (!bThemed) {
-            double d = std::sqrt(x * (double)x + y * (double)y);
-            double t = std::sqrt(std::max(0.0, 1 - (d + std::sqrt(d)) / N));
-            c = mix(b0, b1, Shape(t, sPos * sPos * sPos));
-          } else {
-            double e = 0.2 * (4 * sPos + sPos * std::fabs(sPos));
-            c = mix(b0, b1, Shape(1, e));
-          }
-        }
-        m_pBackBits[i][y * 256 + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-      }
+    std::memcpy(m_pBackBits[i], pixels[i].data(), pixels[i].size() * sizeof(DWORD));
   }
 }
 

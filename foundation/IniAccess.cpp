@@ -2,10 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"
+#include "win32/IniDocument.h"
+#include "win32/NameFold.h"
 
 namespace {
 
@@ -22,6 +27,28 @@ CString ReadWholeValue(LPCSTR section, LPCSTR key, LPCSTR file) {
     value.ReleaseBuffer();
     if (got != capacity - 1) return value;
   }
+}
+
+// Every key of the section with the value of its first line, unquoted, keyed by the folded name.
+std::map<std::string, CString> SectionValuesByKey(LPCSTR section, LPCSTR file) {
+  std::map<std::string, CString> values;
+  WIN32_FILE_ATTRIBUTE_DATA attrs;
+  if (!GetFileAttributesEx(file, GetFileExInfoStandard, &attrs)) return values;
+  // The lines of a section never outgrow the file that holds them.
+  const DWORD size = attrs.nFileSizeLow + 2;
+  std::unique_ptr<char[]> buf(new char[size]());
+  const DWORD got = GetPrivateProfileSection(section, buf.get(), size, file);
+  for (DWORD at = 0; at < got && buf[at];) {
+    const std::string_view line(buf.get() + at);
+    at += (DWORD)line.size() + 1;
+    const size_t eq = line.find('=');
+    const std::string_view key = platform::TrimBlanks(line.substr(0, eq));
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : platform::TrimBlanks(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    values.emplace(platform::FoldName(key), CString(value.data(), (int)value.size()));
+  }
+  return values;
 }
 
 // The name list of a section (or of the file), sized by the file itself.
@@ -159,10 +186,20 @@ BOOL ReadProfileSectionValues(LPCSTR section, CStringArray& out, LPCSTR file) {
   if (FileMissing(file)) return FALSE;
   CStringArray keys;
   if (!ReadNameList(section, file, keys)) return FALSE;
+  if (!section) {
+    for (int i = 0; i < keys.GetSize(); ++i) {
+      CString value;
+      ReadProfileString(section, keys[i], value, file);
+      out.Add(value);
+    }
+    return TRUE;
+  }
+  // One read of the section's lines instead of one look-up per key (a column file has hundreds):
+  // each key takes the value of its first line, as a look-up by name does.
+  const std::map<std::string, CString> values = SectionValuesByKey(section, file);
   for (int i = 0; i < keys.GetSize(); ++i) {
-    CString value;
-    ReadProfileString(section, keys[i], value, file);
-    out.Add(value);
+    const auto found = values.find(platform::FoldName((LPCSTR)keys[i]));
+    out.Add(found == values.end() ? CString() : found->second);
   }
   return TRUE;
 }

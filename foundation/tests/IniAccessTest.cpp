@@ -86,6 +86,21 @@ TEST_F(IniAccessTest, ListsSectionsKeysAndValuesInFileOrder) {
   EXPECT_FALSE(ReadProfileSectionKeys(nullptr, out, Win("empty.ini").c_str()));
 }
 
+// A section read whole gives each key the value a look-up by its name gives: the first of keys
+// that differ only in case, quotes taken off, a key without '=' empty.
+TEST_F(IniAccessTest, SectionValuesAreTheValuesEachKeyLooksUp) {
+  WriteHostFile("test.ini",
+                "[S]\r\n a = 1 \r\nB=\"two words\"\r\nA=3\r\nlone\r\n;c=4\r\nq='x'\r\n选项=开\r\nb=5\r\n"
+                "[T]\r\na=9\r\n");
+  CStringArray keys, values;
+  ASSERT_TRUE(ReadProfileSectionKeys("S", keys, m_ini.c_str()));
+  ASSERT_TRUE(ReadProfileSectionValues("s", values, m_ini.c_str()));
+  EXPECT_EQ(Items(values), (std::vector<std::string>{"1", "two words", "1", "", "x", "开", "two words"}));
+  ASSERT_EQ(values.GetSize(), keys.GetSize());
+  for (int i = 0; i < keys.GetSize(); ++i)
+    EXPECT_STREQ(values[i], ReadProfileStringCopy("S", keys[i], "", m_ini.c_str())) << (LPCSTR)keys[i];
+}
+
 TEST_F(IniAccessTest, RenamesSectionsAndWritesIntegerLists) {
   WriteHostFile("test.ini", "[old]\r\na=1\r\nb=two\r\n");
   EXPECT_TRUE(RenameProfileSection("new", "old", m_ini.c_str()));

@@ -453,6 +453,41 @@ TEST(Blit, StretchMirrorsAndScales) {
   EXPECT_EQ(dst.Pixel(3, 1), kRed);
 }
 
+// Stretches between two pictures, mirrored or not and cut by a clip, take the nearest source
+// pixel of every destination pixel: the pixel at (dx * sw / dw, dy * sh / dh), counted from the
+// far end on a mirrored side.
+TEST(Blit, StretchesTakeTheNearestSourcePixelOfEveryDestinationPixel) {
+  constexpr int kSw = 5, kSh = 3;
+  RecordingDC src(kSw, kSh);
+  for (int y = 0; y < kSh; ++y)
+    for (int x = 0; x < kSw; ++x) SetPixel(src, x, y, RGB(10 + 40 * x, 20 + 50 * y, 7));
+  struct Case {
+    int x, y, w, h;  // destination as given to StretchBlt
+    bool clip;
+  } cases[] = {{0, 0, 13, 7, false}, {12, 0, -13, 7, false}, {0, 6, 13, -7, true}, {1, 1, 4, 2, true}, {0, 0, 17, 11, true}};
+  for (const Case& c : cases) {
+    RecordingDC dst(20, 12, RGB(1, 2, 3));
+    if (c.clip) IntersectClipRect(dst, 2, 1, 9, 5);
+    StretchBlt(dst, c.x, c.y, c.w, c.h, src, 0, 0, kSw, kSh, SRCCOPY);
+    SelectClipRgn(dst, nullptr);  // every pixel is read back
+    const int w = std::abs(c.w), h = std::abs(c.h);
+    const int left = c.w < 0 ? c.x + c.w + 1 : c.x, top = c.h < 0 ? c.y + c.h + 1 : c.y;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool inside = x >= left && x < left + w && y >= top && y < top + h;
+        const bool clipped = c.clip && !(x >= 2 && x < 9 && y >= 1 && y < 5);
+        COLORREF want = RGB(1, 2, 3);
+        if (inside && !clipped) {
+          int ix = (x - left) * kSw / w, iy = (y - top) * kSh / h;
+          if (c.w < 0) ix = kSw - 1 - ix;
+          if (c.h < 0) iy = kSh - 1 - iy;
+          want = RGB(10 + 40 * ix, 20 + 50 * iy, 7);
+        }
+        EXPECT_EQ(dst.Pixel(x, y), want) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Blit, TransparentBltSkipsTheKeyColour) {
   RecordingDC src(3, 1, RGB(255, 0, 255)), dst(3, 1, RGB(1, 2, 3));
   SetPixel(src, 1, 0, kRed);

@@ -134,13 +134,8 @@ void FileTimesOf(int fd, const std::string& linuxPath, const struct stat& st, FI
     *written = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   if (!created)
     return;
-  FILETIME kept;
-  ssize_t n = fd >= 0 ? fgetxattr(fd, kCreationAttribute, &kept, sizeof kept)
-                      : getxattr(linuxPath.c_str(), kCreationAttribute, &kept, sizeof kept);
-  if (n == (ssize_t)sizeof kept) {
-    *created = kept;
+  if (KeptCreationTime(fd, linuxPath, created))
     return;
-  }
   struct statx sx;
   int r = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx)
                   : statx(AT_FDCWD, linuxPath.c_str(), 0, STATX_BTIME, &sx);
@@ -148,6 +143,16 @@ void FileTimesOf(int fd, const std::string& linuxPath, const struct stat& st, FI
     *created = FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
   else
     *created = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+bool KeptCreationTime(int fd, const std::string& linuxPath, FILETIME* created) {
+  FILETIME kept;
+  ssize_t n = fd >= 0 ? fgetxattr(fd, kCreationAttribute, &kept, sizeof kept)
+                      : getxattr(linuxPath.c_str(), kCreationAttribute, &kept, sizeof kept);
+  if (n != (ssize_t)sizeof kept)
+    return false;
+  *created = kept;
+  return true;
 }
 
 bool SetCreationTime(int fd, const FILETIME& created) {

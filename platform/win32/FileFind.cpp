@@ -5,6 +5,7 @@
 #include "win32/TextCodec.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -62,16 +63,29 @@ public:
   size_t next = 0;
 };
 
+DWORD AttributesOfMode(mode_t mode) {
+  DWORD a = S_ISDIR(mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(mode & S_IWUSR))
+    a |= FILE_ATTRIBUTE_READONLY;
+  return a;
+}
+
+// One status of the entry, birth time included, serves its attributes, times and size: a listing
+// of thousands of files makes two calls a file.
 bool Fill(const FindEntry& e, WIN32_FIND_DATA* data) {
-  struct stat st;
-  if (stat(e.linuxPath.c_str(), &st) != 0)
+  struct statx sx;
+  if (statx(AT_FDCWD, e.linuxPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
     return false;  // gone since the search began
   memset(data, 0, sizeof *data);
-  data->dwFileAttributes = AttributesOfLinuxPath(e.linuxPath);
-  FileTimesOf(-1, e.linuxPath, st, &data->ftCreationTime, &data->ftLastAccessTime, &data->ftLastWriteTime);
-  if (!S_ISDIR(st.st_mode)) {
-    data->nFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
-    data->nFileSizeLow = (DWORD)st.st_size;
+  data->dwFileAttributes = AttributesOfMode(sx.stx_mode);
+  data->ftLastAccessTime = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  data->ftLastWriteTime = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  if (!KeptCreationTime(-1, e.linuxPath, &data->ftCreationTime))
+    data->ftCreationTime = (sx.stx_mask & STATX_BTIME) ? FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                                       : data->ftLastWriteTime;
+  if (!S_ISDIR(sx.stx_mode)) {
+    data->nFileSizeHigh = (DWORD)(sx.stx_size >> 32);
+    data->nFileSizeLow = (DWORD)sx.stx_size;
   }
   size_t n = std::min(e.name.size(), sizeof data->cFileName - 1);
   memcpy(data->cFileName, e.name.data(), n);
@@ -153,10 +167,7 @@ DWORD AttributesOfLinuxPath(const std::string& linuxPath, bool* exists) {
   }
   if (exists)
     *exists = true;
-  DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR))
-    a |= FILE_ATTRIBUTE_READONLY;
-  return a;
+  return AttributesOfMode(st.st_mode);
 }
 
 }  // namespace platform

@@ -43,6 +43,8 @@ private:
 void FileTimesOf(int fd, const std::string& linuxPath, const struct stat& st, FILETIME* created,
                  FILETIME* accessed, FILETIME* written);
 bool SetCreationTime(int fd, const FILETIME& created);
+// The creation time kept beside the file by SetCreationTime; false when it has none.
+bool KeptCreationTime(int fd, const std::string& linuxPath, FILETIME* created);
 
 // Whether the file (by its Linux path) is open in a way that forbids deleting or renaming it.
 bool OpenWithoutDeleteSharing(const std::string& linuxPath);

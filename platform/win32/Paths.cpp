@@ -255,17 +255,30 @@ bool ExactLinuxPath(std::string_view path, std::string& linuxPath, std::string& 
 bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
   out = ResolvedPath();
   std::vector<std::string> names;
-  if (!FullWindowsPath(path, out.windowsPath, error) || !LinuxNames(out.windowsPath, names, error))
-    return false;
+  std::string exact;
+  size_t lastName = 0;
+  if (IsPlainFullPath(path, lastName)) {
+    // Already in full form: only its last name is converted when its folder was seen lately.
+    out.windowsPath.assign(path);
+    out.windowsPath[0] = 'Z';
+    exact = LinuxFolderOf(path.substr(0, lastName));
+    exact += GbkToUtf8(path.substr(lastName));
+  } else {
+    if (!FullWindowsPath(path, out.windowsPath, error) || !LinuxNames(out.windowsPath, names, error))
+      return false;
+    exact = JoinLinuxNames(names);
+  }
 
   struct stat st;
-  const std::string exact = JoinLinuxNames(names);
   if (stat(exact.c_str(), &st) == 0) {
     out.linuxPath = exact;
     out.exists = out.parentExists = true;
     out.isDirectory = S_ISDIR(st.st_mode);
     return true;
   }
+  // A plain full path holds only valid names: they are split only when it was not found as spelled.
+  if (names.empty() && !LinuxNames(out.windowsPath, names, error))
+    return false;
 
   // A new name in a folder spelled as on disk (the common case of a file about to be made): the
   // folder is all the walk below would find, so only the last name is looked for without case.

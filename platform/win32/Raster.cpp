@@ -239,6 +239,29 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
       });
     return TRUE;
   }
+  if (plainCopy && usesS && sv.Valid() && !sv.mono && !cv.View().mono && sv.base != cv.View().base &&
+      !(stretchMode == HALFTONE && (std::abs(t.sw) > w || std::abs(t.sh) > h))) {
+    // A stretch between two pictures whose sampled source lies wholly inside the source: each
+    // destination column and row takes its nearest source pixel, worked out once per column.
+    const int aw = std::abs(t.sw), ah = std::abs(t.sh);
+    const int left = t.sx + s->origin.x, top = t.sy + s->origin.y;
+    if (aw > 0 && ah > 0 && left >= 0 && top >= 0 && left + aw <= sv.width && top + ah <= sv.height) {
+      std::vector<int> columns((size_t)vw);
+      for (int x = vis.left; x < vis.right; ++x) {
+        const int ix = (int)((long long)(x - t.dst.left) * aw / w);
+        columns[(size_t)(x - vis.left)] = left + (t.flipX ? aw - 1 - ix : ix);
+      }
+      for (int y = vis.top; y < vis.bottom; ++y) {
+        const int iy = (int)((long long)(y - t.dst.top) * ah / h);
+        const uint32_t* row = sv.Row(top + (t.flipY ? ah - 1 - iy : iy));
+        cv.Spans(y, vis.left, vis.right, [&](int a, int z) {
+          uint32_t* px = cv.Pixel(a, y);
+          for (int x = a; x < z; ++x, ++px) *px = row[columns[(size_t)(x - vis.left)]] & 0xFFFFFFu;
+        });
+      }
+      return TRUE;
+    }
+  }
   // Read the source first so blits within one surface see the pixels from before the call.
   std::vector<uint32_t> srcPx;
   std::vector<uint8_t> srcOk;

@@ -87,13 +87,14 @@ void TakeScreenBelow(Wnd* w) {
   const platform::Surface& screen = ComposeScreen();
   platform::Surface& s = *w->surface;
   const RECT r = w->rcWindow;
+  // Only the part of each row that lies on the screen is copied, a row at a time.
+  const int x0 = std::max(0, -r.left), x1 = std::min(s.width, screen.width - r.left);
+  if (x0 >= x1) return;
   for (int y = 0; y < s.height; ++y) {
     const int sy = r.top + y;
     if (sy < 0 || sy >= screen.height) continue;
-    for (int x = 0; x < s.width; ++x) {
-      const int sx = r.left + x;
-      if (sx >= 0 && sx < screen.width) s.Row(y)[x] = screen.pixels[(size_t)sy * screen.width + sx];
-    }
+    std::memcpy(s.Row(y) + x0, screen.pixels.data() + (size_t)sy * screen.width + (r.left + x0),
+                (size_t)(x1 - x0) * sizeof(uint32_t));
   }
 }
 
