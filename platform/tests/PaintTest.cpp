@@ -228,6 +228,37 @@ TEST_F(PaintTest, UpdateValidateAndRedrawNow) {
   EXPECT_EQ(g_painted.size(), 2u);
 }
 
+int g_validatedPaints = 0;
+int g_ncPaints = 0;
+
+LRESULT CALLBACK ValidatingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    ++g_validatedPaints;
+    ValidateRect(h, nullptr);  // no BeginPaint: a handler that paints nothing
+    return 0;
+  }
+  if (m == WM_NCPAINT) ++g_ncPaints;
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(PaintTest, AHandlerThatOnlyValidatesIsNotAskedAgainAndItsFrameIsPainted) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ValidatingProc;
+  wc.lpszClassName = "TestValidating";
+  RegisterClass(&wc);
+  HWND w = CreateWindow("TestValidating", "caption", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, nullptr,
+                        nullptr, nullptr, nullptr);
+  ASSERT_NE(w, (HWND) nullptr);
+  g_validatedPaints = g_ncPaints = 0;
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  MSG msg;
+  for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
+  EXPECT_EQ(g_validatedPaints, 1);
+  EXPECT_GE(g_ncPaints, 1);
+  EXPECT_FALSE(PeekMessage(&msg, w, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  DestroyWindow(w);
+}
+
 TEST_F(PaintTest, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   HWND w = Make(WS_POPUP, nullptr, 0, 0, 100, 100, RGB(255, 0, 0));
   Pump();

@@ -552,12 +552,22 @@ LRESULT DispatchMessage(const MSG* msg) {
   }
   LRESULT r = CallProc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
-    // The internal-paint request is answered by one WM_PAINT, painted or not.
-    UserGuard lock;
-    if (Wnd* w = PeekWnd(msg->hwnd)) {
-      w->internalPaint = false;
-      UpdatePaintFlag(w);
+    bool frameDue = false;
+    {
+      // The internal-paint request is answered by one WM_PAINT, painted or not.
+      UserGuard lock;
+      if (Wnd* w = PeekWnd(msg->hwnd)) {
+        w->internalPaint = false;
+        // A handler that validated its client area without BeginPaint leaves only the frame due:
+        // it is painted now, or the window would be asked to paint again and again.
+        if (w->ncPaint && w->update.IsEmpty()) {
+          w->ncPaint = false;
+          frameDue = true;
+        }
+        UpdatePaintFlag(w);
+      }
     }
+    if (frameDue) SendMessage(msg->hwnd, WM_NCPAINT, 1, 0);
   }
   return r;
 }
