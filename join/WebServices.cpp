@@ -130,6 +130,7 @@ void BindWebServices() {
   // "信息树浏览" pages are made by the class name of their template.
   AfxClassInit(RUNTIME_CLASS(CInfoTreeDisp));
   BindNewsTreeToInfoBar(TRUE);
+  BindNewsTreeToInfoModule(TRUE);
   GetBarServices().newsTicker = NewsTickerWindow;
   SetCommentaryWindowMaker(CreateCommentaryWindow);
 }

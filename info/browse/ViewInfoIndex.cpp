@@ -319,7 +319,8 @@ void CViewInfoIndex::OnAddFavourites() {
 }
 
 void CViewInfoIndex::OnDeleteSelected() {
-  if (m_list.GetSelectedCount() == 0 || m_strPath.IsEmpty()) return;
+  // Only the lines of an item file can be deleted: a list's path is no file of the user's.
+  if (m_list.GetSelectedCount() == 0 || m_strPath.IsEmpty() || LineImage(0) != 1) return;
   if (::MessageBox(m_hWnd, "是否删除这些数据?", "提示", MB_YESNO) != IDYES) return;
   // Written to a new file beside the old one and put in its place whole, so a failure keeps the
   // user's file as it was.
