@@ -94,7 +94,7 @@ BYTE* CViewTrees::BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*,
 }
 
 LRESULT CViewTrees::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
-  if (ShowListAnswer(notice)) return 0;
+  if (!WasRoutedTo(notice, static_cast<CAnswerReceiver*>(this)) && ShowListAnswer(notice)) return 0;
   return CViewCutPage::DispatchAnswer(wParam, notice);
 }
 
@@ -288,6 +288,8 @@ BOOL CViewTrees::RequestItemList() {
   if (!make || !link || !m_pTree) return FALSE;
   HTREEITEM selected = m_pTree->GetSelectedItem();
   m_listTitle = selected ? m_pTree->GetItemText(selected) : CString();
+  // The answer comes back by the tree's id, straight to this page.
+  RouteAnswersTo(GetRequesterId(m_pTree), this);
   WORD length = 0;
   BYTE* packet = make(m_pTree, NextRequestSerial(1), &length);
   BOOL sent = FALSE;

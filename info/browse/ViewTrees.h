@@ -2,6 +2,7 @@
 // The left-top pages of the advanced information module: 秘笈, 资讯 and 个股 show the user's
 // information folders (favourites, searches, expert answers) and a catalogue of "InfoTree.ini";
 // 财务 lists the formulas, and opening one applies it to the module's financial pages.
+#include "chartbase/AnswerRoutes.h"
 #include "pages/ViewCutPage.h"
 
 struct InfoTreeEntry;
@@ -35,7 +36,7 @@ InfoModuleTreeHooks& GetInfoModuleTreeHooks();
 // What opening a module tree's item does (the kinds of the information tree's records).
 enum : BYTE { INFO_TREE_LIST_STOCK = 3, INFO_TREE_LIST = 4, INFO_TREE_ITEM_FILE = 5 };
 
-class CViewTrees : public CViewCutPage {
+class CViewTrees : public CViewCutPage, public CAnswerReceiver {
   DECLARE_DYNCREATE(CViewTrees)
  public:
   CViewTrees();
@@ -64,6 +65,9 @@ class CViewTrees : public CViewCutPage {
   SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
   BYTE* BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) override;
   LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice) override;
+  // The frame routes the tree's list answers here by the tree's requester id.
+  void OnRoutedAnswer(CommNotice* notice) override { ShowListAnswer(notice); }
+  HWND GetAnswerWindow() override { return m_hWnd; }
   void RefreshContent(int a, int b) override;
 
   int OnCreate(LPCREATESTRUCT lpcs);

@@ -495,8 +495,8 @@ void AttachInfoBarNewsItem(CTreeCtrl* tree, HTREEITEM item, BYTE kind, LPCSTR ta
 
 }  // namespace
 
-static_assert(NEWS_ITEM_LIST_STOCK == INFO_TREE_LIST_STOCK && NEWS_ITEM_LIST == INFO_TREE_LIST &&
-              NEWS_ITEM_FAVOURITES == INFO_TREE_ITEM_FILE);
+static_assert(int(NEWS_ITEM_LIST_STOCK) == int(INFO_TREE_LIST_STOCK) && int(NEWS_ITEM_LIST) == int(INFO_TREE_LIST) &&
+              int(NEWS_ITEM_FAVOURITES) == int(INFO_TREE_ITEM_FILE));
 
 namespace {
 
