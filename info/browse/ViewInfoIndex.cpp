@@ -251,6 +251,8 @@ void CViewInfoIndex::OpenSelected() {
     if (m_bHasStock) code = m_stockCode;
     item = static_cast<const InfoItem*>(m_pCurrent);
   }
+  m_browserRoute.page = browser->m_hWnd;
+  RouteAnswersTo(GetRequesterId(browser), &m_browserRoute);
   WORD length = 0;
   BYTE* packet = BuildInfoRequest(&code, (BYTE)NextRequestSerial(1), &length, 0x503, file, GetRequesterId(browser), item,
                                   title, kind, pathFile);
@@ -260,6 +262,10 @@ void CViewInfoIndex::OpenSelected() {
     if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SendPageRequest(packet, length, flags);
   }
   delete[] packet;
+}
+
+void CViewInfoIndex::CBrowserRoute::OnRoutedAnswer(CommNotice* notice) {
+  if (page && ::IsWindow(page)) ::SendMessage(page, g_nMsgTevCommData, 0, (LPARAM)notice);
 }
 
 LRESULT CViewInfoIndex::OnOpenRecord(WPARAM wParam, LPARAM lParam) {

@@ -146,8 +146,8 @@ BOOL CViewTrees::IsCatalogueChanged() const {
 
 int CViewTrees::OnPageActivated() {
   auto* frame = DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetParentFrame());
-  if (!frame || !m_pTree) return 0;
-  if (m_nBuiltFor != PAGE_FORMULA_TREE) {
+  if (!frame || !GetTree()) return 0;
+  if (m_pTree) {
     for (int pageId : {PAGE_INFO_INDEX, PAGE_INFO_BROWSE}) {
       InfoModuleOperation op;
       op.flags = MODULE_ACTIVATE;

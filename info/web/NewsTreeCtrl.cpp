@@ -443,6 +443,17 @@ void CNewsTreeCtrl::OnRButtonDown(UINT, CPoint point) {
   menu.TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 
+// The layer's tree paints only its items: the rest of the client takes the tree's own
+// background here, or a page shown before it would stay visible between the items.
+BOOL CNewsTreeCtrl::OnEraseBkgnd(CDC* dc) {
+  if (!dc) return TRUE;
+  CRect client;
+  GetClientRect(&client);
+  const COLORREF back = GetBkColor();
+  dc->FillSolidRect(&client, back == (COLORREF)-1 ? ::GetSysColor(COLOR_WINDOW) : back);
+  return TRUE;
+}
+
 void CNewsTreeCtrl::OnExpandCommand() { ExpandAll(GetSelectedItem(), TVE_EXPAND); }
 void CNewsTreeCtrl::OnCollapseCommand() { ExpandAll(GetSelectedItem(), TVE_COLLAPSE); }
 

@@ -83,7 +83,7 @@ class CNewsTreeCtrl : public CTreeCtrl {
   void OnLButtonDown(UINT nFlags, CPoint point);
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   void OnRButtonDown(UINT nFlags, CPoint point);
-  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  BOOL OnEraseBkgnd(CDC* dc);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   void OnExpandCommand();
   void OnCollapseCommand();
