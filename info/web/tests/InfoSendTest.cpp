@@ -199,7 +199,7 @@ TEST_F(InfoSendTest, ClosingTheDialogLeavesTheProgram) {
 // The dialog's menu: its two menus and four items, each entry a command the dialog
 // acts on; 隐藏/显示工具条 hides and shows the editor's toolbar in turns that every publishing
 // dialog shares, and the menu's entries reach the same operations as the buttons.
-TEST_F(InfoSendTest, TheMenuBarCarriesTheDialogsCommandsAndTogglesTheToolbar) {
+TEST_F(InfoSendTest, TheDialogsMenuCarriesItsCommandsAndTogglesTheToolbar) {
   dialog->DestroyWindow();
   g_editorActions.clear();
   g_toolbarShown.clear();
