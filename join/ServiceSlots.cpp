@@ -10,6 +10,7 @@
 #include "app/PromptThread.h"
 #include "grid/reports/GridAnalysis.h"
 #include "grid/table/ColumnDialogs.h"
+#include "info/browse/ViewTrees.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/PageCommands.h"
 #include "pages/PageFrameLink.h"
@@ -253,6 +254,15 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("dialogs", "CGridReportAnalysisBase::Hooks", "fillJobStocks", s.fillJobStocks != nullptr);
   }
   add("tab strips", "QuoteWebHooks", "createQuoteView", GetQuoteWebHooks().createQuoteView != nullptr);
+  {
+    const auto& s = GetInfoModuleTreeHooks();
+    add("web views", "InfoModuleTreeHooks", "makeTree", s.makeTree != nullptr);
+    add("web views", "InfoModuleTreeHooks", "loadCatalogue", s.loadCatalogue != nullptr);
+    add("web views", "InfoModuleTreeHooks", "attachItem", s.attachItem != nullptr);
+    add("web views", "InfoModuleTreeHooks", "freeItems", s.freeItems != nullptr);
+    add("web views", "InfoModuleTreeHooks", "insertUnique", s.insertUnique != nullptr);
+    add("web views", "InfoModuleTreeHooks", "makeItemRequest", s.makeItemRequest != nullptr);
+  }
   return slots;
 }
 

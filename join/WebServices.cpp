@@ -134,6 +134,7 @@ void BindWebServices() {
   // page opened on the first template, an empty split page.
   AfxClassInit(RUNTIME_CLASS(CQvHtmlView));
   BindNewsTreeToInfoBar(TRUE);
+  BindNewsTreeToInfoModule(TRUE);
   GetBarServices().newsTicker = NewsTickerWindow;
   SetCommentaryWindowMaker(CreateCommentaryWindow);
 }

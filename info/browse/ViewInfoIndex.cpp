@@ -251,6 +251,8 @@ void CViewInfoIndex::OpenSelected() {
     if (m_bHasStock) code = m_stockCode;
     item = static_cast<const InfoItem*>(m_pCurrent);
   }
+  m_browserRoute.page = browser->m_hWnd;
+  RouteAnswersTo(GetRequesterId(browser), &m_browserRoute);
   WORD length = 0;
   BYTE* packet = BuildInfoRequest(&code, (BYTE)NextRequestSerial(1), &length, 0x503, file, GetRequesterId(browser), item,
                                   title, kind, pathFile);
@@ -260,6 +262,10 @@ void CViewInfoIndex::OpenSelected() {
     if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SendPageRequest(packet, length, flags);
   }
   delete[] packet;
+}
+
+void CViewInfoIndex::CBrowserRoute::OnRoutedAnswer(CommNotice* notice) {
+  if (page && ::IsWindow(page)) ::SendMessage(page, g_nMsgTevCommData, 0, (LPARAM)notice);
 }
 
 LRESULT CViewInfoIndex::OnOpenRecord(WPARAM wParam, LPARAM lParam) {
@@ -319,7 +325,8 @@ void CViewInfoIndex::OnAddFavourites() {
 }
 
 void CViewInfoIndex::OnDeleteSelected() {
-  if (m_list.GetSelectedCount() == 0 || m_strPath.IsEmpty()) return;
+  // Only the lines of an item file can be deleted: a list's path is no file of the user's.
+  if (m_list.GetSelectedCount() == 0 || m_strPath.IsEmpty() || LineImage(0) != 1) return;
   if (::MessageBox(m_hWnd, "是否删除这些数据?", "提示", MB_YESNO) != IDYES) return;
   // Written to a new file beside the old one and put in its place whole, so a failure keeps the
   // user's file as it was.

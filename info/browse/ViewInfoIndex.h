@@ -2,6 +2,7 @@
 // The information index page of the advanced information module: a list of information titles
 // (date, time, title) whose opened line's text shows in the module's browser page. Lines can be
 // added to the favourites, deleted from their item file, and selected all at once.
+#include "chartbase/AnswerRoutes.h"
 #include "pages/ViewCutPage.h"
 #include "uikit/TevListCtrlBase.h"
 
@@ -53,6 +54,14 @@ class CViewInfoIndex : public CViewCutPage {
  protected:
   DECLARE_MESSAGE_MAP()
   void FreeRecords();
+  // The module's browser page takes the text answers of the lines opened here, by its requester id
+  // (the module's frame hands its pages no answers of their own).
+  class CBrowserRoute : public CAnswerReceiver {
+   public:
+    HWND page = nullptr;
+    void OnRoutedAnswer(CommNotice* notice) override;
+    HWND GetAnswerWindow() override { return page; }
+  } m_browserRoute;
   void TellTrees(CFrameWnd* frame, WPARAM operation, LPARAM argument);
   BOOL AppendLine(const void* record, int size, int image, int date, int time, LPCSTR title, const void* select,
                   BOOL* selected);

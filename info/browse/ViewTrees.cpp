@@ -16,12 +16,31 @@
 #include "info/browse/InfoQuotePages.h"
 #include "info/browse/ViewFinancialTable.h"
 #include "info/browse/ViewInfoIndex.h"
+#include "foundation/RequesterIds.h"
+#include "foundation/RunLog.h"
+#include "info/browse/Records.h"
+#include "market/Records.h"
+#include "pages/PageFrameLink.h"
+#include "companions/RecvSend/CommNotice.h"
 
 namespace {
 constexpr UINT kTreeId = 30760;
-// Item data 0 is a folder; targets count from 1.
-constexpr DWORD_PTR kFolderItem = 0;
+
+CString TreeAnswerText(const BYTE* at, size_t size) { return CString((const char*)at, (int)strnlen((const char*)at, size)); }
+
+// Said once in the log: the module's information trees wait for the information side's tree.
+void SayTreeRoleMissing() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  WriteRunLog("高级资讯: 资讯树控件未绑定, 资讯树页不建树");
+}
 }  // namespace
+
+InfoModuleTreeHooks& GetInfoModuleTreeHooks() {
+  static InfoModuleTreeHooks hooks;
+  return hooks;
+}
 
 IMPLEMENT_DYNCREATE(CViewTrees, CViewCutPage)
 
@@ -35,7 +54,10 @@ END_MESSAGE_MAP()
 
 CViewTrees::CViewTrees() = default;
 
-CViewTrees::~CViewTrees() { delete m_pTree; }
+CViewTrees::~CViewTrees() {
+  delete m_pTree;
+  delete m_pFormulaTree;
+}
 
 int CViewTrees::PageId() { return ModulePageIdOf(this); }
 
@@ -47,16 +69,17 @@ void CViewTrees::OnSize(UINT type, int cx, int cy) {
 }
 
 void CViewTrees::Place() {
-  if (!m_pTree || !::IsWindow(m_pTree->m_hWnd)) return;
+  CTreeCtrl* tree = GetTree();
+  if (!tree || !::IsWindow(tree->m_hWnd)) return;
   CRect client;
   GetClientRect(&client);
-  m_pTree->MoveWindow(&client, FALSE);
-  m_pTree->ShowWindow(SW_SHOW);
+  tree->MoveWindow(&client, FALSE);
+  tree->ShowWindow(SW_SHOW);
 }
 
 SHORT CViewTrees::ChangeStock(StockItemInfo* item, int, int, INT_PTR, int) {
   if (item) *GetItem() = *item;
-  if (!m_pTree) BuildTree(-1);
+  if (!m_pTree && !m_pFormulaTree) BuildTree(-1);
   Place();
   return 0;
 }
@@ -64,8 +87,40 @@ SHORT CViewTrees::ChangeStock(StockItemInfo* item, int, int, INT_PTR, int) {
 BYTE* CViewTrees::BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) {
   if (length) *length = 0;
   // The information catalogue may have been replaced (a download, the station): read it again.
+  // The tree's own list request goes when the user opens an item, not with every collection:
+  // asking for the selection here would open a favourites file or a page at each refresh.
   if (m_pTree && m_nBuiltFor == PAGE_INFO_TREE && IsCatalogueChanged()) BuildTree(PAGE_INFO_TREE);
   return nullptr;
+}
+
+LRESULT CViewTrees::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
+  if (!WasRoutedTo(notice, static_cast<CAnswerReceiver*>(this)) && ShowListAnswer(notice)) return 0;
+  return CViewCutPage::DispatchAnswer(wParam, notice);
+}
+
+BOOL CViewTrees::ShowListAnswer(const CommNotice* notice) {
+  if (!m_pTree || !::IsWindow(m_pTree->m_hWnd) || !notice || notice->nStage != 4 || !notice->pData ||
+      notice->nReceived < INFO_ANSWER_BODY_AT)
+    return FALSE;
+  RequestHead head;
+  memcpy(&head, notice->pData, sizeof head);
+  if ((head.wType != 0x0501 && head.wType != 0x0502) || head.dwRequester == 0 ||
+      head.dwRequester != FindRequesterId(m_pTree))
+    return FALSE;
+  auto* frame = DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetParentFrame());
+  auto* index = frame ? DYNAMIC_DOWNCAST(CViewInfoIndex, frame->FindPageByCommand(PAGE_INFO_INDEX, TRUE, TRUE)) : nullptr;
+  if (!index) return FALSE;
+  CPtrArray titles;
+  if (!ParseInfoListAnswer(INFO_KIND_SPECIAL, 4, notice->pData, notice->nReceived, &titles, nullptr, FALSE)) return FALSE;
+  // The link names the item as the request gave it: key template, section, item, tree file; the
+  // index page asks for a line's text with the same link.
+  CString keyTemplate, section, item, treeFile;
+  ParseInfoLink(TreeAnswerText(notice->pData + INFO_ANSWER_LINK_AT, 128), keyTemplate, section, item, treeFile);
+  const CodeInfo* code = head.code.wMarketType != 0 ? &head.code : nullptr;
+  const CString title = item.Trim().IsEmpty() ? m_listTitle : item;
+  index->ShowItems(keyTemplate, nullptr, code, nullptr, &titles, title, section, item, treeFile, nullptr, 0, 'N');
+  FreeInfoItems(titles);
+  return TRUE;
 }
 
 namespace {
@@ -91,8 +146,8 @@ BOOL CViewTrees::IsCatalogueChanged() const {
 
 int CViewTrees::OnPageActivated() {
   auto* frame = DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetParentFrame());
-  if (!frame || !m_pTree) return 0;
-  if (m_nBuiltFor != PAGE_FORMULA_TREE) {
+  if (!frame || !GetTree()) return 0;
+  if (m_pTree) {
     for (int pageId : {PAGE_INFO_INDEX, PAGE_INFO_BROWSE}) {
       InfoModuleOperation op;
       op.flags = MODULE_ACTIVATE;
@@ -112,9 +167,10 @@ int CViewTrees::OnPageActivated() {
 
 void CViewTrees::RefreshContent(int a, int b) {
   CViewCutPage::RefreshContent(a, b);
-  if (!m_pTree || !::IsWindow(m_pTree->m_hWnd)) return;
-  m_pTree->SetBkColor(GetInfoColour(INFO_BACK_COLOUR));
-  m_pTree->SetTextColor(GetInfoColour(INFO_TEXT_COLOUR));
+  CTreeCtrl* tree = GetTree();
+  if (!tree || !::IsWindow(tree->m_hWnd)) return;
+  tree->SetBkColor(GetInfoColour(INFO_BACK_COLOUR));
+  tree->SetTextColor(GetInfoColour(INFO_TEXT_COLOUR));
 }
 
 HTREEITEM CViewTrees::FindChild(HTREEITEM parent, LPCSTR text) {
@@ -125,7 +181,6 @@ HTREEITEM CViewTrees::FindChild(HTREEITEM parent, LPCSTR text) {
 
 void CViewTrees::AddFolder(HTREEITEM root, LPCSTR name, const CString& folder) {
   HTREEITEM node = m_pTree->InsertItem(name, root, TVI_LAST);
-  m_pTree->SetItemData(node, kFolderItem);
   WIN32_FIND_DATAA found;
   HANDLE find = ::FindFirstFileA(folder + "*.fav", &found);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -133,9 +188,8 @@ void CViewTrees::AddFolder(HTREEITEM root, LPCSTR name, const CString& folder) {
     CString title = found.cFileName;
     const int dot = title.ReverseFind('.');
     if (dot > 0) title = title.Left(dot);
-    m_targets.push_back(folder + found.cFileName);
     HTREEITEM leaf = m_pTree->InsertItem(title, node, TVI_LAST);
-    m_pTree->SetItemData(leaf, m_targets.size());
+    GetInfoModuleTreeHooks().attachItem(m_pTree, leaf, INFO_TREE_ITEM_FILE, folder + found.cFileName, "");
   } while (::FindNextFileA(find, &found));
   ::FindClose(find);
 }
@@ -143,58 +197,56 @@ void CViewTrees::AddFolder(HTREEITEM root, LPCSTR name, const CString& folder) {
 int CViewTrees::BuildTree(int pageId) {
   if (pageId == -1) pageId = PageId();
   if (pageId == -1) return 0;
-  if (!m_pTree) {
-    m_pTree = new CTreeCtrl;
-    if (!m_pTree->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                             TVS_SHOWSELALWAYS,
-                         CRect(0, 0, 0, 0), this, kTreeId)) {
-      delete m_pTree;
-      m_pTree = nullptr;
-      return 0;
-    }
-  }
-  m_pTree->DeleteAllItems();
-  m_targets.clear();
-  m_nBuiltFor = pageId;
+  constexpr DWORD kStyle =
+      WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
   if (pageId == PAGE_FORMULA_TREE) {
-    HTREEITEM root = m_pTree->InsertItem("技术指标", TVI_ROOT, TVI_LAST);
-    m_pTree->SetItemData(root, kFolderItem);
+    if (!m_pFormulaTree) {
+      m_pFormulaTree = new CTreeCtrl;
+      if (!m_pFormulaTree->Create(kStyle, CRect(0, 0, 0, 0), this, kTreeId)) {
+        delete m_pFormulaTree;
+        m_pFormulaTree = nullptr;
+        return 0;
+      }
+    }
+    m_nBuiltFor = pageId;
+    m_pFormulaTree->DeleteAllItems();
+    HTREEITEM root = m_pFormulaTree->InsertItem("技术指标", TVI_ROOT, TVI_LAST);
     const int count = GetFormulaMapCount();
     for (int i = 0; i < count; ++i) {
       const CString name = GetFormulaNameAt(i);
-      if (name.IsEmpty()) continue;
-      m_targets.push_back(name);
-      HTREEITEM leaf = m_pTree->InsertItem(name, root, TVI_LAST);
-      m_pTree->SetItemData(leaf, m_targets.size());
+      if (!name.IsEmpty()) m_pFormulaTree->InsertItem(name, root, TVI_LAST);
     }
-    m_pTree->Expand(root, TVE_EXPAND);
+    m_pFormulaTree->Expand(root, TVE_EXPAND);
   } else {
+    const InfoModuleTreeHooks& hooks = GetInfoModuleTreeHooks();
+    if (!hooks.makeTree || !hooks.loadCatalogue || !hooks.attachItem || !hooks.freeItems) {
+      SayTreeRoleMissing();
+      return 0;
+    }
+    const char* catalogue = pageId == PAGE_SECRET_TREE ? "secrettree.ini"
+                            : pageId == PAGE_STOCK_TREE ? "baseinfotree.ini"
+                                                        : "InfoTree.ini";
+    if (!m_pTree) {
+      m_pTree = hooks.makeTree(catalogue, OpenTreeItem);
+      if (!m_pTree || !m_pTree->Create(kStyle, CRect(0, 0, 0, 0), this, kTreeId)) {
+        delete m_pTree;
+        m_pTree = nullptr;
+        return 0;
+      }
+    }
+    m_nBuiltFor = pageId;
+    hooks.freeItems(m_pTree, nullptr);
+    m_pTree->DeleteAllItems();
     HTREEITEM root = m_pTree->InsertItem("我的资讯", TVI_ROOT, TVI_LAST);
-    m_pTree->SetItemData(root, kFolderItem);
     AddFolder(root, "我的收藏", GetFavoritesFolder(nullptr));
     AddFolder(root, "我的检索", GetSearchFolder());
     AddFolder(root, "我的专家", GetFavoritesFolder("我的专家\\"));
     m_pTree->Expand(root, TVE_EXPAND);
-    // The catalogue of the page: its sections and item names.
-    const char* catalogue = pageId == PAGE_SECRET_TREE ? "secrettree.ini"
-                            : pageId == PAGE_STOCK_TREE ? "baseinfotree.ini"
-                                                        : "InfoTree.ini";
+    // The catalogue of the page: its sections are folders, its entries the lists they name.
     const CString file = GetSpecialPath(SF_SETTING) + catalogue;
     m_catalogue = file;
     m_catalogueStamp = CatalogueStamp(file);
-    CStringArray sections;
-    ReadProfileSectionKeys(nullptr, sections, file);
-    for (INT_PTR s = 0; s < sections.GetSize() && s < 200; ++s) {
-      if (IsInfoMenuEntry(sections[s])) continue;
-      HTREEITEM node = m_pTree->InsertItem(sections[s], TVI_ROOT, TVI_LAST);
-      m_pTree->SetItemData(node, kFolderItem);
-      CStringArray keys;
-      ReadProfileSectionKeys(sections[s], keys, file);
-      for (INT_PTR k = 0; k < keys.GetSize() && k < 500; ++k) {
-        HTREEITEM leaf = m_pTree->InsertItem(keys[k], node, TVI_LAST);
-        m_pTree->SetItemData(leaf, kFolderItem);
-      }
-    }
+    hooks.loadCatalogue(m_pTree, file);
   }
   RefreshContent(0, 0);
   Place();
@@ -216,27 +268,65 @@ BOOL CViewTrees::ShowItemFileInIndex(CWnd* from, LPCSTR path) {
 }
 
 void CViewTrees::OpenSelected() {
-  if (!m_pTree || !::IsWindow(m_pTree->m_hWnd)) return;
-  HTREEITEM selected = m_pTree->GetSelectedItem();
-  const DWORD_PTR data = selected ? m_pTree->GetItemData(selected) : kFolderItem;
-  if (m_nBuiltFor == PAGE_FORMULA_TREE) {
-    CString name = data != kFolderItem && data <= m_targets.size() ? m_targets[data - 1] : GetLastFinFormula();
-    if (name.IsEmpty() || !FindFormula(name, 1)) return;
-    SetLastFinFormula(name);
-    if (auto* frame = DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetParentFrame())) frame->ApplyFinFormula(name);
+  if (!GetActivePageFrame()) return;
+  if (m_pTree && ::IsWindow(m_pTree->m_hWnd)) {
+    RequestItemList();
     return;
   }
-  if (data == kFolderItem || data > m_targets.size()) return;
-  ShowItemFileInIndex(this, m_targets[data - 1]);
+  if (!m_pFormulaTree || !::IsWindow(m_pFormulaTree->m_hWnd)) return;
+  HTREEITEM selected = m_pFormulaTree->GetSelectedItem();
+  CString name = selected && !m_pFormulaTree->ItemHasChildren(selected) ? m_pFormulaTree->GetItemText(selected)
+                                                                         : GetLastFinFormula();
+  if (name.IsEmpty() || !FindFormula(name, 1)) return;
+  SetLastFinFormula(name);
+  if (auto* frame = DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetParentFrame())) frame->ApplyFinFormula(name);
+}
+
+BOOL CViewTrees::RequestItemList() {
+  auto make = GetInfoModuleTreeHooks().makeItemRequest;
+  CPageFrameLink* link = GetPageFrameLink(GetParentFrame());
+  if (!make || !link || !m_pTree) return FALSE;
+  HTREEITEM selected = m_pTree->GetSelectedItem();
+  m_listTitle = selected ? m_pTree->GetItemText(selected) : CString();
+  // The answer comes back by the tree's id, straight to this page.
+  RouteAnswersTo(GetRequesterId(m_pTree), this);
+  WORD length = 0;
+  BYTE* packet = make(m_pTree, NextRequestSerial(1), &length);
+  BOOL sent = FALSE;
+  if (packet && length > 0) {
+    // The information class (bits 2-4 of the flags byte = 3) goes on the information connection.
+    const BYTE flags = packet[3];
+    link->SendPageRequest(packet, length, flags >= 12 && flags <= 15 ? 5 : 1);
+    sent = TRUE;
+  }
+  delete[] packet;
+  return sent;
+}
+
+// The module's answer to opening an item: an item file's lines, a list's titles in the index page;
+// other kinds open as they do anywhere.
+BOOL CViewTrees::OpenTreeItem(CTreeCtrl* tree, BYTE kind, LPCSTR target) {
+  auto* page = DYNAMIC_DOWNCAST(CViewTrees, tree ? tree->GetParent() : nullptr);
+  if (!page || page->m_pTree != tree) return FALSE;
+  if (kind == INFO_TREE_ITEM_FILE) {
+    ShowItemFileInIndex(page, target);
+    return TRUE;
+  }
+  if (kind == INFO_TREE_LIST || kind == INFO_TREE_LIST_STOCK) {
+    page->RequestItemList();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void CViewTrees::OnTreeDblClk(NMHDR*, LRESULT* result) {
-  OpenSelected();
+  // The information tree opens its items itself (a click on the label, Enter).
+  if (!m_pTree) OpenSelected();
   *result = 0;
 }
 
 void CViewTrees::OnTreeKeyDown(NMHDR* header, LRESULT* result) {
-  if (reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey == VK_RETURN) OpenSelected();
+  if (!m_pTree && reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey == VK_RETURN) OpenSelected();
   *result = 0;
 }
 
@@ -255,22 +345,20 @@ int CViewTrees::AddFavourite(const InfoItemRecord* record) {
 
 int CViewTrees::ApplyTreeEntry(const InfoTreeEntry* entry) {
   if (!entry || !m_pTree || !::IsWindow(m_pTree->m_hWnd)) return 0;
+  const InfoModuleTreeHooks& hooks = GetInfoModuleTreeHooks();
   HTREEITEM root = m_pTree->GetRootItem();
   HTREEITEM folder = root ? FindChild(root, entry->folder) : nullptr;
   if (entry->value2 == 1) {
     HTREEITEM item = folder ? FindChild(folder, entry->name) : nullptr;
     if (!item) return 0;
+    hooks.freeItems(m_pTree, item);
     m_pTree->DeleteItem(item);
     return 1;
   }
-  if (!folder) {
-    folder = m_pTree->InsertItem(entry->folder, root, TVI_LAST);
-    m_pTree->SetItemData(folder, kFolderItem);
-  }
+  if (!folder) folder = m_pTree->InsertItem(entry->folder, root, TVI_LAST);
   if (FindChild(folder, entry->name)) return 0;
-  m_targets.push_back(entry->path);
   HTREEITEM leaf = m_pTree->InsertItem(entry->name, folder, TVI_LAST);
-  m_pTree->SetItemData(leaf, m_targets.size());
+  hooks.attachItem(m_pTree, leaf, entry->kind > 0 ? (BYTE)entry->kind : INFO_TREE_ITEM_FILE, entry->path, "");
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
@@ -62,14 +63,42 @@ const DialogItem kInfoSendItems[] = {
     {WC_BUTTON, IDC_SEND_EXIT, 552, 258, 50, 14, WS_TABSTOP, "退出"},
 };
 
+const platform::MenuEntry kInfoSendMenu[] = {
+    {MF_POPUP, 0, "内容操作"},
+    {MF_STRING, ID_SEND_IMPORT, "导入文件"},
+    {MF_STRING, ID_SEND_EXPORT, "导出文件"},
+    {MF_STRING, ID_SEND_CLEAR, "清除内容"},
+    {MF_STRING, ID_SEND_SUBMIT, "递交审核"},
+    {MF_STRING, ID_SEND_REVIEW, "信息审核"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "附件控制"},
+    {MF_STRING, ID_SEND_ADD, "添加附件"},
+    {MF_STRING, ID_SEND_DELETE, "删除附件"},
+    {MF_STRING, ID_SEND_DELETE_ALL, "删除所有"},
+    {MF_STRING, ID_SEND_SAVE_ATTACHMENT, "另存附件"},
+    {MF_END, 0, nullptr},
+    {MF_STRING, ID_SEND_SUBMIT, "递交审核"},
+    {MF_STRING, ID_SEND_REVIEW, "资讯维护"},
+    {MF_STRING, ID_SEND_TOGGLE_TOOLBAR, "隐藏/显示工具条"},
+    {MF_STRING, ID_SEND_EXIT, "退出"},
+};
+
 void RegisterInfoSendTemplate() {
   if (platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_INFO_SEND))) return;
+  if (!::FindResource(nullptr, MAKEINTRESOURCE(IDR_INFO_SEND_MENU), RT_MENU))
+    platform::RegisterMenu(IDR_INFO_SEND_MENU, kInfoSendMenu);
   static const DialogTemplate templates[] = {
       {IDD_INFO_SEND, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 610, 280, "资讯录入",
        kInfoSendItems, (int)std::size(kInfoSendItems), "宋体", 9},
   };
   platform::RegisterDialogTemplates(templates);
 }
+
+// Turns of the toolbar, shared by every publishing dialog: even hides it, odd shows it.
+int g_sendToolbarTurns = 0;
+
+// The largest file the import takes into the editor.
+constexpr ULONGLONG kMaxImportBytes = 8ull * 1024 * 1024;
 
 // A combo box of the dialog once its window is there.
 CComboBox* Box(CComboBox& box) { return ::IsWindow(box.m_hWnd) ? &box : nullptr; }
@@ -132,13 +161,25 @@ IMPLEMENT_DYNAMIC(CInfoSend, CTevBaseDialog)
 
 BEGIN_MESSAGE_MAP(CInfoSend, CTevBaseDialog)
 ON_BN_CLICKED(IDC_SEND_SUBMIT, OnSubmit)
+ON_COMMAND(ID_SEND_SUBMIT, OnSubmit)
 ON_BN_CLICKED(IDC_SEND_CLEAR, OnClearContent)
-ON_BN_CLICKED(IDC_SEND_EXPORT, OnExportContent)
+ON_COMMAND(ID_SEND_CLEAR, OnClearContent)
 ON_BN_CLICKED(IDC_SEND_REVIEW, OnReviewCommand)
+ON_COMMAND(ID_SEND_REVIEW, OnReviewCommand)
+ON_COMMAND(ID_SEND_IMPORT, OnImportContent)
+ON_COMMAND(ID_SEND_SAVE_ATTACHMENT, OnSaveAttachment)
+ON_BN_CLICKED(IDC_SEND_EXPORT, OnExportContent)
+ON_COMMAND(ID_SEND_EXPORT, OnExportContent)
 ON_BN_CLICKED(IDC_SEND_ADD, OnAddAttachment)
+ON_COMMAND(ID_SEND_ADD, OnAddAttachment)
 ON_BN_CLICKED(IDC_SEND_DELETE, OnDeleteAttachments)
+ON_COMMAND(ID_SEND_DELETE, OnDeleteAttachments)
 ON_BN_CLICKED(IDC_SEND_DELETE_ALL, ClearAttachments)
+ON_COMMAND(ID_SEND_DELETE_ALL, ClearAttachments)
 ON_BN_CLICKED(IDC_SEND_EXIT, OnExit)
+ON_COMMAND(ID_SEND_EXIT, OnExit)
+ON_COMMAND(ID_SEND_TOGGLE_TOOLBAR, OnToggleToolbar)
+ON_WM_CONTEXTMENU()
 ON_BN_CLICKED(IDC_SEND_REFRESH, OnRefresh)
 ON_BN_CLICKED(IDC_SEND_VOID, OnVoidItem)
 ON_BN_CLICKED(IDC_SEND_AUTO_REFRESH, OnAutoRefresh)
@@ -486,6 +527,84 @@ void CInfoSend::OnReviewCommand() {
 }
 
 void CInfoSend::OnExit() { OnCancel(); }
+
+// The dialog's menu (resource 31913) opens at a right click on the dialog. It is not attached as
+// a menu bar: the layer then stops typed characters from reaching the editor's page.
+void CInfoSend::OnContextMenu(CWnd*, CPoint point) {
+  CMenu bar;
+  if (!bar.LoadMenu(IDR_INFO_SEND_MENU)) return;
+  if (point.x == -1 && point.y == -1) {
+    CRect window;
+    GetWindowRect(&window);
+    point = window.TopLeft();
+  }
+  // The menu's top level as one popup: its two menus and its four items.
+  CMenu popup;
+  popup.CreatePopupMenu();
+  for (int i = 0; i < bar.GetMenuItemCount(); ++i) {
+    CString text;
+    bar.GetMenuString(i, text, MF_BYPOSITION);
+    if (CMenu* sub = bar.GetSubMenu(i)) {
+      CMenu copy;
+      copy.CreatePopupMenu();
+      for (int k = 0; k < sub->GetMenuItemCount(); ++k) {
+        CString item;
+        sub->GetMenuString(k, item, MF_BYPOSITION);
+        copy.AppendMenu(MF_STRING, sub->GetMenuItemID(k), item);
+      }
+      popup.AppendMenu(MF_POPUP, (UINT_PTR)copy.Detach(), text);
+    } else {
+      popup.AppendMenu(MF_STRING, bar.GetMenuItemID(i), text);
+    }
+  }
+  popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CInfoSend::OnToggleToolbar() {
+  if (m_editorPane) m_editorPane->ShowToolbar(g_sendToolbarTurns % 2 != 0);
+  ++g_sendToolbarTurns;
+}
+
+void CInfoSend::OnImportContent() {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                     "网页文件(*.htm;*.html)|*.htm;*.html|文本文件(*.txt)|*.txt|All files(*.*)|*.*|", this);
+  if (dialog.DoModal() != IDOK) return;
+  CFile file;
+  if (!file.Open(dialog.GetPathName(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return;
+  const ULONGLONG size = file.GetLength();
+  if (size > kMaxImportBytes) {
+    MessageBox("文件太大，不能导入！", "提示", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  std::vector<char> bytes((size_t)size);
+  if (size && file.Read(bytes.data(), (UINT)size) != (UINT)size) return;
+  CString text(bytes.data(), (int)bytes.size());
+  // A plain text file keeps its lines in the editor.
+  const CString name = dialog.GetFileName();
+  if (name.Right(4).CompareNoCase(".txt") == 0) {
+    text.Replace("&", "&amp;");
+    text.Replace("<", "&lt;");
+    text.Replace(">", "&gt;");
+    text.Replace("\r\n", "<br>");
+    text.Replace("\n", "<br>");
+  }
+  SetBodyText(text);
+}
+
+void CInfoSend::OnSaveAttachment() {
+  if (!::IsWindow(m_attachmentList.m_hWnd)) return;
+  const int row = m_attachmentList.GetNextItem(-1, LVNI_SELECTED);
+  if (row < 0 || row >= (int)m_attachments.size()) return;
+  const InfoAttachment* a = m_attachments[(size_t)row];
+  // An attachment of an opened item is fetched first; saving it is asked again once it is here.
+  if (a->data.empty()) {
+    OpenOrRequestAttachment(row);
+    return;
+  }
+  CFileDialog dialog(FALSE, nullptr, a->szName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All files(*.*)|*.*|", this);
+  if (dialog.DoModal() != IDOK) return;
+  WriteFileWhole(dialog.GetPathName(), a->data.data(), a->data.size());
+}
 
 void CInfoSend::OnAutoRefresh() {
   if (IsDlgButtonChecked(IDC_SEND_AUTO_REFRESH)) {

@@ -18,6 +18,12 @@ enum : UINT {
   IDC_SEND_ITEMS = 10395, IDC_SEND_REFRESH = 10396, IDC_SEND_VOID = 10398, IDC_SEND_RETURNED = 10399,
   IDC_SEND_REASON = 10037, IDC_SEND_AUTO_REFRESH = 10418, IDC_SEND_AUTO_LOAD = 10420
 };
+// The dialog's menu bar and its commands.
+enum : UINT {
+  IDR_INFO_SEND_MENU = 31913, ID_SEND_IMPORT = 33305, ID_SEND_EXPORT = 33306, ID_SEND_CLEAR = 33307,
+  ID_SEND_SUBMIT = 33308, ID_SEND_REVIEW = 33404, ID_SEND_ADD = 33313, ID_SEND_DELETE = 33314,
+  ID_SEND_DELETE_ALL = 33315, ID_SEND_SAVE_ATTACHMENT = 33316, ID_SEND_TOGGLE_TOOLBAR = 33318, ID_SEND_EXIT = 33319
+};
 constexpr int SEND_MAX_ATTACHMENTS = 4;
 constexpr int SEND_MAX_ATTACHMENT_BYTES = 4194304;
 constexpr int SEND_MAX_TITLES = 20;
@@ -86,6 +92,13 @@ class CInfoSend : public CTevBaseDialog {
   void OnClearContent();
   // 导出文件: the editor cleans its document and saves it where the user says.
   void OnExportContent();
+  // 导入文件: a file the user picks becomes the editor's document.
+  void OnImportContent();
+  // 另存附件: the selected attachment, when its bytes are here, is written where the user says.
+  void OnSaveAttachment();
+  // 隐藏/显示工具条: the editor's toolbar goes and comes back, every dialog taking turns.
+  void OnToggleToolbar();
+  void OnContextMenu(CWnd* window, CPoint point);
   void OnReviewCommand();
   void OnAddAttachment();
   void OnDeleteAttachments();

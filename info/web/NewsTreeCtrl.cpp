@@ -19,6 +19,7 @@
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
+#include "info/browse/ViewTrees.h"
 #include "market/StockFind.h"
 #include "market/StockList.h"
 #include "pageframe/QvChildFrame.h"
@@ -271,6 +272,11 @@ void CNewsTreeCtrl::OpenItem(HTREEITEM item) {
   NewsTreeItem* record = GetRecord(item);
   CQvChildFrame* frame = NewsActiveFrame();
   if (!item || !record || !frame || GetItemText(item).IsEmpty()) return;
+  const CString target = record->kind == NEWS_ITEM_FAVOURITES ? record->section : record->name;
+  if (m_pItemOpener && m_pItemOpener(this, record->kind, target)) {
+    if (m_nMode == 2) SetFocus();
+    return;
+  }
   switch (record->kind) {
     case NEWS_ITEM_PAGE: {
       StockScope scope;
@@ -437,6 +443,17 @@ void CNewsTreeCtrl::OnRButtonDown(UINT, CPoint point) {
   menu.TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 
+// The layer's tree paints only its items: the rest of the client takes the tree's own
+// background here, or a page shown before it would stay visible between the items.
+BOOL CNewsTreeCtrl::OnEraseBkgnd(CDC* dc) {
+  if (!dc) return TRUE;
+  CRect client;
+  GetClientRect(&client);
+  const COLORREF back = GetBkColor();
+  dc->FillSolidRect(&client, back == (COLORREF)-1 ? ::GetSysColor(COLOR_WINDOW) : back);
+  return TRUE;
+}
+
 void CNewsTreeCtrl::OnExpandCommand() { ExpandAll(GetSelectedItem(), TVE_EXPAND); }
 void CNewsTreeCtrl::OnCollapseCommand() { ExpandAll(GetSelectedItem(), TVE_COLLAPSE); }
 
@@ -488,6 +505,62 @@ void AttachInfoBarNewsItem(CTreeCtrl* tree, HTREEITEM item, BYTE kind, LPCSTR ta
 }
 
 }  // namespace
+
+static_assert(int(NEWS_ITEM_LIST_STOCK) == int(INFO_TREE_LIST_STOCK) && int(NEWS_ITEM_LIST) == int(INFO_TREE_LIST) &&
+              int(NEWS_ITEM_FAVOURITES) == int(INFO_TREE_ITEM_FILE));
+
+namespace {
+
+CTreeCtrl* MakeModuleNewsTree(LPCSTR treeFile, BOOL (*openItem)(CTreeCtrl*, BYTE, LPCSTR)) {
+  auto* tree = new CNewsTreeCtrl;
+  tree->m_nMode = 2;
+  tree->m_strTreeFile = treeFile ? treeFile : "InfoTree.ini";
+  tree->m_pItemOpener = openItem;
+  return tree;
+}
+
+// The catalogue's lists; those of "baseinfotree.ini" (个股) are the page stock's own.
+int LoadModuleNewsCatalogue(CTreeCtrl* tree, LPCSTR path) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  if (!news) return 0;
+  const int leaves = BuildNewsTreeFromFile(news, path, false);
+  if (news->m_strTreeFile.CompareNoCase("baseinfotree.ini") != 0) return leaves;
+  struct Walk {
+    static void Apply(CNewsTreeCtrl* t, HTREEITEM item) {
+      for (; item; item = t->GetNextSiblingItem(item)) {
+        if (NewsTreeItem* record = t->GetRecord(item); record && record->kind == NEWS_ITEM_LIST)
+          record->kind = NEWS_ITEM_LIST_STOCK;
+        Apply(t, t->GetChildItem(item));
+      }
+    }
+  };
+  Walk::Apply(news, news->GetRootItem());
+  return leaves;
+}
+
+HTREEITEM InsertModuleNewsItem(CTreeCtrl* tree, LPCSTR parent, LPCSTR text, BYTE kind, LPCSTR section, BOOL expand) {
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  return news ? news->InsertUniqueItem(parent, text, kind, section, expand) : nullptr;
+}
+
+BYTE* MakeModuleNewsRequest(CTreeCtrl* tree, int serial, WORD* length) {
+  if (length) *length = 0;
+  auto* news = dynamic_cast<CNewsTreeCtrl*>(tree);
+  void* stock = nullptr;
+  return news ? news->MakeItemRequest(&stock, serial, length) : nullptr;
+}
+
+}  // namespace
+
+void BindNewsTreeToInfoModule(BOOL bind) {
+  InfoModuleTreeHooks& hooks = GetInfoModuleTreeHooks();
+  hooks.makeTree = bind ? MakeModuleNewsTree : nullptr;
+  hooks.loadCatalogue = bind ? LoadModuleNewsCatalogue : nullptr;
+  hooks.attachItem = bind ? AttachInfoBarNewsItem : nullptr;
+  hooks.freeItems = bind ? FreeInfoBarNewsBranch : nullptr;
+  hooks.insertUnique = bind ? InsertModuleNewsItem : nullptr;
+  hooks.makeItemRequest = bind ? MakeModuleNewsRequest : nullptr;
+}
 
 void BindNewsTreeToInfoBar(BOOL bind) {
   InfoTreeBarHooks& hooks = GetInfoTreeBarHooks();

@@ -71,6 +71,10 @@ class CNewsTreeCtrl : public CTreeCtrl {
   BYTE m_nMode = 0;
   DWORD m_dwFileCheck = 0;
   CString m_strTreeFile = "InfoTree.ini";
+  // The owner's own opening (the information module's trees show lists and item files in the
+  // module's index page): asked first with the kind and the target (the file of kind 5, else the
+  // name); TRUE takes the item.
+  BOOL (*m_pItemOpener)(CTreeCtrl* tree, BYTE kind, LPCSTR target) = nullptr;
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -79,7 +83,7 @@ class CNewsTreeCtrl : public CTreeCtrl {
   void OnLButtonDown(UINT nFlags, CPoint point);
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   void OnRButtonDown(UINT nFlags, CPoint point);
-  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  BOOL OnEraseBkgnd(CDC* dc);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   void OnExpandCommand();
   void OnCollapseCommand();
@@ -87,6 +91,9 @@ class CNewsTreeCtrl : public CTreeCtrl {
  private:
   void ToggleOrOpen(HTREEITEM item);
 };
+
+// Makes the information module's tree pages hold this tree control, or leaves them without one.
+void BindNewsTreeToInfoModule(BOOL bind);
 
 // Makes the information tree bar's "资讯" page this tree control (mode 3, its items open what they
 // name), or gives the bar back its plain tree.

@@ -15,6 +15,7 @@
 #include "info/browse/ViewInfoIndex.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "info/browse/ViewTrees.h"
+#include "pages/ViewInfo.h"
 #include "join/tests/TerminalTest.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/StockFind.h"
@@ -32,8 +33,9 @@ class InfoModuleTerminalTest : public terminal_testing::TerminalTest {
   void TearDown() override {
     TerminalTest::TearDown();
     station.Stop();
+    info.Stop();
   }
-  qs::QuoteServerProcess station;
+  qs::QuoteServerProcess station, info;
 
   // A favourites file of items about the sample's stocks.
   static int WriteFavourites() {
@@ -252,6 +254,75 @@ TEST_F(InfoModuleTerminalTest, TreePagesBringTheirPagesForwardAndReadAChangedCat
   module->SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
   Settle();
   EXPECT_EQ(leftBottom->GetActivePageId(), PAGE_LITTLE_TREND);
+}
+
+// 秘笈's catalogue names an information list; opening its item asks the information station for
+// the list, whose titles fill the module's index page, newest first; a line opened there shows
+// its text in the browser page.
+TEST_F(InfoModuleTerminalTest, ASecretTreeListComesFromTheInformationStationIntoTheIndexPage) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  info.SetExtraArgs({"--point-terminal", folder.LinuxPath()});
+  ASSERT_TRUE(info.Start(terminal_testing::StationTree(), 0, 0, 30000, QV_INFOSERVER_PATH)) << "no information station";
+  // The catalogue before the module reads it: the news column, by its section and item.
+  ASSERT_TRUE(WriteProfileStringValue("财经资讯", "要闻", "news/yaowen.lst;news/%s;html",
+                                      GetSpecialPath(SF_SETTING) + "secrettree.ini"));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  ASSERT_TRUE(WaitFor([&] { return info.LoginCount(2000) > 0; }, 2000)) << "the information connection never logged in";
+
+  // What the station holds, read plainly from its tree: the column's titles.
+  std::vector<InfoItem> held;
+  for (const char* at : {"/InfoData/财经资讯/要闻/yaowen.lst", "/InfoData/要闻/财经资讯/yaowen.lst"}) {
+    CFile file;
+    if (!file.Open((terminal_testing::StationTree() + at).c_str(), CFile::modeRead | CFile::typeBinary)) continue;
+    held.resize((size_t)file.GetLength() / sizeof(InfoItem));
+    file.Read(held.data(), (UINT)(held.size() * sizeof(InfoItem)));
+    break;
+  }
+  ASSERT_FALSE(held.empty()) << "the station's tree has no news list";
+  const InfoItem* newest = &held[0];
+  for (const InfoItem& item : held)
+    if ((long long)item.nDate * 1000000 + item.nKey2 > (long long)newest->nDate * 1000000 + newest->nKey2) newest = &item;
+
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MODULE, 0);
+  Settle();
+  CInfoAdvanceFrame* module = Module();
+  ASSERT_NE(module, nullptr);
+  CInfoAdvanceViewBase* leftTop = module->GetPaneView(MODULE_PANE_LEFT_TOP);
+  ASSERT_NE(leftTop, nullptr);
+  auto* trees = DYNAMIC_DOWNCAST(CViewTrees, leftTop->FindPage(PAGE_SECRET_TREE, TRUE, TRUE));
+  ASSERT_NE(trees, nullptr);
+  Settle();
+  CTreeCtrl* tree = trees->GetTree();
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM column = nullptr;
+  for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item))
+    if (tree->GetItemText(item) == "财经资讯") column = item;
+  ASSERT_NE(column, nullptr) << "the catalogue's section is no folder of the tree";
+  HTREEITEM leaf = tree->GetChildItem(column);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(tree->GetItemText(leaf), "要闻");
+  EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "我的资讯") << "the user's folders stay first";
+  tree->SelectItem(leaf);
+  trees->OpenSelected();
+  auto* index = DYNAMIC_DOWNCAST(CViewInfoIndex, module->FindPageByCommand(PAGE_INFO_INDEX, FALSE, FALSE));
+  ASSERT_NE(index, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return index->GetList().GetItemCount() > 0; })) << "the list never came";
+  EXPECT_EQ(index->GetList().GetItemCount(), (int)held.size());
+  const CString newestTitle(newest->szTitle, (int)strnlen(newest->szTitle, sizeof newest->szTitle));
+  EXPECT_EQ(index->GetList().GetItemText(0, 0), CViewInfoIndex::FormatIndexLine(newest->nDate, newest->nKey2, newestTitle));
+  EXPECT_EQ(index->GetWindowTitle(), "要闻");
+  Shot("module-secret-list-in-index");
+
+  // The first line's text, asked for with the list's own link, shows in the browser page.
+  index->GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  index->GetList().SetSelectionMark(0);
+  index->SendMessage(WM_USER + 10, 0, index->GetList().GetItemData(0));
+  auto* browser = DYNAMIC_DOWNCAST(CViewInfo, module->FindPageByCommand(PAGE_INFO_BROWSE, FALSE, FALSE));
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return browser->GetContentText(nullptr).Find(newestTitle) >= 0; }))
+      << "the line's text never came";
+  Shot("module-secret-item-in-browser");
 }
 
 }  // namespace

@@ -120,6 +120,12 @@ TEST_F(WebTerminalTest, AnItemIsPublishedThroughTheDialog) {
   ASSERT_TRUE(dialog->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k'}));
   Settle();
   Shot("publish-dialog");
+  // The dialog menu's 隐藏/显示工具条 takes the editor's toolbar away and brings it back.
+  dialog->SendMessage(WM_COMMAND, ID_SEND_TOGGLE_TOOLBAR, 0);
+  Settle();
+  Shot("publish-dialog-toolbar-toggled");
+  dialog->SendMessage(WM_COMMAND, ID_SEND_TOGGLE_TOOLBAR, 0);
+  Settle();
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_SUBMIT, BN_CLICKED));
   ASSERT_TRUE(WaitFor([&] { return !dialog->IsAwaitingAcknowledgement(); })) << "no acknowledgement";
   EXPECT_TRUE(dialog->Attachments().empty()) << "the acknowledgement clears the dialog";

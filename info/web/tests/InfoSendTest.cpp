@@ -50,6 +50,7 @@ class InfoSendTest : public ::testing::Test {
 namespace {
 // An editor that records the toolbar actions the dialog asks of it.
 std::vector<int> g_editorActions;
+std::vector<BOOL> g_toolbarShown;
 class CRecordingEditorPane : public CInfoEditorPane {
  public:
   BOOL Create(CWnd*, UINT, int) override { return TRUE; }
@@ -59,7 +60,7 @@ class CRecordingEditorPane : public CInfoEditorPane {
   CString GetHtml() override { return ""; }
   BOOL SetHtml(LPCSTR) override { return TRUE; }
   BOOL IsReady() override { return TRUE; }
-  void ShowToolbar(BOOL) override {}
+  void ShowToolbar(BOOL show) override { g_toolbarShown.push_back(show); }
 };
 }  // namespace
 
@@ -193,6 +194,71 @@ TEST_F(InfoSendTest, ClosingTheDialogLeavesTheProgram) {
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_EXIT, BN_CLICKED));
   EXPECT_EQ(GetLastInfoSend(), nullptr) << "the dialog is gone";
   EXPECT_TRUE(::IsWindow(parent.m_hWnd));
+}
+
+// The dialog's menu: its two menus and four items, each entry a command the dialog
+// acts on; 隐藏/显示工具条 hides and shows the editor's toolbar in turns that every publishing
+// dialog shares, and the menu's entries reach the same operations as the buttons.
+TEST_F(InfoSendTest, TheDialogsMenuCarriesItsCommandsAndTogglesTheToolbar) {
+  dialog->DestroyWindow();
+  g_editorActions.clear();
+  g_toolbarShown.clear();
+  BindInfoEditorPaneFactory([]() -> CInfoEditorPane* { return new CRecordingEditorPane; });
+  CInfoSend* edited = ShowInfoPublishDialog(&parent);
+  ASSERT_NE(edited, nullptr);
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_INFO_SEND_MENU)) << "the dialog's menu is not there";
+  CMenu* bar = &menu;
+  struct Entry {
+    const char* text;
+    std::vector<UINT> ids;  // a menu's items, or the item's own command
+  } expected[] = {{"内容操作", {ID_SEND_IMPORT, ID_SEND_EXPORT, ID_SEND_CLEAR, ID_SEND_SUBMIT, ID_SEND_REVIEW}},
+                  {"附件控制", {ID_SEND_ADD, ID_SEND_DELETE, ID_SEND_DELETE_ALL, ID_SEND_SAVE_ATTACHMENT}},
+                  {"递交审核", {ID_SEND_SUBMIT}},
+                  {"资讯维护", {ID_SEND_REVIEW}},
+                  {"隐藏/显示工具条", {ID_SEND_TOGGLE_TOOLBAR}},
+                  {"退出", {ID_SEND_EXIT}}};
+  ASSERT_EQ(bar->GetMenuItemCount(), (int)std::size(expected));
+  for (int i = 0; i < (int)std::size(expected); ++i) {
+    CString text;
+    bar->GetMenuString(i, text, MF_BYPOSITION);
+    EXPECT_EQ(text, expected[i].text) << i;
+    std::vector<UINT> ids;
+    if (CMenu* popup = bar->GetSubMenu(i)) {
+      for (int k = 0; k < popup->GetMenuItemCount(); ++k) ids.push_back(popup->GetMenuItemID(k));
+    } else {
+      ids.push_back(bar->GetMenuItemID(i));
+    }
+    EXPECT_EQ(ids, expected[i].ids) << expected[i].text;
+    // Every entry has a handler in the dialog, none is a dead entry.
+    for (UINT id : ids) {
+      AFX_CMDHANDLERINFO info{};
+      EXPECT_TRUE(edited->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+    }
+  }
+  // The toolbar turns: hidden, shown, and a second dialog takes the next turn.
+  edited->SendMessage(WM_COMMAND, ID_SEND_TOGGLE_TOOLBAR, 0);
+  edited->SendMessage(WM_COMMAND, ID_SEND_TOGGLE_TOOLBAR, 0);
+  ASSERT_EQ(g_toolbarShown.size(), 2u);
+  EXPECT_NE(g_toolbarShown[0], g_toolbarShown[1]);
+  // The menu's clear and export are the buttons' editor actions; its attachment entries act on the list.
+  edited->SendMessage(WM_COMMAND, ID_SEND_CLEAR, 0);
+  edited->SendMessage(WM_COMMAND, ID_SEND_EXPORT, 0);
+  EXPECT_EQ(g_editorActions, (std::vector<int>{4109, 33}));
+  ASSERT_TRUE(edited->AddAttachment("a.txt", {1, 2}));
+  ASSERT_TRUE(edited->AddAttachment("b.txt", {3}));
+  edited->SendMessage(WM_COMMAND, ID_SEND_DELETE_ALL, 0);
+  EXPECT_TRUE(edited->Attachments().empty());
+  CInfoSend* second = ShowInfoPublishDialog(&parent);
+  ASSERT_NE(second, nullptr);
+  second->SendMessage(WM_COMMAND, ID_SEND_TOGGLE_TOOLBAR, 0);
+  ASSERT_EQ(g_toolbarShown.size(), 3u);
+  EXPECT_EQ(g_toolbarShown[2], g_toolbarShown[0]) << "the turns are shared, not each dialog's own";
+  second->SendMessage(WM_COMMAND, ID_SEND_EXIT, 0);
+  EXPECT_EQ(GetLastInfoSend(), nullptr) << "退出 closes the dialog";
+  EXPECT_TRUE(::IsWindow(edited->m_hWnd)) << "and only that one";
+  edited->DestroyWindow();
+  BindInfoEditorPaneFactory(nullptr);
 }
 
 TEST(InfoItemStates, RowColoursFollowTheStateBits) {
