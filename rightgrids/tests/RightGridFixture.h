@@ -17,6 +17,7 @@
 #include "market/StockFind.h"
 #include "rightgrids/RightGridContainers.h"
 #include "testing/TempFolder.h"
+#include "localdata/tests/SampleTreeCopy.h"
 
 namespace rightgridtest {
 
@@ -91,7 +92,7 @@ struct RightGridFixture : ::testing::Test {
     spec.stocksPerMarket = 10;
     spec.firstDate = 20241101;
     spec.hongKongAndFutures = true;
-    ASSERT_TRUE(MakeSampleData(spec));
+    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(folder.LinuxPath(), spec));
     InitLocalDataRoots();
     // Requests go nowhere: the tests answer them by hand.
     CQvGridTable::SetRequestSender([](CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {});
