@@ -32,7 +32,6 @@
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
-#include "localdata/tests/SampleTreeCopy.h"
 #include "win32/RecordingDC.h"
 #include "globals/Messages.h"
 #include "companions/RecvSend/PacketTypes.h"
@@ -63,7 +62,7 @@ struct QuoteReportTest : ::testing::Test {
     SampleDataSpec spec;
     spec.stocksPerMarket = 40;
     spec.firstDate = 20240901;
-    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(folder.LinuxPath(), spec));
+    ASSERT_TRUE(MakeSampleData(spec));
     InitLocalDataRoots();
     g_sent = &sent;
     CQvGridTable::SetRequestSender(Capture);

@@ -2,7 +2,6 @@
 #include "market/StockFind.h"
 #include "localdata/SampleData.h"
 #include "localdata/LocalDataPaths.h"
-#include "localdata/tests/SampleTreeCopy.h"
 
 IMPLEMENT_DYNCREATE(CTestPageFrame, CFrameWnd)
 
@@ -11,7 +10,7 @@ bool PagesTest::MakeSampleMarkets(int stocksPerMarket) {
   SampleDataSpec spec;
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20240901;
-  if (!sample_testing::MakeSampleDataOnce(m_folder.LinuxPath(), spec)) return false;
+  if (!MakeSampleData(spec)) return false;
   InitLocalDataRoots();
   return true;
 }
