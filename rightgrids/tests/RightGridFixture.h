@@ -17,7 +17,6 @@
 #include "market/StockFind.h"
 #include "rightgrids/RightGridContainers.h"
 #include "testing/TempFolder.h"
-#include "localdata/tests/SampleTreeCopy.h"
 
 namespace rightgridtest {
 
@@ -92,7 +91,7 @@ struct RightGridFixture : ::testing::Test {
     spec.stocksPerMarket = 10;
     spec.firstDate = 20241101;
     spec.hongKongAndFutures = true;
-    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(folder.LinuxPath(), spec));
+    ASSERT_TRUE(MakeSampleData(spec));
     InitLocalDataRoots();
     // Requests go nowhere: the tests answer them by hand.
     CQvGridTable::SetRequestSender([](CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {});
