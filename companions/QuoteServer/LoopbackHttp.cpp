@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 namespace companions {
@@ -14,17 +16,16 @@ namespace companions {
 namespace {
 
 // Reads from the client into `request` until `enough` holds, the size passes `limit` or two
-// seconds go by without data; false when the peer closed or failed.
+// seconds have gone by in all (a client that trickles bytes holds the one-at-a-time server no
+// longer than a silent one); false when the peer closed or failed.
 template <class Enough>
 bool ReadRequest(int client, std::string& request, size_t limit, Enough enough) {
   char buffer[2048];
-  for (int waited = 0; !enough() && request.size() < limit && waited < 40;) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!enough() && request.size() < limit && std::chrono::steady_clock::now() < end) {
     pollfd c{client, POLLIN, 0};
-    if (poll(&c, 1, 50) <= 0) {
-      ++waited;
-      continue;
-    }
-    const ssize_t n = read(client, buffer, sizeof buffer);
+    if (poll(&c, 1, 50) <= 0) continue;
+    const ssize_t n = read(client, buffer, std::min(sizeof buffer, limit - request.size()));
     if (n <= 0) return false;
     request.append(buffer, (size_t)n);
   }
@@ -69,6 +70,9 @@ void LoopbackHttp::Serve() {
     if (poll(&p, 1, 50) <= 0) continue;
     const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    // A client that reads no reply is given up after a while instead of holding the server.
+    const timeval sendLimit{5, 0};
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     std::string request;
     // A request head of at most 8 KB, within two seconds.
     ReadRequest(client, request, 8192, [&] { return request.find("\r\n\r\n") != std::string::npos; });

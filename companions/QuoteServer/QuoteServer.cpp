@@ -14,8 +14,30 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 
 namespace companions {
+
+namespace {
+
+// A frame, once begun, arrives whole within this; a connection says its login within the other.
+constexpr int kFrameWindowMs = 10000;
+constexpr int kLoginWindowMs = 30000;
+// What the server keeps of requests and logins for tests, at most.
+constexpr size_t kRecordCount = 4096;
+constexpr size_t kRecordBytes = 16u << 20;
+
+// Drops the older half of a record once it holds too many entries or bytes, so a long-running
+// server fed large requests does not grow.
+template <class Record, class SizeOf>
+void TrimRecord(std::vector<Record>& record, size_t& bytes, SizeOf sizeOf) {
+  if (record.size() < kRecordCount && bytes <= kRecordBytes) return;
+  record.erase(record.begin(), record.begin() + (std::ptrdiff_t)(record.size() + 1) / 2);
+  bytes = 0;
+  for (const Record& r : record) bytes += sizeOf(r);
+}
+
+}  // namespace
 
 struct QuoteServer::Client {
   int fd = -1;
@@ -35,7 +57,30 @@ struct QuoteServer::Client {
     shutdown(fd, SHUT_RDWR);
     return false;
   }
-  bool Read(void* buffer, size_t length) { return RecvAll(fd, buffer, length); }
+  // Reads the buffer whole. The first byte may wait `firstMs` (-1: as long as the connection
+  // lives), the rest of it at most kFrameWindowMs: a peer that stalls inside a frame, or that
+  // never logs in, cannot hold a connection (and its thread) for ever.
+  bool Read(void* buffer, size_t length, int firstMs, const std::atomic<bool>& stopping) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    auto end = firstMs < 0 ? std::chrono::steady_clock::time_point::max()
+                           : std::chrono::steady_clock::now() + std::chrono::milliseconds(firstMs);
+    bool started = false;
+    while (length) {
+      if (!open || stopping || std::chrono::steady_clock::now() >= end) return false;
+      pollfd ready{fd, POLLIN, 0};
+      const int polled = poll(&ready, 1, 100);
+      if (polled < 0 && errno != EINTR) return false;
+      if (polled <= 0) continue;
+      const ssize_t n = recv(fd, p, length, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      if (!started) end = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameWindowMs));
+      started = true;
+      p += n;
+      length -= (size_t)n;
+    }
+    return true;
+  }
   void Close() {
     open = false;
     shutdown(fd, SHUT_RDWR);
@@ -142,7 +187,9 @@ QuoteServer::Packet QuoteServer::AnswerFor(int loginType) const {
 void QuoteServer::Serve(std::shared_ptr<Client> client) {
   for (;;) {
     wire::Head head;
-    if (!client->Read(&head, sizeof head) || !wire::HeadIsValid(head)) break;
+    if (!client->Read(&head, sizeof head, client->loggedIn ? -1 : kLoginWindowMs, m_stopping) ||
+        !wire::HeadIsValid(head))
+      break;
     uint32_t limit;
     {
       std::lock_guard<std::mutex> guard(m_lock);
@@ -150,7 +197,7 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
     }
     if (head.length > limit) break;
     Packet body(head.length);
-    if (head.length && !client->Read(body.data(), body.size())) break;
+    if (head.length && !client->Read(body.data(), body.size(), kFrameWindowMs, m_stopping)) break;
     if (head.kind == wire::kLogin) {
       if (body.size() < wire::kLoginFixed) break;
       LoginRecord record;
@@ -168,8 +215,9 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       std::string refusal;
       {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_logins.size() >= 4096) m_logins.erase(m_logins.begin(), m_logins.begin() + 2048);
+        m_loginBytes += record.loginData.size();
         m_logins.push_back(record);
+        TrimRecord(m_logins, m_loginBytes, [](const LoginRecord& r) { return r.loginData.size(); });
         ++m_loginCount;
         mode = m_mode;
         answer = AnswerFor(record.loginType);
@@ -201,8 +249,9 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       {
         std::lock_guard<std::mutex> guard(m_lock);
         // The record is for tests; a long-running server keeps only the latest requests.
-        if (m_requests.size() >= 4096) m_requests.erase(m_requests.begin(), m_requests.begin() + 2048);
+        m_requestBytes += body.size();
         m_requests.push_back(body);
+        TrimRecord(m_requests, m_requestBytes, [](const Packet& r) { return r.size(); });
         handler = m_handler;
         session = m_session;
         silent = m_silent;

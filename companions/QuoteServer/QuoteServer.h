@@ -103,9 +103,9 @@ public:
   static Packet LoginAnswer(int loginType, int identity, uint16_t flags = 0);
 
   int LiveConnections() const;
-  std::vector<LoginRecord> Logins() const;  // the latest ones (a long run keeps the last few thousand)
+  std::vector<LoginRecord> Logins() const;  // the latest ones (a long run keeps the last few thousand, within 16 MB)
   size_t LoginCount() const { return m_loginCount; }  // every login received since the start
-  std::vector<Packet> Requests() const;
+  std::vector<Packet> Requests() const;  // the latest ones, as many and as large as Logins
   int Probes() const { return m_probes; }
 
 private:
@@ -140,6 +140,8 @@ private:
   int m_floodCount = 100;
   int m_slowPauseMs = 1000;
   std::vector<LoginRecord> m_logins;
+  size_t m_loginBytes = 0;
+  size_t m_requestBytes = 0;
   std::atomic<size_t> m_loginCount{0};
   std::vector<Packet> m_requests;
 };

@@ -18,6 +18,7 @@
 #include "market/StockFind.h"
 #include "grid/ctrl/GridLook.h"
 #include "testing/TempFolder.h"
+#include "localdata/tests/SampleTreeCopy.h"
 #include "win32/RecordingDC.h"
 #include "globals/Messages.h"
 #include "companions/RecvSend/PacketTypes.h"
@@ -67,7 +68,7 @@ struct DetailTest : ::testing::Test {
     SampleDataSpec spec;
     spec.stocksPerMarket = 10;
     spec.firstDate = 20241201;
-    ASSERT_TRUE(MakeSampleData(spec));
+    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(folder.LinuxPath(), spec));
     InitLocalDataRoots();
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr,
                                 nullptr));

@@ -16,6 +16,7 @@
 #include "join/TerminalJoin.h"
 #include "join/tests/RightPanelQuote.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/SplitPageTest.h"
 #include "join/tests/TerminalTest.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
@@ -36,8 +37,8 @@ std::string CodeKey(const CodeInfo& code) {
   return std::to_string(code.wMarketType) + ":" + std::string(code.szCode, 6);
 }
 
-struct SplitUnitsTerminalTest : terminal_testing::TerminalTest {
-  SplitUnitsTerminalTest() : TerminalTest(30, terminal_testing::kSampleDayAfternoon) {}
+struct SplitUnitsTerminalTest : terminal_testing::SplitPageTest {
+  SplitUnitsTerminalTest() : SplitPageTest(30, terminal_testing::kSampleDayAfternoon) {}
 
   // The units of the page that show contents or may (the leaves of the page's boxes), in the
   // order of the frame's view list.
@@ -96,12 +97,9 @@ struct SplitUnitsTerminalTest : terminal_testing::TerminalTest {
 // while the third keeps the stock it had.
 TEST_F(SplitUnitsTerminalTest, AStockTypedInAUnitGoesToItsRelatedUnitsAndNoOther) {
   ASSERT_TRUE(Start());
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-  Settle();
-  CTerminalPageFrame* page = terminal_testing::ActivePage();
-  ASSERT_NE(page, nullptr);
-  auto* first = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
-  ASSERT_NE(first, nullptr);
+  CTerminalPageFrame* page = nullptr;
+  CQvSplitViewBase* first = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(page, first));
   ASSERT_EQ(first->InsertContent(40536, FALSE), 1);  // 日线图
   Settle();
   // 右插入, then 下插入 in the new half: three units.
@@ -206,12 +204,9 @@ void SplitUnitsTerminalTest::ExpectIntradayUnitRestored(bool secondTab) {
     ASSERT_NE(stock, nullptr);
     ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
     Settle();
-    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-    Settle();
-    CTerminalPageFrame* page = terminal_testing::ActivePage();
-    ASSERT_NE(page, nullptr);
-    auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
-    ASSERT_NE(unit, nullptr);
+    CTerminalPageFrame* page = nullptr;
+    CQvSplitViewBase* unit = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSplitPage(page, unit));
     if (secondTab) {
       ASSERT_EQ(unit->InsertContent(40536, FALSE), 1);  // 日线图
       ASSERT_EQ(unit->InsertContent(40533, TRUE), 1);   // 走势图 in front

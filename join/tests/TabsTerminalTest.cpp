@@ -19,6 +19,7 @@
 #include "join/TerminalJoin.h"
 #include "join/tests/RightPanelQuote.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/SplitPageTest.h"
 #include "join/tests/TerminalTest.h"
 #include "join/tests/TrackedMenuReader.h"
 #include "market/StockFind.h"
@@ -56,8 +57,8 @@ using terminal_testing::TrackedMenuReader;
 
 std::string Key(const CodeInfo& code) { return std::to_string(code.wMarketType) + ":" + std::string(code.szCode, 6); }
 
-struct TabsTerminalTest : terminal_testing::TerminalTest {
-  TabsTerminalTest() : TerminalTest(30, terminal_testing::kSampleDayAfternoon) {}
+struct TabsTerminalTest : terminal_testing::SplitPageTest {
+  TabsTerminalTest() : SplitPageTest(30, terminal_testing::kSampleDayAfternoon) {}
   // The K-line page of a sample stock, its frame and its chart view.
   void OpenKLineOf(const CodeInfo& code, CTerminalPageFrame*& page, CViewCutPage*& chart) {
     CStockInfo* stock = FindStockByCode(&code, FALSE);
@@ -68,15 +69,6 @@ struct TabsTerminalTest : terminal_testing::TerminalTest {
     ASSERT_NE(page, nullptr);
     chart = terminal_testing::PageView(page);
     ASSERT_NE(chart, nullptr);
-  }
-  // The built-in split page from the main window's command, its frame and its (first) unit.
-  void OpenSplitPage(CTerminalPageFrame*& page, CQvSplitViewBase*& unit) {
-    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-    Settle();
-    page = terminal_testing::ActivePage();
-    ASSERT_NE(page, nullptr);
-    unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
-    ASSERT_NE(unit, nullptr);
   }
   // A code typed on the chart and Enter: the chart turns to that stock.
   void TypeStock(CViewCutPage* chart, const CodeInfo& code) {
@@ -465,12 +457,9 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
 // highlighted, and the dialog offers the other units by those titles; afterwards the bands go.
 TEST_F(TabsTerminalTest, LinkSettingsOfAUnitNameTheOtherUnitsByTheirTitleBands) {
   Start();
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-  Settle();
-  CTerminalPageFrame* page = terminal_testing::ActivePage();
-  ASSERT_NE(page, nullptr);
-  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
-  ASSERT_NE(unit, nullptr);
+  CTerminalPageFrame* page = nullptr;
+  CQvSplitViewBase* unit = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(page, unit));
   // A unit with a content cuts into two.
   ASSERT_EQ(unit->InsertContent(40536, FALSE), 1);
   Settle();
@@ -575,12 +564,9 @@ TEST_F(TabsTerminalTest, ASplitPagesDayChartAndTheMultiChartPageShowTheirStocksA
     EXPECT_GT(area.right - area.left, client.Width() / 2);
     EXPECT_GT(area.bottom - area.top, client.Height() / 2);
   };
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
-  Settle();
-  CTerminalPageFrame* split = terminal_testing::ActivePage();
-  ASSERT_NE(split, nullptr);
-  auto* unit = dynamic_cast<CQvSplitViewBase*>(split->GetCutPageView());
-  ASSERT_NE(unit, nullptr);
+  CTerminalPageFrame* split = nullptr;
+  CQvSplitViewBase* unit = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSplitPage(split, unit));
   // 插入内容 > 日线图 from the unit's menu.
   unit->OnSplitCommand(40536, 0, 0);
   Settle();

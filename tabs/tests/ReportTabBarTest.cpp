@@ -25,6 +25,7 @@
 #include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
 #include "testing/TempFolder.h"
+#include "localdata/tests/SampleTreeCopy.h"
 
 namespace desk = platform::desktop;
 
@@ -87,7 +88,7 @@ struct ReportTabBarTest : ::testing::Test {
     SampleDataSpec spec;
     spec.stocksPerMarket = 40;
     spec.firstDate = 20241201;
-    ASSERT_TRUE(MakeSampleData(spec));
+    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(s_folder->LinuxPath(), spec));
     InitLocalDataRoots();
   }
   static void TearDownTestSuite() {

@@ -9,6 +9,7 @@
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
+#include "localdata/tests/SampleTreeCopy.h"
 
 namespace tabs_testing {
 
@@ -20,7 +21,7 @@ inline platform::TempFolder* MakeSampleTree(int stocksPerMarket) {
   SampleDataSpec spec;
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20241201;
-  EXPECT_TRUE(MakeSampleData(spec));
+  EXPECT_TRUE(sample_testing::MakeSampleDataOnce(folder->LinuxPath(), spec));
   InitLocalDataRoots();
   for (WORD category : {0x1000, 0x2000, 0x4000, 0x5000, 0x8000}) AssignStockTypeIds(category);
   return folder;

@@ -6,7 +6,8 @@
 // on standard output is "listening 127.0.0.1:<port>", the second "http 127.0.0.1:<port>". Control
 // lines on standard input: "pushinfo" pushes the next information item to every terminal logged in
 // and answers "pushedinfo <n>"; "push" pushes quotes ("pushed"); "logins" answers
-// "logins <accepted> <refused>"; "reservations" answers "reservations <n>". SIGUSR1 pushes the next
+// "logins <accepted> <refused>"; "reservations" answers "reservations <n>"; "http" the second line
+// again. SIGUSR1 pushes the next
 // information item and quotes. SIGINT or SIGTERM stop it.
 #include "info/service/tools/ServiceStation.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_signalPush = 0;
-std::atomic<int> g_asked{0};  // 1 pushinfo, 2 push, 3 logins, 4 reservations
+std::atomic<int> g_asked{0};  // 1 pushinfo, 2 push, 3 logins, 4 reservations, 5 http
 // With --owned 1 the station ends when its control input closes: the program that started it went.
 bool g_owned = false;
 
@@ -39,7 +40,7 @@ int Usage() {
 void ReadControlLines() {
   std::string line;
   while (std::getline(std::cin, line)) {
-    int asked = line == "pushinfo" ? 1 : line == "push" ? 2 : line == "logins" ? 3 : line == "reservations" ? 4 : 0;
+    int asked = line == "pushinfo" ? 1 : line == "push" ? 2 : line == "logins" ? 3 : line == "reservations" ? 4 : line == "http" ? 5 : 0;
     if (asked == 0) {
       std::fprintf(stderr, "serviceserver: unknown control line \"%s\"\n", line.c_str());
       continue;
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
         break;
       case 4:
         std::printf("reservations %d\n", station.Reservations());
+        break;
+      case 5:
+        std::printf("http 127.0.0.1:%d\n", station.HttpPort());
         break;
       default:
         break;
