@@ -103,6 +103,23 @@ void CLocalDiskLink::Reset(BYTE state) {
   InitLocalDataRoots();
 }
 
+CFile* CLocalDiskLink::OpenCachedDataFile(CString path, bool* reused, bool forRead) {
+  if (reused) *reused = false;
+  if (m_pCachedFile && !path.IsEmpty() && m_strCachedPath.CompareNoCase(path) == 0) {
+    if (reused) *reused = true;
+    return m_pCachedFile;
+  }
+  if (m_pCachedFile) {
+    m_pCachedFile->Abort();
+    delete m_pCachedFile;
+    m_pCachedFile = nullptr;
+  }
+  m_strCachedPath.Empty();
+  m_pCachedFile = OpenDataFile(path, forRead);
+  if (m_pCachedFile) m_strCachedPath = path;
+  return m_pCachedFile;
+}
+
 int CLocalDiskLink::ServeBundle(const void* packet, int length, int serveAll) {
   if (packet == nullptr || length < (int)sizeof(RequestHead)) return 0;
   const RequestHead* head = static_cast<const RequestHead*>(packet);

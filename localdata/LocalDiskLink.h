@@ -22,6 +22,9 @@ class CLocalDiskLink : public CKLineSource {
   CDataBuffer* ReadKLines(const RequestHead* request, int param) override;
 
   void Reset(BYTE state);
+  // The link keeps one data file open: the same path (any case) gives the same file back with
+  // *reused set; another path closes it first. Null when the file does not open.
+  CFile* OpenCachedDataFile(CString path, bool* reused, bool forRead);
 
   // A packet or a 0x8FFE bundle of packets. 1 when at least one request was taken; 0 when the
   // bundle's lengths overrun the packet or every request was refused or cut short.

@@ -737,6 +737,12 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       if (rest.bottom < rest.top) rest.bottom = rest.top;
       m_pDetailTable->MoveTo(&rest, m_pHost);
       m_pDetailTable->FollowNewest();
+      // The trading window, when it is up, stands over the tick list.
+      if (m_nPanelType == PANEL_TICKS && m_pHost) {
+        RECT list;
+        m_pDetailTable->GetAreaRect(&list);
+        RunFigureAction(m_pHost, FIGURE_ACTION_TRADE_WINDOW, &list);
+      }
       ShowPanel(hidden ? nullptr : m_pQuoteTable, m_pDetailTable, m_nPanelType);
       break;
     }

@@ -182,6 +182,18 @@ void CDrawRPriceLadder::SetRowCount(int rows, BOOL fixed) {
   RebuildGrid();
 }
 
+void CDrawRPriceLadder::SetRowSpacing(int spacing) {
+  m_nRowSpacing = spacing;
+  m_bRowCountFixed = FALSE;
+  RebuildGrid();
+}
+
+void CDrawRPriceLadder::SetColumnSpacing(int spacing) {
+  m_nColumnSpacing = spacing;
+  m_bColumnCountFixed = FALSE;
+  RebuildGrid();
+}
+
 void CDrawRPriceLadder::SetColumnCount(int columns, BOOL fixed) {
   m_nColumnCount = columns;
   m_nColumnSpacing = columns > 0 ? (m_rcPlot.right - m_rcPlot.left) / columns : 0;

@@ -53,6 +53,9 @@ class CDrawRPriceLadder : public CQvDrawObj, public CPaneDrawing {
   void TakeTicks(const TickItem* ticks, int count, BOOL fullDay, int reference);
   void SetSelectedLevel(int index);
   void SetRowCount(int rows, BOOL fixed);
+  // A spacing in pixels: the count follows the plot's size from then on.
+  void SetRowSpacing(int spacing);
+  void SetColumnSpacing(int spacing);
   void SetColumnCount(int columns, BOOL fixed);
 
   const std::vector<PriceLevel>& GetLevels() const { return m_levels; }

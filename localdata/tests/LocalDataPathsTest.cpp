@@ -1,6 +1,7 @@
 #include "LocalDataFixture.h"
 #include "foundation/IniAccess.h"
 #include "foundation/FileRoutines.h"
+#include "localdata/LocalDiskLink.h"
 #include "localdata/StoreFile.h"
 
 #include <fstream>
@@ -148,4 +149,39 @@ TEST_F(LocalDataPathsTest, MarketFoldersAndDataFilesOpen) {
   delete again;
   EXPECT_EQ(GetDataFileSize(path), 3);
   EXPECT_EQ(GetDataFileSize(m_folder.Windows("none").c_str()), 0);
+}
+
+TEST_F(LocalDataPathsTest, TheLinkKeepsOneDataFileOpenByPath) {
+  CLocalDiskLink link;
+  const CString first = m_folder.Windows("c\\First.bin").c_str();
+  const CString second = m_folder.Windows("c\\second.bin").c_str();
+  bool reused = true;
+  CFile* file = link.OpenCachedDataFile(first, &reused, false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(reused);
+  file->Write("abc", 3);
+
+  // The same path in other letters is the same file, its position kept.
+  CString upper = first;
+  upper.MakeUpper();
+  EXPECT_EQ(link.OpenCachedDataFile(upper, &reused, true), file);
+  EXPECT_TRUE(reused);
+  EXPECT_EQ(file->GetPosition(), 3u);
+
+  // Another path closes the first one; coming back opens it afresh.
+  CFile* other = link.OpenCachedDataFile(second, &reused, false);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(reused);
+  CFile* back = link.OpenCachedDataFile(first, &reused, true);
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(reused);
+  EXPECT_EQ(back->GetPosition(), 0u);
+  EXPECT_EQ(back->GetLength(), 3u);
+
+  // A file that does not open drops the kept one and is never handed back as reused.
+  EXPECT_EQ(link.OpenCachedDataFile(m_folder.Windows("c\\missing.bin").c_str(), &reused, true), nullptr);
+  EXPECT_FALSE(reused);
+  EXPECT_EQ(link.OpenCachedDataFile(m_folder.Windows("c\\missing.bin").c_str(), &reused, true), nullptr);
+  EXPECT_FALSE(reused);
+  EXPECT_EQ(link.OpenCachedDataFile("", &reused, false), nullptr);
 }

@@ -320,4 +320,34 @@ TEST_F(PanelKindsTest, TheWebPageIsMadeOnceShownOnlyWithItsKindAndGoesWithThePan
   EXPECT_EQ(web.kinds.back(), 1);
 }
 
+// The trading window follows the tick list of 40001 (and only that kind): the host gets the list's
+// rectangle each time the pane lays it out.
+struct TradeWindowHost : CQvViewObj, CFigureActionHost {
+  std::vector<RECT> places;
+  INT_PTR ExecuteFigureAction(int action, void* object) override {
+    if (action == FIGURE_ACTION_TRADE_WINDOW) places.push_back(object ? *static_cast<RECT*>(object) : RECT{-1, -1, -1, -1});
+    return 1;
+  }
+};
+
+TEST_F(PanelKindsTest, TheTradingWindowStandsOverTheTickListOfItsKindOnly) {
+  TradeWindowHost host;
+  RECT area{0, 0, 226, 900};
+  CCutRBottom pane(&area, Stock(), &host);
+  pane.MoveTo(&area, nullptr);
+  for (int kind : {40002, 40010, 40000}) {
+    pane.SetPanelType(kind);
+    EXPECT_TRUE(host.places.empty()) << kind;
+  }
+  pane.SetPanelType(40001);
+  ASSERT_FALSE(host.places.empty());
+  RECT list{};
+  pane.GetDetailTable()->GetAreaRect(&list);
+  EXPECT_TRUE(EqualRect(&host.places.back(), &list));
+  EXPECT_GT(list.bottom, list.top);
+  const size_t seen = host.places.size();
+  pane.SetPanelType(40002);
+  EXPECT_EQ(host.places.size(), seen) << "another kind leaves the window where it is";
+}
+
 }  // namespace

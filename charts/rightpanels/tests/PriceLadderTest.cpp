@@ -267,3 +267,31 @@ TEST_F(PriceLadderTest, ThePaneShowsTheLadderBelowTheQuotesAndAsksForTheDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spacing given in pixels lets the count follow the plot: a fixed count set before is given up.
+TEST_F(PriceLadderTest, SpacingsMakeTheCountsFollowThePlot) {
+  RECT area{0, 0, 226, 400};
+  CDrawRPriceLadder ladder{&area, 60, 30, 30, 40};
+  ladder.MoveTo(&area, nullptr);
+  ladder.SetRowCount(7, TRUE);
+  ladder.SetColumnCount(3, TRUE);
+  ladder.SetRowSpacing(25);
+  ladder.SetColumnSpacing(40);
+  struct Size {
+    int width, height;
+  };
+  for (const Size s : {Size{226, 400}, Size{300, 640}, Size{150, 260}}) {
+    const RECT next{0, 0, s.width, s.height};
+    ladder.MoveTo(&next, nullptr);
+    const RECT plot = ladder.GetPlotRect();
+    EXPECT_EQ(ladder.GetRowCount(), (plot.bottom - plot.top) / 25) << s.height;
+    EXPECT_EQ(ladder.GetColumnCount(), (plot.right - plot.left) / 40) << s.width;
+  }
+  // A zero spacing leaves no lines rather than dividing by it.
+  ladder.SetRowSpacing(0);
+  EXPECT_EQ(ladder.GetRowCount(), 0);
+}
+
+}  // namespace
