@@ -100,6 +100,31 @@ TEST_F(DialogTest, FocusStartsAtTheFirstTabStopAndTabMovesOn) {
   EXPECT_EQ(focusAfterTab, IDOK);
 }
 
+// A dialog with a menu bar still types into its focused edit.
+TEST_F(DialogTest, TypingReachesTheEditOfADialogWithAMenuBar) {
+  CAskDlg dlg;
+  std::string typed;
+  dlg.steps = [&](CAskDlg* d, int step) {
+    if (step == 0) {
+      HMENU bar = ::CreateMenu();
+      HMENU popup = ::CreatePopupMenu();
+      ::AppendMenu(popup, MF_STRING, 40001, "导入文件");
+      ::AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, "内容操作");
+      ::SetMenu(d->m_hWnd, bar);
+      d->GetDlgItem(IDC_NAME)->SetFocus();
+      desk::TypeText(u8"平安ok");
+      return false;
+    }
+    char buf[32] = {};
+    d->GetDlgItemText(IDC_NAME, buf, sizeof(buf));
+    typed = buf;
+    d->EndDialog(IDOK);
+    return true;
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(typed, "\xC6\xBD\xB0\xB2ok");
+}
+
 // A dialog that set the focus itself at initialisation keeps it when it is shown; keys go there.
 TEST_F(DialogTest, AFocusSetAtInitialisationSurvivesTheShowing) {
   CAskDlg dlg;
