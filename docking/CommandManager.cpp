@@ -417,6 +417,10 @@ bool CUiCommandManager::SetCommandIcon(LPCSTR lpszProfile, UINT nCmdID, HICON hI
 CUiCommandIcon* CUiCommandManager::FindCommandIcon(LPCSTR lpszProfile, UINT nCmdID) {
   UI_FORWARD(nullptr, FindCommandIcon(nCmdID))
 }
+HICON CUiCommandManager::GetCommandIconHandle(LPCSTR lpszProfile, UINT nCmdID) {
+  CUiCommandIcon* icon = FindCommandIcon(lpszProfile, nCmdID);
+  return icon ? icon->GetIcon(true) : nullptr;
+}
 bool CUiCommandManager::RegisterMenuResource(LPCSTR lpszProfile, UINT nResourceID, bool bReplace, bool bLoadTexts) {
   UI_FORWARD(false, RegisterMenuResource(nResourceID, bReplace, bLoadTexts))
 }

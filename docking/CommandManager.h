@@ -169,6 +169,8 @@ public:
   bool IsCommandRegistered(LPCSTR lpszProfile, UINT nCmdID);
   bool SetCommandIcon(LPCSTR lpszProfile, UINT nCmdID, HICON hIcon, bool bCopy);
   CUiCommandIcon* FindCommandIcon(LPCSTR lpszProfile, UINT nCmdID);
+  // The command's icon as a handle the icon object keeps owning; null without command or icon.
+  HICON GetCommandIconHandle(LPCSTR lpszProfile, UINT nCmdID);
   bool RegisterMenuResource(LPCSTR lpszProfile, UINT nResourceID, bool bReplace = false, bool bLoadTexts = true);
   bool RegisterMenu(LPCSTR lpszProfile, HMENU hMenu, bool bReplace = false, bool bRecursive = true,
                     bool bLoadTexts = true);

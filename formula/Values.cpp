@@ -6,6 +6,7 @@
 #include "formula/FormulaLine.h"
 #include "formula/Lexer.h"
 #include "foundation/TextCodec.h"
+#include "mfc/Controls.h"
 #include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CValue, CObject)
@@ -402,6 +403,11 @@ CString GetPeriodName(int period, int* index) {
   }
   if (index) *index = period - 1;
   return kPeriodNames[period - 1];
+}
+
+void FillPeriodCombo(CComboBox* combo) {
+  if (combo == nullptr || !::IsWindow(combo->m_hWnd)) return;
+  for (LPCSTR name : kPeriodNames) combo->AddString(name);
 }
 
 int FindPeriodName(LPCSTR text) {

@@ -8,6 +8,7 @@
 
 struct ConditionGroup;
 struct ByteTwoTexts;
+class CComboBox;
 
 // A string-to-object map that also remembers its values in insertion order.
 class CNamedItemMap : public CMapStringToOb {
@@ -225,6 +226,8 @@ DWORD GetFunctionFlags(LPCSTR name);
 // Period names 1..9 and the condition operator texts of the selection dialogs.
 CString GetPeriodName(int period, int* index);
 int FindPeriodName(LPCSTR text);
+// Adds the nine period names in period order; nothing without a combo box window.
+void FillPeriodCombo(CComboBox* combo);
 int GetCompareOperators(const LPCSTR** texts);
 // The text of a selection condition: operator byte and its one or two numbers.
 CString DescribeCondition(const ByteTwoTexts* condition);

@@ -229,6 +229,35 @@ TEST(CommandManager, ProfilesAreFoundThroughTheParentChain) {
   ::DestroyWindow(parent);
 }
 
+// The icon handle is looked up by profile and command; it stays the icon object's own, so two
+// asks give one handle, and a command without icon, an unknown command or profile give none.
+TEST(CommandManager, IconHandlesAreFoundByProfileAndCommand) {
+  CUiCommandManager* m = GetCommandManager();
+  ASSERT_TRUE(m->EnsureProfile("IconHandles"));
+  ASSERT_TRUE(m->SetupCommand("IconHandles", CUiCommandItem(501)));
+  ASSERT_TRUE(m->SetupCommand("IconHandles", CUiCommandItem(502)));
+  const uint32_t px[6] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+  ASSERT_TRUE(m->SetCommandIcon("IconHandles", 501, platform::IconFromArgb(3, 2, px), false));
+
+  HICON icon = m->GetCommandIconHandle("IconHandles", 501);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon, m->GetCommandIconHandle("IconHandles", 501));
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(icon, &info));
+  BITMAP bm{};
+  ASSERT_TRUE(::GetObject(info.hbmColor, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+
+  EXPECT_EQ(m->GetCommandIconHandle("IconHandles", 502), nullptr);
+  EXPECT_EQ(m->GetCommandIconHandle("IconHandles", 503), nullptr);
+  EXPECT_EQ(m->GetCommandIconHandle("NoSuchProfile", 501), nullptr);
+  EXPECT_TRUE(m->SetCommandIcon("IconHandles", 501, nullptr, false));
+  EXPECT_EQ(m->GetCommandIconHandle("IconHandles", 501), nullptr);
+}
+
 TEST(CommandRegistration, MenuTextsSplitAtTheLastTab) {
   const platform::StringEntry strings[] = {{301, "Opens a page\nOpen"}};
   platform::RegisterStrings(strings);

@@ -6,6 +6,7 @@
 #include "formula/HostMemory.h"
 #include "formula/Lexer.h"
 #include "formula/Values.h"
+#include "mfc/Controls.h"
 #include "FormulaTestSupport.h"
 
 namespace {
@@ -326,4 +327,28 @@ TEST(SharedRecordsTest, ValuePairsHoldOnlyRealValues) {
   EXPECT_EQ(0x1000, MarketCategory(0x1201));
   EXPECT_EQ(0x1200, MarketWithoutKind(0x1201));
 }
+// The period combo's position is the period number less one, so a pick reads back as its period;
+// a combo that has no window yet (or any more) is left alone.
+TEST(PeriodComboTest, PositionsReadBackAsTheirPeriods) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 300),
+                              nullptr, 0));
+  CComboBox combo;
+  FillPeriodCombo(&combo);
+  FillPeriodCombo(nullptr);
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 120, 200), &parent, 77));
+  FillPeriodCombo(&combo);
+  ASSERT_EQ(9, combo.GetCount());
+  const char* const expected[] = {"1分钟线", "5分钟线", "15分钟线", "30分钟线", "60分钟线",
+                                  "日线",    "周线",    "月线",     "多日线"};
+  for (int i = 0; i < 9; ++i) {
+    CString text;
+    combo.GetLBText(i, text);
+    EXPECT_STREQ(expected[i], (LPCSTR)text) << i;
+    EXPECT_EQ(i + 1, FindPeriodName(text)) << i;
+  }
+  parent.DestroyWindow();
+  FillPeriodCombo(&combo);
+}
+
 }  // namespace
