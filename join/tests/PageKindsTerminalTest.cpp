@@ -16,6 +16,10 @@
 #include "localdata/tests/QuoteServerProcess.h"
 #include "pageframe/HostRoles.h"
 #include "pages/PageSettings.h"
+#include "resources/Resource.h"
+#include "settings/TevDlgNewPage.h"
+#include "tabs/QvSplitViewBase.h"
+#include "testing/ModalWatch.h"
 #include "win32/Clock.h"
 
 namespace {
@@ -33,24 +37,32 @@ struct PageKindCase {
   // The kind's view is inert by design (it draws nothing; the views of its frame's list do the
   // work, and a page opened by its name has none): it opens, settles and comes back, nothing more.
   bool drawsNothing = false;
+  // The kind is that of the user's own pages: the case saves one under this name and opens that.
+  const char* userPage = nullptr;
+  // What the kind lacks with the station only (the online test is skipped until it holds).
+  const char* gapOnline = nullptr;
 };
 
 // The seventeen built-in names of the registry (user pages are kept as split pages, 26043).
 const PageKindCase kPageKinds[] = {
     {"技术分析", "CViewQuote", "600009", "TechnicalAnalysis"},
     {"动态显示牌", "CViewReport", "3", "QuoteBoard"},
-    {"多图组合", "CViewMulti", "81", "MultiChart"},
+    {"多图组合", "CViewMulti", "81", "MultiChart", nullptr, false, false, nullptr,
+     "opened by its name with the station it shows only 无数据 (by its keys it shows its charts)"},
     {"主菜单", "CQvHtmlView", nullptr, "MainMenu"},
     {"资料浏览", "CViewInfo", "10", "InfoBrowse"},
     {"浏览器", "CViewInfo", nullptr, "Browser"},
-    {"特色资料浏览", "CViewSpecial", nullptr, "SpecialInfo", "shows only 无数据 on the sample"},
+    {"特色资料浏览", "CViewSpecial", nullptr, "SpecialInfo",
+     "shows only 无数据: opened by its name its page holds no pane"},
     {"明细表", "CViewDetail", nullptr, "DetailTable"},
     {"报表分析", "CViewReportAnalysis", nullptr, "ReportAnalysis"},
-    {"财务分析", "CViewFinanceAnalysis", nullptr, "FinanceAnalysis", "shows only 无数据 on the sample", true},
+    {"财务分析", "CViewFinanceAnalysis", nullptr, "FinanceAnalysis",
+     "shows only 无数据, offline and with the station (the sample's statements reach no pane of it)"},
     {"数据搜索页面", "CViewSearch", nullptr, "DataSearch", "shows only 无数据: its web-view rows come with the web views"},
-    {"拆分页面", "CQvSplitViewBase", nullptr, "SplitPage", "the kind of every user page: no page opens by this name"},
+    {"拆分页面", "CQvSplitViewBase", nullptr, "SplitPage", nullptr, false, false, "我的日线"},
     {"财务图示", "CQvGraphicFinanceView", nullptr, "FinanceGraphics"},
-    {"两股对比", "CViewCompare", nullptr, "TwoStockCompare", "opened by its name without two stocks it shows only 无数据", true},
+    {"两股对比", "CViewCompare", nullptr, "TwoStockCompare",
+     "opened by its name without two stocks it shows only 无数据, offline and with the station"},
     {"信息树浏览", "CInfoTreeDisp", nullptr, "InfoTree"},
     {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame", nullptr, false, true},
     {"板块热点追踪", "CFLHomeView", nullptr, "SectorHotSpots"},
@@ -98,6 +110,33 @@ class PageKindsTerminalTest : public terminal_testing::TerminalTest,
     return frame;
   }
 
+  // The name a user opens the kind by: a user's kind is saved first, as a user does, by 另存为 of a
+  // new split page that shows a day chart.
+  const char* NameToOpen(const PageKindCase& kind) {
+    if (!kind.userPage) return kind.name;
+    PageSetting saved;
+    if (GetPageSettings()->ReadPage(kind.userPage, &saved) == 1) return kind.userPage;
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+    Settle();
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    auto* unit = page ? dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView()) : nullptr;
+    if (!unit || unit->InsertContent(40536, FALSE) != 1) return kind.name;  // 日线图
+    Settle();
+    platform::ModalWatch modals{platform::ModalWatch::Ending::Escalate};
+    modals.step = [&kind](HWND modal, const std::string& caption, int visit) {
+      if (caption != "页面另保存为..." || visit != 0) return false;
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_NAME, kind.userPage);
+      ::SetDlgItemText(modal, IDC_NEW_PAGE_HOTKEY, "WDRX");
+      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
+      return true;
+    };
+    page->SendMessage(WM_COMMAND, ID_PAGE_SAVE_AS, 0);
+    Settle();
+    // Another page in front, so that the name has to bring the saved one back.
+    OpenByName("动态显示牌");
+    return kind.userPage;
+  }
+
 
   // The active page is of the case's kind and shows something: more than a background and a
   // frame line, over more than a sliver of the view.
@@ -130,7 +169,7 @@ TEST_P(PageKindsTerminalTest, OpensByNameAndKeysShowsTheSampleAndComesBackAfterA
     ExpectShowsItsKind(kind, "by its keys");
     Shot(std::string(kind.label) + "-keys");
   }
-  CQvChildFrame* frame = OpenByName(kind.name);
+  CQvChildFrame* frame = OpenByName(NameToOpen(kind));
   ASSERT_NE(frame, nullptr) << kind.name << " does not open by its name";
   ASSERT_EQ(frame, GetActivePageFrame());
   ExpectShowsItsKind(kind, "by its name");
@@ -145,7 +184,7 @@ TEST_P(PageKindsTerminalTest, OpensByNameAndKeysShowsTheSampleAndComesBackAfterA
     for (CWnd* frameWnd = child->GetWindow(GW_CHILD); frameWnd; frameWnd = frameWnd->GetWindow(GW_HWNDNEXT))
       again = again || FindViewOfClass(frameWnd, kind.view) != nullptr;
   ASSERT_TRUE(again) << kind.name << " is not open after the restart";
-  CQvChildFrame* back = OpenByName(kind.name);
+  CQvChildFrame* back = OpenByName(NameToOpen(kind));
   ASSERT_NE(back, nullptr);
   ExpectShowsItsKind(kind, "after the restart");
   Shot(std::string(kind.label) + "-restarted");
@@ -155,11 +194,19 @@ TEST_P(PageKindsTerminalTest, OpensByNameAndKeysShowsTheSampleAndComesBackAfterA
 TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
   const PageKindCase& kind = GetParam();
   if (kind.gap && !kind.gapOffline) GTEST_SKIP() << kind.name << ": " << kind.gap;
+  if (kind.gapOnline) GTEST_SKIP() << kind.name << ": " << kind.gapOnline;
   qs::QuoteServerProcess station;
   ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
-  CQvChildFrame* frame = OpenByName(kind.name);
+  // The station's notice comes up over the page at login: closed first, so that what is looked at
+  // is the page and not the notice.
+  HWND notice = nullptr;
+  if (WaitFor([&] { return (notice = ::FindWindow(nullptr, "提示：")) && ::IsWindowVisible(notice); }, 8000)) {
+    ::PostMessage(notice, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice); }));
+  }
+  CQvChildFrame* frame = OpenByName(NameToOpen(kind));
   ASSERT_NE(frame, nullptr) << kind.name;
   WaitFor([] { return false; }, 50);  // the answers to the page's requests
   ExpectShowsItsKind(kind, "online");

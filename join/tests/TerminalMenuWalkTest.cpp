@@ -235,29 +235,41 @@ struct TerminalMenuWalkTest : terminal_testing::TerminalTest {
   }
 };
 
-// Entries that may stay grayed on the sample tree offline, with what they wait for.
-const std::map<std::string, const char*>& MayStayGrayed() {
-  static const std::map<std::string, const char*> entries = {
-      {"系统(&F)/断开连接(&D)", "a live connection"},
-      {"系统(&F)/打印设置(&R)...", "a page that prints (the multi-stock and menu pages do not)"},
-      {"系统(&F)/导出文件(&E)...", "a page whose data export writes (charts, reports and rankings)"},
-      {"报价(&Q)/国内期货 ", "futures markets in the market tables"},
-      {"报价(&Q)/股指期货 ", "futures markets in the market tables"},
-      {"报价(&Q)/香港股市 ", "Hong Kong markets in the market tables"},
-      {"报价(&Q)/港股综合排名 ", "Hong Kong markets in the market tables"},
-      {"报价(&Q)/国际市场 ", "outer markets in the market tables"},
-      {"报价(&Q)/外汇市场 ", "forex markets in the market tables"},
-      {"工具(&T)/未来预测...", "a K-line page, whose chart takes the predicted bars"},
-      {"工具(&T)/历史播放器...", "a chart page, whose K-line figures replay"},
-      {"扩展(&E)/无定义", "additions in the server's information tree"},
-      {"服务(&S)/请登陆!用户功能限制", "a login with the service right"},
-      {"帮助(&H)/客户协议...", "an agreement the user agreed to"},
+// The built kinds of page and the road a user takes to each from the start report.
+enum class PageKind { Report, KLine, Intraday, Ranking, Information };
+
+// An entry that may stay grayed on the sample tree offline: what it waits for, and the kinds of
+// page over which it does (none listed: every kind, the entry does not hang on the page).
+struct GrayedEntry {
+  const char* waitsFor;
+  std::set<PageKind> over;
+};
+
+const std::map<std::string, GrayedEntry>& MayStayGrayed() {
+  static const std::map<std::string, GrayedEntry> entries = {
+      {"系统(&F)/断开连接(&D)", {"a live connection", {}}},
+      {"系统(&F)/打印设置(&R)...", {"a page that prints (the multi-stock and menu pages do not)", {PageKind::Ranking}}},
+      {"系统(&F)/导出文件(&E)...", {"a page whose data export writes (charts and reports; the multi-stock and information pages do not)", {PageKind::Ranking, PageKind::Information}}},
+      {"报价(&Q)/国内期货 ", {"futures markets in the market tables", {}}},
+      {"报价(&Q)/股指期货 ", {"futures markets in the market tables", {}}},
+      {"报价(&Q)/香港股市 ", {"Hong Kong markets in the market tables", {}}},
+      {"报价(&Q)/港股综合排名 ", {"Hong Kong markets in the market tables", {}}},
+      {"报价(&Q)/国际市场 ", {"outer markets in the market tables", {}}},
+      {"报价(&Q)/外汇市场 ", {"forex markets in the market tables", {}}},
+      {"工具(&T)/未来预测...", {"a K-line page, whose chart takes the predicted bars",
+        {PageKind::Report, PageKind::Intraday, PageKind::Ranking, PageKind::Information}}},
+      {"工具(&T)/历史播放器...", {"a chart page, whose K-line figures replay", {PageKind::Report, PageKind::Ranking, PageKind::Information}}},
+      {"扩展(&E)/无定义", {"additions in the server's information tree", {}}},
+      {"服务(&S)/请登陆!用户功能限制", {"a login with the service right", {}}},
+      {"帮助(&H)/客户协议...", {"an agreement the user agreed to", {}}},
   };
   return entries;
 }
 
-// The built kinds of page and the road a user takes to each from the start report.
-enum class PageKind { Report, KLine, Intraday, Ranking, Information };
+bool MayStayGrayedOver(const std::string& path, PageKind kind) {
+  const auto it = MayStayGrayed().find(path);
+  return it != MayStayGrayed().end() && (it->second.over.empty() || it->second.over.count(kind));
+}
 
 class TerminalMenuWalkOnPage : public TerminalMenuWalkTest, public ::testing::WithParamInterface<PageKind> {
  protected:
@@ -303,7 +315,8 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
         EXPECT_NE(entry.path.substr(entry.path.size() - std::string("、").size()), std::string("、")) << entry.path;
       }
       if (!entry.enabled) {
-        if (!MayStayGrayed().count(entry.path))
+        std::printf("%s (%d): grayed\n", entry.path.c_str(), entry.id);
+        if (!MayStayGrayedOver(entry.path, GetParam()))
           ADD_FAILURE() << "grayed: " << entry.path << " (" << entry.id << ")";
         continue;
       }
