@@ -89,7 +89,7 @@ void RegisterInfoSendTemplate() {
     platform::RegisterMenu(IDR_INFO_SEND_MENU, kInfoSendMenu);
   static const DialogTemplate templates[] = {
       {IDD_INFO_SEND, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 610, 280, "资讯录入",
-       kInfoSendItems, (int)std::size(kInfoSendItems), "宋体", 9},
+       kInfoSendItems, (int)std::size(kInfoSendItems), "宋体", 9, 0, nullptr, IDR_INFO_SEND_MENU},
   };
   platform::RegisterDialogTemplates(templates);
 }
@@ -179,7 +179,6 @@ ON_COMMAND(ID_SEND_DELETE_ALL, ClearAttachments)
 ON_BN_CLICKED(IDC_SEND_EXIT, OnExit)
 ON_COMMAND(ID_SEND_EXIT, OnExit)
 ON_COMMAND(ID_SEND_TOGGLE_TOOLBAR, OnToggleToolbar)
-ON_WM_CONTEXTMENU()
 ON_BN_CLICKED(IDC_SEND_REFRESH, OnRefresh)
 ON_BN_CLICKED(IDC_SEND_VOID, OnVoidItem)
 ON_BN_CLICKED(IDC_SEND_AUTO_REFRESH, OnAutoRefresh)
@@ -527,38 +526,6 @@ void CInfoSend::OnReviewCommand() {
 }
 
 void CInfoSend::OnExit() { OnCancel(); }
-
-// The dialog's menu (resource 31913) opens at a right click on the dialog. It is not attached as
-// a menu bar: the layer then stops typed characters from reaching the editor's page.
-void CInfoSend::OnContextMenu(CWnd*, CPoint point) {
-  CMenu bar;
-  if (!bar.LoadMenu(IDR_INFO_SEND_MENU)) return;
-  if (point.x == -1 && point.y == -1) {
-    CRect window;
-    GetWindowRect(&window);
-    point = window.TopLeft();
-  }
-  // The menu's top level as one popup: its two menus and its four items.
-  CMenu popup;
-  popup.CreatePopupMenu();
-  for (int i = 0; i < bar.GetMenuItemCount(); ++i) {
-    CString text;
-    bar.GetMenuString(i, text, MF_BYPOSITION);
-    if (CMenu* sub = bar.GetSubMenu(i)) {
-      CMenu copy;
-      copy.CreatePopupMenu();
-      for (int k = 0; k < sub->GetMenuItemCount(); ++k) {
-        CString item;
-        sub->GetMenuString(k, item, MF_BYPOSITION);
-        copy.AppendMenu(MF_STRING, sub->GetMenuItemID(k), item);
-      }
-      popup.AppendMenu(MF_POPUP, (UINT_PTR)copy.Detach(), text);
-    } else {
-      popup.AppendMenu(MF_STRING, bar.GetMenuItemID(i), text);
-    }
-  }
-  popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-}
 
 void CInfoSend::OnToggleToolbar() {
   if (m_editorPane) m_editorPane->ShowToolbar(g_sendToolbarTurns % 2 != 0);

@@ -98,7 +98,6 @@ class CInfoSend : public CTevBaseDialog {
   void OnSaveAttachment();
   // 隐藏/显示工具条: the editor's toolbar goes and comes back, every dialog taking turns.
   void OnToggleToolbar();
-  void OnContextMenu(CWnd* window, CPoint point);
   void OnReviewCommand();
   void OnAddAttachment();
   void OnDeleteAttachments();

@@ -120,7 +120,8 @@ TEST_F(WebTerminalTest, AnItemIsPublishedThroughTheDialog) {
   ASSERT_TRUE(dialog->AddAttachment("note.txt", std::vector<BYTE>{'o', 'k'}));
   Settle();
   Shot("publish-dialog");
-  // The dialog menu's 隐藏/显示工具条 takes the editor's toolbar away and brings it back.
+  // The menu bar's 隐藏/显示工具条 takes the editor's toolbar away and brings it back.
+  ASSERT_NE(dialog->GetMenu(), nullptr);
   dialog->SendMessage(WM_COMMAND, ID_SEND_TOGGLE_TOOLBAR, 0);
   Settle();
   Shot("publish-dialog-toolbar-toggled");

@@ -196,7 +196,7 @@ TEST_F(InfoSendTest, ClosingTheDialogLeavesTheProgram) {
   EXPECT_TRUE(::IsWindow(parent.m_hWnd));
 }
 
-// The dialog's menu: its two menus and four items, each entry a command the dialog
+// The menu bar of the dialog: its two menus and four items, each entry a command the dialog
 // acts on; 隐藏/显示工具条 hides and shows the editor's toolbar in turns that every publishing
 // dialog shares, and the menu's entries reach the same operations as the buttons.
 TEST_F(InfoSendTest, TheDialogsMenuCarriesItsCommandsAndTogglesTheToolbar) {
@@ -206,9 +206,8 @@ TEST_F(InfoSendTest, TheDialogsMenuCarriesItsCommandsAndTogglesTheToolbar) {
   BindInfoEditorPaneFactory([]() -> CInfoEditorPane* { return new CRecordingEditorPane; });
   CInfoSend* edited = ShowInfoPublishDialog(&parent);
   ASSERT_NE(edited, nullptr);
-  CMenu menu;
-  ASSERT_TRUE(menu.LoadMenu(IDR_INFO_SEND_MENU)) << "the dialog's menu is not there";
-  CMenu* bar = &menu;
+  CMenu* bar = edited->GetMenu();
+  ASSERT_NE(bar, nullptr) << "the dialog has no menu bar";
   struct Entry {
     const char* text;
     std::vector<UINT> ids;  // a menu's items, or the item's own command
