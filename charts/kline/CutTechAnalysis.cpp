@@ -198,6 +198,18 @@ void CCutTechAnalysis::ApplyValueFormats() {
 int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   if (!stock) return 0;
   if (m_pStock && memcmp(m_pStock, stock, 26) == 0) return (int)m_shownBars.size();
+  // A stock overlaid here is not drawn over itself: it is set aside while it is the main stock and
+  // overlaid again over the next one.
+  std::unique_ptr<CStockInfo> returning = std::move(m_pPendingOverlay);
+  for (const auto& o : m_overlays) {
+    if (memcmp(&o->code, &stock->m_code, sizeof(CodeInfo)) != 0) continue;
+    CStockInfo* known = FindStockByCode(&stock->m_code, FALSE);
+    m_pPendingOverlay = std::make_unique<CStockInfo>();
+    m_pPendingOverlay->CopyFrom(known ? known : stock);
+    const int id = o->figure ? (int)o->figure->GetId() : 0;
+    if (id) DeleteFigure(id, 0);
+    break;
+  }
   m_predictedBars.clear();
   SetStock(stock);
   m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
@@ -212,7 +224,13 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
     if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetCursorBar(-1);
   if (!KeyHeld(VK_SHIFT)) m_nZoomLevel = -1;
   ApplyValueFormats();
-  return ReloadBars();
+  // The net-value figure has something to draw only for bonds and funds.
+  if (CDrawTechKLine* net = FindFigureById(FIGURE_NET)) net->SetShown(IsBondKindStock(stock->m_code.wMarketType), nullptr);
+  const int shown = ReloadBars();
+  // Without bars yet nothing can be overlaid: the stock waits for the next change.
+  if (returning && AddOverlayStock(returning.get(), nullptr, TRUE) != 0 && m_shownBars.empty() && !m_pPendingOverlay)
+    m_pPendingOverlay = std::move(returning);
+  return shown;
 }
 
 int CCutTechAnalysis::ChangePeriod(int period) {

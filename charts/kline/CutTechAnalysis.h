@@ -281,7 +281,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // ---- overlays, marks, commands
   // Draws another stock over the main figure: 0 when added, -1 when not (already shown, no bars
   // yet, or beyond the limit of three).
-  int AddOverlayStock(CStockInfo* stock, const std::vector<BarWords>* bars = nullptr);
+  // A stock set aside (`restored`) comes back without the percentage question or the limit.
+  int AddOverlayStock(CStockInfo* stock, const std::vector<BarWords>* bars = nullptr, BOOL restored = FALSE);
   int GetOverlayCount() const { return (int)m_overlays.size(); }
   const KLineOverlay* GetOverlay(int i) const { return m_overlays[i].get(); }
   BOOL HasOverlays() const { return !m_overlays.empty(); }
@@ -548,6 +549,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   std::unique_ptr<AllindicatorSave> m_pIndicatorSave;
   std::unique_ptr<KLineStatistics> m_pStatistics;
   std::vector<std::unique_ptr<KLineOverlay>> m_overlays;
+  // An overlaid stock the page now shows as its main stock: overlaid again over the next stock.
+  std::unique_ptr<CStockInfo> m_pPendingOverlay;
   std::vector<KLineInfoMark> m_infoMarks;
   std::vector<InfoItem> m_infoList;
   std::vector<int> m_indexDates;

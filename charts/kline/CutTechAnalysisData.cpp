@@ -164,7 +164,7 @@ int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& 
       add("换手率", TrimNumberText(text) + "%");
     }
     // Bonds and funds carry a value of their own in the eighth word (net value, interest).
-    if (kind == 4 || kind == 8 || kind == 3) {
+    if (IsBondKindStock(market) || IsKind3Stock(market)) {
       flags |= kind == 3 ? 32 : 16;
       if (info.eighth == 0)
         text = "0.00";
@@ -552,6 +552,8 @@ int CCutTechAnalysis::ApplyCombination(int mode, const KLineCombination* list) {
       const CString& name = panes[j][k];
       const int id = j == 0 && k == 0 ? FIGURE_MAIN : name == "净值" ? FIGURE_NET : 0;
       CDrawTechKLine* f = AddFigure(name, id, k == 0);
+      // The net-value figure has something to draw only for bonds and funds.
+      if (id == FIGURE_NET && m_pStock) f->SetShown(IsBondKindStock(m_pStock->m_code.wMarketType), nullptr);
       if (k == 0) {
         first = f;
       } else {

@@ -84,13 +84,13 @@ int CCutTechAnalysis::AskUser(LPCSTR text, LPCSTR caption, UINT type) {
   return ::MessageBox(m_pHost ? m_pHost->GetHostWindow() : nullptr, text, caption, type);
 }
 
-int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWords>* bars) {
+int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWords>* bars, BOOL restored) {
   if (!stock || !m_pStock || !m_pMainFigure) return -1;
   if (m_shownBars.empty()) return -1;
   if (memcmp(&stock->m_code, &m_pStock->m_code, sizeof(CodeInfo)) == 0) return -1;
   for (const auto& o : m_overlays)
     if (memcmp(&o->code, &stock->m_code, sizeof(CodeInfo)) == 0) return -1;
-  if ((int)m_overlays.size() + 1 >= kMaxHolders) {
+  if (!restored && (int)m_overlays.size() + 1 >= kMaxHolders) {
     AskUser("超出最大叠加支数，不能再叠加！", "叠加提示", MB_OK | MB_ICONWARNING);
     return -1;
   }
@@ -109,7 +109,7 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   // The first overlay shows the main chart as K-lines, and the user may compare on percentages.
   if (m_overlays.empty()) {
     if (m_pMainFigure->GetTechObj() && m_pMainFigure->GetTechObj()->GetKind() != 28724) SetMainChartKind("KLINE");
-    if (!m_pMainFigure->IsPercentAxis() && AskUser("是否切换到百分比坐标?", "叠加提示", MB_YESNO | MB_ICONWARNING) == IDYES)
+    if (!restored && !m_pMainFigure->IsPercentAxis() && AskUser("是否切换到百分比坐标?", "叠加提示", MB_YESNO | MB_ICONWARNING) == IDYES)
       m_pMainFigure->SetPercentAxis(TRUE);
   }
   CDrawTechKLine* figure = AddFigure("KLINE", 0, FALSE);

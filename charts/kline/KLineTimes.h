@@ -29,6 +29,14 @@ int FindBarByTime(const KLineRecord* bars, int count, UINT stamp, int period);
 // Orders stamps of one period: unsigned, so 2024's minute stamps sort after 2011's.
 inline bool BarStampLess(int a, int b) { return (UINT)a < (UINT)b; }
 
+// Period tests of the page's period numbers: the day period, and the minute periods (1..5, and
+// the multi-period 9 counted in minutes).
+inline BOOL IsDayPeriod(int period) { return period == 6; }
+inline BOOL IsMinutePeriod(int period, int multiKind) { return period < 6 || (period == 9 && multiKind == 1); }
+// Domestic bonds and funds carry a net value in the bar's eighth word; kind 3 carries interest.
+inline BOOL IsBondKindStock(WORD type) { return (type & 0xF000) == 0x1000 && ((type & 0xF) == 4 || (type & 0xF) == 8); }
+inline BOOL IsKind3Stock(WORD type) { return (type & 0xF000) == 0x1000 && (type & 0xF) == 3; }
+
 // Bars to ask for when the user scrolls past the oldest bar: per period, times 100, at least half
 // the bars asked last, at most 32000. 0 while a page request is pending or no older bars exist
 // (start position -1).

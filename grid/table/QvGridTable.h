@@ -69,6 +69,10 @@ struct TablePricePoint {
   float price = 0;
 };
 
+// A trading-minute offset of the day as "HH:MM": offsets past the first session continue at the
+// second session's start. The characters written (at most outSize - 1).
+int FormatTradingMinute(char* out, int outSize, int offset, int firstLength, int secondStart, int firstOpen);
+
 // The columns whose changed values are boxed in the colour of their move.
 BOOL UsesHighlightStyle(int id);
 
@@ -155,6 +159,12 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   void SetFixedTitle(LPCSTR title) { m_fixedTitle = title ? title : ""; }
   // The captions of a column set's first three columns, "..." after them when it has more.
   static CString GetColumnSetSummary(LPCSTR setName);
+  // The trading sessions of the stock item's market type (a record whose CodeInfo follows a 32-bit
+  // word) on the market's date: the first session's length in minutes, its open and the second
+  // session's start as minutes of the day, and both as time values. 0, nothing written, without a
+  // dated market or a stock-type entry.
+  static int GetStockPeriodData(const BYTE* stockItem, SHORT* firstLength, SHORT* firstOpen, SHORT* secondStart,
+                                __time64_t* firstStartTime, __time64_t* secondStartTime);
 
   // ---- cell writers ----
   int SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags, const void* colours);

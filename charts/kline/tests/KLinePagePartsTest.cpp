@@ -136,6 +136,37 @@ TEST_F(KLinePartsTest, PagesStoreAndApplyTheirCombination) {
   EXPECT_EQ(ReadProfileCombination(), "KLINE,MA;VOL;MACD;");
 }
 
+TEST_F(KLinePartsTest, TheNetValueFigureShowsOnlyForBondsAndFunds) {
+  // One stock of each kind, all with the same code: only the market type differs.
+  struct Case {
+    WORD type;
+    bool shown;
+  } cases[] = {
+      {0x1104, true},  {0x1101, false}, {0x1108, true},  {0x1103, false},  // interest, not a net value
+      {0x1204, true},  {0x2104, false},                                     // a Hong Kong kind 4 is no bond
+      {0x1100, false},
+  };
+  std::vector<CStockInfo> stocks(std::size(cases));
+  for (size_t i = 0; i < stocks.size(); ++i) {
+    stocks[i].CopyFrom(Stock());
+    stocks[i].m_code.wMarketType = cases[i].type;
+  }
+  CCutTechAnalysis page(nullptr, &stocks[0], 3, KPERIOD_DAY);
+  ASSERT_EQ(page.ApplyCombinationText("KLINE,MA;净值;VOL;"), 1);
+  CDrawTechKLine* net = page.FindFigureById(FIGURE_NET);
+  ASSERT_NE(net, nullptr);
+  EXPECT_TRUE(net->IsShown());  // a combination applied to a bond's page shows it
+  for (size_t i = 1; i < stocks.size(); ++i) {
+    page.SetStockRecord(&stocks[i]);
+    EXPECT_EQ(net->IsShown() != 0, cases[i].shown) << std::hex << cases[i].type;
+  }
+  // Built for a stock without net values, the figure starts hidden.
+  ASSERT_EQ(page.ApplyCombinationText("KLINE,MA;净值;"), 1);
+  net = page.FindFigureById(FIGURE_NET);
+  ASSERT_NE(net, nullptr);
+  EXPECT_FALSE(net->IsShown());
+}
+
 TEST_F(KLinePartsTest, PageFileKeepsPeriodZoomAndPanes) {
   CMemFile file;
   {
@@ -621,6 +652,35 @@ TEST_F(KLinePartsTest, OverlaysAreLimitedNumberedAndRemovedWithTheirFigure) {
   // An answer for an overlay's code goes to its bars.
   EXPECT_LE(page.CalcPercentRange(), 1);
   EXPECT_GT(page.GetPercentMax(), page.GetPercentMin());
+}
+
+TEST_F(KLinePartsTest, AnOverlaidStockShownAsMainIsOverlaidAgainOverTheNext) {
+  TestPage page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  ASSERT_EQ(page.AddOverlayStock(Stock(1)), 0);
+  ASSERT_EQ(page.AddOverlayStock(Stock(2)), 0);
+  ASSERT_EQ(page.asked.size(), 1u);
+  auto overlaid = [&](CStockInfo* stock) {
+    for (int i = 0; i < page.GetOverlayCount(); ++i)
+      if (memcmp(&page.GetOverlay(i)->code, &stock->m_code, sizeof(CodeInfo)) == 0) return i;
+    return -1;
+  };
+  // The page turns to an overlaid stock: it is not drawn over itself, the other overlay stays.
+  ASSERT_GT(page.SetStockRecord(Stock(1)), 0);
+  EXPECT_EQ(page.GetOverlayCount(), 1);
+  EXPECT_EQ(overlaid(Stock(1)), -1);
+  EXPECT_EQ(overlaid(Stock(2)), 0);
+  EXPECT_EQ(page.FindFigureById(FIGURE_MAIN), page.GetMainFigure());
+  // The next stock gets it back, on its own bars aligned with the new main stock's, unasked.
+  ASSERT_GT(page.SetStockRecord(Stock(3)), 0);
+  ASSERT_EQ(page.GetOverlayCount(), 2);
+  const int back = overlaid(Stock(1));
+  ASSERT_GE(back, 0);
+  EXPECT_EQ((int)page.GetOverlay(back)->shown.size(), page.GetShownCount());
+  EXPECT_EQ(page.asked.size(), 1u);
+  // Once back it is an ordinary overlay: a further change keeps both.
+  page.SetStockRecord(Stock(4));
+  EXPECT_EQ(page.GetOverlayCount(), 2);
 }
 
 TEST_F(KLinePartsTest, OverlaysCompareOnThePercentageAxis) {

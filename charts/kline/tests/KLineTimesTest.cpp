@@ -324,3 +324,18 @@ TEST(KLineTimesTest, TrendBarsMergeRunsAndOverlaysAlignToTheMainDates) {
 }
 
 }  // namespace
+
+TEST(KLineTimesTest, DayAndMinutePeriods) {
+  // period, multi-period unit kind (0 days, 1 minutes, 2 seconds), day, minute
+  struct Case {
+    int period, multiKind;
+    bool day, minute;
+  } cases[] = {
+      {1, 0, false, true},  {5, 0, false, true},  {6, 0, true, false},  {7, 0, false, false},
+      {9, 0, false, false}, {9, 1, false, true},  {9, 2, false, false}, {10, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsDayPeriod(c.period) != 0, c.day) << c.period;
+    EXPECT_EQ(IsMinutePeriod(c.period, c.multiKind) != 0, c.minute) << c.period << "/" << c.multiKind;
+  }
+}
