@@ -49,6 +49,7 @@ const char kSiteSection[] = "站点公共信息";
 int GetQuotesServerIdentity() { return g_quotesIdentity; }
 int GetQuotesLoginFlags() { return g_quotesLoginFlags; }
 int GetHKDelay() { return g_hkDelay; }
+void SetHKDelay(int delay) { g_hkDelay = delay; }
 
 BOOL TakeServerFileName(const char* field, int size, CString& name) {
   name = CString(field, (int)strnlen(field, size));

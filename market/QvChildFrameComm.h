@@ -96,6 +96,8 @@ private:
 int GetQuotesServerIdentity();
 int GetQuotesLoginFlags();
 int GetHKDelay();
+// The Hong Kong delay as a login answer sets it (tests set it directly).
+void SetHKDelay(int delay);
 
 // A name a server answer gives for a file: a plain file name, no folder, drive or "..". The
 // name is cut at its first zero within size bytes; FALSE when nothing usable remains.

@@ -16,6 +16,7 @@
 #include "market/HKStaticData.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/QvChildFrameComm.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 
@@ -418,6 +419,8 @@ double CDrawRHKBidAsk::BidShare() const {
 }
 
 void CDrawRHKBidAsk::FillLive(const BYTE* b, const BYTE*, int refIn) {
+  // Delayed Hong Kong quotes leave the queues as they were.
+  if (GetHKDelay() != 0) return;
   memcpy(m_lastBlock, b, sizeof m_lastBlock);
   const int ref = Reference(refIn);
   SetCellText(0, 2, Price(At<int>(b, 24), ref));

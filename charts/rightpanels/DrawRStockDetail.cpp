@@ -18,6 +18,7 @@
 #include "foundation/SharedUtils.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/QvChildFrameComm.h"
 #include "market/StockFind.h"
 #include "mfc/DC.h"
 
@@ -340,6 +341,8 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
   auto ownHead = [&]() { return IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &stock->m_code); };
   // Counts from outside are bounded by what the answer holds.
   auto bounded = [&](int count, int from) { return std::clamp(count, 0, std::max(0, (received - from) / 24)); };
+  // While Hong Kong quotes are delayed, no tick list of theirs is taken.
+  const BOOL hkDelayed = GetHKDelay() != 0;
   BOOL listChanged = FALSE;
   switch (type) {
     case ANSWER_PUSH_QUOTES: {
@@ -416,7 +419,7 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
     case ANSWER_HISTORY_HEAD:
     case ANSWER_LADDER_TICKS:
     case ANSWER_TICKS: {
-      if (!live || !ownHead() || ListsRelated()) return 0;
+      if (!live || !ownHead() || ListsRelated() || (category == 0x2000 && hkDelayed)) return 0;
       int count = 0, from = 20, lot = GetHandSize(&stock->m_code);
       const BYTE* before = nullptr;
       if (type == ANSWER_HISTORY_HEAD) {
@@ -455,7 +458,7 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
       break;
     }
     case ANSWER_PUSH_TICKS: {
-      if (!live) return 0;
+      if (!live || hkDelayed) return 0;
       const BYTE* ticks = nullptr;
       const int n = FindPushedTicks(data, received, stock->m_code, &ticks);
       if (!ticks) return 0;

@@ -42,6 +42,24 @@ TEST_F(TimersTest, FiresExactlyWhenItsPeriodHasPassed) {
   EXPECT_EQ(Timers().size(), 1u);
 }
 
+TEST_F(TimersTest, AMessageReadLateKeepsTheTimersBeat) {
+  HWND w = CreateWindow(LoggingClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetTimer(w, 3, 16, nullptr);
+  int fired = 0;
+  // Every other message is read 5 ms after it fell due: the timer still fires on each beat.
+  int at = 0;
+  for (int beat = 1; beat <= 60; ++beat) {
+    const int readAt = 16 * beat + (beat % 2 ? 5 : 0);
+    clock.Advance(readAt - at);
+    at = readAt;
+    fired += (int)Timers().size();
+  }
+  EXPECT_EQ(fired, 60);
+  clock.Advance(16 * 61 - 1 - at);  // just before the 61st beat: nothing yet
+  EXPECT_TRUE(Timers().empty());
+  DestroyWindow(w);
+}
+
 TEST_F(TimersTest, SettingAgainRestartsAndKillingStops) {
   HWND w = CreateWindow(LoggingClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   SetTimer(w, 1, 500, nullptr);

@@ -41,10 +41,13 @@ bool TakeTimerMessage(Queue& q, HWND filter, UINT min, UINT max, bool remove, MS
     if (!inRange || !TimerFilter(t, filter)) continue;
     *out = MSG{t.hwnd, t.message, t.id, (LPARAM)t.proc, (DWORD)now, q.lastPos};
     if (remove) {
-      // However many periods went by, the next one counts from now.
+      // A message read late keeps the timer's beat (a 16-ms animation stays at 60 frames a
+      // second); once whole periods went by, they come as this one message and the next counts
+      // from now.
       std::lock_guard<std::mutex> lock(QueueLock());
       for (Timer& live : q.timers)
-        if (live.hwnd == t.hwnd && live.id == t.id) live.due = now + live.elapse;
+        if (live.hwnd == t.hwnd && live.id == t.id)
+          live.due = live.due + live.elapse > now ? live.due + live.elapse : now + live.elapse;
     }
     return true;
   }

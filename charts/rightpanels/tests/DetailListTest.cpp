@@ -6,6 +6,7 @@
 #include "charts/rightpanels/DrawRStockDetail.h"
 #include "charts/rightpanels/PanelRecords.h"
 #include "charts/rightpanels/tests/PanelFixture.h"
+#include "market/QvChildFrameComm.h"
 
 namespace {
 
@@ -153,6 +154,22 @@ TEST_F(DetailListTest, TickAnswersRestartTheListAndAreBoundedByTheirLength) {
   // Another stock's ticks are not this list's.
   Answer other(TickAnswer(Stock(0x1100, 5)->m_code, 5, ticks));
   EXPECT_EQ(list.OnCommData(&other, nullptr), 0);
+}
+
+TEST_F(DetailListTest, DelayedHongKongQuotesBringNoTickList) {
+  CStockInfo stock = *Stock();
+  stock.m_code.wMarketType = 0x2101;
+  CDrawRStockDetail list;
+  Make(list, &stock);
+  std::vector<TickItem> ticks;
+  for (int i = 0; i < 3; ++i) ticks.push_back(Tick(i, 10000 + i, 1000u * (i + 1), 9990, 10010, 'A'));
+  Answer answer(TickAnswer(stock.m_code, 3, ticks));
+  SetHKDelay(10);
+  EXPECT_EQ(list.OnCommData(&answer, nullptr), 0);
+  EXPECT_EQ(list.GetUsedRows(), 0);
+  SetHKDelay(0);
+  EXPECT_EQ(list.OnCommData(&answer, nullptr), 1);
+  EXPECT_EQ(list.GetUsedRows(), 3);
 }
 
 TEST_F(DetailListTest, AHistoryHeadListsOnlyItsLatestEighteenTicks) {

@@ -11,6 +11,7 @@
 #include "charts/rightpanels/tests/PanelFixture.h"
 #include "market/HKStaticData.h"
 #include "market/MarketTable.h"
+#include "market/QvChildFrameComm.h"
 
 namespace {
 
@@ -202,6 +203,13 @@ TEST_F(HKTablesTest, QueueLevelsAndTheBidShare) {
   EXPECT_EQ(table.GetCellText(0, 2), PriceText(101900, 100000, 3));
   EXPECT_EQ(table.GetCellText(0, 4), CDrawRHKBidAsk::FormatQueueLevel(1000, 1));
   EXPECT_EQ(table.GetCellText(0, 17), CDrawRHKBidAsk::FormatQueueLevel(2500, 5));
+  // While the Hong Kong quotes are delayed, a new block leaves the queues as they were.
+  Block later;
+  later.Put<int>(later.b, 24, 105000);
+  SetHKDelay(30);
+  table.FillLive(later.b, later.t, 0);
+  SetHKDelay(0);
+  EXPECT_EQ(table.GetCellText(0, 2), PriceText(101900, 100000, 3));
   // The bid price above the close is drawn without its '+' in the up colour.
   table.MoveTo(&area, nullptr);
   PanelCanvas canvas(226, 300);
