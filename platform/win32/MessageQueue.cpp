@@ -660,7 +660,17 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, 
     if (ms != INFINITE && (DWORD)elapsed.count() >= ms) return WAIT_TIMEOUT;
     std::unique_lock<std::mutex> lock(QueueLock());
     if (!q->incoming.empty()) continue;
-    q->cv.wait_for(lock, std::chrono::milliseconds(count ? 5 : 20));
+    // Nothing wakes the queue when a timer falls due or the caller's time is up: sleep no longer
+    // than either, or a 16-ms timer is read 20 ms late and an animation runs at 50 frames a second.
+    uint64_t slice = count ? 5 : 20;
+    if (ms != INFINITE) slice = std::min<uint64_t>(slice, ms - (DWORD)elapsed.count());
+    uint64_t due;
+    if ((wakeMask & QS_TIMER) && NextDueTimer(*q, platform::CurrentClock().MonotonicMs(), &due)) {
+      const uint64_t now = platform::CurrentClock().MonotonicMs();
+      slice = std::min<uint64_t>(slice, due > now ? due - now : 0);
+    }
+    if (slice == 0) continue;
+    q->cv.wait_for(lock, std::chrono::milliseconds(slice));
   }
 }
 
