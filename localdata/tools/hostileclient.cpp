@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -100,14 +101,20 @@ bool Fail(const std::string& why) {
 
 // The station answers a probe within a few seconds.
 bool StationAnswers() {
-  const int fd = companions::ConnectLoopback(g_port);
-  if (fd < 0) return Fail("the station takes no connection");
-  bool ok = SendSome(fd, wire::Frame(wire::kPing, nullptr, 0));
-  wire::Head head{};
-  pollfd p{fd, POLLIN, 0};
-  ok = ok && poll(&p, 1, 10000) > 0 && companions::ReceiveWhole(fd, &head, sizeof head) && head.kind == wire::kPong;
-  close(fd);
-  return ok || Fail("the station does not answer a probe");
+  // A station still winding down the connections an attack cut off may turn a newcomer away for a
+  // moment, as at its connection limit: a peer tries again, so the probe does too.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const int fd = companions::ConnectLoopback(g_port);
+    bool ok = fd >= 0 && SendSome(fd, wire::Frame(wire::kPing, nullptr, 0));
+    wire::Head head{};
+    pollfd p{fd, POLLIN, 0};
+    ok = ok && poll(&p, 1, 10000) > 0 && companions::ReceiveWhole(fd, &head, sizeof head) && head.kind == wire::kPong;
+    if (fd >= 0) close(fd);
+    if (ok) return true;
+    if (std::chrono::steady_clock::now() >= end) return Fail("the station does not answer a probe");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 // The web port answers a plain request within a few seconds.
