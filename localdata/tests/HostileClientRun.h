@@ -108,6 +108,7 @@ inline std::string AttackAndCheck(quoteserver_testing::QuoteServerProcess& stati
   const long after = ResidentKb(station.Pid());
   if (settled <= 0 || after - settled > growthKb)
     return "resident " + std::to_string(settled) + " KB after a round, " + std::to_string(after) + " KB after another";
+  if (std::getenv("QV_HOSTILE_VERBOSE")) std::fputs(lines.c_str(), stderr);
   if (!station.Stop()) return "the station did not stop cleanly";
   return "";
 }

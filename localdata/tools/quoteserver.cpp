@@ -18,6 +18,7 @@
 // however it ended, and nobody is left to stop the station. --http adds the station's package
 // site: GET /packages/<name> answers the file <name> of --packages (default "<folder>/packages");
 // "http" on standard input answers "http <port>" (0 without the site).
+#include "companions/QuoteServer/StationArgs.h"
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -38,6 +39,8 @@
 
 namespace {
 
+using companions::ParseNumber;
+
 int Usage() {
   std::fprintf(stderr,
                "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]\n"
@@ -46,15 +49,6 @@ int Usage() {
   return 2;
 }
 
-// A whole decimal number within [low, high].
-bool ParseNumber(const char* text, long low, long high, long* out) {
-  if (text == nullptr || *text == 0) return false;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != 0 || value < low || value > high) return false;
-  *out = value;
-  return true;
-}
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;

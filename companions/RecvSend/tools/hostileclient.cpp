@@ -4,9 +4,10 @@
 // frame, oversized and cut frames, broken logins, floods it never reads, stalls, resets, more
 // connections than the station takes) and, with --http, the same to its web port (slow, endless
 // and oversized requests, replies left unread). After each attack the station must still answer
-// a probe (and the web port a request) within a few seconds. One line per attack, "ok <name>" or
+// a probe (and the web port a request) within a few seconds. One line per attack, "ok <name> (<ms> ms)" or
 // "FAILED <name>: <why>"; exit 0 when every check held, 1 otherwise, 2 on a usage error.
 // --stall-wait also checks that the station closes stalled connections within that many seconds.
+#include "companions/QuoteServer/StationArgs.h"
 #include "companions/RecvSend/Framing.h"
 #include "companions/RecvSend/Loopback.h"
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using companions::ParseNumber;
 
 namespace wire = companions::wire;
 using Bytes = std::vector<uint8_t>;
@@ -309,14 +312,6 @@ std::vector<Attack> Attacks(int stallWait) {
   };
 }
 
-bool ParseNumber(const char* text, long low, long high, long* out) {
-  if (text == nullptr || *text == 0) return false;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != 0 || value < low || value > high) return false;
-  *out = value;
-  return true;
-}
 
 int Usage() {
   std::fprintf(stderr, "usage: hostileclient --port <port> [--http <port>] [--rounds <n>] [--seed <n>] [--stall-wait <s>]\n");
@@ -352,9 +347,12 @@ int main(int argc, char** argv) {
     for (const Attack& attack : Attacks((int)stallWait)) {
       if (attack.web && g_http <= 0) continue;
       g_failure.clear();
+      const auto start = std::chrono::steady_clock::now();
       const bool held = attack.run() && StationAnswers() && SiteAnswers();
-      if (held) std::printf("ok %s\n", attack.name);
-      else std::printf("FAILED %s: %s\n", attack.name, g_failure.c_str());
+      const long long ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      if (held) std::printf("ok %s (%lld ms)\n", attack.name, ms);
+      else std::printf("FAILED %s (%lld ms): %s\n", attack.name, ms, g_failure.c_str());
       std::fflush(stdout);
       allHeld = allHeld && held;
     }

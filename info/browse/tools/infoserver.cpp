@@ -10,6 +10,7 @@
 // "commentary" and "tickerfile <name>" push the ticker's notice list, a live commentary and the
 // ticker's file; "published" answers "published <n> <last title>"; "items" lists the published
 // items with their ids, states and attachment counts; "body <id>" an item's stored body in hex.
+#include "companions/QuoteServer/StationArgs.h"
 #include "info/browse/tools/InfoStation.h"
 
 #include <atomic>
@@ -27,19 +28,13 @@
 
 namespace {
 
+using companions::ParseNumber;
+
 int Usage() {
   std::fprintf(stderr, "usage: infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>] [--owned 1]\n");
   return 2;
 }
 
-bool ParseNumber(const char* text, long low, long high, long* out) {
-  if (text == nullptr || *text == 0) return false;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != 0 || value < low || value > high) return false;
-  *out = value;
-  return true;
-}
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
