@@ -298,8 +298,29 @@ class TerminalMenuWalkOnPage : public TerminalMenuWalkTest, public ::testing::Wi
   }
 };
 
+// A name for a picture of the walk: the entry's path without its separators and accelerators.
+std::string ShotName(const std::string& path) {
+  std::string name;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '&') continue;
+    if (path[i] == '(' && i + 3 < path.size() && path[i + 1] == '&' && path[i + 3] == ')') {
+      i += 3;
+      continue;
+    }
+    const char c = path[i];
+    name += (c == '/' || c == ' ' || c == '.' || c == '!' || c == ':') ? '_' : c;
+  }
+  return name;
+}
+
 TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
   Start();
+  // With pictures asked for, every dialog an entry opens is kept as the user first sees it.
+  std::string choosing;
+  modals.step = [&choosing](HWND, const std::string& caption, int visit) {
+    if (visit == 0) terminal_testing::SaveShot(ShotName(choosing) + "-dialog-" + ShotName(caption));
+    return false;
+  };
   {
     Reach(GetParam());
     const HWND page = terminal_testing::ActivePage() ? terminal_testing::ActivePage()->m_hWnd : nullptr;
@@ -337,11 +358,13 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
       OpenBarMenu(entry.steps[0]);
       CloseMenus();
       const Trace before = Look();
+      choosing = entry.path;
       if (!Choose(entry)) {
         ADD_FAILURE() << "could not choose " << entry.path;
         continue;
       }
       const Trace after = Look();
+      terminal_testing::SaveShot(ShotName(entry.path));
       const std::string changed = Describe(before, after);
       std::printf("%s (%d):%s\n", entry.path.c_str(), entry.id, changed.c_str());
       EXPECT_FALSE(changed.empty()) << "nothing seen after " << entry.path << " (" << entry.id << ")";
