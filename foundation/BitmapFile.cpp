@@ -22,11 +22,17 @@ bool LocateImage(const std::vector<BYTE>& file, const BITMAPINFOHEADER& bih, siz
   if (bih.biCompression == BI_BITFIELDS) table += 3 * sizeof(DWORD);
   bitsAt = sizeof(BITMAPFILEHEADER) + bih.biSize + table;
   const long long height = bih.biHeight < 0 ? -(long long)bih.biHeight : bih.biHeight;
-  size_t stride = (((size_t)bih.biWidth * bih.biBitCount + 31) / 32) * 4;
-  size_t image = bih.biCompression == 0 || bih.biCompression == BI_BITFIELDS
-                     ? stride * (size_t)height
-                     : bih.biSizeImage;
-  return bitsAt <= file.size() && image <= file.size() - bitsAt;
+  if (bitsAt > file.size()) return false;
+  const size_t room = file.size() - bitsAt;
+  if (bih.biCompression == BI_RLE8 || bih.biCompression == BI_RLE4) {
+    // A run covers at most a few hundred pixels a byte pair: a picture far larger than its bytes
+    // could describe is refused before a bitmap of its size is made.
+    if (bih.biBitCount != (bih.biCompression == BI_RLE8 ? 8 : 4)) return false;
+    return bih.biSizeImage <= room && (size_t)bih.biWidth * (size_t)height <= (room + 2) * 32768;
+  }
+  if (bih.biCompression != BI_RGB && bih.biCompression != BI_BITFIELDS) return false;  // no other kind is drawn
+  const size_t stride = (((size_t)bih.biWidth * bih.biBitCount + 31) / 32) * 4;
+  return stride * (size_t)height <= room;
 }
 
 }  // namespace

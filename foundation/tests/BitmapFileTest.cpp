@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,12 @@ std::string MakeBmp(int width, int height, int bpp, const std::string& table, co
   bfh.bfSize = (DWORD)(bfh.bfOffBits + rows.size());
   return std::string((const char*)&bfh, sizeof bfh) + std::string((const char*)&bih, sizeof bih) +
          table + rows;
+}
+
+// The same file with another compression in its info header.
+std::string WithCompression(std::string bmp, DWORD compression) {
+  std::memcpy(&bmp[sizeof(BITMAPFILEHEADER) + offsetof(BITMAPINFOHEADER, biCompression)], &compression, 4);
+  return bmp;
 }
 
 class BitmapFileTest : public ProgramFolderTest {};
@@ -98,6 +105,10 @@ TEST_F(BitmapFileTest, RefusesWhatIsNoWholeBitmap) {
       {"truncated pixels", good.substr(0, good.size() - 5)},
       {"only the file header", good.substr(0, 14)},
       {"colour table past the end", MakeBmp(1, 1, 8, "", std::string(4, '\0'))},
+      // A few bytes that claim a picture of a gigabyte: refused before it is made.
+      {"unknown compression", WithCompression(MakeBmp(4098, -65384, 24, "", std::string(16, '\0')), 0x100)},
+      {"run-length picture larger than its runs", WithCompression(MakeBmp(60000, 60000, 8, std::string(1024, '\0'), std::string(16, '\0')), BI_RLE8)},
+      {"run-length kind of another depth", WithCompression(MakeBmp(4, 4, 24, "", std::string(48, '\0')), BI_RLE4)},
   };
   for (const Case& c : cases) {
     WriteHostFile("bad.bmp", c.bytes);
