@@ -160,33 +160,27 @@ static void BM_AnswerOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerOnly)->Unit(benchmark::kMillisecond);
 
-static void BM_RepaintOnly(benchmark::State& state) {
+// Repaints of the page at state.range(0) bars by `paint`.
+static void Repaints(benchmark::State& state, void (Scene::*paint)(), const char* picture) {
   Scene& s = TheScene((int)state.range(0));
   s.TakeAnswer();
   for (auto _ : state) {
-    s.Paint();
+    (s.*paint)();
     benchmark::ClobberMemory();
   }
   // QV_BENCH_PNG=prefix writes the last picture (prefix500.png): a change meant to be faster is
   // compared against the pictures of the build before it.
   if (const char* prefix = std::getenv("QV_BENCH_PNG"))
-    platform::SavePng(s.memory, (std::string(prefix) + std::to_string(state.range(0)) + ".png").c_str());
+    platform::SavePng(s.memory, (std::string(prefix) + picture + std::to_string(state.range(0)) + ".png").c_str());
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
+
+static void BM_RepaintOnly(benchmark::State& state) { Repaints(state, &Scene::Paint, ""); }
 BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The repaint with each pane cleared just before it is drawn: the paint order to weigh against the
-// whole page cleared first (QV_BENCH_PNG writes prefix + "pane500.png": the same picture).
-static void BM_RepaintPaneByPane(benchmark::State& state) {
-  Scene& s = TheScene((int)state.range(0));
-  s.TakeAnswer();
-  for (auto _ : state) {
-    s.PaintPaneByPane();
-    benchmark::ClobberMemory();
-  }
-  if (const char* prefix = std::getenv("QV_BENCH_PNG"))
-    platform::SavePng(s.memory, (std::string(prefix) + "pane" + std::to_string(state.range(0)) + ".png").c_str());
-}
+// whole page cleared first (its picture is prefix + "pane500.png", the same picture).
+static void BM_RepaintPaneByPane(benchmark::State& state) { Repaints(state, &Scene::PaintPaneByPane, "pane"); }
 BENCHMARK(BM_RepaintPaneByPane)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
