@@ -108,6 +108,24 @@ struct Scene {
     dc->FillSolidRect(0, 0, 1920, 1080, RGB(0, 0, 0));
     page->DrawAll(dc);
   }
+  // The same picture with each pane's rows cleared right before the pane is drawn, so its pixels
+  // are still in the cache when its bars and curves go over them (the view clears the whole page
+  // first, and a cleared picture of 8 MB has left the cache by then).
+  void PaintPaneByPane() {
+    CDC* dc = CDC::FromHandle(memory);
+    int top = 0;
+    for (int i = 0; i < page->GetPaneCount(); ++i) {
+      // A pane's frame takes its bottom row; the next pane begins below it.
+      RECT area{};
+      page->GetPane(i).front()->GetAreaRect(&area);
+      const int bottom = i + 1 < page->GetPaneCount() ? std::min<int>(1080, area.bottom + 1) : 1080;
+      if (bottom > top) dc->FillSolidRect(0, top, 1920, bottom - top, RGB(0, 0, 0));
+      top = std::max(top, bottom);
+      for (CDrawTechKLine* f : page->GetPane(i)) f->Draw(dc, nullptr);
+    }
+    if (top < 1080) dc->FillSolidRect(0, top, 1920, 1080 - top, RGB(0, 0, 0));
+    page->Draw(dc, nullptr);
+  }
 };
 
 // One page a count of bars, on one tree.
@@ -142,20 +160,28 @@ static void BM_AnswerOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerOnly)->Unit(benchmark::kMillisecond);
 
-static void BM_RepaintOnly(benchmark::State& state) {
+// Repaints of the page at state.range(0) bars by `paint`.
+static void Repaints(benchmark::State& state, void (Scene::*paint)(), const char* picture) {
   Scene& s = TheScene((int)state.range(0));
   s.TakeAnswer();
   for (auto _ : state) {
-    s.Paint();
+    (s.*paint)();
     benchmark::ClobberMemory();
   }
   // QV_BENCH_PNG=prefix writes the last picture (prefix500.png): a change meant to be faster is
   // compared against the pictures of the build before it.
   if (const char* prefix = std::getenv("QV_BENCH_PNG"))
-    platform::SavePng(s.memory, (std::string(prefix) + std::to_string(state.range(0)) + ".png").c_str());
+    platform::SavePng(s.memory, (std::string(prefix) + picture + std::to_string(state.range(0)) + ".png").c_str());
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
+
+static void BM_RepaintOnly(benchmark::State& state) { Repaints(state, &Scene::Paint, ""); }
 BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The repaint with each pane cleared just before it is drawn: the paint order to weigh against the
+// whole page cleared first (its picture is prefix + "pane500.png", the same picture).
+static void BM_RepaintPaneByPane(benchmark::State& state) { Repaints(state, &Scene::PaintPaneByPane, "pane"); }
+BENCHMARK(BM_RepaintPaneByPane)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
   Scene& s = TheScene();
