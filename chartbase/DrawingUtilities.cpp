@@ -101,6 +101,16 @@ const KeptWidths* WidthsOf(CDC* dc, HFONT handle, CFont* selectFirst) {
   return k->made ? k : nullptr;
 }
 
+// Puts a font into the DC's handles as CDC::SelectObject does, without the wrapper object of the
+// one it replaces: a report paint swaps the fraction's font in and out for every number.
+HGDIOBJ SelectFontHandle(CDC* dc, HGDIOBJ font) {
+  HGDIOBJ old = nullptr;
+  if (font == nullptr) return nullptr;
+  if (dc->m_hDC != dc->m_hAttribDC && dc->m_hDC != nullptr) old = ::SelectObject(dc->m_hDC, font);
+  if (dc->m_hAttribDC != nullptr) old = ::SelectObject(dc->m_hAttribDC, font);
+  return old;
+}
+
 // The width of a text of printable single-byte characters; -1 for any other text.
 int WidthOf(const KeptWidths& k, const char* text, int n) {
   int width = 0;
@@ -384,10 +394,10 @@ int CPublicData::DrawAlignedText(CDC* dc, LPCSTR textArg, int length, const RECT
   format &= ~0x0Fu;
   CRect box(left, rect.top, rect.right, rect.bottom);
   if (useTextOut) dc->TextOut(left, top, text, dot); else dc->DrawText(text, dot, &box, format);
-  CFont* previous = dc->SelectObject(smallFont);
+  const HGDIOBJ previous = SelectFontHandle(dc, smallFont->m_hObject);
   box.left = left + wholeWidth;
   if (useTextOut) dc->TextOut(box.left, top, fraction, fractionLength); else dc->DrawText(fraction, fractionLength, &box, format);
-  dc->SelectObject(previous);
+  SelectFontHandle(dc, previous);
   if (percent) {
     box.left += fractionWidth;
     box.right += 4;

@@ -992,11 +992,12 @@ void CQvGridCtrl::RedrawCell(int row, int col) {
 }
 
 void CQvGridCtrl::MarkChangedCell(int row, int col) {
-  if (!::IsWindow(m_hWnd)) return;
   // The first cell on screen is invalidated at once, so a paint comes; the rest wait for it in the
   // list, which a push of hundreds of quotes fills faster than the update region could grow.
-  // Their places are worked out together at the paint, the layout read once.
+  // Their places are worked out together at the paint, the layout read once. The window is asked
+  // for by the first: a window gone since then takes the list's region as any dead handle does.
   if (!m_bChangePending) {
+    if (!::IsWindow(m_hWnd)) return;
     CRect rect;
     if (!IsCellVisible(row, col) || !GetCellRect(row, col, rect)) return;
     rect.InflateRect(1, 1);
@@ -1048,6 +1049,7 @@ void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<
 void CQvGridCtrl::InvalidateChangedCells() {
   m_bChangePending = false;
   if (m_changedCells.empty()) return;
+  if (!::IsWindow(m_hWnd)) return m_changedCells.clear();
   ChangeScratch& scratch = m_changeScratch;
   std::vector<DWORD>& cells = scratch.cells;
   cells.clear();

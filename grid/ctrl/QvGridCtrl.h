@@ -535,6 +535,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
   bool m_bChangePending = false;  // a marked cell's rectangle is invalidated: a paint comes
+  // Set by a table whose data cells are all laid by this control's own data painter (it overrides
+  // none of it): a push's paint then passes over the plain cells it only grazes.
+  bool m_bPlainDataCells = false;
   // What working out the changed cells' rectangles takes, kept between pushes: a push of hundreds of
   // cells allocates nothing for it.
   struct ChangeScratch {

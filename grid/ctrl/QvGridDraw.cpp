@@ -376,6 +376,17 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   int lastBottom = headerHeight;
   CFont* oldRowFont = dc->SelectObject(dataFont);
   m_pRowFont = dataFont, m_pRowFontDC = dc;
+  // A plain data cell beside a changed one, whose text lies wholly outside what is painted, would
+  // be left by the data painter before its font and text with nothing drawn (it has no fill, frame,
+  // mark or arrow to lay on a black screen): a push's paint passes it over without its item.
+  const bool plainPaint = m_bPlainDataCells && !m_paintRects.empty() && !IsPrinting(dc) && CellColorsNow().back == 0;
+  const auto drawsNothing = [&](int row, int col, const CRect& rect, int kind, CQvGridColumn* column) {
+    if (!plainPaint || !(m_dwStyle & GS_LIVE) || (column && (column->GetFlags() & COLFLAG_ARROWS))) return false;
+    const CQvGridCell* cell = GetCell(row, col);
+    if (cell == nullptr || (cell->m_state & (GVIS_HIGHLIGHT | GVIS_MARKED | GVIS_FRAMED))) return false;
+    // A percent sign is laid a few pixels past the text's box: the wider box is asked.
+    return (kind & 0xFFFF) == CELL_CUT || !MeetsPaint(rect.left + kMargin, rect.top, rect.right - kMargin + 4, rect.bottom);
+  };
   for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
     const int height = GetRowHeight(r);
     const bool lastRow = r == maxRow;
@@ -427,8 +438,9 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       CRect rect(x, y, x + w - 1, y + height - 1);
       int kind = lastRow ? CELL_LAST_ROW : CELL_PLAIN;
       if (c == visible.maxCol) CutLastColumn(rect, kind, g, groupWidth, g == m_nGroups - 1);
-      DrawDataCell(dc, r, c, rect, 0, 0, FALSE, kind, column, column ? column->GetDefinition() : nullptr, dataFont,
-                   numberFont, nullptr);
+      if (!drawsNothing(r, c, rect, kind, column))
+        DrawDataCell(dc, r, c, rect, 0, 0, FALSE, kind, column, column ? column->GetDefinition() : nullptr, dataFont,
+                     numberFont, nullptr);
       if (vLines) {
         // The column's line down to this row: over the row and the row line above it, which is
         // what a line from the header leaves after the rows above drew theirs.
@@ -551,7 +563,14 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
     dc->FillSolidRect(FixedPlainRect(mode, rect), kind == CELL_DRAG ? RGB(255, 0, 0) : colors.back);
   }
   dc->SetTextColor(color);
-  CFont* oldFont = dc->SelectObject(font ? font : GetCellFont(row, col));
+  // The cell's font goes in when its text is measured or drawn: the fixed cells beside a push's
+  // changed ones are painted for their lines only.
+  CFont* const cellFont = font ? font : GetCellFont(row, col);
+  CFont* oldFont = nullptr;
+  bool fontIn = false;
+  const auto useFont = [&] {
+    if (!fontIn) oldFont = dc->SelectObject(cellFont), fontIn = true;
+  };
   if ((m_dwStyle & GS_FIXED_RAISED) && !(row == m_focus.row && row >= m_nFixedRows)) {
     CPen light(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)), dark(PS_SOLID, 1, ::GetSysColor(COLOR_3DDKSHADOW));
     CPen* old = dc->SelectObject(&light);
@@ -611,10 +630,12 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
   textRect.DeflateRect(kMargin, 0);
   const CString invalid = GetInvalidValueText();
   if ((flags & COLFLAG_ARROWS) && text != invalid && text != " " && !header) {
+    useFont();
     const int width = column && column->GetId() == COLID_BUTTONS ? dc->GetTextExtent("B").cx : dc->GetTextExtent(text).cx;
     DrawGlyph(dc, rect.right - width, rect.top + (rect.Height() - 10) / 2, color, 0, !down);
   }
   if (sortHeader) {
+    useFont();
     if (kind != CELL_DRAG) dc->FillSolidRect(CRect(rect.left, rect.top, rect.right + 1, rect.bottom), GridColor(sortItem));
     const int textWidth = dc->GetTextExtent(text).cx;
     if (textWidth + 20 < rect.Width() && rect.Width() > 18) {
@@ -635,6 +656,7 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
       ((flags & COLFLAG_ARROWS) && text.GetLength() < 2))
     if (text[0] == '-' || text[0] == '+' || text[0] == ' ') text = text.Mid(1);
   if (header) {
+    useFont();
     if (DrawHeaderCaption(dc, row, col, rect, &item, column)) {
       dc->SelectObject(oldFont);
       return TRUE;
@@ -646,12 +668,13 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
   // A row's cell the paint only grazes (beside a changed neighbour) keeps its text as it is.
   const bool grazed = !header && !(item.Format() & DT_NOCLIP) && !TextMeetsPaint(textRect, text);
   if (!grazed && !SkipCellText(dc, row, col, rect, &item, column) && !(kind == CELL_GROUP_EDGE && rect.right >= clipLimit)) {
+    useFont();
     if (HasChar(item.text, '<') && item.text.Find("<sub>") >= 0)
       DrawTextWithSub(dc, item.text, textRect, item.Format() | DT_NOPREFIX);
     else
       dc->DrawText(text, textRect, item.Format() | DT_NOPREFIX);
   }
-  dc->SelectObject(oldFont);
+  if (fontIn) dc->SelectObject(oldFont);
   return TRUE;
 }
 
@@ -730,15 +753,19 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const bool glyph = (flags & COLFLAG_ARROWS) && text != invalid && text != " " && !text.IsEmpty();
   const int format = item->Format();
   if (glyph && !(format & (DT_RIGHT | DT_CENTER))) textRect.left += 10;
+  // The text shown past its sign: a view into the cell's text, as every pushed price has one.
+  int signLength = 0;
   if (((flags & COLFLAG_DECIMAL) && !(flags & COLFLAG_SIGN)) || (flags & COLFLAG_AUTO) || (flags & COLFLAG_ARROWS))
-    if (text[0] == '-' || text[0] == '+' || text[0] == ' ') text = text.Mid(1);
+    if (text[0] == '-' || text[0] == '+' || text[0] == ' ') signLength = 1;
+  const char* const shown = (LPCSTR)text + signLength;
+  const int shownLength = text.GetLength() - signLength;
   if (kind == CELL_CUT) {
     if (ownFont) dc->SelectObject(oldFont);
     return TRUE;
   }
   // Measured only for what needs it: the box around a changed or marked value, the arrow glyph.
   const bool boxed = highlight || (item->state & GVIS_MARKED);
-  const int textWidth = boxed || glyph ? dc->GetTextExtent(text).cx : 0;
+  const int textWidth = boxed || glyph ? dc->GetTextExtent(shown, shownLength).cx : 0;
   if (boxed) {
     CRect box(rect);
     if (format & DT_RIGHT)
@@ -771,14 +798,14 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     if (tagged) {
       DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
     } else if (CPublicData* settings = GetPublicData()) {
-      left = settings->DrawAlignedText(dc, text, text.GetLength(), textRect, format | DT_NOPREFIX, numberFont, FALSE);
+      left = settings->DrawAlignedText(dc, shown, shownLength, textRect, format | DT_NOPREFIX, numberFont, FALSE);
     } else {
-      dc->DrawText(text, textRect, format | DT_NOPREFIX);
+      dc->DrawText(shown, shownLength, textRect, format | DT_NOPREFIX);
     }
   } else if (tagged) {
     DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
   } else {
-    dc->DrawText(text, textRect, format | DT_NOPREFIX);
+    dc->DrawText(shown, shownLength, textRect, format | DT_NOPREFIX);
   }
   if (glyph) DrawGlyph(dc, (format & (DT_CENTER | DT_RIGHT)) ? glyphX : left - 10, glyphY, color, 0, !down);
   if (ownFont) dc->SelectObject(oldFont);

@@ -87,6 +87,7 @@ BOOL TableColMapSectionServes(LPCSTR sectionArg, LPCSTR market, LPCSTR sector) {
 }
 
 CGridTableReport::CGridTableReport() {
+  m_bPlainDataCells = true;  // its cells are the grid's own numbers and texts
   m_columnSetName = GetCurrentColumnSetName();
   SetPagedLayout(TRUE);
   SetDisplayName("[报价分析报表]");

@@ -383,3 +383,43 @@ TEST_F(PushedPricesTest, TheWindowAfterEachPushEqualsAWholeRepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A push's paint passes over the plain cells beside the changed ones: a neighbour with a row bar,
+// a white mark box or a black frame still lays its own pixels on the edge the paint takes, and the
+// window shows what a whole repaint shows.
+struct MarkedNeighbourTest : GridFixture {
+  // A table that leaves its data cells to the grid's own painter, as the quote report does.
+  struct PlainCellsTable : CQvGridTable {
+    PlainCellsTable() { m_bPlainDataCells = true; }
+  };
+};
+
+TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
+  const struct {
+    const char* name;
+    int state;
+  } cases[] = {{"row bar", GVIS_HIGHLIGHT}, {"marked", GVIS_MARKED}, {"framed", GVIS_FRAMED}, {"plain", 0}};
+  for (const auto& c : cases) {
+    constexpr int kRows = 6;
+    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
+    for (int r = 1; r <= kRows; ++r) {
+      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
+      grid->SetItemTextEx(r, 1, "浦发银行", 0, FALSE);
+      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
+    }
+    // The neighbour left of the changed price of row 3 ends in a percent sign, laid past its box.
+    grid->SetItemTextEx(3, 2, "+3.50%", 0, FALSE);
+    // The neighbours left and right of the changed price of row 3, and the cell below it.
+    for (const auto& [row, col] : {std::pair{3, 2}, std::pair{3, 4}, std::pair{4, 3}})
+      if (int* state = grid->GetCellStateRef(row, col)) *state |= c.state;
+    grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    grid->SetCellText(3, 3, "-9.80%", CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+    EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << c.name;
+    TearDown();
+  }
+}
+
+}  // namespace

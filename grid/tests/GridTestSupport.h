@@ -26,10 +26,12 @@ struct GridFixture : ::testing::Test {
   CQvGridTable* grid = nullptr;
 
   // A grid of the given client size with the columns and data rows; one header row.
-  void Make(int width, int height, std::initializer_list<int> columns, int dataRows, int fixedCols = 0) {
+  // `made`: a table of a kind of the test's own, else a plain one.
+  void Make(int width, int height, std::initializer_list<int> columns, int dataRows, int fixedCols = 0,
+            CQvGridTable* made = nullptr) {
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                                 nullptr, nullptr));
-    grid = new CQvGridTable;
+    grid = made ? made : new CQvGridTable;
     ASSERT_NE(grid->Create(CRect(0, 0, width, height), &parent, 0), 0u);
     for (int id : columns) grid->AddColumnById(id);
     grid->RebuildColumnIndex();
