@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "formula/BuiltinsStatistics.h"
 #include "formula/ExpNode.h"
@@ -174,6 +178,8 @@ __attribute__((target("avx"))) int FreshWindowSumsWide(const double* x, double* 
   for (; i + 15 < hi; i += 16) {
     Quad4 sum[4] = {};
     const double* w = x + i - p + 1;
+    // Short windows: the count of the loop costs nearly as much as the additions.
+#pragma GCC unroll 8
     for (int k = 0; k < p; ++k)
       for (int m = 0; m < 4; ++m) {
         Quad4 v;
@@ -1517,26 +1523,30 @@ constexpr int kPrefetchRecords = 64;
 // Four records to an instruction where the processor has them: the field's 32 bits converted as
 // signed and, for an unsigned field, 2^32 added back where they read negative (exact, as the
 // one-at-a-time conversion is). Sets *seen when one of them held the mark of no value.
+// The mark of no value is the largest int: a piece holds it where its largest field, read as
+// signed, is it (an unsigned field of 2^31 and up reads negative), one instruction per four.
 template <class Field, bool kDivide>
 __attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLineRecord::*field, double unit,
                                                  double* o, int i, int n, bool* seen) {
-  using Int4 = int __attribute__((vector_size(16)));
   using Bits4 = long long __attribute__((vector_size(32)));
   constexpr int kNone = 0x7FFFFFFF;
-  const Quad4 units = {unit, unit, unit, unit}, nones = {kNone, kNone, kNone, kNone};
+  const Quad4 units = {unit, unit, unit, unit};
   const Quad4 wrap = {4294967296.0, 4294967296.0, 4294967296.0, 4294967296.0}, zeros = {};
-  Bits4 marks = {};
+  __m128i largest = _mm_set1_epi32(INT_MIN);
   for (; i + 4 <= n; i += 4) {
     __builtin_prefetch(r + i + kPrefetchRecords);
     __builtin_prefetch(r + i + kPrefetchRecords + 2);
-    const Int4 w = {(int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field), (int)(r[i + 3].*field)};
-    Quad4 v = __builtin_convertvector(w, Quad4);
+    const __m128i w = _mm_setr_epi32((int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field),
+                                     (int)(r[i + 3].*field));
+    largest = _mm_max_epi32(largest, w);
+    Quad4 v = (Quad4)_mm256_cvtepi32_pd(w);
     if constexpr (!std::is_signed_v<Field>) v += (Quad4)((Bits4)(v < zeros) & (Bits4)wrap);
-    marks |= (Bits4)(v == nones);
     const Quad4 q = kDivide ? v / units : v;
     std::memcpy(o + i, &q, sizeof q);
   }
-  *seen = (marks[0] | marks[1] | marks[2] | marks[3]) != 0;
+  largest = _mm_max_epi32(largest, _mm_shuffle_epi32(largest, 0x4E));
+  largest = _mm_max_epi32(largest, _mm_shuffle_epi32(largest, 0xB1));
+  *seen = _mm_cvtsi128_si32(largest) == kNone;
   return i;
 }
 #else
