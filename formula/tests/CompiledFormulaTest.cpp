@@ -31,6 +31,9 @@ class CompiledFormulaTest : public BuiltinTest {
         // records as a market job reads them.
         if (fromRecords && block != *blockSizes.begin()) continue;
         program.SetBlockBars(block);
+        // Each run in an arena of its own: a bar a run leaves unwritten shows as 0.0, not as the
+        // number the run before wrote there.
+        SeriesArena arena;
         if (fromRecords)
           program.Run(arena, StockBars{bars.data(), (int)bars.size(), 100, 1, 1});
         else
