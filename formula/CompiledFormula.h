@@ -218,7 +218,7 @@ class CCompiledFormula {
   int m_maxLag = 0;
   std::vector<int> m_fused;       // steps of the fused loop (data, averages, lanes), in order
   std::vector<int> m_blockSteps;  // the others
-  int m_blockBars = 512;
+  int m_blockBars = 2048;
   bool m_failed = false;
   std::string m_reason;
 };

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "formula/BuiltinsStatistics.h"
 #include "formula/ExpNode.h"
@@ -174,6 +178,8 @@ __attribute__((target("avx"))) int FreshWindowSumsWide(const double* x, double* 
   for (; i + 15 < hi; i += 16) {
     Quad4 sum[4] = {};
     const double* w = x + i - p + 1;
+    // Short windows: the count of the loop costs nearly as much as the additions.
+#pragma GCC unroll 8
     for (int k = 0; k < p; ++k)
       for (int m = 0; m < 4; ++m) {
         Quad4 v;
@@ -265,7 +271,8 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     for (int k = i - p + 1; k <= i && i < hi; ++k) valid += Valid(x[k]);
     // Data without a gap (prices and volumes nearly always) needs neither the masks nor the
     // count, and its averages divide two to an instruction: the same numbers.
-    if (i < hi && !AnyInvalid(x, i - p + 1, hi)) {
+    // What the data's writer said of it spares the look at each element.
+    if (i < hi && (arena.IsClean(step.in[0], i - p + 1, hi) || !AnyInvalid(x, i - p + 1, hi))) {
       const int from = i;
       if (HasWideVectors()) i = FreshWindowSumsWide(x, o, i, hi, p, divisor, average);
       const Pair2 divisors = {divisor, divisor};
@@ -275,6 +282,12 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
         for (int k = 0; k < p; ++k)
           for (int m = 0; m < 4; ++m) sum[m] += LoadPair(w + k + 2 * m);
         for (int m = 0; m < 4; ++m) StorePair(o + i + 2 * m, average ? sum[m] / divisors : sum[m]);
+      }
+      // The last few one at a time, in the same order from the same +0.0.
+      for (; i < hi; ++i) {
+        double sum = 0.0;
+        for (int k = i - p + 1; k <= i; ++k) sum += x[k];
+        o[i] = average ? sum / divisor : sum;
       }
       // Windows of values only, to the last bar (the loops below finish the last few): values,
       // which their readers need not look at again.
@@ -592,6 +605,10 @@ struct Lane {
   const KLineRecord* records;
   int count;
   double unit;
+  // An operator over averages of the loop it runs in, at their bars: it runs inside that loop
+  // right after them (see RunBlock), by `plain` over bars where every operand holds a value.
+  bool inLoop;
+  void (*plain)(const double* a, const double* b, double* o, int from, int to);
 };
 
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
@@ -680,8 +697,13 @@ void OperatorLane(Lane& l, int from, int to) {
   // Operands whose writers said they hold values here need no look at each bar's validity; the
   // padding after the stock's last bar goes the other road.
   const int last = std::max(i, std::min(to, l.arena->Bars()));
-  const bool plain =
-      (kShape & 1 ? l.ca->Holds(i, last) : Valid(*a)) && (kShape & 2 ? l.cb->Holds(i, last) : Valid(*b));
+  // A run of such bars may begin after the first bars of the piece (a window's first values):
+  // the bars before it go the other road.
+  int plainFrom = i;
+  if (kShape & 1) plainFrom = std::max(plainFrom, l.ca->from);
+  if (kShape & 2) plainFrom = std::max(plainFrom, l.cb->from);
+  const bool plain = plainFrom < last && (kShape & 1 ? l.ca->Holds(plainFrom, last) : Valid(*a)) &&
+                     (kShape & 2 ? l.cb->Holds(plainFrom, last) : Valid(*b));
   const auto two = [&](int k) {
     const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
     const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
@@ -696,20 +718,25 @@ void OperatorLane(Lane& l, int from, int to) {
     const Pair2 r = Op::Lanes(u, v, ok);
     StorePair(o + k, Op::kNarrows ? Keep(r, ok) : r);
   };
+  // Bars [i, end) with a look at each operand.
+  const auto checked = [&](int end) {
+    if constexpr (Op::kWide != 0)
+      if (i + 8 <= end && HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, true>(a, b, o, i, end);
+    for (; i + 4 <= end; i += 4) two(i), two(i + 2);
+    for (; i + 2 <= end; i += 2) two(i);
+    for (; i < end; ++i) {
+      double r = 0.0;
+      const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
+      o[i] = ok ? r : 0.0;
+    }
+  };
   if (plain) {
+    checked(plainFrom);
     if constexpr (Op::kWide != 0)
       if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, false>(a, b, o, i, last);
     for (; i + 4 <= last; i += 4) plainTwo(i), plainTwo(i + 2);
   }
-  if constexpr (Op::kWide != 0)
-    if (i + 8 <= to && HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, true>(a, b, o, i, to);
-  for (; i + 4 <= to; i += 4) two(i), two(i + 2);
-  for (; i + 2 <= to; i += 2) two(i);
-  for (; i < to; ++i) {
-    double r = 0.0;
-    const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
-    o[i] = ok ? r : 0.0;
-  }
+  checked(to);
   // From its first result on an operator writes a value at every bar (0.0 where it has none).
   if (l.started < 0) {
     l.co->Wrote(from, to, false);
@@ -818,6 +845,46 @@ LaneFn OperatorLaneFor(BYTE op, const Lane& l) {
     case OP_NE: return OperatorShape<NeOp>(l);
     case OP_OR: return OperatorShape<OrOp>(l);
     default: return OperatorShape<AndOp>(l);
+  }
+}
+
+// Bars [from, to) of an operator whose operands hold values there: the numbers of OperatorLane's
+// road for such bars, without its set-up (it runs a group of bars at a time inside the loop of
+// the averages). Only for operators that give a result wherever their operands have values.
+template <class Op, int kShape>
+void PlainOperator(const double* a, const double* b, double* o, int from, int to) {
+  static_assert(!Op::kNarrows, "an operator without a result somewhere needs its lane");
+  int i = from;
+  if constexpr (Op::kWide != 0)
+    if (HasWideVectors()) i = WideArithmetic<Op::kWide, kShape, false>(a, b, o, i, to);
+  const Pair2 ka = {*a, *a}, kb = {*b, *b};
+  for (; i + 2 <= to; i += 2) {
+    Mask2 ok = Eq(ka, ka);
+    StorePair(o + i, Op::Lanes(kShape & 1 ? LoadPair(a + i) : ka, kShape & 2 ? LoadPair(b + i) : kb, ok));
+  }
+  for (; i < to; ++i) Op()(kShape & 1 ? a[i] : *a, kShape & 2 ? b[i] : *b, o + i);
+}
+
+template <class Op>
+auto PlainShape(const Lane& l) {
+  return l.ma && l.mb ? PlainOperator<Op, 3> : l.ma ? PlainOperator<Op, 1> : PlainOperator<Op, 2>;
+}
+
+// Null for an operator that needs its lane everywhere (a division has no result at a zero).
+decltype(Lane::plain) PlainOperatorFor(BYTE op, const Lane& l) {
+  switch (op) {
+    case OP_ADD: return PlainShape<AddOp>(l);
+    case OP_SUB: return PlainShape<SubOp>(l);
+    case OP_MUL: return PlainShape<MulOp>(l);
+    case OP_LT: return PlainShape<LtOp>(l);
+    case OP_GT: return PlainShape<GtOp>(l);
+    case OP_EQ: return PlainShape<EqOp>(l);
+    case OP_GE: return PlainShape<GeOp>(l);
+    case OP_LE: return PlainShape<LeOp>(l);
+    case OP_NE: return PlainShape<NeOp>(l);
+    case OP_OR: return PlainShape<OrOp>(l);
+    case OP_AND: return PlainShape<AndOp>(l);
+    default: return nullptr;
   }
 }
 
@@ -953,10 +1020,10 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // pending instructions runs in those waits instead of after them (64 bars cost half again as
   // much as 8 on MACD). The lanes go every fourth stretch: a quarter of the calls, and still in
   // the waits (on MACD a tenth less time than every stretch, and every fourth takes 5 instructions
-  // a bar fewer than every other). The data goes in
-  // longer pieces: a piece costs a call and the setting up of its loop.
+  // a bar fewer than every other). The data goes in pieces of four groups: a piece costs a call
+  // and the setting up of its loop.
   constexpr int kBars = kStretchBars;
-  constexpr int kAheadBars = 32;
+  constexpr int kAheadBars = 4 * kLaneBars;
   // What is known of the validity of the inputs (each clean up to knownTo) is asked for when their
   // writers ran, and what the averages write is said before their readers run: the stretches
   // between only compare bar numbers. Bars [said, dirtyTo) held a stretch that was not clean.
@@ -984,7 +1051,28 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     }
     said = j;
   };
-  static_assert(kAheadBars == kLaneBars && kLaneBars % kBars == 0, "the calls come once a group of stretches");
+  static_assert(kAheadBars % kLaneBars == 0 && kLaneBars % kBars == 0, "the calls come once a group of stretches");
+  // The lanes that run inside the loop (see RunBlock), in program order, and those that run behind.
+  int inLoop[kMaxLanes], behindLanes[kMaxLanes];
+  int inLoopCount = 0, behindCount = 0;
+  for (int l = 0; l < laneCount; ++l) (lanes[l].inLoop ? inLoop[inLoopCount++] : behindLanes[behindCount++]) = l;
+  // Bars [from, to) of the operators inside the loop, right after the averages wrote them.
+  // `clean`: every average had its value there.
+  const auto runInLoop = [&](int from, int to, bool clean) {
+    for (int k = 0; k < inLoopCount; ++k) {
+      Lane& lane = lanes[inLoop[k]];
+      if (!clean) {
+        lane.fn(lane, lane.lo + from, lane.lo + to);
+        continue;
+      }
+      lane.plain(lane.a, lane.b, lane.o, lane.lo + from, lane.lo + to);
+      if (lane.started < 0) lane.started = lane.lo + from;
+      lane.co->Wrote(lane.lo + from, lane.lo + to, true);
+    }
+  };
+  // With no lane to run behind, a group is as long as a piece of data: fewer calls, and the
+  // operators inside the loop set up once for as many bars.
+  const int groupBars = behindCount > 0 ? kLaneBars : kAheadBars;
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
@@ -994,12 +1082,15 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   for (int j0 = 0; j0 < length;) {
     // The stretches of a group make no call, so that the averages' numbers stay in the
     // processor's registers from one stretch to the next; the data and the lanes go between groups.
-    const int groupEnd = std::min(length, (j0 / kLaneBars + 1) * kLaneBars);
-    // A whole group whose inputs are known to hold values (nearly every one) runs as one loop.
-    bool group = all && (groupEnd - j0) % kBars == 0;
-    for (int c = 0; c < R; ++c) group &= groupEnd <= knownTo[c];
-    if (group) {
-      for (int j = j0; j < groupEnd; ++j) {
+    const int groupEnd = std::min(length, (j0 / groupBars + 1) * groupBars);
+    // The stretches of the group whose inputs are known to hold values (nearly all) run as one
+    // loop; those after them (the padding after a stock's last bar) one by one.
+    int cleanEnd = groupEnd;
+    for (int c = 0; c < R; ++c) cleanEnd = std::min(cleanEnd, knownTo[c]);
+    cleanEnd = j0 + std::max(0, cleanEnd - j0) / kBars * kBars;
+    if (all && cleanEnd > j0) {
+      const int groupStart = j0;
+      for (int j = j0; j < cleanEnd; ++j) {
         for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
         if constexpr (kFuse != 0) {
           const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
@@ -1007,7 +1098,8 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         }
       }
       if constexpr (kFuse != 0) fusedStarted = true;
-      j0 = groupEnd;
+      j0 = cleanEnd;
+      runInLoop(groupStart, cleanEnd, true);
     }
     for (; j0 < groupEnd; j0 += kBars) {
       const int j1 = std::min(length, j0 + kBars);
@@ -1026,6 +1118,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           }
         }
         if constexpr (kFuse != 0) fusedStarted = true;
+        runInLoop(j0, j1, true);
         continue;
       }
       dirtyTo = j1;
@@ -1060,27 +1153,40 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         all = true;
         for (int c = 0; c < R; ++c) all &= seeded[c];
       }
+      runInLoop(j0, j1, false);
+      // The rest of the group may hold values all through (the averages had their first values
+      // in this stretch): it then runs as one loop.
+      if (all && j1 < groupEnd) {
+        j0 = j1;
+        break;
+      }
     }
     if (j0 >= length) break;
     // The data of the next group; the lanes up to the last stretch, whose numbers may still be
     // on their way (a chain reading a lane runs kSkewBars behind it, which this keeps).
     bool wrote = false;
-    if (loaded < length) {
+    if (loaded < length && loaded < j0 + groupBars) {
       const int more = std::min(length, loaded + kAheadBars);
       for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
       loaded = more;
       wrote = aheadCount > 0;
     }
-    if (laneCount > 0) {
+    if (behindCount > 0) {
       say(j0);
-      for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0 - kBars);
+      for (int k = 0; k < behindCount; ++k) {
+        Lane& lane = lanes[behindLanes[k]];
+        lane.fn(lane, lane.lo + behind, lane.lo + j0 - kBars);
+      }
       behind = j0 - kBars;
       wrote = true;
     }
-    if (wrote) ask(j0);
+    if (wrote || inLoopCount > 0) ask(j0);
   }
   say(length);
-  for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + length);
+  for (int k = 0; k < behindCount; ++k) {
+    Lane& lane = lanes[behindLanes[k]];
+    lane.fn(lane, lane.lo + behind, lane.lo + length);
+  }
   for (int c = 0; c < R; ++c) {
     st[c]->y = y[c];
     st[c]->first = seeded[c] ? 0 : -1;
@@ -1367,6 +1473,27 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     if (++n == kMax && c + 1 < count) flush(false);
   }
   if (fuse && count <= kMax) placeFused();
+  // An operator over averages of this loop (or over such operators before it in the program), at
+  // the bars of those averages, runs inside the loop right after them: no call of its own and,
+  // where the averages have values, no look at each bar's validity (their registers never hold
+  // the invalid value by chance). The averages' numbers are then still in the cache.
+  if (fuse && count <= kMax)
+    for (int l = 0; l < laneCount; ++l) {
+      Lane& lane = lanes[l];
+      const CompiledStep& step = *lane.step;
+      if (step.kind != SeriesOp::Binary || !(lane.plain = PlainOperatorFor(step.op, lane))) continue;
+      bool ok = true;
+      for (int i = 0; i < 2 && ok; ++i) {
+        const int r = step.in[i];
+        if (r < 0) continue;
+        bool found = false;
+        for (int c = 0; c < n && !found; ++c) found = group[c]->out == r && groupLo[c] == lane.lo;
+        for (int m = 0; m < l && !found; ++m)
+          found = lanes[m].inLoop && lanes[m].step->out == r && lanes[m].lo == lane.lo;
+        ok = found && arena.Clean(r).safe;
+      }
+      lane.inLoop = ok;
+    }
   flush(true);
   for (int l = 0; l < laneCount; ++l) laneStates[l]->started = lanes[l].started;
   // An operator that reached the last bar without a result is all 0.0 in the tree walk; its
@@ -1396,26 +1523,30 @@ constexpr int kPrefetchRecords = 64;
 // Four records to an instruction where the processor has them: the field's 32 bits converted as
 // signed and, for an unsigned field, 2^32 added back where they read negative (exact, as the
 // one-at-a-time conversion is). Sets *seen when one of them held the mark of no value.
+// The mark of no value is the largest int: a piece holds it where its largest field, read as
+// signed, is it (an unsigned field of 2^31 and up reads negative), one instruction per four.
 template <class Field, bool kDivide>
 __attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLineRecord::*field, double unit,
                                                  double* o, int i, int n, bool* seen) {
-  using Int4 = int __attribute__((vector_size(16)));
   using Bits4 = long long __attribute__((vector_size(32)));
   constexpr int kNone = 0x7FFFFFFF;
-  const Quad4 units = {unit, unit, unit, unit}, nones = {kNone, kNone, kNone, kNone};
+  const Quad4 units = {unit, unit, unit, unit};
   const Quad4 wrap = {4294967296.0, 4294967296.0, 4294967296.0, 4294967296.0}, zeros = {};
-  Bits4 marks = {};
+  __m128i largest = _mm_set1_epi32(INT_MIN);
   for (; i + 4 <= n; i += 4) {
     __builtin_prefetch(r + i + kPrefetchRecords);
     __builtin_prefetch(r + i + kPrefetchRecords + 2);
-    const Int4 w = {(int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field), (int)(r[i + 3].*field)};
-    Quad4 v = __builtin_convertvector(w, Quad4);
+    const __m128i w = _mm_setr_epi32((int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field),
+                                     (int)(r[i + 3].*field));
+    largest = _mm_max_epi32(largest, w);
+    Quad4 v = (Quad4)_mm256_cvtepi32_pd(w);
     if constexpr (!std::is_signed_v<Field>) v += (Quad4)((Bits4)(v < zeros) & (Bits4)wrap);
-    marks |= (Bits4)(v == nones);
     const Quad4 q = kDivide ? v / units : v;
     std::memcpy(o + i, &q, sizeof q);
   }
-  *seen = (marks[0] | marks[1] | marks[2] | marks[3]) != 0;
+  largest = _mm_max_epi32(largest, _mm_shuffle_epi32(largest, 0x4E));
+  largest = _mm_max_epi32(largest, _mm_shuffle_epi32(largest, 0xB1));
+  *seen = _mm_cvtsi128_si32(largest) == kNone;
   return i;
 }
 #else

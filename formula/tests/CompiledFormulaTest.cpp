@@ -31,6 +31,9 @@ class CompiledFormulaTest : public BuiltinTest {
         // records as a market job reads them.
         if (fromRecords && block != *blockSizes.begin()) continue;
         program.SetBlockBars(block);
+        // Each run in an arena of its own: a bar a run leaves unwritten shows as 0.0, not as the
+        // number the run before wrote there.
+        SeriesArena arena;
         if (fromRecords)
           program.Run(arena, StockBars{bars.data(), (int)bars.size(), 100, 1, 1});
         else
@@ -151,6 +154,9 @@ TEST_F(CompiledFormulaTest, HolesInTheRecordsReachEveryStepThatReadsThem) {
       // behind one that starts later.
       "A:EMA(C,3);B:SMA(O,5,2);S:EMA(A+B,4);T:DMA(H,0.3);",
       "A:EMA(REF(C,3),3);B:EMA(REF(O,1),6);S:SMA(B-A,4,1);U:S*2;",
+      // Operators over the averages of the loop they run in, over each other and over constants
+      // either side, beside operators that read the data, another lane or divide.
+      "A:EMA(C,3);B:EMA(C,5);G:A>B;K:2-A*B;J:(A-B)*3+K;N:A<>B AND B<=A;Q:A/B;R:(C-A)*2+G;",
   };
   for (const char* text : {texts[3], texts[4]}) {
     CExpression formula;

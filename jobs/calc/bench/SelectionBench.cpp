@@ -21,6 +21,7 @@
 #include "globals/Messages.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "market/MarketTable.h"
+#include "market/StockList.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -34,8 +35,29 @@ struct Market {
   std::vector<CStockInfo*> set;
 };
 
+// The two markets' tables as the terminal loads them from the initial code lists: prices in
+// thousandths of a yuan, so that the job divides its prices as the plain loop does.
+constexpr int kPriceUnit = 1000;
+void LoadMarketTables() {
+  for (WORD type : {(WORD)0x1100, (WORD)0x1200}) {
+    auto* list = new CStockList(type);
+    list->m_info.wType = type;
+    list->m_info.nTypeCount = 2;
+    for (int kind = 0; kind < 2; ++kind) {
+      StockTypeInfo& entry = list->m_info.types[kind];
+      entry.wType = (WORD)(type + kind);
+      entry.nCount = kind ? kStocks / 2 : 0;
+      entry.nPriceUnit = kPriceUnit;
+      entry.nDecimals = 2;
+      for (auto& s : entry.sessions) s.nOpen = s.nClose = -1;
+    }
+    AddMarket(list);
+  }
+}
+
 Market& TheMarket() {
   static Market market = [] {
+    LoadMarketTables();
     Market m;
     unsigned seed = 7;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 9; };
@@ -125,6 +147,8 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RunSelectionJob(benchmark::State& state, bool fromStore) {
   Market& market = TheMarket();
   if (!Formula()) return state.SkipWithError("the formula does not compile");
+  for (const CStockInfo* stock : market.set)
+    if (GetPriceUnitOfCode(&stock->m_code) != kPriceUnit) return state.SkipWithError("a stock without its market's unit");
   if (fromStore && !WriteStoreFiles()) return state.SkipWithError("the store's files could not be written");
   WNDCLASS wc{};
   wc.lpfnWndProc = ReportProc;
@@ -170,30 +194,34 @@ void BM_SelectionJobFromStore(benchmark::State& state) { RunSelectionJob(state, 
 BENCHMARK(BM_SelectionJobFromStore)->ArgName("workers")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_SelectionJob)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
-// The same condition by a plain loop over the same bars, one core: the machine's own figure.
+// The same condition by a plain loop over one stock's bars (out of line, so that a count of
+// instructions under callgrind finds it by name and counts its calls).
+__attribute__((noinline)) bool PlainSelection(const std::vector<KLineRecord>& r, double* close) {
+  double s5 = 0, s10 = 0, v5 = 0, m5p = 0, m10p = 0;
+  bool pick = false;
+  for (int i = 0; i < kBars; ++i) {
+    close[i] = r[i].nClose / (double)kPriceUnit;
+    const double v = (double)r[i].nVolume;
+    s5 += close[i];
+    s10 += close[i];
+    v5 += v;
+    if (i >= 5) s5 -= close[i - 5], v5 -= (double)r[i - 5].nVolume;
+    if (i >= 10) s10 -= close[i - 10];
+    const double m5 = s5 / 5, m10 = s10 / 10;
+    pick = i >= 10 && m5p < m10p && m5 > m10 && v > v5 / 5;
+    m5p = m5;
+    m10p = m10;
+  }
+  return pick;
+}
+
+// The plain loop over the whole market, one core: the machine's own figure.
 void BM_PlainLoop(benchmark::State& state) {
   Market& market = TheMarket();
   std::vector<double> close(kBars);
   for (auto _ : state) {
     int selected = 0;
-    for (const auto& r : market.bars) {
-      double s5 = 0, s10 = 0, v5 = 0, m5p = 0, m10p = 0;
-      bool pick = false;
-      for (int i = 0; i < kBars; ++i) {
-        close[i] = r[i].nClose / 1000.0;
-        const double v = (double)r[i].nVolume;
-        s5 += close[i];
-        s10 += close[i];
-        v5 += v;
-        if (i >= 5) s5 -= close[i - 5], v5 -= (double)r[i - 5].nVolume;
-        if (i >= 10) s10 -= close[i - 10];
-        const double m5 = s5 / 5, m10 = s10 / 10;
-        pick = i >= 10 && m5p < m10p && m5 > m10 && v > v5 / 5;
-        m5p = m5;
-        m10p = m10;
-      }
-      selected += pick;
-    }
+    for (const auto& r : market.bars) selected += PlainSelection(r, close.data());
     benchmark::DoNotOptimize(selected);
     state.counters["selected"] = selected;
   }
