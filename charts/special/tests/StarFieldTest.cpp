@@ -18,6 +18,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/SampleTreeCopy.h"
 #include "market/CodeListFile.h"
 #include "market/MarketTable.h"
 #include "market/Packets.h"
@@ -35,7 +36,7 @@ class StarFieldTest : public SettingsTest {
     SampleDataSpec spec;
     spec.stocksPerMarket = 12;
     spec.firstDate = 20241202;
-    MakeSampleData(spec);
+    sample_testing::MakeSampleDataOnce(m_folder.LinuxPath(), spec);
     ResetLocalDataRoots();
     InitLocalDataRoots();
     LoadCodeListFiles();
