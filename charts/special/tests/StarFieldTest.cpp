@@ -32,7 +32,6 @@ class StarFieldTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     ResetLocalDataRoots();
-    InitLocalDataRoots();
     SampleDataSpec spec;
     spec.stocksPerMarket = 12;
     spec.firstDate = 20241202;
