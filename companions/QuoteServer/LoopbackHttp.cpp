@@ -15,14 +15,22 @@ namespace companions {
 
 namespace {
 
-// Reads from the client into `request` until `enough` holds, the size passes `limit` or two
-// seconds have gone by in all (a client that trickles bytes holds the one-at-a-time server no
-// longer than a silent one); false when the peer closed or failed.
+// Connections that come in a burst wait in the kernel's queue: a short queue drops them, and each
+// dropped one costs its client a second before it tries again.
+constexpr int kListenBacklog = 128;
+
+std::atomic<int> g_requestWindowMs{2000};
+
+// Reads from the client into `request` until `enough` holds, the size passes `limit` or the
+// request window has gone by in all (a client that trickles bytes holds the one-at-a-time server
+// no longer than a silent one); false when the peer closed or failed. What had come by the
+// accept is read even when the server itself was slow to get there.
 template <class Enough>
 bool ReadRequest(int client, std::string& request, size_t limit, Enough enough) {
   char buffer[2048];
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!enough() && request.size() < limit && std::chrono::steady_clock::now() < end) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_requestWindowMs.load());
+  for (bool first = true; !enough() && request.size() < limit && (first || std::chrono::steady_clock::now() < end);
+       first = false) {
     pollfd c{client, POLLIN, 0};
     if (poll(&c, 1, 50) <= 0) continue;
     const ssize_t n = read(client, buffer, std::min(sizeof buffer, limit - request.size()));
@@ -33,6 +41,8 @@ bool ReadRequest(int client, std::string& request, size_t limit, Enough enough) 
 }
 
 }  // namespace
+
+void LoopbackHttp::SetRequestWindow(int ms) { g_requestWindowMs = std::clamp(ms, 50, 60000); }
 
 bool LoopbackHttp::Start(int port, Handler handler) {
   m_handler = std::move(handler);
@@ -45,7 +55,7 @@ bool LoopbackHttp::Start(int port, Handler handler) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons((uint16_t)port);
   socklen_t size = sizeof address;
-  if (bind(m_listen, (sockaddr*)&address, sizeof address) != 0 || listen(m_listen, 16) != 0 ||
+  if (bind(m_listen, (sockaddr*)&address, sizeof address) != 0 || listen(m_listen, kListenBacklog) != 0 ||
       getsockname(m_listen, (sockaddr*)&address, &size) != 0) {
     close(m_listen);
     m_listen = -1;

@@ -24,6 +24,9 @@ class LoopbackHttp {
   void Stop();
   // Set before Start.
   void SetFormHandler(FormHandler handler) { m_formHandler = std::move(handler); }
+  // How long the servers of this process wait for a whole request (2000 ms unless set): a
+  // station's tests of slow and endless clients set it shorter so they do not wait out seconds.
+  static void SetRequestWindow(int ms);
   int Port() const { return m_port; }
 
  private:

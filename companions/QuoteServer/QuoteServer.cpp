@@ -93,7 +93,10 @@ QuoteServer::~QuoteServer() { Stop(); }
 
 int QuoteServer::Start(int port) {
   if (port < 0 || port > 65535) return 0;
-  m_listen = ListenLoopback(&port, 16);
+  // A burst of connections waits in the kernel's queue until the acceptor takes it (and turns away
+  // what is over the limit itself): a short queue drops them, and each dropped one costs its
+  // client a second before it tries again.
+  m_listen = ListenLoopback(&port, 128);
   if (m_listen < 0) return 0;
   m_port = port;
   m_stopping = false;

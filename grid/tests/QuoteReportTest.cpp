@@ -23,6 +23,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/SampleTreeCopy.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
@@ -62,7 +63,7 @@ struct QuoteReportTest : ::testing::Test {
     SampleDataSpec spec;
     spec.stocksPerMarket = 40;
     spec.firstDate = 20240901;
-    ASSERT_TRUE(MakeSampleData(spec));
+    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(folder.LinuxPath(), spec));
     InitLocalDataRoots();
     g_sent = &sent;
     CQvGridTable::SetRequestSender(Capture);

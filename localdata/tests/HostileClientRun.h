@@ -124,7 +124,11 @@ inline std::string AttackStation(const std::string& program, const std::vector<s
   if (!quoteserver_testing::MakeSampleTree(folder.Linux("tree"))) return "no sample tree";
   ScopedEnvironment asan("ASAN_OPTIONS", SmallQuarantine());
   quoteserver_testing::QuoteServerProcess station;
-  station.SetExtraArgs(extra);
+  // The web attacks that stall a request end when the site gives up on it: a short window shows
+  // the same give-up without waiting out the seconds a real client is allowed.
+  std::vector<std::string> args = extra;
+  args.insert(args.end(), {"--web-window", "500"});
+  station.SetExtraArgs(args);
   if (!station.Start(folder.Linux("tree"), 0, 0, 30000, program)) return "the station did not start";
   const std::string answer = station.Control(ask, prefix);
   if (answer.empty()) return "the station did not name its web port";

@@ -34,9 +34,13 @@ inline BOOL MakeSampleDataOnce(const std::string& programFolder, const SampleDat
   std::error_code error;
   const auto found = kept.trees.find(key);
   if (found == kept.trees.end()) {
-    // Only a tree made in an empty folder is the sample's alone: what a test wrote first must not
-    // reach the tests that copy it.
-    const bool alone = fs::is_empty(programFolder, error) && !error;
+    // Only a tree made in a folder without files is the sample's alone: what a test wrote first
+    // must not reach the tests that copy it (the empty folders a fixture makes do no harm).
+    bool alone = !error;
+    for (auto it = fs::recursive_directory_iterator(programFolder, error); alone && !error && it != fs::end(it);
+         it.increment(error))
+      alone = !it->is_regular_file(error);
+    alone = alone && !error;
     if (!MakeSampleData(spec)) return FALSE;
     if (!alone) return TRUE;
     const fs::path copy = programFolder + "-sample-" + key;
@@ -55,8 +59,9 @@ inline BOOL MakeSampleDataOnce(const std::string& programFolder, const SampleDat
   const CString setting = GetSpecialPath(SF_SETTING);
   LoadPinyinTable(setting + "pyjc.dat");
   LoadCodeListFiles();
-  LoadExRights(setting + "default.PWR");
-  LoadCurrentFinance(setting + "curfinance.fin");
+  // The copied default files, read: naming them would write the (empty) maps over them instead.
+  LoadExRights("");
+  LoadCurrentFinance("");
   return TRUE;
 }
 

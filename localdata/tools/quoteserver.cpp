@@ -1,6 +1,6 @@
 // quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]
 //             [--hostile <mode>] [--point-terminal <folder>] [--owned 1] [--http <port>]
-//             [--packages <folder>]
+//             [--packages <folder>] [--web-window <ms>]
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
 // (default 1000; 0 pushes only on SIGUSR1), or as many answers a second as --rate says (a flood).
@@ -17,7 +17,8 @@
 // stops when its standard input ends: the program that started it with a pipe there has gone,
 // however it ended, and nobody is left to stop the station. --http adds the station's package
 // site: GET /packages/<name> answers the file <name> of --packages (default "<folder>/packages");
-// "http" on standard input answers "http <port>" (0 without the site).
+// "http" on standard input answers "http <port>" (0 without the site). --web-window sets how long
+// the site waits for a whole request (default 2000 ms).
 #include "companions/QuoteServer/StationArgs.h"
 #include "localdata/QuoteStation.h"
 
@@ -45,7 +46,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]\n"
                "                   [--hostile <mode>] [--point-terminal <folder>] [--owned 1] [--http <port>]\n"
-               "                   [--packages <folder>]\n");
+               "                   [--packages <folder>] [--web-window <ms>]\n");
   return 2;
 }
 
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
       if (!ParseNumber(value, 0, 65535, &httpPort)) return Usage();
     } else if (std::strcmp(argv[i], "--seed") == 0) {
       if (!ParseNumber(value, 1, 0x7FFFFFFF, &seed)) return Usage();
+    } else if (std::strcmp(argv[i], "--web-window") == 0) {
+      long window = 0;
+      if (!ParseNumber(value, 50, 60000, &window)) return Usage();
+      companions::LoopbackHttp::SetRequestWindow((int)window);
     } else {
       return Usage();
     }

@@ -1,6 +1,7 @@
 #include "PagesFixture.h"
 #include "market/StockFind.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/SampleTreeCopy.h"
 #include "localdata/LocalDataPaths.h"
 
 IMPLEMENT_DYNCREATE(CTestPageFrame, CFrameWnd)
@@ -10,7 +11,7 @@ bool PagesTest::MakeSampleMarkets(int stocksPerMarket) {
   SampleDataSpec spec;
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20240901;
-  if (!MakeSampleData(spec)) return false;
+  if (!sample_testing::MakeSampleDataOnce(m_folder.LinuxPath(), spec)) return false;
   InitLocalDataRoots();
   return true;
 }

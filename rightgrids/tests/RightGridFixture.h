@@ -13,6 +13,7 @@
 #include "globals/Messages.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/SampleTreeCopy.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "rightgrids/RightGridContainers.h"
@@ -91,7 +92,7 @@ struct RightGridFixture : ::testing::Test {
     spec.stocksPerMarket = 10;
     spec.firstDate = 20241101;
     spec.hongKongAndFutures = true;
-    ASSERT_TRUE(MakeSampleData(spec));
+    ASSERT_TRUE(sample_testing::MakeSampleDataOnce(folder.LinuxPath(), spec));
     InitLocalDataRoots();
     // Requests go nowhere: the tests answer them by hand.
     CQvGridTable::SetRequestSender([](CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {});

@@ -18,6 +18,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/SampleTreeCopy.h"
 #include "market/CodeListFile.h"
 #include "market/MarketTable.h"
 #include "market/Packets.h"
@@ -31,11 +32,10 @@ class StarFieldTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     ResetLocalDataRoots();
-    InitLocalDataRoots();
     SampleDataSpec spec;
     spec.stocksPerMarket = 12;
     spec.firstDate = 20241202;
-    MakeSampleData(spec);
+    sample_testing::MakeSampleDataOnce(m_folder.LinuxPath(), spec);
     ResetLocalDataRoots();
     InitLocalDataRoots();
     LoadCodeListFiles();

@@ -10,6 +10,8 @@
 // "commentary" and "tickerfile <name>" push the ticker's notice list, a live commentary and the
 // ticker's file; "published" answers "published <n> <last title>"; "items" lists the published
 // items with their ids, states and attachment counts; "body <id>" an item's stored body in hex.
+// --web-window <ms> sets how long the question service waits for a whole request (default 2000).
+#include "companions/QuoteServer/LoopbackHttp.h"
 #include "companions/QuoteServer/StationArgs.h"
 #include "info/browse/tools/InfoStation.h"
 
@@ -31,7 +33,7 @@ namespace {
 using companions::ParseNumber;
 
 int Usage() {
-  std::fprintf(stderr, "usage: infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>] [--owned 1]\n");
+  std::fprintf(stderr, "usage: infoserver --data <folder> --port <port> [--pace <ms>] [--point-terminal <folder>] [--owned 1] [--web-window <ms>]\n");
   return 2;
 }
 
@@ -120,6 +122,11 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--expert-port") == 0) { if (!ParseNumber(value, 0, 65535, &expertPort)) return Usage(); }
     else if (std::strcmp(argv[i], "--expert-delay") == 0) { if (!ParseNumber(value, 0, 3600000, &expertDelay)) return Usage(); }
     else if (std::strcmp(argv[i], "--pace") == 0) { if (!ParseNumber(value, 0, 3600000, &pace)) return Usage(); }
+    else if (std::strcmp(argv[i], "--web-window") == 0) {
+      long window = 0;
+      if (!ParseNumber(value, 50, 60000, &window)) return Usage();
+      companions::LoopbackHttp::SetRequestWindow((int)window);
+    }
     else if (std::strcmp(argv[i], "--owned") == 0) {
       long owned = 0;
       if (!ParseNumber(value, 0, 1, &owned)) return Usage();

@@ -8,7 +8,8 @@
 // and answers "pushedinfo <n>"; "push" pushes quotes ("pushed"); "logins" answers
 // "logins <accepted> <refused>"; "reservations" answers "reservations <n>"; "http" the second line
 // again. SIGUSR1 pushes the next
-// information item and quotes. SIGINT or SIGTERM stop it.
+// information item and quotes. SIGINT or SIGTERM stop it. --web-window <ms> sets how long the web
+// site waits for a whole request (default 2000).
 #include "info/service/tools/ServiceStation.h"
 
 #include <atomic>
@@ -33,7 +34,7 @@ bool g_owned = false;
 
 int Usage() {
   std::fprintf(stderr, "usage: serviceserver --data <folder> --port <port> [--http-port <port>] [--pace <ms>] "
-                       "[--point-terminal <folder>] [--owned 1]\n");
+                       "[--point-terminal <folder>] [--owned 1] [--web-window <ms>]\n");
   return 2;
 }
 
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--http-port") == 0) httpPort = std::strtol(value, &end, 10);
     else if (std::strcmp(argv[i], "--pace") == 0) pace = std::strtol(value, &end, 10);
     else if (std::strcmp(argv[i], "--owned") == 0) g_owned = std::strtol(value, &end, 10) == 1;
+    else if (std::strcmp(argv[i], "--web-window") == 0) {
+      long window = std::strtol(value, &end, 10);
+      if (window < 50 || window > 60000) return Usage();
+      companions::LoopbackHttp::SetRequestWindow((int)window);
+    }
     else return Usage();
     if (end && *end) return Usage();
   }
