@@ -361,6 +361,10 @@ BOOL CChartPainter::IsUpBar(int i) const {
   return close >= previous;
 }
 
+const void* CChartPainter::GetOwnerDataValue(int which) const {
+  return owner ? owner->GetDataObjectValue(which != 0 ? 1 : 0) : nullptr;
+}
+
 // ---- scale model
 
 void CChartPainter::SetValueRange(double min, double max, double step, double reference, int divisor, int decimals,

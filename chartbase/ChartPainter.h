@@ -207,6 +207,8 @@ class CChartPainter {
   CQvBase* FindAdjacentShownFigure(CQvBase* figure, BOOL forward) const;
   CQvBase* FindAdjacentFigure(CQvBase* figure, BOOL forward) const;
   BOOL IsUpBar(int i) const;
+  // One of the owner's data-object values (which != 0: the second); null without owner or data.
+  const void* GetOwnerDataValue(int which) const;
   void SetTextAlign(int h, int v) {
     textAlignH = h;
     textAlignV = v;

@@ -43,6 +43,9 @@ class CQvMinuteFigure : public CQvDrawObj, public CDrawnLineFigure {
   virtual BOOL GetBarPrices(int, double*, double*, double*) { return FALSE; }
   // The time label of a position in format 2, 3 or 4; false without a data object.
   virtual BOOL GetTimeAxisLabel(int, CString&, int) { return FALSE; }
+  // The two values of the figure's data object (0: its bars, else its data source); null when the
+  // figure keeps none.
+  virtual const void* GetDataObjectValue(int) { return nullptr; }
   // Style word of the figure's data object (0x400000, 0x200000: date-only labels).
   virtual DWORD GetDataObjectStyle() { return 0; }
   // Flag bits of the figure's technical-analysis object.

@@ -3,6 +3,7 @@
 #include "docking/UiDockBar.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "docking/PaintManager.h"
 #include "docking/UiBufferedDC.h"
@@ -366,26 +367,105 @@ void CUiDockBar::AdoptBar(CControlBar* pBar, bool bHide) {
 }
 
 void CUiDockBar::DockControlBar(CControlBar* pBar, const RECT* pScreenRect, bool bApplyRect) {
+  DockBarAt(pBar, pScreenRect, bApplyRect, nullptr);
+}
+
+void CUiDockBar::DockControlBarAtPoint(CControlBar* pBar, const RECT* pScreenRect, bool bApplyRect,
+                                       const POINT* pPoint) {
+  DockBarAt(pBar, pScreenRect, bApplyRect, pPoint);
+}
+
+int CUiDockBar::InsertAtPoint(CControlBar* pBarIns, CPoint ptClient) {
+  const bool horz = IsHorzDockBar();
+  const int along = horz ? ptClient.x : ptClient.y;
+  const int across = horz ? ptClient.y : ptClient.x;
+  if (m_arrBars.GetSize() == 0) m_arrBars.Add(nullptr);
+  const int n = (int)m_arrBars.GetSize();
+  int rowStart = 1, rowLow = INT_MAX, rowHigh = INT_MIN, before = -1;
+  for (int i = 1; i < n; ++i) {
+    if (m_arrBars[i] != nullptr) {
+      CControlBar* pBar = GetDockedControlBar(i);  // null for a place holder
+      if (pBar == nullptr || pBar == pBarIns || !pBar->IsVisible()) continue;
+      CRect rc;
+      pBar->GetWindowRect(rc);
+      ScreenToClient(rc);
+      rowLow = std::min(rowLow, horz ? (int)rc.top : (int)rc.left);
+      rowHigh = std::max(rowHigh, horz ? (int)rc.bottom : (int)rc.right);
+      if (before < 0 && (horz ? rc.CenterPoint().x : rc.CenterPoint().y) > along) before = i;
+      continue;
+    }
+    // The row [rowStart, i) ends here; rows without a visible bar take no point.
+    if (rowLow <= rowHigh) {
+      if (across < rowLow) {  // in front of this row: a row of its own
+        m_arrBars.InsertAt(rowStart, (void*)nullptr);
+        m_arrBars.InsertAt(rowStart, pBarIns);
+        return rowStart;
+      }
+      if (across < rowHigh) {  // in this row, before the first bar whose middle lies past the point
+        const int at = before >= 0 ? before : i;
+        m_arrBars.InsertAt(at, pBarIns);
+        return at;
+      }
+    }
+    rowStart = i + 1;
+    rowLow = INT_MAX;
+    rowHigh = INT_MIN;
+    before = -1;
+  }
+  if (m_arrBars[n - 1] != nullptr) m_arrBars.Add(nullptr);
+  const int at = (int)m_arrBars.GetSize();
+  m_arrBars.Add(pBarIns);  // past the last row
+  m_arrBars.Add(nullptr);
+  return at;
+}
+
+void CUiDockBar::RemoveAllPlaceHolders(bool bSearchFrame) {
+  std::vector<UINT> ids;
+  for (int i = (int)m_arrBars.GetSize() - 1; i >= 1; --i) {
+    void* entry = m_arrBars[i];
+    if (entry == nullptr || (UINT_PTR)entry >= 0x10000) continue;
+    ids.push_back((UINT)(UINT_PTR)entry);
+    m_arrBars.RemoveAt(i);
+    DropEmptyRow(m_arrBars, i);
+  }
+  if (!bSearchFrame || m_pDockSite == nullptr) return;
+  // The same bars' places elsewhere in the frame go too, each until none is left.
+  for (UINT id : ids) {
+    for (bool removed = true; removed;) RemovePlaceHolderInFrame(m_pDockSite, id, &removed);
+  }
+}
+
+void CUiDockBar::DockBarAt(CControlBar* pBar, const RECT* pScreenRect, bool bApplyRect, const POINT* pPoint) {
   if (pBar == nullptr || pBar->m_hWnd == nullptr) return;
   CRect rcBar;
   pBar->GetWindowRect(rcBar);
-  if (pBar->m_pDockBar == this && (pScreenRect == nullptr || rcBar == CRect(*pScreenRect))) return;
+  if (pBar->m_pDockBar == this && pPoint == nullptr && (pScreenRect == nullptr || rcBar == CRect(*pScreenRect)))
+    return;
   if (m_bFloating && (pBar->m_dwDockStyle & CBRS_FLOAT_MULTI)) m_dwStyle |= CBRS_FLOAT_MULTI;
   m_dwStyle = (m_dwStyle & ~(CBRS_SIZE_FIXED | CBRS_SIZE_DYNAMIC)) | (pBar->m_dwStyle & (CBRS_SIZE_FIXED | CBRS_SIZE_DYNAMIC));
   const bool hiddenForMove = pBar->IsWindowVisible() && pBar->m_pDockBar != nullptr && pBar->m_pDockBar != this;
   AdoptBar(pBar, hiddenForMove);
   int nPos = -1;
   CRect rcClient;
-  if (pScreenRect != nullptr) {
-    rcClient = *pScreenRect;
-    ScreenToClient(rcClient);
-    CPoint mid(rcClient.left + rcClient.Width() / 2, rcClient.top + rcClient.Height() / 2);
-    nPos = Insert(pBar, rcClient, mid);
+  if (pScreenRect != nullptr || pPoint != nullptr) {
+    if (pScreenRect != nullptr) {
+      rcClient = *pScreenRect;
+      ScreenToClient(rcClient);
+    }
+    if (pPoint != nullptr) {
+      CPoint pt(*pPoint);
+      ScreenToClient(&pt);
+      nPos = InsertAtPoint(pBar, pt);
+    } else {
+      CPoint mid(rcClient.left + rcClient.Width() / 2, rcClient.top + rcClient.Height() / 2);
+      nPos = Insert(pBar, rcClient, mid);
+    }
     if (nPos > 1 && IsFullRowFixed(m_arrBars[nPos - 1])) m_arrBars.InsertAt(nPos++, (void*)nullptr);
     if (nPos + 1 < (int)m_arrBars.GetSize() && IsFullRowFixed(m_arrBars[nPos + 1]))
       m_arrBars.InsertAt(nPos + 1, (void*)nullptr);
-    pBar->SetWindowPos(nullptr, rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    if (pScreenRect != nullptr)
+      pBar->SetWindowPos(nullptr, rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   } else {
     m_arrBars.Add(pBar);
     m_arrBars.Add(nullptr);

@@ -32,9 +32,16 @@ public:
 
   // Docking. A null rectangle appends the bar as a new last row.
   void DockControlBar(CControlBar* pBar, const RECT* pScreenRect, bool bApplyRect);
+  // The same, with the row and place taken from a screen point: the row whose bars span the point
+  // across the dock bar (a new row in front of the first row past it, or a new last row), before
+  // the first bar whose middle lies past it. The rectangle, when given, still sizes the bar.
+  void DockControlBarAtPoint(CControlBar* pBar, const RECT* pScreenRect, bool bApplyRect, const POINT* pPoint);
   bool RemoveControlBar(CControlBar* pBar, int nPosExclude, int nAddPlaceHolder, bool bDelayRecalc);
   void RemovePlaceHolder(UINT nID, bool bSearchFrame, bool* pbRemoved);
   static void RemovePlaceHolderInFrame(CFrameWnd* pFrame, UINT nID, bool* pbRemoved);
+  // Every place holder here, with the rows they empty; with bSearchFrame the frame's other places
+  // of the same bars too.
+  void RemoveAllPlaceHolders(bool bSearchFrame);
   void DockInNewRowBeside(CControlBar* pAnchor, CControlBar* pBar, bool bBefore);
   void DockInEdgeRow(CControlBar* pBar, bool bClientSide);
   void ReleaseBars();
@@ -68,6 +75,9 @@ protected:
   LRESULT OnSizeParentRing(WPARAM wParam, LPARAM lParam);
   // Takes a bar from wherever it is docked now, restyled and re-parented for this dock bar.
   void AdoptBar(CControlBar* pBar, bool bHide);
+  void DockBarAt(CControlBar* pBar, const RECT* pScreenRect, bool bApplyRect, const POINT* pPoint);
+  // Puts the bar into the array where the client point says; its position.
+  int InsertAtPoint(CControlBar* pBarIns, CPoint ptClient);
   void CutRingLinks();
   static CUiDockBar* CreateRingBar(CFrameWnd* pFrame, CUiDockBar* pOld, int nRingNo);
   static void PlaceRingInZOrder(CFrameWnd* pFrame, CUiDockBar* pAfter, CUiDockBar* const pNew[4]);

@@ -11,3 +11,10 @@ void NamedListSet::Clear() {
   for (INT_PTR i = 0; i < items.GetSize(); ++i) delete static_cast<CObject*>(items[i]);
   items.RemoveAll();
 }
+
+CString JoinItemTexts(const ListTextItem* items, int count) {
+  CString joined;
+  for (int i = 0; items && i < count; ++i)
+    if (items[i].object) joined += items[i].object->text;
+  return joined;
+}

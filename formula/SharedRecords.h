@@ -61,6 +61,23 @@ struct ChartLabelInfo {
   ColorSetting pen;
 };
 
+// An object of a text list: two numbers before the text it shows.
+struct ListTextObject {
+  int kind = 0;
+  int value = 0;
+  CString text;
+};
+
+// An item of a text list: two numbers and the object whose text it contributes (may be null).
+struct ListTextItem {
+  int first = 0;
+  int second = 0;
+  const ListTextObject* object = nullptr;
+};
+
+// The texts of the items' objects one after another, in order; items without an object add nothing.
+CString JoinItemTexts(const ListTextItem* items, int count);
+
 // Zeroes a plain record whole.
 template <class Record>
 void ClearRecord(Record* record) {

@@ -11,7 +11,9 @@
 #include "companions/Download/DownloadOperation.h"
 #include "download/DownloadTemplate.h"
 #include "download/InitPacketQueue.h"
+#include "download/KLineDataEdit.h"
 #include "join/SectorAlarmHost.h"
+#include "localdata/FuturesFileCode.h"
 #include "market/Packets.h"
 #include "pageframe/FrameServices.h"
 #include "pageframe/InitPacket.h"
@@ -104,4 +106,5 @@ void BindDownloadServices() {
   SetDownloadEngine(CallDownloadEngine);
   GetPageDataLink().dispatchAnswers = DispatchPageAnswers;
   GetPageDataLink().makeRequests = MakePageRequests;
+  SetFuturesFileCodeMap(GetMonthContractCode);
 }

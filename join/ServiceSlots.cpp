@@ -11,6 +11,7 @@
 #include "grid/reports/GridAnalysis.h"
 #include "grid/table/ColumnDialogs.h"
 #include "info/browse/ViewTrees.h"
+#include "localdata/FuturesFileCode.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/PageCommands.h"
 #include "pages/PageFrameLink.h"
@@ -254,6 +255,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("dialogs", "CGridReportAnalysisBase::Hooks", "fillJobStocks", s.fillJobStocks != nullptr);
   }
   add("tab strips", "QuoteWebHooks", "createQuoteView", GetQuoteWebHooks().createQuoteView != nullptr);
+  add("data", "FuturesFileCode", "futuresFileCodeMap", GetFuturesFileCodeMap() != nullptr);
   {
     const auto& s = GetInfoModuleTreeHooks();
     add("web views", "InfoModuleTreeHooks", "makeTree", s.makeTree != nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "localdata/DownloadInstaller.h"
+#include "localdata/FuturesFileCode.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LargeOrderFile.h"
@@ -203,8 +204,9 @@ int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records
     WriteRunLog("盘后数据保存:类型错误");
     return 0;
   }
-  // Futures contracts kept under another code are mapped by the download slice before they get here.
-  const CString path = GetLocalDataFileName(&block->code, block->wPeriodCode, NAME_NORMAL, "", &block->nMultiplier);
+  CodeInfo code = block->code;
+  MapFuturesFileCode(block->code, &code);
+  const CString path = GetLocalDataFileName(&code, block->wPeriodCode, NAME_NORMAL, "", &block->nMultiplier);
   if (path.IsEmpty()) {
     WriteRunLog("盘后数据保存:行情数据没有初始化或代码不存在");
     return 0;

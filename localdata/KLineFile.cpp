@@ -2,6 +2,7 @@
 
 #include "foundation/PackedDate.h"
 #include "localdata/DataBuffer.h"
+#include "localdata/FuturesFileCode.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/StoreFile.h"
 #include "market/MarketTable.h"
@@ -14,8 +15,14 @@
 namespace {
 
 CString KLinePath(const KLinePeriodBlock* block) {
-  // Futures contracts whose file lies under another code are mapped by the download slice.
   SHORT multiplier = block->nMultiplier;
+  CodeInfo fileCode;
+  if (MapFuturesFileCode(block->code, &fileCode)) {
+    // A contract's bars are kept under its file code; a tree written before the mapping (the
+    // sample, a station's) still has them under the contract's own code.
+    const CString mapped = GetLocalDataFileName(&fileCode, block->wPeriodCode, NAME_NORMAL, "", &multiplier);
+    if (!mapped.IsEmpty() && GetFileAttributes(mapped) != INVALID_FILE_ATTRIBUTES) return mapped;
+  }
   return GetLocalDataFileName(&block->code, block->wPeriodCode, NAME_NORMAL, "", &multiplier);
 }
 

@@ -114,3 +114,12 @@ void MarkNegativeIndexFileReceived(LPCSTR name) {
     if (file.CompareNoCase(listFile) == 0) state.marks.SetAt(key, "1");
   }
 }
+
+int LoadInfoSources(WORD marketType, BOOL load) {
+  if (State().marks.IsEmpty()) return 0;
+  return LoadNegativeIndexList(marketType, load);
+}
+
+void GetInfoSourceText(LPCSTR key, WORD marketType, CString& text) { GetNegativeIndexText(key, marketType, text); }
+
+bool HasInfoSourceLists() { return !State().lists.IsEmpty(); }

@@ -14,3 +14,11 @@ CString GetNegativeIndexKey(WORD marketType);
 // A received file of that name (no folder): the market named so, and every market whose list
 // file is the name followed by ".ini", is read again on its next load.
 void MarkNegativeIndexFileReceived(LPCSTR name);
+
+// The report grids' information sources are these lists: the rows of a market load its list when
+// they are filled, and a column's text for a stock is kept under "<column id>-<code>".
+// LoadInfoSources costs a test and nothing more while no market is listed.
+int LoadInfoSources(WORD marketType, BOOL load);
+void GetInfoSourceText(LPCSTR key, WORD marketType, CString& text);
+// Whether any market's list is loaded: the grids look texts up only then.
+bool HasInfoSourceLists();

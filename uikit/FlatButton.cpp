@@ -242,6 +242,33 @@ void CXPFrameButton::Draw(CDC* dc, WORD style) {
   DrawGlyph(dc, r, kind, pressed, xp, glyphColor(r, pressed));
 }
 
+namespace {
+
+// Tells the window of the mouse while the cursor is over another window.
+void CALLBACK HoverMoveTimer(HWND window, UINT, UINT_PTR, DWORD) {
+  POINT cursor;
+  if (!::GetCursorPos(&cursor) || ::WindowFromPoint(cursor) == window) return;
+  ::ScreenToClient(window, &cursor);
+  ::PostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+}
+
+}  // namespace
+
+void CXPFrameButton::OnHoverMove(CWnd* window, CPoint point) {
+  HWND h = window ? window->GetSafeHwnd() : nullptr;
+  if (!h) return;
+  if (m_rect.PtInRect(point)) {
+    ::SetTimer(h, kHoverTimer, 300, HoverMoveTimer);
+    m_style |= XPFB_HOT;
+    CClientDC dc(window);
+    Draw(&dc);
+  } else if (m_style & XPFB_HOT) {
+    ::KillTimer(h, kHoverTimer);
+    m_style &= ~XPFB_HOT;
+    ::InvalidateRect(h, &m_rect, TRUE);
+  }
+}
+
 void CXPFrameButton::DrawGlyph(CDC* dc, const CRect& r, WORD kind, bool pressed, bool xp, COLORREF color) {
   HDC h = AfxHdcOf(dc);
   CXPPenSelector pen(h, color);

@@ -87,6 +87,10 @@ public:
   virtual ~CXPFrameButton() = default;
   // Style 0 draws with the stored style.
   virtual void Draw(CDC* dc, WORD style = 0);
+  // Hot while the window's client point lies on the button: a 300 ms timer of the window keeps
+  // posting it mouse moves while the cursor is elsewhere, so the button hears it leave.
+  void OnHoverMove(CWnd* window, CPoint point);
+  enum : UINT_PTR { kHoverTimer = 54321 };
   WORD m_style;
   CRect m_rect;
 

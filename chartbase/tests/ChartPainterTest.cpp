@@ -67,6 +67,8 @@ class OwnerFigure : public CQvMinuteFigure {
     *open = o[i], *close = c[i], *previous = prev[i];
     return TRUE;
   }
+  const void* GetDataObjectValue(int which) override { return which == 0 ? (const void*)&bars : (const void*)&source; }
+  int bars = 0, source = 0;
 };
 
 TEST_F(ChartPainterTest, ScaleModelMapsValuesAndKeepsUnsetFields) {
@@ -685,6 +687,22 @@ TEST_F(ChartPainterTest, OneMarkPerPageAndUpBars) {
   EXPECT_TRUE(pa.IsUpBar(1));   // level, above the previous close
   EXPECT_FALSE(pa.IsUpBar(2));  // level, below it
   EXPECT_FALSE(pa.IsUpBar(7));
+}
+
+TEST_F(ChartPainterTest, OwnerDataValuesComeFromTheOwnersDataObject) {
+  OwnerFigure owner;
+  CQvMinuteFigure bare(nullptr);  // a figure that keeps no data object
+  CTimeChartPainter withData(&owner), withoutData(&bare), unowned;
+  struct Case {
+    const CChartPainter* painter;
+    int which;
+    const void* expected;
+  } const cases[] = {
+      {&withData, 0, &owner.bars},   {&withData, 1, &owner.source}, {&withData, -3, &owner.source},
+      {&withoutData, 0, nullptr},    {&withoutData, 1, nullptr},    {&unowned, 0, nullptr},
+      {&unowned, 1, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.painter->GetOwnerDataValue(c.which), c.expected) << c.which;
 }
 
 }  // namespace

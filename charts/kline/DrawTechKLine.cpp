@@ -463,6 +463,11 @@ BOOL CDrawTechKLine::GetBarPrices(int i, double* open, double* close, double* pr
   return TRUE;
 }
 
+const void* CDrawTechKLine::GetDataObjectValue(int which) {
+  if (which != 0) return m_pSource;
+  return m_nBarCount > 0 ? m_pKLineData : nullptr;
+}
+
 const KLineRecord* CDrawTechKLine::GetLineBars(int* count, int* period) {
   WORD code = 0;
   SHORT multiplier = 1;

@@ -154,6 +154,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   void SetTechObj(CTechAnalysisObj* object);
   void SetSelected(int value);
   BOOL GetBarPrices(int i, double* open, double* close, double* previousClose) override;
+  const void* GetDataObjectValue(int which) override;
   // The drawn lines anchor to these bars and this period.
   const KLineRecord* GetLineBars(int* count, int* period) override;
   int GetHighLow(int first, int end, int* low) const;

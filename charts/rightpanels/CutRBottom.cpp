@@ -1073,3 +1073,26 @@ void RegisterRightBottomPane() {
   entry.create = CreateBottom;
   RegisterPaneClass(PANE_RIGHT_BOTTOM, entry);
 }
+
+void CCutRBottom::GetTitleAt(CString& out, int x, int y) {
+  if (m_pQuoteTable && !m_expand.GetFlag(m_nPanelType, m_pHost) && m_nPanelType != PANEL_COST) {
+    RECT area{};
+    m_pQuoteTable->GetAreaRect(&area);
+    if (::PtInRect(&area, POINT{x, y})) {
+      out = m_pQuoteTable->GetDisplayName();
+      return;
+    }
+  }
+  CQvBase* object = nullptr;
+  switch (m_nPanelType) {
+    case PANEL_TICKS:
+    case PANEL_FUTURES_TICKS: object = m_pDetailTable; break;
+    case PANEL_LADDER: object = m_pLadder; break;
+    case PANEL_TREND: object = m_pCommodityTrend; break;
+    case PANEL_INDEX: object = m_pIndexTrend; break;
+    case PANEL_COST: object = m_pCost[0]; break;
+    case PANEL_COST_HOLDERS: object = m_pCost[1]; break;
+    default: break;
+  }
+  out = object ? object->GetDisplayName() : GetDisplayName();
+}

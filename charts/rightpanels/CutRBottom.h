@@ -140,6 +140,9 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockTitle* GetTitleTable() const { return m_pTitleTable; }
   const std::vector<CQvBase*>& GetOwnedObjects() const { return m_owned; }
   PanelFlags& GetExpandFlags() { return m_expand; }
+  // The title of what lies at (x, y): the quote table's over its area unless the kind's figure
+  // takes its place, else the kind's own table, figure or pane; the pane's display name otherwise.
+  void GetTitleAt(CString& out, int x, int y);
 
  protected:
   CDrawRStockTitle* EnsureTitleTable();

@@ -333,3 +333,18 @@ void RegisterIndexSmallPanes() {
   RegisterPaneClass(PANE_INDEX_SMALL_DETAIL, detail);
   RegisterPaneClass(PANE_INDEX_SMALL_DETAIL2, detail2);
 }
+
+void CIndexSmallPane::GetTitleAt(CString& out, int x, int y) {
+  CQvBase* lower = LowerPart();
+  if (!m_pQuote || !lower) {
+    out = GetDisplayName();
+    return;
+  }
+  RECT area{};
+  m_pQuote->GetAreaRect(&area);
+  out = ::PtInRect(&area, POINT{x, y}) ? m_pQuote->GetDisplayName() : lower->GetDisplayName();
+}
+
+CQvBase* CIndexSmallPaneTrend::LowerPart() const { return m_pTrendPage; }
+
+CQvBase* CIndexSmallPaneDetail::LowerPart() const { return m_pDetailList; }

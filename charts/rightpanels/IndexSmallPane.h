@@ -22,8 +22,13 @@ class CIndexSmallPane : public CCutBase {
   void Serialize(CArchive&) override {}
   void OnDelayTimer() override {}
   CDrawRIndexInfo* GetQuoteTable() const { return m_pQuote; }
+  // The title of what lies at (x, y): the quote table's over its area, else the lower part's;
+  // the pane's own display name while either is missing.
+  void GetTitleAt(CString& out, int x, int y);
 
  protected:
+  // The lower part under the quote table: the trend page or the related list.
+  virtual CQvBase* LowerPart() const { return nullptr; }
   // The title strip and the quote table, set up for the pane's stock.
   void CreateTitleAndQuote(CQvViewObj* host);
   // The title strip at the top of the area with the height it has; the y below it.
@@ -56,6 +61,9 @@ class CIndexSmallPaneTrend : public CIndexSmallPane {
   // The trend page takes the quote table's place (a double click switches).
   BOOL IsTrendAlone() const { return m_bTrendAlone; }
 
+ protected:
+  CQvBase* LowerPart() const override;
+
  private:
   CCutStockTrend* m_pTrendPage = nullptr;
   BOOL m_bTrendAlone = FALSE;
@@ -81,6 +89,7 @@ class CIndexSmallPaneDetail : public CIndexSmallPane {
   CDrawRStockDetail* GetDetailList() const { return m_pDetailList; }
 
  protected:
+  CQvBase* LowerPart() const override;
   CDrawRStockDetail* m_pDetailList = nullptr;
 };
 

@@ -541,6 +541,78 @@ TEST_F(DockFixture, InnerRingsAreMadeOnDemandAndRemovedWhenEmpty) {
   EXPECT_EQ(top->m_pInnerRing, nullptr);
 }
 
+// The dock bar's array as written: bars, nulls ending rows, place holders as their ids.
+std::vector<UINT_PTR> Entries(const CDockBar* dock) {
+  std::vector<UINT_PTR> entries;
+  for (INT_PTR i = 0; i < dock->m_arrBars.GetSize(); ++i) entries.push_back((UINT_PTR)dock->m_arrBars[i]);
+  return entries;
+}
+
+TEST_F(DockFixture, DockingAtAPointPicksTheRowAndPlaceUnderThePoint) {
+  CUiDockBar* ring = DockBar(AFX_IDW_DOCKBAR_TOP)->GetRingBar(1);
+  ASSERT_NE(ring, nullptr);
+  Bar* a = MakeBar(300, "A");
+  Bar* b = MakeBar(301, "B");
+  ring->DockControlBar(a, nullptr, false);
+  ring->DockControlBar(b, nullptr, false);
+  Layout();
+  const CRect rcA = Window(a), rcB = Window(b);
+  ASSERT_LT(rcA.bottom, rcB.bottom) << "two rows, A above B";
+  auto id = [](CWnd* p) { return (UINT_PTR)p; };
+  struct Case {
+    const char* what;
+    CPoint point;
+    std::vector<UINT_PTR> expected;  // with C standing for the new bar
+  };
+  Bar* c = MakeBar(302, "C");
+  const UINT_PTR C = id(c);
+  const std::vector<Case> cases = {
+      {"left half of B: before it", CPoint(rcB.left + 2, rcB.CenterPoint().y), {0, id(a), 0, C, id(b), 0}},
+      {"right half of A: after it", CPoint(rcA.right - 2, rcA.CenterPoint().y), {0, id(a), C, 0, id(b), 0}},
+      {"above every row: a first row", CPoint(rcA.left + 2, rcA.top - 1), {0, C, 0, id(a), 0, id(b), 0}},
+      {"below every row: a last row", CPoint(rcB.left + 2, rcB.bottom + 5), {0, id(a), 0, id(b), 0, C, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // Each case starts from the same two rows: C floats first.
+    if (c->m_pDockBar) ring->RemoveControlBar(c, -1, 0, false);
+    ASSERT_EQ(Entries(ring), (std::vector<UINT_PTR>{0, id(a), 0, id(b), 0}));
+    CPoint point = k.point;
+    ring->DockControlBarAtPoint(c, nullptr, false, &point);
+    EXPECT_EQ(Entries(ring), k.expected);
+    EXPECT_EQ(c->m_pDockBar, ring);
+  }
+  ring->RemoveControlBar(c, -1, 0, false);
+}
+
+TEST_F(DockFixture, RemovingAllPlaceHoldersEmptiesTheirRowsAndOnAskTheFramesOtherPlaces) {
+  CUiDockBar* top = DockBar(AFX_IDW_DOCKBAR_TOP)->GetRingBar(1);
+  CUiDockBar* left = DockBar(AFX_IDW_DOCKBAR_LEFT)->GetRingBar(1);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(left, nullptr);
+  Bar* a = MakeBar(300, "A");
+  top->DockControlBar(a, nullptr, false);
+  const UINT_PTR A = (UINT_PTR)a;
+  auto fill = [&] {
+    top->m_arrBars.RemoveAll();
+    for (UINT_PTR e : {UINT_PTR(0), UINT_PTR(777), UINT_PTR(0), A, UINT_PTR(778), UINT_PTR(0)})
+      top->m_arrBars.Add((void*)e);
+    left->m_arrBars.RemoveAll();
+    for (UINT_PTR e : {UINT_PTR(0), UINT_PTR(777), UINT_PTR(0), UINT_PTR(779), UINT_PTR(0)})
+      left->m_arrBars.Add((void*)e);
+  };
+  fill();
+  top->RemoveAllPlaceHolders(false);
+  EXPECT_EQ(Entries(top), (std::vector<UINT_PTR>{0, A, 0}));
+  EXPECT_EQ(Entries(left), (std::vector<UINT_PTR>{0, 777, 0, 779, 0}));
+  fill();
+  top->RemoveAllPlaceHolders(true);
+  EXPECT_EQ(Entries(top), (std::vector<UINT_PTR>{0, A, 0}));
+  EXPECT_EQ(Entries(left), (std::vector<UINT_PTR>{0, 779, 0})) << "only the ids that were here";
+  left->m_arrBars.RemoveAll();
+  left->m_arrBars.Add(nullptr);
+}
+
 TEST_F(DockFixture, ABarInsideAPlainDialogTakesNoPartInDocking) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));

@@ -198,4 +198,15 @@ TEST(FontItemTest, OwnsItsFont) {
   EXPECT_TRUE(empty.name.IsEmpty());
 }
 
+TEST(JoinItemTextsTest, JoinsTheObjectsTextsInOrderSkippingItemsWithout) {
+  const ListTextObject a{1, 2, "上证"}, b{0, 0, ""}, c{3, 4, "A股"};
+  const ListTextItem items[] = {{0, 0, &a}, {5, 6, nullptr}, {0, 0, &b}, {7, 8, &c}, {0, 0, nullptr}};
+  struct Case {
+    int count;
+    const char* joined;
+  } const cases[] = {{5, "上证A股"}, {2, "上证"}, {1, "上证"}, {0, ""}, {-1, ""}};
+  for (const Case& k : cases) EXPECT_STREQ((LPCSTR)JoinItemTexts(items, k.count), k.joined) << k.count;
+  EXPECT_TRUE(JoinItemTexts(nullptr, 3).IsEmpty());
+}
+
 }  // namespace

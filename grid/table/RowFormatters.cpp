@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "chartbase/NumberText.h"
@@ -14,6 +15,7 @@
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/NegativeIndex.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 
@@ -93,6 +95,17 @@ int LayoutBytes(RowLayout layout) {
   return kStockPartSize;
 }
 
+// The information-source text of a column for a stock ("<column id>-<code>" in its market's list);
+// false when there is none.
+bool StockSourceText(int id, const CodeInfo& code, CString& text) {
+  char key[32];
+  int n = std::snprintf(key, sizeof key, "%d-", id);
+  for (size_t i = 0; i < sizeof code.szCode && code.szCode[i] && code.szCode[i] != ' '; ++i) key[n++] = code.szCode[i];
+  key[n] = 0;
+  GetInfoSourceText(key, code.wMarketType, text);
+  return !text.IsEmpty();
+}
+
 class RowWriter {
  public:
   RowWriter(CQvGridTable* table, int row, const CStockInfo* stock, int flags, const void* colours)
@@ -101,7 +114,8 @@ class RowWriter {
         m_row(row),
         m_code(stock->m_code),
         m_flags(flags),
-        m_colours(colours) {}
+        m_colours(colours),
+        m_stockSources(HasInfoSourceLists()) {}
 
   // The column's position, or -1; a source text of the column replaces the value.
   int Find(int id) {
@@ -111,6 +125,13 @@ class RowWriter {
     if (col >= 0 && source && !source->IsEmpty()) {
       m_table->SetCellText(m_row, col, *source, m_flags, m_colours);
       return -1;
+    }
+    if (col >= 0 && m_stockSources) {
+      static CString text;  // rows are filled on the interface thread alone
+      if (StockSourceText(id, m_code, text)) {
+        m_table->SetCellText(m_row, col, text, m_flags, m_colours);
+        return -1;
+      }
     }
     return col;
   }
@@ -149,6 +170,7 @@ class RowWriter {
   CodeInfo m_code;
   int m_flags;
   const void* m_colours;
+  bool m_stockSources;  // a market's information sources are loaded
 };
 
 void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, last > base ? "+" : last < base ? "-" : " "); }
@@ -210,12 +232,14 @@ int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& tex
   const int col = FindColumnSource(id, code, source);
   if (source) text = *source;
   else text.Empty();
+  if (col >= 0 && text.IsEmpty() && HasInfoSourceLists()) StockSourceText(id, code, text);
   return col;
 }
 
 void CQvGridTable::FillRowByMarket(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
                                    int bodyBytes, const BYTE* headTail, const void* colours, int flags) {
   if (stock == nullptr || body == nullptr || headTail == nullptr) return;
+  LoadInfoSources(stock->m_code.wMarketType, TRUE);
   // The answer's length was checked for the record's own market type, while the layout is the row
   // stock's: a record shorter than that layout belongs to another stock and is not read.
   const RowLayout layout = LayoutOf(stock->m_code.wMarketType);

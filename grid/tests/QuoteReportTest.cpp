@@ -29,7 +29,9 @@
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
 #include "market/MarketTable.h"
+#include "market/MarketFiles.h"
 #include "market/MarketType.h"
+#include "market/NegativeIndex.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
@@ -1238,6 +1240,40 @@ TEST_F(QuoteReportTest, AMarketClassesColumnTextReachesItsOwnRowsAlone) {
   EXPECT_EQ(types, (std::set<WORD>{0x1101, 0x1201}));
   Answer(request);
   for (int r = 1; r <= shown; ++r) EXPECT_NE(Cell(r, COLID_LAST), "停牌") << r;
+}
+
+// A stock's text in its market's information-source list ("NegativeIndex.ini" names the list
+// file, whose key is the column id and whose entries are code=text) replaces that stock's pushed
+// value in that column alone; the list is loaded when the market's rows are filled.
+TEST_F(QuoteReportTest, AStocksInformationSourceTextReplacesItsPushedValue) {
+  Open(0x1101);
+  const std::vector<BYTE> request = UnsortedRequest();
+  Answer(request);
+  const CStockInfo* stock = report->GetRowStock(2);
+  ASSERT_NE(stock, nullptr);
+  const std::string code(stock->m_code.szCode, strnlen(stock->m_code.szCode, sizeof stock->m_code.szCode));
+  const CString setting = GetMarketFileFolder(MARKET_FOLDER_SETTING);
+  struct Lists {
+    CString setting;
+    ~Lists() {  // the lists are the process's: no later test may meet them
+      ::DeleteFile(setting + "NegativeIndex.ini");
+      ::DeleteFile(setting + "1100.ini");
+      LoadNegativeIndexSettings();
+    }
+  } lists{setting};
+  ASSERT_TRUE(::WritePrivateProfileString("SHOWVALUE", "1100", "", setting + "NegativeIndex.ini"));
+  const std::string entries = "999999=x\x02" + code + "=停牌";
+  ASSERT_TRUE(::WritePrivateProfileString("INFO", "10049", entries.c_str(), setting + "1100.ini"));
+  LoadNegativeIndexSettings();
+  Answer(request);
+  EXPECT_EQ(Cell(2, COLID_LAST), "停牌");
+  EXPECT_NE(Cell(2, COLID_OPEN), "停牌");
+  const int shown = std::min(report->GetVisibleRowCount(), report->GetRowCount() - 1);
+  for (int r = 1; r <= shown; ++r)
+    if (r != 2) EXPECT_NE(Cell(r, COLID_LAST), "停牌") << r;
+  CString text;
+  GetInfoSourceText(("10049-" + code).c_str(), 0x1101, text);
+  EXPECT_EQ(text, "停牌");
 }
 
 // A market's own text for a column ("<id>-<market class>") replaces the pushed value of its stocks.

@@ -2,9 +2,13 @@
 // button faces and its placeholder separators.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
 #include "uikit/FlatButton.h"
+#include "uikit/FlatComboBox.h"
 #include "uikit/XPDraw.h"
 #include "uikit/XPToolBar.h"
 #include "win32/RecordingDC.h"
@@ -251,6 +255,117 @@ TEST_F(XPToolBarTest, APlaceholderIsHiddenOnlyWhileAVerticalLayoutAsks) {
   bar.m_layoutMode = 0;
   bar.CalcDynamicLayout(-1, LM_VERTDOCK | LM_HORZ);
   EXPECT_EQ(bar.m_layoutMode, 0);
+}
+
+// A control bar that keeps the commands its children send it (not their notifications, which
+// carry the child's window); docking makes it a dockable bar.
+struct RecordingBar : CControlBar {
+  std::vector<UINT> commands;
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && lParam == 0) {
+      commands.push_back(LOWORD(wParam));
+      return 0;
+    }
+    return CControlBar::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(FlatFixture, AFlatComboCountsAsHoveredOverItselfOrItsEdit) {
+  CFlatComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 160, 34), &host, 500));
+  ASSERT_NE(combo.m_edit.m_hWnd, nullptr);
+  EXPECT_EQ(combo.m_edit.m_hWnd, ::GetWindow(combo.m_hWnd, GW_CHILD));
+  struct Step {
+    CWnd* target;
+    UINT message;
+    bool hovering;
+  } const steps[] = {
+      {&combo, WM_MOUSEMOVE, true},        {&combo.m_edit, WM_MOUSEMOVE, true},
+      {&combo, WM_MOUSELEAVE, true},       // the edit is the tracked window now
+      {&combo.m_edit, WM_MOUSELEAVE, false}, {&combo.m_edit, WM_MOUSEMOVE, true},
+      {&combo.m_edit, WM_MOUSELEAVE, false},
+  };
+  for (const Step& step : steps) {
+    step.target->SendMessage(step.message, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(combo.IsHovering(), step.hovering) << step.message;
+  }
+  // Hovered, the frame and the drop-down button light up; a plain parent gives the flat button.
+  combo.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(combo.GetButtonStyle(), (WORD)(XPFB_XPLOOK | XPFB_DOWN | XPFB_FLAT | XPFB_HOT));
+  const auto calls = Paint(combo);
+  bool highlighted = false;
+  for (const auto& c : calls)
+    if (c.kind == platform::DrawKind::Rectangle && c.penColor == ::GetSysColor(COLOR_HIGHLIGHT)) highlighted = true;
+  EXPECT_TRUE(highlighted);
+  // A picture for a person to look at, when asked for.
+  if (const char* out = std::getenv("QV_TEST_OUTPUT")) {
+    combo.AddString("上证指数");
+    combo.SetCurSel(0);
+    desk::Pump();
+    EXPECT_TRUE(desk::SaveWindowPng(host.m_hWnd, (std::string(out) + "/flat-combo-hover.png").c_str()));
+  }
+  combo.m_edit.SendMessage(WM_MOUSELEAVE);
+  combo.SendMessage(WM_MOUSELEAVE);
+  EXPECT_EQ(combo.GetButtonStyle(), (WORD)(XPFB_XPLOOK | XPFB_DOWN | XPFB_FLAT));
+  combo.EnableWindow(FALSE);
+  EXPECT_EQ(combo.GetButtonStyle(), (WORD)(XPFB_XPLOOK | XPFB_DOWN | XPFB_FLAT | XPFB_DISABLED));
+}
+
+TEST_F(FlatFixture, AFlatCombosWindowMakesRoomForSevenItemsWhileItsFieldTakesTheAskedHeight) {
+  CFlatComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 160, 34), &host, 500));
+  const int item = (int)combo.SendMessage(CB_GETITEMHEIGHT, 0);
+  const int border = ::GetSystemMetrics(SM_CYBORDER);
+  std::vector<int> windowHeights;
+  for (int asked : {30, 40}) {
+    combo.SetWindowPos(nullptr, 0, 0, 150, asked, SWP_NOMOVE | SWP_NOZORDER);
+    CRect rc;
+    combo.GetWindowRect(rc);
+    windowHeights.push_back(rc.Height());
+    EXPECT_EQ(combo.SendMessage(CB_GETITEMHEIGHT, (WPARAM)-1), asked - 6) << asked;
+  }
+  // The selection field's height is read once: the window keeps its height whatever is asked.
+  EXPECT_EQ(windowHeights[0], windowHeights[1]);
+  EXPECT_GE(windowHeights[0], item * 7 + border * 7);
+}
+
+TEST_F(FlatFixture, EnterOnAFlatComboOfADockableBarSendsItsIdToTheBar) {
+  RecordingBar dockable, fixed;
+  for (RecordingBar* bar : {&dockable, &fixed})
+    ASSERT_TRUE(bar->CreateEx(0, AfxRegisterWndClass(0), "bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 40), &host, 0));
+  dockable.EnableDocking(CBRS_ALIGN_ANY);
+  CFlatComboBox onDockable, onFixed;
+  ASSERT_TRUE(onDockable.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(2, 2, 120, 24), &dockable, 501));
+  ASSERT_TRUE(onFixed.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(2, 2, 120, 24), &fixed, 502));
+  for (CFlatComboBox* combo : {&onDockable, &onFixed}) {
+    MSG msg{combo->m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+    combo->PreTranslateMessage(&msg);
+  }
+  EXPECT_EQ(dockable.commands, std::vector<UINT>{501});
+  EXPECT_TRUE(fixed.commands.empty());
+  // Escape closes an open list and sends nothing.
+  onDockable.SendMessage(CB_SHOWDROPDOWN, TRUE);
+  ASSERT_TRUE(onDockable.SendMessage(CB_GETDROPPEDSTATE));
+  MSG escape{onDockable.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+  onDockable.PreTranslateMessage(&escape);
+  EXPECT_FALSE(onDockable.SendMessage(CB_GETDROPPEDSTATE));
+  EXPECT_EQ(dockable.commands.size(), 1u);
+  EXPECT_EQ(onDockable.GetButtonStyle() & XPFB_FLAT, 0) << "on a dockable bar the button is not flat";
+}
+
+TEST_F(FlatFixture, AFrameButtonIsHotWhileThePointIsOnItAndKeepsHearingTheMouse) {
+  CXPFrameButton button(XPFB_XPLOOK | XPFB_DOWN, CRect(20, 20, 36, 40));
+  button.OnHoverMove(&host, CPoint(25, 30));
+  EXPECT_TRUE(button.m_style & XPFB_HOT);
+  // The timer still runs: killing it reports that it was there.
+  EXPECT_TRUE(::KillTimer(host.m_hWnd, CXPFrameButton::kHoverTimer));
+  button.OnHoverMove(&host, CPoint(25, 30));
+  button.OnHoverMove(&host, CPoint(5, 5));
+  EXPECT_FALSE(button.m_style & XPFB_HOT);
+  EXPECT_FALSE(::KillTimer(host.m_hWnd, CXPFrameButton::kHoverTimer)) << "leaving stops the timer";
+  button.OnHoverMove(nullptr, CPoint(25, 30));
+  EXPECT_FALSE(button.m_style & XPFB_HOT) << "no window, nothing to track";
 }
 
 }  // namespace

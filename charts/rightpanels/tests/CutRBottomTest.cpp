@@ -192,6 +192,46 @@ namespace {
 
 // 40003 and 40004: the stock's own small trend and its market's reference index, each below the
 // quote table, asking and answered through the pane, only one of them on screen at a time.
+// The name under a point: the quote table's over its area, unless the kind is the cost pane or the
+// kind's figure has taken the quote table's place; below it the kind's own object.
+TEST_F(CutRBottomTest, TheTitleAtAPointNamesTheQuoteTableOrTheKindsObject) {
+  CCutRBottom pane(&kArea, Stock(0x1100, 2), &host);
+  pane.MoveTo(&kArea, nullptr);
+  struct Case {
+    int kind;
+    const char* overQuote;
+    const char* below;
+  } const cases[] = {
+      {PANEL_TICKS, "[个股-右小图基本信息]", "[个股-右小图明]"},
+      {PANEL_LADDER, "[个股-右小图基本信息]", "[个股-右小图价]"},
+      {PANEL_TREND, "[个股-右小图基本信息]", "[商品-右小图势]"},
+      {PANEL_INDEX, "[个股-右小图基本信息]", "[个股-右小图指]"},
+      {PANEL_COST, "[个股-右小图成]", "[个股-右小图成]"},
+      {PANEL_QUOTE_ONLY, "[个股-右小图基本信息]", "底部"},
+  };
+  pane.SetDisplayName("底部");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(pane.CanShowKind(c.kind));
+    pane.SetPanelType(c.kind);
+    ASSERT_NE(pane.GetQuoteTable(), nullptr);
+    const RECT quote = AreaOf(pane.GetQuoteTable());
+    CString title;
+    pane.GetTitleAt(title, quote.left + 3, quote.top + 3);
+    EXPECT_STREQ((LPCSTR)title, c.overQuote);
+    pane.GetTitleAt(title, quote.left + 3, quote.bottom + 3);
+    EXPECT_STREQ((LPCSTR)title, c.below);
+  }
+  // The details double clicked take the quote table's place: its area names them.
+  pane.SetPanelType(PANEL_TICKS);
+  const RECT quote = AreaOf(pane.GetQuoteTable());
+  const RECT detail = AreaOf(pane.GetDetailTable());
+  pane.OnLButtonDblClk(0, detail.left + 5, detail.top + 5, nullptr);
+  CString title;
+  pane.GetTitleAt(title, quote.left + 3, quote.top + 3);
+  EXPECT_STREQ((LPCSTR)title, "[个股-右小图明]");
+}
+
 TEST_F(CutRBottomTest, TheSmallTrendsShowTheStockAndItsMarketsIndexFromTheStore) {
   CStockInfo* stock = Stock(0x1100, 2);
   CCutRBottom pane(&kArea, stock, &host);

@@ -237,6 +237,12 @@ TEST_F(PanelKindsTest, TheIndexTrendPaneStacksTitleQuotesAndTrend) {
   EXPECT_EQ(trend.top, title.bottom);
   pane->OnLButtonDblClk(0, 100, trend.top + 5, nullptr);
   EXPECT_TRUE(pane->GetQuoteTable()->IsShown());
+  // The name under a point: the quote table's over it, the trend page's below.
+  CString name;
+  pane->GetTitleAt(name, quote.left + 2, quote.top + 2);
+  EXPECT_STREQ((LPCSTR)name, "[大盘-右小图基本信息]");
+  pane->GetTitleAt(name, quote.left + 2, kArea.bottom - 5);
+  EXPECT_STREQ((LPCSTR)name, "[大盘-右小图势]");
   // Its requests are the trend's and the index's quote.
   CPtrArray packets;
   CArray<SHORT, SHORT> lengths;
@@ -253,6 +259,13 @@ TEST_F(PanelKindsTest, TheIndexTrendPaneStacksTitleQuotesAndTrend) {
   CCutBase* detail2 = CreatePaneOfClass(PANE_INDEX_SMALL_DETAIL2, args);
   EXPECT_EQ(dynamic_cast<CIndexSmallPaneDetail2*>(detail), nullptr);
   EXPECT_NE(dynamic_cast<CIndexSmallPaneDetail2*>(detail2), nullptr);
+  detail->MoveTo(&kArea, nullptr);
+  RECT detailQuote;
+  static_cast<CIndexSmallPaneDetail*>(detail)->GetQuoteTable()->GetAreaRect(&detailQuote);
+  static_cast<CIndexSmallPaneDetail*>(detail)->GetTitleAt(name, detailQuote.left + 2, detailQuote.top + 2);
+  EXPECT_STREQ((LPCSTR)name, "[大盘-右小图基本信息]");
+  static_cast<CIndexSmallPaneDetail*>(detail)->GetTitleAt(name, detailQuote.left + 2, kArea.bottom - 5);
+  EXPECT_STREQ((LPCSTR)name, "[大盘-右小图明]");
   delete detail;
   delete detail2;
 }
