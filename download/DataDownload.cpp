@@ -56,6 +56,8 @@ const DownloadKind* FindKind(int kind) {
 
 bool IsOperatorKind(int kind) { return kind < DOWNLOAD_KIND_MIN1 || kind > DOWNLOAD_KIND_DAY; }
 
+const char kDownloadCaptionNoServer[] = "数据下载/维护(通讯只要配置主服务器即可)";
+
 const DialogItem kDownloadItems[] = {
     {WC_STATIC, -1, 7, 5, 80, 9, SS_LEFT, "&D下载内容"},
     {WC_TREEVIEW, IDC_DOWNLOAD_TREE, 7, 15, 150, 170,
@@ -87,7 +89,7 @@ UINT RegisterDownloadTemplate() {
   if (!platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_DATA_DOWNLOAD))) {
     static const DialogTemplate templates[] = {
         {IDD_DATA_DOWNLOAD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT | DS_CENTER, 0, 0, 330, 230,
-         "数据下载/维护(通讯只要配置主服务器即可)", kDownloadItems, (int)std::size(kDownloadItems), "宋体", 9},
+         kDownloadCaptionNoServer, kDownloadItems, (int)std::size(kDownloadItems), "宋体", 9},
     };
     platform::RegisterDialogTemplates(templates);
   }
@@ -266,6 +268,9 @@ BOOL CDataDownload::LoadServerList(ProxyEntry* entry) {
 void CDataDownload::Connect() {
   CString caption;
   caption.Format("从 %s:%i 下载", m_server.szAddress, (int)m_server.wPort);
+  // Without a configured data server the caption keeps the dialog's own words, which tell the user
+  // to configure the main server, rather than an empty address.
+  if (m_server.szAddress[0] == 0) caption = kDownloadCaptionNoServer;
   SetWindowText(caption);
   if (m_pManager) m_pManager->ConnectSite(DataClass(), TRUE, 0, nullptr, 4096);
 }

@@ -29,10 +29,12 @@ namespace stock_2hk_detail {
 constexpr UINT_PTR kQuoteTimer = 1;
 constexpr WORD kQuoteRequest = 0x0201;
 constexpr WORD kIndexQuotes = 0x0A02;
+const char kNoPairsNote[] = "没有可比较的AH股：Setting\\HACompare.txt 中没有两边代码都已知的股票";
 
 const platform::DialogItem kStock2HKItems[] = {
     {WC_LISTVIEW, IDC_STOCK_2HK_LIST, 4, 4, 346, 190, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
      ""},
+    {WC_STATIC, IDC_STOCK_2HK_NOTE, 4, 200, 290, 10, SS_LEFT | SS_ENDELLIPSIS, ""},
     {WC_BUTTON, IDCANCEL, 300, 198, 50, 14, WS_TABSTOP, "关闭"},
 };
 
@@ -165,6 +167,8 @@ BOOL CStock2HKDlg::OnInitDialog() {
     m_list.SetItemText(pair.row, AH_COL_NAME, pair.a.GetName());
   }
   if (!m_pairs.empty()) SetTimer(kQuoteTimer, 800, nullptr);
+  // An empty list says why, in words, rather than standing blank.
+  else SetDlgItemText(IDC_STOCK_2HK_NOTE, kNoPairsNote);
   return TRUE;
 }
 

@@ -10,7 +10,7 @@
 
 struct CommNotice;
 
-enum : UINT { IDD_STOCK_2HK = 30863, IDC_STOCK_2HK_LIST = 1000 };
+enum : UINT { IDD_STOCK_2HK = 30863, IDC_STOCK_2HK_LIST = 1000, IDC_STOCK_2HK_NOTE = 1001 };
 // Columns of the list.
 enum : int { AH_COL_A = 0, AH_COL_H, AH_COL_NAME, AH_COL_H_PRICE, AH_COL_A_PRICE, AH_COL_DIFF, AH_COL_PERCENT };
 

@@ -278,6 +278,17 @@ TEST_F(DataDownloadTest, ALostStationIsSaidAndTheListComesAgainOnReconnect) {
   ASSERT_TRUE(WaitFor([&] { return !Markets().empty(); })) << Text(Item(IDC_DOWNLOAD_STATUS));
 }
 
+// No data server in "Communication.ini": the caption keeps the dialog's own words, which say to
+// configure the main server, instead of an empty address and port 0.
+TEST_F(DataDownloadTest, WithoutAConfiguredServerTheCaptionSaysToConfigureOne) {
+  ASSERT_TRUE(::DeleteFile(GetCommunicationIniPath()));
+  ASSERT_NE(StartDataDownloadThread(new TestDownload()), nullptr);
+  const std::string expected = "数据下载/维护(通讯只要配置主服务器即可)";
+  WaitFor([&] { return Window() != nullptr && Text(Window()) == expected; }, 20);
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Text(Window()), expected);
+}
+
 TEST(ServerDataRequest, LayoutsOfTheListDownloadAndModifyRequests) {
   const std::vector<BYTE> list = BuildServerDataRequest(7, SERVER_OP_LIST, 0, 0, 0, 0, FALSE, {});
   ASSERT_EQ(list.size(), 62u);

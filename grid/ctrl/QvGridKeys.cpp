@@ -13,6 +13,20 @@ GridDetailKeyHandler g_detailKeys = nullptr;
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
+// Whether the grid sits in a page frame that another page frame has the activation from. Answers
+// reach the active page frame alone, so a grid of a page behind (tiled or cascaded windows) that
+// laid out its pages anew would empty its rows and never see them filled.
+bool InInactivePageFrame(const CWnd* grid) {
+  CFrameWnd* top = grid->GetTopLevelFrame();
+  CFrameWnd* page = grid->GetParentFrame();
+  if (top == nullptr || page == nullptr || page == top) return false;
+  // The page frame is the one right below the main frame: split and tab pages nest frames.
+  for (CFrameWnd* up = page->GetParentFrame(); up != nullptr && up != top; up = up->GetParentFrame()) page = up;
+  if (!page->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) return false;  // a floating window is never behind
+  CFrameWnd* active = top->GetActiveFrame();
+  return active != nullptr && active != top && active != page;
+}
+
 }  // namespace
 
 void SetGridDetailKeyHandler(GridDetailKeyHandler handler) { g_detailKeys = handler; }
@@ -398,6 +412,13 @@ BOOL CQvGridCtrl::AppendToPages(int n) {
 }
 
 void CQvGridCtrl::AfterLayoutChange(BOOL refresh) {
+  // A grid of a page behind keeps the pages it shows until its page is active again; its first
+  // layout is made wherever it is.
+  if (m_bPaged && m_nPageCount > 0 && InInactivePageFrame(this)) {
+    ApplyPagedScrollBars();
+    ResetScrollBars();
+    return;
+  }
   if (m_bPaged && UpdateDataRect()) {
     SetRowCountGrouped(m_nListLength, m_nLayoutFocus != kNotLayingOut ? m_nLayoutFocus : GetFocusListRow(), 0);
     if (refresh) OnScrolled(0, 0);

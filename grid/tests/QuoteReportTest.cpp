@@ -1290,3 +1290,43 @@ TEST_F(QuoteReportTest, AColumnsMarketTextReplacesItsPushedValue) {
   EXPECT_EQ(last, "停牌");
   EXPECT_NE(open, "停牌");
 }
+
+// Tiled page windows: a report in a page behind the active one keeps its rows when its window is
+// resized (answers go to the active page alone, so pages laid out anew there stay empty); once
+// its page is active again a resize lays the pages out and asks for them.
+TEST_F(QuoteReportTest, AReportInAPageBehindKeepsItsRowsWhenResized) {
+  auto* main = new CMDIFrameWnd;
+  ASSERT_TRUE(main->Create(nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
+  auto* behind = new CMDIChildWnd;
+  ASSERT_TRUE(behind->Create(nullptr, "报价", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 940, 300), main));
+  report = new CGridTableReport;
+  ASSERT_TRUE(report->CreateTable(behind, CRect(0, 0, 900, 27 + 20 * 10), 100));
+  ReportScope scope;
+  scope.first = REPORT_SCOPE_MARKET;
+  scope.kind = 0x100;
+  scope.code.wMarketType = 0x1101;
+  ASSERT_EQ(report->SetScope(scope, 0), 1);
+  Answer(SortRequest(10049));
+  CStockInfo* top = report->GetRowStock(1);
+  const CString price = Cell(1, 10049);
+  ASSERT_NE(top, nullptr);
+  ASSERT_FALSE(price.IsEmpty());
+
+  auto* front = new CMDIChildWnd;
+  ASSERT_TRUE(front->Create(nullptr, "资讯", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 300, 940, 600), main));
+  main->MDIActivate(front);
+  ASSERT_EQ(main->MDIGetActive(), front);
+  for (int rows : {6, 14}) {
+    sent.packets.clear();
+    report->MoveWindow(0, 0, 900, 27 + 20 * rows);
+    EXPECT_TRUE(sent.packets.empty()) << rows;
+    EXPECT_EQ(report->GetRowStock(1), top) << rows;
+    EXPECT_EQ(Cell(1, 10049), price) << rows;
+  }
+
+  main->MDIActivate(behind);
+  sent.packets.clear();
+  report->MoveWindow(0, 0, 900, 27 + 20 * 8);
+  EXPECT_FALSE(sent.packets.empty());
+  main->DestroyWindow();
+}

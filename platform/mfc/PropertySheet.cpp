@@ -19,6 +19,18 @@ CString LoadText(UINT nID) {
   return s ? CString(s) : CString();
 }
 
+// The sheet grows to its pages after it was placed: a grown sheet is moved back whole onto the
+// work area, so its buttons stay within reach.
+void KeepSheetOnWorkArea(HWND hWnd) {
+  CRect rc, work;
+  ::GetWindowRect(hWnd, &rc);
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  int x = std::max((int)work.left, std::min((int)rc.left, (int)work.right - rc.Width()));
+  int y = std::max((int)work.top, std::min((int)rc.top, (int)work.bottom - rc.Height()));
+  if (x != rc.left || y != rc.top)
+    ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 // ---- pages
@@ -221,6 +233,7 @@ void CPropertySheet::LayoutSheet() {
   CRect window(0, 0, tab.right + margin, y + buttonH + margin);
   ::AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
   SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!(GetStyle() & WS_CHILD)) KeepSheetOnWorkArea(m_hWnd);
 }
 
 BOOL CPropertySheet::LeaveActivePage() {

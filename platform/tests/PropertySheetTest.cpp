@@ -14,7 +14,7 @@ namespace desk = platform::desktop;
 
 namespace {
 
-enum { IDD_PAGE_A = 7101, IDD_PAGE_B = 7102, IDD_PAGE_C = 7103, IDC_DAYS = 1201, IDC_NOTE = 1203, IDC_PRESS = 1204 };
+enum { IDD_PAGE_A = 7101, IDD_PAGE_B = 7102, IDD_PAGE_C = 7103, IDD_PAGE_TALL = 7104, IDD_NOTICE = 7105, IDC_DAYS = 1201, IDC_NOTE = 1203, IDC_PRESS = 1204 };
 
 const platform::DialogItem kPageAItems[] = {{WC_EDIT, IDC_DAYS, 7, 7, 60, 14, WS_BORDER | WS_TABSTOP, "5"}};
 const platform::DialogItem kPageBItems[] = {{WC_BUTTON, 1202, 7, 7, 80, 12, BS_AUTOCHECKBOX | WS_TABSTOP, "复权"}};
@@ -25,6 +25,9 @@ const platform::DialogTemplate kPages[] = {
     {IDD_PAGE_A, WS_CHILD | DS_CONTROL, 0, 0, 150, 80, "周期", kPageAItems, 1},
     {IDD_PAGE_B, WS_CHILD | DS_CONTROL, 0, 0, 120, 90, "除权", kPageBItems, 1},
     {IDD_PAGE_C, WS_CHILD | WS_DISABLED | WS_CAPTION, 0, 0, 120, 60, "品种", kPageCItems, 2},
+    {IDD_PAGE_TALL, WS_CHILD | DS_CONTROL, 0, 0, 200, 260, "指定品种", kPageAItems, 1},
+    // A popup placed below its owner's client origin, as templates written for a large screen do.
+    {IDD_NOTICE, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 40, 300, 200, 120, "提示", nullptr, 0},
 };
 
 std::vector<std::string> g_events;
@@ -301,3 +304,47 @@ TEST_F(PropertySheetTest, StackedTabsWrapIntoRows) {
 }
 
 }  // namespace
+
+// On a small screen a tall sheet owned by a window near the bottom grows past the screen's edge
+// while it lays out its pages; it and any popup dialog end up whole on the work area, so OK and
+// Cancel can be reached.
+TEST_F(PropertySheetTest, SheetsAndDialogsStayWholeOnASmallScreen) {
+  desk::SetScreenSize(1024, 768);
+  HWND owner = ::CreateWindowEx(0, "STATIC", "下载", WS_POPUP | WS_CAPTION | WS_VISIBLE, 600, 480, 400, 260, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  const RECT screen{0, 0, 1024, 768};
+  auto inside = [&](HWND h) {
+    RECT rc;
+    ::GetWindowRect(h, &rc);
+    return rc.left >= screen.left && rc.top >= screen.top && rc.right <= screen.right && rc.bottom <= screen.bottom;
+  };
+  struct PageOf : CPropertyPage {
+    explicit PageOf(UINT id) : CPropertyPage(id) {}
+  } tall(IDD_PAGE_TALL);
+  CScriptedSheet sheet;
+  sheet.m_pParentWnd = CWnd::FromHandle(owner);
+  sheet.AddPage(&tall);
+  bool sheetInside = false, okInside = false;
+  sheet.steps = [&](CScriptedSheet* s, int) {
+    sheetInside = inside(s->m_hWnd);
+    okInside = inside(::GetDlgItem(s->m_hWnd, IDOK));
+    s->PressButton(PSBTN_CANCEL);
+    return true;
+  };
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_TRUE(sheetInside);
+  EXPECT_TRUE(okInside);
+
+  // A plain dialog: placed from the owner's client origin, and centred on the owner.
+  for (DWORD center : {0u, (DWORD)DS_CENTER}) {
+    platform::DialogTemplate notice = *platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_NOTICE));
+    notice.style |= center;
+    HWND dlg = ::CreateDialogIndirectParam(nullptr, &notice, owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(inside(dlg)) << center;
+    ::DestroyWindow(dlg);
+  }
+  ::DestroyWindow(owner);
+  desk::SetScreenSize(1920, 1080);
+}

@@ -108,6 +108,25 @@ TEST_F(AHComparisonTest, AnswerPricesFillTheirSideAndTheDifferencesFollow) {
   EXPECT_FLOAT_EQ(second.hPrice, 0.0f);
 }
 
+// With no pair to show (no page frame, so no file read) the list stays empty and the line under it
+// says why, naming the file the pairs come from.
+TEST_F(AHComparisonTest, AnEmptyListSaysWhyInWords) {
+  // The modal loop idles through its owner, where the steps run.
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(0, 0, 400, 300), nullptr, 0));
+  CStock2HKDlg dialog(&owner, nullptr);
+  CString note;
+  int rows = -1;
+  ModalSteps<CStock2HKDlg>().Run(dialog, {[&](CStock2HKDlg& d) {
+                                   d.GetDlgItemText(IDC_STOCK_2HK_NOTE, note);
+                                   rows = (int)d.SendDlgItemMessage(IDC_STOCK_2HK_LIST, LVM_GETITEMCOUNT, 0, 0);
+                                 }});
+  owner.DestroyWindow();
+  EXPECT_EQ(rows, 0);
+  EXPECT_NE(note.Find("HACompare.txt"), -1) << (LPCSTR)note;
+}
+
 TEST(AHDifference, BothPricesGiveTheDifferenceAndItsPercentOfTheAPrice) {
   const struct {
     float a, h;

@@ -1,5 +1,6 @@
 // The dialog manager: template lookup, dialog creation in dialog units, the modal loop,
 // keyboard navigation and the item helpers.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,11 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* templ, HWND
       x = (area.left + area.right - w) / 2;
       y = (area.top + area.bottom - h) / 2;
     }
+    // A popup dialog is moved whole onto the work area, its top left kept visible first.
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    x = std::max((int)work.left, std::min(x, (int)work.right - w));
+    y = std::max((int)work.top, std::min(y, (int)work.bottom - h));
   }
   HMENU menu = templ->menuId ? LoadMenu(inst, MAKEINTRESOURCE(templ->menuId)) : nullptr;
   const char* cls = templ->className ? templ->className : WC_DIALOG;
