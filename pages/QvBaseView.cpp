@@ -170,8 +170,12 @@ void CQvBaseView::GetHostPageRect(RECT* rect) {
 
 void CQvBaseView::PaintSteps(CDC* dc, const RECT& objectsArea, const RECT& pageRect) {
   dc->SetBkMode(TRANSPARENT);
+  // The whole window in the page's logical units (a hundredth of an inch): its size in pixels
+  // would clear only part of it, and a kept buffer would show the last paint in the rest.
   RECT client;
   GetClientRect(&client);
+  DPtoLP(&client);
+  ::InflateRect(&client, 1, 1);
   FillBackground(dc, client);
   DrawBefore(dc);
   DrawObjects(dc, objectsArea);

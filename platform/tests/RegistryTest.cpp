@@ -3,8 +3,8 @@
 
 #include "ScratchFolder.h"
 
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -93,12 +93,12 @@ TEST_F(RegistryTest, OnlyAChangedValueRewritesTheStoreFile) {
   };
   ASSERT_EQ(set(REG_SZ, first), ERROR_SUCCESS);
   for (const Case& c : cases) {
-    ASSERT_EQ(std::remove(Store().c_str()), 0);
+    std::filesystem::remove(Store());
+    ASSERT_FALSE(std::filesystem::exists(Store()));
     ASSERT_EQ(set(c.type, c.bytes), ERROR_SUCCESS);
-    FILE* f = std::fopen(Store().c_str(), "rb");
-    EXPECT_EQ(f != nullptr, c.written) << c.bytes << " " << c.type;
-    if (!f) continue;
-    std::fclose(f);
+    const bool written = std::filesystem::exists(Store());
+    EXPECT_EQ(written, c.written) << c.bytes << " " << c.type;
+    if (!written) continue;
     Reload();
     key = Open(HKEY_CURRENT_USER, "Software\\Zarnet\\Pelmorin", KEY_ALL_ACCESS);
     BYTE buf[32];
