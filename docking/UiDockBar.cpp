@@ -214,7 +214,11 @@ void CUiDockBar::RedrawNestedIfMoved(CSize size) {
   if (!m_hWnd) return;
   std::vector<std::pair<HWND, CRect>> places;
   CollectNestedPlaces(m_hWnd, places);
-  if (size == m_sizeLastLayout && places == m_lastNestedPlaces) return;
+  // Containers lay their bars out again as they are redrawn: those always go the whole way.
+  bool containers = false;
+  for (int i = 1; i < (int)m_arrBars.GetSize() && !containers; ++i)
+    containers = DYNAMIC_DOWNCAST(CUiDynControlBar, AsUiBar(m_arrBars[i])) != nullptr;
+  if (!containers && size == m_sizeLastLayout && places == m_lastNestedPlaces) return;
   m_sizeLastLayout = size;
   m_lastNestedPlaces = std::move(places);
   RedrawNested();

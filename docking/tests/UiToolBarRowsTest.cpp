@@ -138,6 +138,7 @@ TEST_F(RowsFixture, OnlyALayoutThatMovesABarRepaintsTheDockBar) {
   auto* a = MakeBar(0xE801, 101, 3);
   auto* b = MakeBar(0xE802, 104, 3);
   ASSERT_NE(RowOf(a), RowOf(b));
+  frame->RecalcLayout();
   Pump();
   HWND top = Top()->m_hWnd;
   ASSERT_FALSE(::GetUpdateRect(top, nullptr, FALSE));
