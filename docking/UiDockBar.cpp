@@ -198,6 +198,33 @@ void CUiDockBar::RedrawNested() {
   m_nRedrawFlags &= ~1;
 }
 
+namespace {
+
+// The dock bar's window and every window inside it, depth first, with where each is now.
+void CollectNestedPlaces(HWND hwnd, std::vector<std::pair<HWND, CRect>>& places) {
+  CRect rc(0, 0, 0, 0);
+  if (::IsWindowVisible(hwnd)) ::GetWindowRect(hwnd, rc);
+  places.emplace_back(hwnd, rc);
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+    CollectNestedPlaces(child, places);
+}
+
+}  // namespace
+
+void CUiDockBar::RedrawNestedIfMoved(CSize size) {
+  if (!m_hWnd) return;
+  std::vector<std::pair<HWND, CRect>> places;
+  CollectNestedPlaces(m_hWnd, places);
+  // Containers lay their bars out again as they are redrawn: those always go the whole way.
+  bool containers = false;
+  for (int i = 1; i < (int)m_arrBars.GetSize() && !containers; ++i)
+    containers = DYNAMIC_DOWNCAST(CUiDynControlBar, AsUiBar(m_arrBars[i])) != nullptr;
+  if (!containers && size == m_sizeLastLayout && places == m_lastNestedPlaces) return;
+  m_sizeLastLayout = size;
+  m_lastNestedPlaces = std::move(places);
+  RedrawNested();
+}
+
 void CUiDockBar::CollapseContainers() {
   if ((m_nDockBarFlags & RingsLocked) || m_arrBars.GetSize() < 2) return;
   std::vector<CUiDockDynBar*> inner;
@@ -328,7 +355,7 @@ CSize CUiDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   if (size.cy != 0 && !(bStretch && !bHorz)) ++size.cy;
   if (bStretch && bHorz) size.cx = std::max(size.cx, sizeFixed.cx);
   if (bStretch && !bHorz) size.cy = std::max(size.cy, sizeFixed.cy);
-  if (!m_bLayoutQuery) RedrawNested();
+  if (!m_bLayoutQuery) RedrawNestedIfMoved(size);
   return size;
 }
 

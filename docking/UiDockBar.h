@@ -3,6 +3,7 @@
 // a row, values below 0x10000 hold a departed bar's place) and adds nested dock rings, so that bars
 // can dock inside bars already docked. CUiDockOuterBar is ring 0 on each frame edge and lays out
 // tool bar rows; CUiDockDynBar fills a container bar.
+#include <utility>
 #include <vector>
 
 #include "mfc/Afx.h"
@@ -28,6 +29,9 @@ public:
 
   virtual void LockRings(bool bLock);
   virtual void RedrawNested();
+  // Redraws the nested bars after a layout that moved, sized, showed or hid any of them (or the dock
+  // bar itself); a layout that left every one where it was repaints nothing.
+  void RedrawNestedIfMoved(CSize size);
   virtual void CollapseContainers();
 
   // Docking. A null rectangle appends the bar as a new last row.
@@ -69,6 +73,10 @@ public:
   CUiDockBar* m_pInnerRing;
   CRect m_rcRingEdge;
   BYTE m_nRedrawFlags;
+  // Where the last layout left the dock bar and every window inside it (screen rectangles, empty
+  // for a hidden one), and the size it answered.
+  std::vector<std::pair<HWND, CRect>> m_lastNestedPlaces;
+  CSize m_sizeLastLayout{-1, -1};
 
 protected:
   DECLARE_MESSAGE_MAP()

@@ -115,7 +115,7 @@ CSize CUiDockOuterBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   if (hdwp != nullptr) ::EndDeferWindowPos(hdwp);
   if (size.cx != 0 && !(bStretch && bHorz)) ++size.cx;
   if (size.cy != 0 && !(bStretch && !bHorz)) ++size.cy;
-  if (!m_bLayoutQuery) RedrawNested();
+  if (!m_bLayoutQuery) RedrawNestedIfMoved(size);
   return size;
 }
 

@@ -1,5 +1,6 @@
 #include "pages/QvBaseView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "chartbase/ChartDC.h"
@@ -169,13 +170,31 @@ void CQvBaseView::GetHostPageRect(RECT* rect) {
 
 void CQvBaseView::PaintSteps(CDC* dc, const RECT& objectsArea, const RECT& pageRect) {
   dc->SetBkMode(TRANSPARENT);
+  // The whole window in the page's logical units (a hundredth of an inch): its size in pixels
+  // would clear only part of it, and a kept buffer would show the last paint in the rest.
   RECT client;
   GetClientRect(&client);
+  DPtoLP(&client);
+  ::InflateRect(&client, 1, 1);
   FillBackground(dc, client);
   DrawBefore(dc);
   DrawObjects(dc, objectsArea);
   DrawAfter(dc, pageRect);
   DrawTop(dc, pageRect);
+}
+
+// The buffer of the last paint serves the next one while it is large enough: a paint covers its
+// whole area, so what the buffer held before never shows. A new one is made only when the window
+// grew, at the client's size, so smaller clip boxes of later paints fit it too.
+BOOL CQvBaseView::KeepBufferFor(CDC* target, CBitmap* bitmap, CSize size) {
+  BITMAP held = {};
+  if (bitmap->GetSafeHandle() && bitmap->GetBitmap(&held) && held.bmWidth >= size.cx && held.bmHeight >= size.cy)
+    return TRUE;
+  CRect client;
+  GetClientRect(&client);
+  const int width = std::max<int>(size.cx, client.Width() + 10), height = std::max<int>(size.cy, client.Height() + 10);
+  bitmap->DeleteObject();
+  return bitmap->CreateCompatibleBitmap(target, width, height);
 }
 
 BOOL CQvBaseView::PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area, const CRect& objectsArea,
@@ -184,8 +203,7 @@ BOOL CQvBaseView::PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area,
   LPtoDP(&device);
   CDC memory;
   if (!memory.CreateCompatibleDC(target)) return FALSE;
-  bitmap->DeleteObject();
-  if (!bitmap->CreateCompatibleBitmap(target, device.Width(), device.Height())) return FALSE;
+  if (!KeepBufferFor(target, bitmap, device.Size())) return FALSE;
   OnPrepareDC(&memory);
   memory.SetViewportOrg(-device.left, -device.top);
   CBitmap* old = memory.SelectObject(bitmap);
@@ -215,16 +233,13 @@ void CQvBaseView::OnDraw(CDC* pDC) {
   if (!area.IntersectRect(&page, &clip)) return;
   area = clip;
   area.InflateRect(5, 5);
-  CBitmap* bitmap = new CBitmap;
-  if (!PaintBuffered(pDC, bitmap, area, page, page)) {
+  if (!m_pPageBitmap) m_pPageBitmap = new CBitmap;
+  if (!PaintBuffered(pDC, m_pPageBitmap, area, page, page)) {
     // No memory for the buffer: straight onto the target, nothing cached.
-    delete bitmap;
+    m_pPageBitmap->DeleteObject();
     CChartDC chart(pDC);
     PaintSteps(&chart, page, page);
-    return;
   }
-  delete m_pPageBitmap;
-  m_pPageBitmap = bitmap;
 }
 
 int CQvBaseView::DrawTracking(CBitmap* bitmap) {

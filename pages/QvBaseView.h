@@ -129,6 +129,8 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   void PaintSteps(CDC* dc, const RECT& objectsArea, const RECT& pageRect);
   // Paints into a bitmap of the area (logical units) and copies it to the target.
   BOOL PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area, const CRect& objectsArea, const CRect& page);
+  // Makes the bitmap at least `size` (device pixels), keeping the one it has when that is enough.
+  BOOL KeepBufferFor(CDC* target, CBitmap* bitmap, CSize size);
   void InvalidateObject(CQvBase* object);
   void DrawRubberBand(const CRect& band);
   CFrameWnd* GetActivePageFrameWnd();

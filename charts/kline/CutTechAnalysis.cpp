@@ -454,10 +454,6 @@ int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep)
   if (CCutBase::RecalcLayout(rect, host, keep)) return 1;
   const int n = (int)m_panes.size();
   if (n == 0) return 1;
-  auto place = [](const std::vector<CDrawTechKLine*>& pane, RECT r) {
-    for (CDrawTechKLine* f : pane) f->MoveTo(&r, nullptr);
-  };
-  for (CDrawTechKLine* f : m_panes.back()) f->SetTimeAxis(FALSE);
   const int height = rect->bottom - rect->top;
   std::vector<RECT> areas;
   if (n == 1) {
@@ -496,12 +492,10 @@ int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep)
       if (sound) areas = scaled;
     }
   }
+  // The bottom pane carries the time axis.
   for (int i = 0; i < n; ++i) {
-    for (size_t k = 0; k < m_panes[i].size(); ++k) {
-      m_panes[i][k]->SetTimeAxis(i == n - 1);
-      m_panes[i][k]->SetTitleAfter(k > 0 ? m_panes[i][k - 1] : nullptr);
-    }
-    place(m_panes[i], areas[i]);
+    for (size_t k = 0; k < m_panes[i].size(); ++k) m_panes[i][k]->SetTitleAfter(k > 0 ? m_panes[i][k - 1] : nullptr);
+    for (CDrawTechKLine* f : m_panes[i]) f->PlaceWithTimeAxis(areas[i], i == n - 1);
   }
   for (int i = 0; i + 1 < n && i < CCutBase::GetBarCount(); ++i) {
     auto* bar = dynamic_cast<CFigureSplitterBase*>(CCutBase::GetBar(i));

@@ -230,6 +230,12 @@ void CDrawTechKLine::SetTimeAxis(BOOL on) {
   RecalAxisScalePos();
 }
 
+void CDrawTechKLine::PlaceWithTimeAxis(const RECT& area, BOOL timeAxis) {
+  m_bTimeAxis = timeAxis;
+  // A move works the scale out anew; a figure left where it was still takes its axis.
+  if (!MoveTo(&area, nullptr)) RecalAxisScalePos();
+}
+
 int CDrawTechKLine::GetTimeAxisHeight() const { return m_bTimeAxis && m_pPainter ? m_pPainter->margins.bottom : 0; }
 
 void CDrawTechKLine::RecalAxisScalePos() {
@@ -240,11 +246,10 @@ void CDrawTechKLine::RecalAxisScalePos() {
   p.style |= kBaseStyle & ~(kLeftAxis | kRightAxis);
   p.style |= GetPublicData()->TestSwitch(0x100000) ? kRightAxis : kLeftAxis;
   if (m_bTimeAxis) p.style |= 0x80000;
-  HDC screen = ::GetDC(nullptr);
-  if (screen) {
-    CDC* dc = CDC::FromHandle(screen);
-    p.CalcMarginsOnly(dc);
-    ::ReleaseDC(nullptr, screen);
+  // The margins only measure texts: a memory context does, without showing the screen first.
+  if (HDC measure = ::CreateCompatibleDC(nullptr)) {
+    p.CalcMarginsOnly(CDC::FromHandle(measure));
+    ::DeleteDC(measure);
   }
   // Room for the title line above the plot.
   p.SetPlotRect(RECT{m_rcArea.left, m_rcArea.top + KLINE_TITLE_HEIGHT, m_rcArea.right, m_rcArea.bottom});

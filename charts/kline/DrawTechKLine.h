@@ -124,6 +124,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   CDrawTechKLine* GetScaleLead() const { return m_pScaleLead; }
   // Painter style of the time-axis strip at the bottom (the page's last pane).
   void SetTimeAxis(BOOL on);
+  // Moves the figure and sets its time axis, working the scale out once for both.
+  void PlaceWithTimeAxis(const RECT& area, BOOL timeAxis);
   BOOL HasTimeAxis() const { return m_bTimeAxis; }
   int GetTimeAxisHeight() const;
   void SetPeriod(int period) { m_nPeriod = period; }

@@ -132,6 +132,32 @@ void SlideBackUntilSwapped(RowsFixture& f, int n, int m) {
   EXPECT_EQ(f.RowOf(a), f.RowOf(b));
 }
 
+// A frame layout that leaves every bar where it was (a page switch) repaints none of them; one that
+// moves a bar (the row above it hidden) paints the dock bar and the moved bar again.
+TEST_F(RowsFixture, OnlyALayoutThatMovesABarRepaintsTheDockBar) {
+  auto* a = MakeBar(0xE801, 101, 3);
+  auto* b = MakeBar(0xE802, 104, 3);
+  ASSERT_NE(RowOf(a), RowOf(b));
+  frame->RecalcLayout();
+  Pump();
+  HWND top = Top()->m_hWnd;
+  ASSERT_FALSE(::GetUpdateRect(top, nullptr, FALSE));
+  const CRect before = Window(b);
+  for (int round = 0; round < 3; ++round) {
+    frame->RecalcLayout();
+    EXPECT_FALSE(::GetUpdateRect(top, nullptr, FALSE)) << round;
+    EXPECT_FALSE(::GetUpdateRect(b->m_hWnd, nullptr, FALSE)) << round;
+    Pump();
+  }
+  frame->ShowControlBar(a, FALSE, FALSE);
+  frame->RecalcLayout();
+  ASSERT_NE(Window(b), before);
+  EXPECT_TRUE(::GetUpdateRect(top, nullptr, FALSE));
+  EXPECT_TRUE(::GetUpdateRect(b->m_hWnd, nullptr, FALSE));
+  Pump();
+  EXPECT_FALSE(::GetUpdateRect(top, nullptr, FALSE));
+}
+
 TEST_F(RowsFixture, ABarSlidAlongARowWithRoomMovesAndSwapsOnlyAtItsNeighboursStart) {
   auto* a = MakeBar(0xE801, 101, 3);
   auto* b = MakeBar(0xE802, 104, 3);

@@ -96,6 +96,17 @@ void BM_StartToFirstPagePainted(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstPagePainted)->Unit(benchmark::kMillisecond);
 
+// The timed step alone, kept out of line so a profiler can collect just this (callgrind's
+// --toggle-collect on its name).
+[[gnu::noinline]] bool EnterToKLinePainted(CWinApp* app, CTerminalPageFrame* board, const CodeInfo& wanted) {
+  platform::desktop::PressKey(VK_RETURN);
+  return PumpUntilPainted(app, [&] {
+    CTerminalPageFrame* page = ActivePage();
+    return page && page != board && KLine(page) && KLine(page)->GetShownCount() > 0 && PageView(page)->GetStock() &&
+           memcmp(&PageView(page)->GetStock()->m_code, &wanted, sizeof wanted) == 0;
+  });
+}
+
 void BM_OpenKLinePageFromReport(benchmark::State& state) {
   if (!Prepared()) return state.SkipWithError("sample tree not written");
   CCorvanexApp* app = StartToFirstPage();
@@ -113,12 +124,7 @@ void BM_OpenKLinePageFromReport(benchmark::State& state) {
     CStockInfo* focus = grid->GetFocusStock();
     const CodeInfo wanted = focus ? focus->m_code : CodeInfo{};
     state.ResumeTiming();
-    platform::desktop::PressKey(VK_RETURN);
-    const bool shown = PumpUntilPainted(app, [&] {
-      CTerminalPageFrame* page = ActivePage();
-      return page && page != board && KLine(page) && KLine(page)->GetShownCount() > 0 &&
-             PageView(page)->GetStock() && memcmp(&PageView(page)->GetStock()->m_code, &wanted, sizeof wanted) == 0;
-    });
+    const bool shown = EnterToKLinePainted(app, board, wanted);
     state.PauseTiming();
     if (!shown) {
       state.ResumeTiming();

@@ -230,12 +230,14 @@ void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle) {
 }
 
 CSize CStatusBar::CalcFixedLayout(BOOL, BOOL bHorz) {
+  // Only the font is measured: a memory context does it without composing the screen for a DC
+  // that never draws (every frame layout asks this).
   TEXTMETRIC tm{};
-  {
-    CClientDC dc(nullptr);
-    HGDIOBJ old = ::SelectObject(dc.m_hDC, m_hFont ? m_hFont : ::GetStockObject(DEFAULT_GUI_FONT));
-    ::GetTextMetrics(dc.m_hDC, &tm);
-    ::SelectObject(dc.m_hDC, old);
+  if (HDC measure = ::CreateCompatibleDC(nullptr)) {
+    HGDIOBJ old = ::SelectObject(measure, m_hFont ? m_hFont : ::GetStockObject(DEFAULT_GUI_FONT));
+    ::GetTextMetrics(measure, &tm);
+    ::SelectObject(measure, old);
+    ::DeleteDC(measure);
   }
   int borders[3] = {0, 2, 2};
   if (m_hWnd != nullptr) ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);

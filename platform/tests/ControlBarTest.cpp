@@ -191,6 +191,41 @@ TEST_F(ControlBarTest, ViewMenuCommandHidesAndShowsTheBar) {
   EXPECT_EQ(RectInFrame(View()).bottom, RectInFrame(frame->m_wndStatusBar.m_hWnd).top);
 }
 
+// The bar's height is its font's line and the pane borders: a larger font makes a taller bar, and
+// the height agrees with the font measured on the screen.
+TEST_F(ControlBarTest, StatusBarHeightFollowsItsFont) {
+  CStatusBar& bar = frame->m_wndStatusBar;
+  auto screenLine = [](HFONT font) {
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(screen, font);
+    TEXTMETRIC tm{};
+    ::GetTextMetrics(screen, &tm);
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    return (int)tm.tmHeight;
+  };
+  int borders[3] = {0, 0, 0};
+  bar.SendMessage(SB_GETBORDERS, 0, (LPARAM)borders);
+  CRect inside(0, 0, 0, 0);
+  bar.CalcInsideRect(inside, TRUE);
+  LOGFONT big{};
+  big.lfHeight = -40;
+  strcpy(big.lfFaceName, "宋体");
+  CFont large;
+  ASSERT_TRUE(large.CreateFontIndirect(&big));
+  const HFONT fonts[] = {(HFONT)::GetStockObject(DEFAULT_GUI_FONT), (HFONT)large.m_hObject};
+  int last = 0;
+  for (HFONT font : fonts) {
+    bar.SendMessage(WM_SETFONT, (WPARAM)font, FALSE);
+    const int expected = screenLine(font) + 2 + 2 * borders[1] - inside.Height();
+    const CSize size = bar.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_EQ(size.cy, expected);
+    EXPECT_GT(size.cy, last);
+    last = size.cy;
+  }
+  bar.SendMessage(WM_SETFONT, (WPARAM)fonts[0], FALSE);
+}
+
 TEST_F(ControlBarTest, PanesShowTheirTextsAndTheFramesMessages) {
   CStatusBar& bar = frame->m_wndStatusBar;
   EXPECT_EQ(bar.CommandToIndex(ID_INDICATOR_CAPS), 2);

@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -66,6 +67,45 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveTheStoreFile) {
     ASSERT_EQ(RegQueryValueEx(key, lower.c_str(), nullptr, &type, buf, &size), ERROR_SUCCESS) << v.name;
     EXPECT_EQ(type, v.type) << v.name;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), v.bytes) << v.name;
+  }
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// Writing a value its own bytes again leaves the store file alone; any change of data, length or type
+// is on disk at once. The store file is taken away between writes to see which ones wrote it.
+TEST_F(RegistryTest, OnlyAChangedValueRewritesTheStoreFile) {
+  HKEY key = Create(HKEY_CURRENT_USER, "Software\\Zarnet\\Pelmorin");
+  const std::string first("main window\0", 12);
+  auto set = [&](DWORD type, const std::string& bytes) {
+    return RegSetValueEx(key, "Title", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size());
+  };
+  struct Case {
+    DWORD type;
+    std::string bytes;
+    bool written;
+  };
+  const Case cases[] = {
+      {REG_SZ, first, false},
+      {REG_SZ, std::string("main wiNdow\0", 12), true},   // one byte differs
+      {REG_SZ, std::string("main wiNdow", 11), true},      // shorter
+      {REG_BINARY, std::string("main wiNdow", 11), true},  // same bytes, another type
+      {REG_BINARY, std::string("main wiNdow", 11), false},
+  };
+  ASSERT_EQ(set(REG_SZ, first), ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    std::filesystem::remove(Store());
+    ASSERT_FALSE(std::filesystem::exists(Store()));
+    ASSERT_EQ(set(c.type, c.bytes), ERROR_SUCCESS);
+    const bool written = std::filesystem::exists(Store());
+    EXPECT_EQ(written, c.written) << c.bytes << " " << c.type;
+    if (!written) continue;
+    Reload();
+    key = Open(HKEY_CURRENT_USER, "Software\\Zarnet\\Pelmorin", KEY_ALL_ACCESS);
+    BYTE buf[32];
+    DWORD type = 0, size = sizeof buf;
+    ASSERT_EQ(RegQueryValueEx(key, "Title", nullptr, &type, buf, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), c.bytes);
   }
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }

@@ -238,6 +238,10 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
   if (LONG err = r.Resolve(hKey, KEY_SET_VALUE, node)) return err;
   std::string_view name = lpValueName ? lpValueName : "";
   RegValue* v = node->FindValue(name);
+  // The program publishes the same values again and again (its window, caption, paths): a value
+  // that already holds these bytes has nothing new to put on disk.
+  const bool unchanged = v && v->type == dwType && v->data.size() == cbData &&
+                         (cbData == 0 || std::memcmp(v->data.data(), lpData, cbData) == 0);
   if (!v) {
     node->values.push_back({std::string(name), FoldName(name), 0, {}});
     v = &node->values.back();
@@ -245,7 +249,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
   v->type = dwType;
   v->data.assign(lpData, lpData + cbData);
   Touch(*node);
-  r.Persist();
+  if (!unchanged) r.Persist();
   return ERROR_SUCCESS;
 }
 
