@@ -88,10 +88,6 @@ BOOL CInfoAdvanceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) 
   // No page file names the module: it carries its own name (never registered, never saved).
   m_page.m_strName = kInfoModulePageName;
   m_page.m_nPageId = kInfoModulePageId;
-  // The window list of the 窗口 menu names page windows by their text: without a page file the
-  // module gives its own name, or its entry would read "1、" alone.
-  m_strTitle = kInfoModulePageName;
-  SetWindowText(kInfoModulePageName);
   CCreateContext own;
   if (context) own = *context;
   own.m_pNewViewClass = RUNTIME_CLASS(CInfoAdvanceViewBase);

@@ -78,10 +78,6 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   pageTabs->RefreshTabs();
   EXPECT_GE(pageTabs->GetTabStrip()->FindItemByText("高级资讯"), 0);
   EXPECT_LT(pageTabs->GetTabStrip()->FindItemByText("未知"), 0);
-  // So does its window, which the 窗口 menu lists.
-  CString caption;
-  module->GetWindowText(caption);
-  EXPECT_EQ(caption, "高级资讯");
   Shot("module-opened");
 
   // A fresh profile: 秘笈, 走势, 资讯索引 and 资讯浏览 in front.

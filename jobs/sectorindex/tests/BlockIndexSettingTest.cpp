@@ -138,7 +138,9 @@ TEST_F(BlockIndexSettingTest, TheDownloadButtonOpensTheDownloadDialog) {
       [](HWND window, LPARAM data) -> BOOL {
         char text[128] = {};
         ::GetWindowText(window, text, sizeof text);
-        if (strncmp(text, "从 ", strlen("从 ")) != 0) return TRUE;
+        // "从 <server>:<port> 下载", or, with no server set, the caption that says to set one.
+        if (strncmp(text, "从 ", strlen("从 ")) != 0 && strncmp(text, "数据下载/维护", strlen("数据下载/维护")) != 0)
+          return TRUE;
         reinterpret_cast<Found*>(data)->window = window;
         return FALSE;
       },
