@@ -86,9 +86,11 @@ int StepAt(const CStockInfo& stock, int price) {
 
 void FillHKLevels(const CStockInfo& stock, BidAskSnapshot& s, int bestBid, int bestAsk) {
   const int askStep = StepAt(stock, bestAsk), bidStep = StepAt(stock, bestBid);
+  // The best prices come from the station: steps away from an extreme one stay within an int.
+  auto clamped = [](long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); };
   for (int k = 0; k < 5; ++k) {
-    s.askPrice[k] = bestAsk + k * askStep;
-    s.bidPrice[k] = bestBid - k * bidStep;
+    s.askPrice[k] = clamped((long long)bestAsk + (long long)k * askStep);
+    s.bidPrice[k] = clamped((long long)bestBid - (long long)k * bidStep);
   }
 }
 
