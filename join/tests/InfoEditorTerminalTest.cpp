@@ -172,6 +172,9 @@ class InfoEditorTerminalTest : public terminal_testing::InfoStationTerminalTest 
       return notice && ::IsWindowVisible(notice);
     }, 2000);
     DismissPrompt();
+    // The window the notice's thread activated takes its focus only when this thread has handled
+    // the activation: a click before that would lose the focus to it.
+    WaitFor([] { return ::GetActiveWindow() && ::GetFocus(); }, 500);
     Settle();
   }
   // A click on a window's control, as the mouse gives it.
