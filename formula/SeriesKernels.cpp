@@ -1064,6 +1064,19 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   int inLoop[kMaxLanes], behindLanes[kMaxLanes];
   int inLoopCount = 0, behindCount = 0;
   for (int l = 0; l < laneCount; ++l) (lanes[l].inLoop ? inLoop[inLoopCount++] : behindLanes[behindCount++]) = l;
+  // The operator that gives the fused average its operand, when it runs inside the loop: where
+  // the averages hold values the loop writes that operand, which it takes anyway (the same
+  // number), instead of the operator taking it again after the loop.
+  int fusedLane = -1;
+  double* fusedOut = nullptr;
+  if constexpr (kFuse != 0)
+    for (int k = 0; k < inLoopCount; ++k) {
+      const Lane& lane = lanes[inLoop[k]];
+      if (lane.step->out == steps[F]->fusedInput && lane.lo == lo[0] && lane.lo == lo[1]) {
+        fusedLane = inLoop[k];
+        fusedOut = lane.o + lane.lo;
+      }
+    }
   // Bars [from, to) of the operators inside the loop, right after the averages wrote them.
   // `clean`: every average had its value there.
   const auto runInLoop = [&](int from, int to, bool clean) {
@@ -1073,7 +1086,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         lane.fn(lane, lane.lo + from, lane.lo + to);
         continue;
       }
-      lane.plain(lane.a, lane.b, lane.o, lane.lo + from, lane.lo + to);
+      if (inLoop[k] != fusedLane) lane.plain(lane.a, lane.b, lane.o, lane.lo + from, lane.lo + to);
       if (lane.started < 0) lane.started = lane.lo + from;
       lane.co->Wrote(lane.lo + from, lane.lo + to, true);
     }
@@ -1114,6 +1127,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
             const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+            if (fusedOut) fusedOut[j] = v;
             out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
           }
         }
@@ -1134,6 +1148,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
             const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+            if (fusedOut) fusedOut[j] = v;
             out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
           }
         }
