@@ -1067,8 +1067,10 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // The operator that gives the fused average its operand, when it runs inside the loop: where
   // the averages hold values the loop writes that operand, which it takes anyway (the same
   // number), instead of the operator taking it again after the loop.
+  // Without such an operator the loop writes the operand where the fused average writes itself
+  // right after, which costs less than a test at each bar.
   int fusedLane = -1;
-  double* fusedOut = nullptr;
+  double* fusedOut = out[kFuse != 0 ? F : 0];
   if constexpr (kFuse != 0)
     for (int k = 0; k < inLoopCount; ++k) {
       const Lane& lane = lanes[inLoop[k]];
@@ -1127,7 +1129,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
             const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-            if (fusedOut) fusedOut[j] = v;
+            fusedOut[j] = v;
             out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
           }
         }
@@ -1148,7 +1150,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
             const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-            if (fusedOut) fusedOut[j] = v;
+            fusedOut[j] = v;
             out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
           }
         }
