@@ -466,6 +466,7 @@ void CCompiledFormula::Run(SeriesArena& arena, CQvDataSource* source) const {
 }
 
 void CCompiledFormula::Run(SeriesArena& arena, const InputFeed& feed) const {
+  series::FetchFirstRecords(feed);
   Prepare(arena, feed.count);
   arena.SetFeed(feed);
   bool redo = false;

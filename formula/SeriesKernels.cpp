@@ -982,6 +982,14 @@ inline double FusedOperand(double a, double b, bool* started) {
   return ok ? r : *started ? 0.0 : FORMULA_INVALID;
 }
 
+// The records of a stretch of bars from r on, one cache line after the other.
+inline void FetchRecords(const KLineRecord* r) {
+  constexpr int kLine = 64;
+  static_assert(kStretchBars * sizeof(KLineRecord) % kLine == 0, "a stretch of records is whole lines");
+  const char* p = reinterpret_cast<const char*>(r);
+  for (size_t at = 0; at < kStretchBars * sizeof(KLineRecord); at += kLine) __builtin_prefetch(p + at);
+}
+
 // R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
 // as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
 // a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
@@ -1056,6 +1064,21 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   int inLoop[kMaxLanes], behindLanes[kMaxLanes];
   int inLoopCount = 0, behindCount = 0;
   for (int l = 0; l < laneCount; ++l) (lanes[l].inLoop ? inLoop[inLoopCount++] : behindLanes[behindCount++]) = l;
+  // The operator that gives the fused average its operand, when it runs inside the loop: where
+  // the averages hold values the loop writes that operand, which it takes anyway (the same
+  // number), instead of the operator taking it again after the loop.
+  // Without such an operator the loop writes the operand where the fused average writes itself
+  // right after, which costs less than a test at each bar.
+  int fusedLane = -1;
+  double* fusedOut = out[kFuse != 0 ? F : 0];
+  if constexpr (kFuse != 0)
+    for (int k = 0; k < inLoopCount; ++k) {
+      const Lane& lane = lanes[inLoop[k]];
+      if (lane.step->out == steps[F]->fusedInput && lane.lo == lo[0] && lane.lo == lo[1]) {
+        fusedLane = inLoop[k];
+        fusedOut = lane.o + lane.lo;
+      }
+    }
   // Bars [from, to) of the operators inside the loop, right after the averages wrote them.
   // `clean`: every average had its value there.
   const auto runInLoop = [&](int from, int to, bool clean) {
@@ -1065,7 +1088,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         lane.fn(lane, lane.lo + from, lane.lo + to);
         continue;
       }
-      lane.plain(lane.a, lane.b, lane.o, lane.lo + from, lane.lo + to);
+      if (inLoop[k] != fusedLane) lane.plain(lane.a, lane.b, lane.o, lane.lo + from, lane.lo + to);
       if (lane.started < 0) lane.started = lane.lo + from;
       lane.co->Wrote(lane.lo + from, lane.lo + to, true);
     }
@@ -1073,6 +1096,16 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // With no lane to run behind, a group is as long as a piece of data: fewer calls, and the
   // operators inside the loop set up once for as many bars.
   const int groupBars = behindCount > 0 ? kLaneBars : kAheadBars;
+  // The records of the piece of data after the next, asked for a stretch at a time while the
+  // averages wait on their divisions: asked for all at once as the piece loads, they came too late
+  // and the loop waited on memory as long again (a hand-written loop reads them among its
+  // divisions).
+  const KLineRecord* records = aheadCount > 0 ? ahead[0].records : nullptr;
+  int fetchEnd = 0;
+  if (records) {
+    records += ahead[0].lo;
+    fetchEnd = std::min(length, ahead[0].count - ahead[0].lo - kAheadBars - kBars + 1);
+  }
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
@@ -1090,15 +1123,18 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     cleanEnd = j0 + std::max(0, cleanEnd - j0) / kBars * kBars;
     if (all && cleanEnd > j0) {
       const int groupStart = j0;
-      for (int j = j0; j < cleanEnd; ++j) {
-        for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-        if constexpr (kFuse != 0) {
-          const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-          out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+      for (; j0 < cleanEnd; j0 += kBars) {
+        if (j0 < fetchEnd) FetchRecords(records + j0 + kAheadBars);
+        for (int j = j0; j < j0 + kBars; ++j) {
+          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+          if constexpr (kFuse != 0) {
+            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+            fusedOut[j] = v;
+            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+          }
         }
       }
       if constexpr (kFuse != 0) fusedStarted = true;
-      j0 = cleanEnd;
       runInLoop(groupStart, cleanEnd, true);
     }
     for (; j0 < groupEnd; j0 += kBars) {
@@ -1114,6 +1150,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
             const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+            fusedOut[j] = v;
             out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
           }
         }
@@ -1589,6 +1626,12 @@ bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, dou
 }
 
 }  // namespace
+
+void FetchFirstRecords(const InputFeed& feed) {
+  if (feed.records == nullptr) return;
+  const int bars = std::min(feed.count, kFirstFetchBars) / kStretchBars * kStretchBars;
+  for (int i = 0; i < bars; i += kStretchBars) FetchRecords(feed.records + i);
+}
 
 void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
   const InputFeed& feed = arena.Feed();
