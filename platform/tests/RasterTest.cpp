@@ -58,6 +58,19 @@ HRGN RegionOf(const std::vector<RECT>& rects) {
   return region;
 }
 
+// Marks the pixels of the textbook walk (Bresenham) from a to b, b left out, that lie in `clip`.
+void MarkWalk(std::vector<bool>& want, int width, POINT a, POINT b, const RECT& clip) {
+  long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  long long err = dx + dy, x = a.x, y = a.y;
+  while (x != b.x || y != b.y) {
+    if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[y * width + x] = true;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
 }  // namespace
 
 TEST(Lines, EndPointIsNotDrawn) {
@@ -1201,19 +1214,7 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
     // The reference picture.
     std::vector<bool> want(W * H, false);
     for (const auto& path : paths)
-      for (size_t i = 0; i + 1 < path.size(); ++i) {
-        // Bresenham from a to b, b left out.
-        const POINT a = path[i], b = path[i + 1];
-        long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
-        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-        long long err = dx + dy, x = a.x, y = a.y;
-        while (x != b.x || y != b.y) {
-          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[y * W + x] = true;
-          const long long e2 = 2 * err;
-          if (e2 >= dy) err += dy, x += sx;
-          if (e2 <= dx) err += dx, y += sy;
-        }
-      }
+      for (size_t i = 0; i + 1 < path.size(); ++i) MarkWalk(want, W, path[i], path[i + 1], clip);
     SelectClipRgn(dc, nullptr);
     PatBlt(dc, 0, 0, W, H, BLACKNESS);
     if (clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
@@ -1493,19 +1494,7 @@ TEST(Lines, PathsUnderAScalingMappingLandOnTheWalkOfTheirMappedPoints) {
     const RECT clip = clipped ? RECT{7, 9, 70, 55} : RECT{0, 0, W, H};
     std::vector<bool> want(W * H, false);
     for (const auto& path : paths)
-      for (size_t i = 0; i + 1 < path.size(); ++i) {
-        // Bresenham from a to b, b left out.
-        const POINT a = toPixel(path[i]), b = toPixel(path[i + 1]);
-        long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
-        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-        long long err = dx + dy, x = a.x, y = a.y;
-        while (x != b.x || y != b.y) {
-          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[y * W + x] = true;
-          const long long e2 = 2 * err;
-          if (e2 >= dy) err += dy, x += sx;
-          if (e2 <= dx) err += dx, y += sy;
-        }
-      }
+      for (size_t i = 0; i + 1 < path.size(); ++i) MarkWalk(want, W, toPixel(path[i]), toPixel(path[i + 1]), clip);
     SetMapMode(dc, MM_TEXT);
     SetWindowOrgEx(dc, 0, 0, nullptr), SetViewportOrgEx(dc, 0, 0, nullptr);
     SelectClipRgn(dc, nullptr);

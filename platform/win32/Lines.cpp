@@ -627,6 +627,14 @@ size_t PlainPaths(const Canvas& cv, const StrokeSetup& setup, const TextModeShif
       points += 2 * (taken - 1), k += taken - 1;
       continue;
     }
+    if (counts[k] == 2 && points[0].y == points[1].y && std::abs(points[1].x - points[0].x) == 1) {
+      // A dot along a row (a dotted grid line under a page's units comes as hundreds of these): the
+      // segment's first pixel.
+      const POINT a = shift(points[0].x, points[0].y);
+      const RECT& clip = setup.clip;
+      if (a.x >= clip.left && a.x < clip.right && a.y >= clip.top && a.y < clip.bottom) *cv.Pixel(a.x, a.y) = setup.color;
+      continue;
+    }
     if (counts[k] == 2) {
       // A lone stroke (a chart's sticks and wicks come as thousands of these).
       PlainSegment(cv, setup, shift(points[0].x, points[0].y), shift(points[1].x, points[1].y));

@@ -15,6 +15,7 @@
 #include "market/Packets.h"
 #include "mfc/Afx.h"
 #include "pages/ViewCutPage.h"
+#include "testing/ScreenPixels.h"
 
 class CKLineHostView : public CViewCutPage {
  public:
@@ -90,29 +91,7 @@ class KLineInView {
     m_view->UpdateWindow();
   }
   // The view's client pixels (0x00RRGGBB, rows top down) as its window shows them.
-  std::vector<uint32_t> Pixels() {
-    CRect client;
-    m_view->GetClientRect(&client);
-    const int w = client.Width(), h = client.Height();
-    CClientDC dc(m_view);
-    HDC memory = ::CreateCompatibleDC(dc.m_hDC);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc.m_hDC, w, h);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, w, h, dc.m_hDC, 0, 0, SRCCOPY);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<uint32_t> pixels((size_t)w * h);
-    ::GetDIBits(memory, bitmap, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
-    for (uint32_t& p : pixels) p &= 0xFFFFFF;
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    return pixels;
-  }
+  std::vector<uint32_t> Pixels() { return ClientPixels(m_view->m_hWnd); }
   CCutTechAnalysis* Page() const { return m_page; }
   CKLineHostView* View() const { return m_view; }
 
