@@ -16,4 +16,8 @@ class CPaneDrawing {
   virtual BOOL CanMove() { return FALSE; }
   // A pane that paints itself outside the pane list's order.
   virtual BOOL DrawsItself() { return FALSE; }
+  // The part of the page (logical units) that the pane draws over whole and no further, for the
+  // view to clear right before it draws rather than with the rest of the window: its pixels are
+  // then still in the cache when the pane goes over them. FALSE: the view clears it first.
+  virtual BOOL GetOwnBand(RECT* band) { return FALSE; }
 };

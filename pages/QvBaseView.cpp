@@ -176,11 +176,41 @@ void CQvBaseView::PaintSteps(CDC* dc, const RECT& objectsArea, const RECT& pageR
   GetClientRect(&client);
   DPtoLP(&client);
   ::InflateRect(&client, 1, 1);
-  FillBackground(dc, client);
+  ClearAroundBands(dc, client);
   DrawBefore(dc);
   DrawObjects(dc, objectsArea);
+  m_bands.RemoveAll();
   DrawAfter(dc, pageRect);
   DrawTop(dc, pageRect);
+}
+
+void CQvBaseView::ClearAroundBands(CDC* dc, const RECT& client) {
+  m_bands.RemoveAll();
+  m_rcCleared = client;
+  // What the panes drawn so far reach (a frame takes its area's last row and column).
+  CArray<CRect, const CRect&> reached;
+  for (POSITION pos = m_panes.GetHeadPosition(); pos && m_bBandsToPanes && !dc->IsPrinting();) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    CPaneDrawing* drawing = DrawingOf(pane);
+    if (!drawing || (!drawing->DrawsItself() && !pane->IsShown())) continue;
+    CRect band;
+    BOOL apart = drawing->GetOwnBand(&band) && !band.IsRectEmpty();
+    for (INT_PTR i = 0; apart && i < reached.GetSize(); ++i) apart = !CRect().IntersectRect(&band, &reached[i]);
+    if (apart) m_bands.Add(PaneBand{pane, band});
+    CRect area;
+    pane->GetAreaRect(&area);
+    area.NormalizeRect();
+    area.InflateRect(0, 0, 1, 1);
+    reached.Add(area);
+  }
+  if (m_bands.IsEmpty()) {
+    FillBackground(dc, client);
+    return;
+  }
+  const int saved = dc->SaveDC();
+  for (INT_PTR i = 0; i < m_bands.GetSize(); ++i) dc->ExcludeClipRect(&m_bands[i].band);
+  FillBackground(dc, client);
+  dc->RestoreDC(saved);
 }
 
 // The buffer of the last paint serves the next one while it is large enough: a paint covers its
@@ -257,6 +287,14 @@ void CQvBaseView::DrawObjects(CDC* dc, const RECT& area) {
     CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
     CPaneDrawing* drawing = DrawingOf(pane);
     if (!drawing) continue;
+    for (INT_PTR i = 0; i < m_bands.GetSize(); ++i)
+      if (m_bands[i].pane == pane) {
+        // The window's clear, limited to the band: a gradient comes out as one over the window.
+        const int saved = dc->SaveDC();
+        dc->IntersectClipRect(&m_bands[i].band);
+        FillBackground(dc, m_rcCleared);
+        dc->RestoreDC(saved);
+      }
     if (drawing->DrawsItself()) {
       drawing->DrawPane(dc, area);
       continue;

@@ -101,6 +101,7 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   void DeselectObject(CQvBase* object);
   void SelectInRect(const RECT& logical, BOOL add);
   CQvBase* FindObjectAt(POINT logical);
+  // The panes in order; a pane whose band the paint left to it has the band cleared first.
   void DrawObjects(CDC* dc, const RECT& area);
   CPtrList* GetSelection() { return &m_selection; }
   int IsActive() const { return m_bActive; }
@@ -132,6 +133,9 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   // Makes the bitmap at least `size` (device pixels), keeping the one it has when that is enough.
   BOOL KeepBufferFor(CDC* target, CBitmap* bitmap, CSize size);
   void InvalidateObject(CQvBase* object);
+  // Clears the window (`client`, logical units) but the bands its panes clear right before they
+  // draw (those no pane drawn earlier reaches into), and keeps those bands for DrawObjects.
+  void ClearAroundBands(CDC* dc, const RECT& client);
   void DrawRubberBand(const CRect& band);
   CFrameWnd* GetActivePageFrameWnd();
 
@@ -152,6 +156,14 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   int m_nLastMouseMessage = 0;
   CPtrList m_selection;
   CBitmap* m_pPageBitmap = nullptr;
+  // The bands left to their panes by this paint's clear, and the window that clear filled.
+  struct PaneBand {
+    const void* pane;
+    CRect band;
+  };
+  CArray<PaneBand, const PaneBand&> m_bands;
+  BOOL m_bBandsToPanes = TRUE;  // FALSE: the whole window is cleared first (the picture is the same)
+  CRect m_rcCleared{0, 0, 0, 0};
   CRect m_rcLastObject{0, 0, 0, 0};
   CRect m_rcLastInvalid{0, 0, 0, 0};
   PrintMetrics m_print;

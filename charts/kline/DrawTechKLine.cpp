@@ -1137,6 +1137,26 @@ void CDrawTechKLine::DrawPane(CDC* dc, const RECT&) {
   }
 }
 
+BOOL CDrawTechKLine::GetOwnBand(RECT* band) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(GetOwner());
+  if (!page || !band || !IsShown()) return FALSE;
+  int below = INT_MIN;  // the row under the panes before this one
+  for (int i = 0; i < page->GetPaneCount(); ++i) {
+    const auto& figures = page->GetPane(i);
+    const auto first = std::find_if(figures.begin(), figures.end(), [](CDrawTechKLine* f) { return f->IsShown(); });
+    if (first == figures.end()) continue;
+    CRect area;
+    (*first)->GetAreaRect(&area);
+    area.NormalizeRect();
+    if (*first == this) {
+      *band = RECT{area.left, std::max<int>(area.top, below), area.right + 1, area.bottom + 1};
+      return band->top < band->bottom;
+    }
+    below = std::max<int>(below, area.bottom + 1);
+  }
+  return FALSE;
+}
+
 void CDrawTechKLine::DrawOneLine(CDC* dc, CDrawnLine* line) {
   if (!dc || !line || !IsShown()) return;
   CChartDC chartDc(dc);

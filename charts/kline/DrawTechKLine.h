@@ -134,6 +134,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   void Draw(CDC* dc, const RECT* clip) override;
   // The figure, and after the page's last figure the page's time axis, period label and cursor.
   void DrawPane(CDC* dc, const RECT& area) override;
+  // The first shown figure of a pane: the pane's rows from below the pane above it down to its
+  // frame's row, which the figures of the pane draw over and no further.
+  BOOL GetOwnBand(RECT* band) override;
   // One drawn line alone, as the figure's drawing draws its lines.
   void DrawOneLine(CDC* dc, CDrawnLine* line);
   void DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double high, double low, int lineNumber);

@@ -13,7 +13,7 @@
 #include "charts/drawtools/DrawToolBar.h"
 #include "charts/drawtools/MarkDrawLines.h"
 #include "charts/drawtools/UserDrawLine.h"
-#include "charts/drawtools/tests/ScreenPixels.h"
+#include "testing/ScreenPixels.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/special/StarField.h"
@@ -88,21 +88,7 @@ class DrawingTerminalTest : public terminal_testing::TerminalTest {
     return out;
   }
   // The view's client pixels as the screen shows them.
-  static std::vector<uint32_t> Pixels(CViewCutPage* view) {
-    RECT client;
-    view->GetClientRect(&client);
-    const int w = client.right, h = client.bottom;
-    CClientDC dc(view);
-    HDC memory = ::CreateCompatibleDC(dc.m_hDC);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc.m_hDC, w, h);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, w, h, dc.m_hDC, 0, 0, SRCCOPY);
-    std::vector<uint32_t> pixels = ReadPixels(memory, bitmap, w, h);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    return pixels;
-  }
+  static std::vector<uint32_t> Pixels(CViewCutPage* view) { return ClientPixels(view->m_hWnd); }
   // A fresh paint of the page: the lines' dates turn back into bars.
   void Paint(CViewCutPage* view) {
     view->Invalidate(FALSE);

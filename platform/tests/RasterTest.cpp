@@ -58,6 +58,19 @@ HRGN RegionOf(const std::vector<RECT>& rects) {
   return region;
 }
 
+// Marks the pixels of the textbook walk (Bresenham) from a to b, b left out, that lie in `clip`.
+void MarkWalk(std::vector<bool>& want, int width, POINT a, POINT b, const RECT& clip) {
+  long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  long long err = dx + dy, x = a.x, y = a.y;
+  while (x != b.x || y != b.y) {
+    if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[y * width + x] = true;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
 }  // namespace
 
 TEST(Lines, EndPointIsNotDrawn) {
@@ -1201,19 +1214,7 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
     // The reference picture.
     std::vector<bool> want(W * H, false);
     for (const auto& path : paths)
-      for (size_t i = 0; i + 1 < path.size(); ++i) {
-        // Bresenham from a to b, b left out.
-        const POINT a = path[i], b = path[i + 1];
-        long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
-        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-        long long err = dx + dy, x = a.x, y = a.y;
-        while (x != b.x || y != b.y) {
-          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[y * W + x] = true;
-          const long long e2 = 2 * err;
-          if (e2 >= dy) err += dy, x += sx;
-          if (e2 <= dx) err += dx, y += sy;
-        }
-      }
+      for (size_t i = 0; i + 1 < path.size(); ++i) MarkWalk(want, W, path[i], path[i + 1], clip);
     SelectClipRgn(dc, nullptr);
     PatBlt(dc, 0, 0, W, H, BLACKNESS);
     if (clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
@@ -1442,4 +1443,79 @@ TEST(Lines, TallAndShortUprightStrokesLandOnTheirRowsInAnyColumnOrder) {
     shuffled[2 * k] = points[2 * order[k]], shuffled[2 * k + 1] = points[2 * order[k] + 1];
   for (const std::vector<POINT>* strokes : {&points, &shuffled})
     for (const std::vector<RECT>* clip : {&whole, &cut}) ExpectStrokesLikePlainStores(W, H, shift, *clip, *strokes, counts);
+}
+
+// Under a scaling mapping mode (a page view's hundredths of an inch) every path lands on the walk
+// of its points mapped to pixels: each rounded half up from the logical point times the extents.
+TEST(Lines, PathsUnderAScalingMappingLandOnTheWalkOfTheirMappedPoints) {
+  constexpr int W = 90, H = 70;
+  struct Mapping {
+    int windowOrgX, windowOrgY, viewportOrgX, viewportOrgY, windowExtX, windowExtY, viewportExtX, viewportExtY;
+  };
+  const Mapping mappings[] = {
+      {0, 0, 0, 0, 100, 100, 96, 96},     // a page view's
+      {-7, 3, 5, -4, 100, 100, 96, 96},   // the same, its origins moved
+      {0, 0, 0, 69, 100, 100, 120, -120}, // larger, y upwards
+      {3, 0, -2, 0, 7, 13, 3, 11},        // odd ratios
+      {0, 0, 0, 0, 96, 100, 100, 96}};    // x grows, y shrinks
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, W, H);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBits = SelectObject(dc, bits);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  SeededNumbers next{4242};
+  for (int round = 0; round < 40; ++round) {
+    const Mapping& m = mappings[round % 5];
+    auto toPixel = [&m](POINT p) {
+      const auto axis = [](long long v, long long org, long long ext, long long vext, long long vorg) {
+        return (long long)std::floor((long double)(v - org) * vext / ext + 0.5L) + vorg;
+      };
+      return POINT{(LONG)axis(p.x, m.windowOrgX, m.windowExtX, m.viewportExtX, m.viewportOrgX),
+                   (LONG)axis(p.y, m.windowOrgY, m.windowExtY, m.viewportExtY, m.viewportOrgY)};
+    };
+    // Paths of every kind a chart draws: sticks (upright pairs), dots a unit long, lone strokes and
+    // curves of many points a column, some running off the picture.
+    std::vector<std::vector<POINT>> paths;
+    const int kind = (round / 5) % 4;
+    for (int n = 0; n < 40; ++n) {
+      POINT p{next(W + 20) - 10, next(H + 20) - 10};
+      if (kind == 0) paths.push_back({p, POINT{p.x, p.y + next(40) - 20}});
+      if (kind == 1) paths.push_back({p, POINT{p.x + (n % 2), p.y + ((n / 2) % 2)}});
+      if (kind == 2) paths.push_back({p, POINT{p.x + next(60) - 30, p.y + next(60) - 30}});
+      if (kind == 3 && n < 3) {
+        std::vector<POINT> curve;
+        for (int i = 0; i < 200; ++i, p.x += next(3) == 0, p.y += next(9) - 4) curve.push_back(p);
+        paths.push_back(curve);
+      }
+    }
+    const bool clipped = round % 2;
+    const RECT clip = clipped ? RECT{7, 9, 70, 55} : RECT{0, 0, W, H};
+    std::vector<bool> want(W * H, false);
+    for (const auto& path : paths)
+      for (size_t i = 0; i + 1 < path.size(); ++i) MarkWalk(want, W, toPixel(path[i]), toPixel(path[i + 1]), clip);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr), SetViewportOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    if (clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, m.windowExtX, m.windowExtY, nullptr), SetViewportExtEx(dc, m.viewportExtX, m.viewportExtY, nullptr);
+    SetWindowOrgEx(dc, m.windowOrgX, m.windowOrgY, nullptr), SetViewportOrgEx(dc, m.viewportOrgX, m.viewportOrgY, nullptr);
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    for (const auto& path : paths) points.insert(points.end(), path.begin(), path.end()), counts.push_back((DWORD)path.size());
+    PolyPolyline(dc, points.data(), counts.data(), (DWORD)counts.size());
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr), SetViewportOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(GetPixel(dc, x, y), want[y * W + x] ? RGB(250, 40, 90) : RGB(0, 0, 0))
+            << "round " << round << " at " << x << "," << y;
+  }
+  SelectObject(dc, oldPen), SelectObject(dc, oldBits);
+  DeleteObject(pen), DeleteObject(bits);
+  DeleteDC(dc);
 }

@@ -615,6 +615,36 @@ size_t UprightRuns(const Canvas& cv, const StrokeSetup& s, const TextModeShift& 
   return k;
 }
 
+// Paths of a plain pen from `points` (device points once shifted) to memory; how many were drawn
+// (those before the first of fewer than two points).
+size_t PlainPaths(const Canvas& cv, const StrokeSetup& setup, const TextModeShift& shift, const POINT* points,
+                  const DWORD* counts, size_t paths) {
+  for (size_t k = 0; k < paths; points += counts[k], ++k) {
+    if (counts[k] < 2) return k;
+    if (counts[k] == 2 && points[0].x == points[1].x) {
+      // Upright strokes (a chart's sticks, wicks and dense curves come as thousands of these).
+      const size_t taken = UprightRuns(cv, setup, shift, points, counts + k, paths - k);
+      points += 2 * (taken - 1), k += taken - 1;
+      continue;
+    }
+    if (counts[k] == 2 && points[0].y == points[1].y && std::abs(points[1].x - points[0].x) == 1) {
+      // A dot along a row (a dotted grid line under a page's units comes as hundreds of these): the
+      // segment's first pixel.
+      const POINT a = shift(points[0].x, points[0].y);
+      const RECT& clip = setup.clip;
+      if (a.x >= clip.left && a.x < clip.right && a.y >= clip.top && a.y < clip.bottom) *cv.Pixel(a.x, a.y) = setup.color;
+      continue;
+    }
+    if (counts[k] == 2) {
+      // A lone stroke (a chart's sticks and wicks come as thousands of these).
+      PlainSegment(cv, setup, shift(points[0].x, points[0].y), shift(points[1].x, points[1].y));
+      continue;
+    }
+    GatherPath(cv, setup, shift, points, counts[k]);
+  }
+  return paths;
+}
+
 // Polylines of `counts` points each (one call of PolyPolyline, or a single line), under one
 // drawing scope and one pen setup; each is recorded as a line of its own. Those before the first
 // of fewer than two points are drawn: how many.
@@ -627,32 +657,27 @@ size_t DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths
   thread_local std::vector<POINT> dev;
   const bool recording = platform::RecordingActive();
   std::optional<StrokeSetup> setup;
-  if (!recording && dc->st.mapMode == MM_TEXT) {
-    // Screen coordinates and a plain pen: each segment goes from its logical points to memory.
+  if (!recording) {
+    // A plain pen: each segment goes from its points to memory.
     setup = SetupOf(cv, dc);
     if (!setup->ok) {
       size_t k = 0;
       while (k < paths && counts[k] >= 2) ++k;
       return k;
     }
+    if (setup->plain && dc->st.mapMode == MM_TEXT) return PlainPaths(cv, *setup, TextModeShift(dc->st), logical, counts, paths);
     if (setup->plain) {
-      const TextModeShift shift(dc->st);
-      for (size_t k = 0; k < paths; logical += counts[k], ++k) {
-        if (counts[k] < 2) return k;
-        if (counts[k] == 2 && logical[0].x == logical[1].x) {
-          // Upright strokes (a chart's sticks, wicks and dense curves come as thousands of these).
-          const size_t taken = UprightRuns(cv, *setup, shift, logical, counts + k, paths - k);
-          logical += 2 * (taken - 1), k += taken - 1;
-          continue;
-        }
-        if (counts[k] == 2) {
-          // A lone stroke (a chart's sticks and wicks come as thousands of these).
-          PlainSegment(cv, *setup, shift(logical[0].x, logical[0].y), shift(logical[1].x, logical[1].y));
-          continue;
-        }
-        GatherPath(cv, *setup, shift, logical, counts[k]);
-      }
-      return paths;
+      // A scaling mapping mode (a page view's hundredths of an inch): the points mapped first, the
+      // paths then drawn from device points as the screen's are.
+      size_t points = 0, drawn = 0;
+      while (drawn < paths && counts[drawn] >= 2) points += counts[drawn++];
+      thread_local std::vector<POINT> mapped;
+      if (mapped.size() < points) mapped.resize(points);
+      const DeviceMap map(dc->st);
+      for (size_t i = 0; i < points; ++i) mapped[i] = map(logical[i].x, logical[i].y);
+      DcState origin;
+      PlainPaths(cv, *setup, TextModeShift(origin), mapped.data(), counts, drawn);
+      return drawn;
     }
   }
   for (size_t k = 0; k < paths; logical += counts[k], ++k) {
@@ -663,7 +688,8 @@ size_t DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths
       const TextModeShift shift(dc->st);
       for (size_t i = 0; i < count; ++i) dev[i] = shift(logical[i].x, logical[i].y);
     } else {
-      for (size_t i = 0; i < count; ++i) dev[i] = ToDevice(dc->st, logical[i].x, logical[i].y);
+      const DeviceMap map(dc->st);
+      for (size_t i = 0; i < count; ++i) dev[i] = map(logical[i].x, logical[i].y);
     }
     if (recording) {
       RECT box{0, 0, 0, 0};

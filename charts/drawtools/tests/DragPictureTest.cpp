@@ -9,7 +9,7 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/SettingsFiles.h"
 #include "charts/drawtools/DrawLineCatalogue.h"
-#include "charts/drawtools/tests/ScreenPixels.h"
+#include "testing/ScreenPixels.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/tests/KLinePageFixture.h"

@@ -1,8 +1,9 @@
 // The K-line page at 1920x1080 with 500 visible day bars, moving averages over the candles and the
 // VOL and MACD panes: an answer's arrival (bars merged, formulas computed) to the full repaint, and
-// one cursor step with its tips and the data box's values; the repaint also at 5,000 bars. The anchor is a
-// memset of the same 1920x1080 32-bit picture: what touching every pixel once costs. Run by hand
-// from a Release build.
+// one cursor step with its tips and the data box's values; the repaint also at 5,000 bars, as the
+// terminal paints it (the page in its page view, through the view's kept buffer onto the window) and
+// as the page alone draws onto a memory picture. The anchor is a memset of the same 1920x1080 32-bit
+// picture: what touching every pixel once costs. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/tests/KLineInView.h"
 #include "charts/kline/tools/DefaultIndicators.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
@@ -108,24 +110,6 @@ struct Scene {
     dc->FillSolidRect(0, 0, 1920, 1080, RGB(0, 0, 0));
     page->DrawAll(dc);
   }
-  // The same picture with each pane's rows cleared right before the pane is drawn, so its pixels
-  // are still in the cache when its bars and curves go over them (the view clears the whole page
-  // first, and a cleared picture of 8 MB has left the cache by then).
-  void PaintPaneByPane() {
-    CDC* dc = CDC::FromHandle(memory);
-    int top = 0;
-    for (int i = 0; i < page->GetPaneCount(); ++i) {
-      // A pane's frame takes its bottom row; the next pane begins below it.
-      RECT area{};
-      page->GetPane(i).front()->GetAreaRect(&area);
-      const int bottom = i + 1 < page->GetPaneCount() ? std::min<int>(1080, area.bottom + 1) : 1080;
-      if (bottom > top) dc->FillSolidRect(0, top, 1920, bottom - top, RGB(0, 0, 0));
-      top = std::max(top, bottom);
-      for (CDrawTechKLine* f : page->GetPane(i)) f->Draw(dc, nullptr);
-    }
-    if (top < 1080) dc->FillSolidRect(0, top, 1920, 1080 - top, RGB(0, 0, 0));
-    page->Draw(dc, nullptr);
-  }
 };
 
 // One page a count of bars, on one tree.
@@ -175,13 +159,42 @@ static void Repaints(benchmark::State& state, void (Scene::*paint)(), const char
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
 
-static void BM_RepaintOnly(benchmark::State& state) { Repaints(state, &Scene::Paint, ""); }
+// The page alone: the whole picture cleared, then the page drawn onto it (one unit a pixel).
+static void BM_PageAloneRepaint(benchmark::State& state) { Repaints(state, &Scene::Paint, "alone"); }
+BENCHMARK(BM_PageAloneRepaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The terminal's repaint: the page in its page view at 1920x1080 client pixels, painted as the
+// window asks (each pane's band cleared right before the pane draws over it, or, `wholeFirst`, the
+// whole window cleared before the panes), through the view's kept buffer onto the window.
+static void ViewRepaints(benchmark::State& state, BOOL wholeFirst, const char* picture) {
+  MakeTreeOnce();
+  const CodeInfo code = SampleStockCode(0x1100, 0);
+  static std::vector<std::pair<int, KLineInView*>> scenes;
+  KLineInView* scene = nullptr;
+  for (auto& [count, s] : scenes)
+    if (count == state.range(0)) scene = s;
+  if (!scene) {
+    scene = new KLineInView(FindStockByCode(&code, FALSE), 1920, 1080, (int)state.range(0));
+    scenes.emplace_back((int)state.range(0), scene);
+  }
+  scene->View()->SetBandsToPanes(!wholeFirst);
+  scene->TakeAnswer();
+  for (auto _ : state) {
+    scene->Paint();
+    benchmark::ClobberMemory();
+  }
+  if (const char* prefix = std::getenv("QV_BENCH_PNG")) {
+    CClientDC dc(scene->View());
+    platform::SavePng(dc.m_hDC, (std::string(prefix) + picture + std::to_string(state.range(0)) + ".png").c_str());
+  }
+  state.counters["visible"] = scene->Page()->GetMainFigure()->GetVisibleCount();
+}
+
+static void BM_RepaintOnly(benchmark::State& state) { ViewRepaints(state, FALSE, ""); }
 BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The repaint with each pane cleared just before it is drawn: the paint order to weigh against the
-// whole page cleared first (its picture is prefix + "pane500.png", the same picture).
-static void BM_RepaintPaneByPane(benchmark::State& state) { Repaints(state, &Scene::PaintPaneByPane, "pane"); }
-BENCHMARK(BM_RepaintPaneByPane)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+static void BM_RepaintWholeWindowFirst(benchmark::State& state) { ViewRepaints(state, TRUE, "whole"); }
+BENCHMARK(BM_RepaintWholeWindowFirst)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
   Scene& s = TheScene();

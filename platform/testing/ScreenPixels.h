@@ -18,3 +18,21 @@ inline std::vector<uint32_t> ReadPixels(HDC dc, HBITMAP bitmap, int width, int h
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
+
+// A window's client pixels as its window shows them.
+inline std::vector<uint32_t> ClientPixels(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int w = client.right, h = client.bottom;
+  HDC dc = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  std::vector<uint32_t> pixels = ReadPixels(memory, bitmap, w, h);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(window, dc);
+  return pixels;
+}
