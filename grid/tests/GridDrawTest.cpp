@@ -422,4 +422,43 @@ TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
   }
 }
 
+// The fixed cell left of a changed first price is passed over only when it would draw nothing: a
+// selected row's bar, a column's own background, a percent sign laid past its box, the lines of a
+// style with lines or raised fixed cells are still drawn, and the window shows what a whole
+// repaint shows.
+TEST_F(MarkedNeighbourTest, AFixedNeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
+  const struct {
+    const char* name;
+    int state;
+    COLORREF back;
+    const char* text;
+    DWORD add, remove;
+  } cases[] = {
+      {"plain", 0, GRID_DEFAULT_COLOR, "浦发银行", 0, 0},
+      {"selected", GVIS_SELECTED, GRID_DEFAULT_COLOR, "浦发银行", 0, 0},
+      {"own background", 0, RGB(0, 0, 96), "浦发银行", 0, 0},
+      {"percent", 0, GRID_DEFAULT_COLOR, "+3.50%", 0, 0},
+      {"lines", 0, GRID_DEFAULT_COLOR, "浦发银行", GS_HLINES | GS_VLINES, GS_FIXED_PLAIN | GS_NO_TOP_LINE},
+      {"raised", 0, GRID_DEFAULT_COLOR, "浦发银行", GS_FIXED_RAISED, GS_FIXED_PLAIN},
+  };
+  for (const auto& c : cases) {
+    constexpr int kRows = 6;
+    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
+    grid->RemoveStyleFlags(c.remove);
+    if (c.add) grid->AddStyleFlags(c.add, FALSE);
+    if (CQvGridColumn* name = grid->GetColumnRecord(1)) *name->GetBackColorRef() = c.back;
+    for (int r = 1; r <= kRows; ++r) {
+      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
+      grid->SetItemTextEx(r, 1, r == 3 ? c.text : "浦发银行", 0, FALSE);
+      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
+    }
+    if (int* state = grid->GetCellStateRef(3, 1)) *state |= c.state;
+    grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    grid->SetCellText(3, 2, "-9.80%", CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+    EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << c.name;
+    TearDown();
+  }
+}
+
 }  // namespace
