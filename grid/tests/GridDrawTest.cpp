@@ -394,6 +394,16 @@ struct MarkedNeighbourTest : GridFixture {
   struct PlainCellsTable : CQvGridTable {
     PlainCellsTable() { m_bPlainDataCells = true; }
   };
+  static constexpr int kRows = 6;
+  // Code and name fixed, three prices; `name3` the name of row 3.
+  void MakeBoard(const char* name3 = "浦发银行") {
+    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
+    for (int r = 1; r <= kRows; ++r) {
+      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
+      grid->SetItemTextEx(r, 1, r == 3 ? name3 : "浦发银行", 0, FALSE);
+      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
+    }
+  }
 };
 
 TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
@@ -402,13 +412,7 @@ TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
     int state;
   } cases[] = {{"row bar", GVIS_HIGHLIGHT}, {"marked", GVIS_MARKED}, {"framed", GVIS_FRAMED}, {"plain", 0}};
   for (const auto& c : cases) {
-    constexpr int kRows = 6;
-    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
-    for (int r = 1; r <= kRows; ++r) {
-      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
-      grid->SetItemTextEx(r, 1, "浦发银行", 0, FALSE);
-      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
-    }
+    MakeBoard();
     // The neighbour left of the changed price of row 3 ends in a percent sign, laid past its box.
     grid->SetItemTextEx(3, 2, "+3.50%", 0, FALSE);
     // The neighbours left and right of the changed price of row 3, and the cell below it.
@@ -442,16 +446,10 @@ TEST_F(MarkedNeighbourTest, AFixedNeighbourWithItsOwnLookIsDrawnBesideAChangedCe
       {"raised", 0, GRID_DEFAULT_COLOR, "浦发银行", GS_FIXED_RAISED, GS_FIXED_PLAIN},
   };
   for (const auto& c : cases) {
-    constexpr int kRows = 6;
-    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
+    MakeBoard(c.text);
     grid->RemoveStyleFlags(c.remove);
     if (c.add) grid->AddStyleFlags(c.add, FALSE);
     if (CQvGridColumn* name = grid->GetColumnRecord(1)) *name->GetBackColorRef() = c.back;
-    for (int r = 1; r <= kRows; ++r) {
-      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
-      grid->SetItemTextEx(r, 1, r == 3 ? c.text : "浦发银行", 0, FALSE);
-      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
-    }
     if (int* state = grid->GetCellStateRef(3, 1)) *state |= c.state;
     grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     grid->SetCellText(3, 2, "-9.80%", CELL_WRITE_MARK, nullptr);
