@@ -387,6 +387,20 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     // A percent sign is laid a few pixels past the text's box: the wider box is asked.
     return (kind & 0xFFFF) == CELL_CUT || !MeetsPaint(rect.left + kMargin, rect.top, rect.right - kMargin + 4, rect.bottom);
   };
+  // A fixed cell of a data row beside a changed one, under a style that gives fixed cells no lines,
+  // with no fill of its own, no arrow and a clipped text wholly outside what is painted, would be
+  // left by the fixed-cell painter with nothing drawn: a push's paint passes it over too.
+  const bool plainFixedCells = plainPaint && !(m_dwStyle & GS_FIXED_RAISED) &&
+                               ((m_dwStyle & (GS_FIXED_PLAIN | GS_NO_TOP_LINE)) || !(m_dwStyle & (GS_HLINES | GS_VLINES | GS_BOTH_LINES)));
+  const auto fixedDrawsNothing = [&](int row, int col, const CRect& rect, CQvGridColumn* column) {
+    if (!plainFixedCells || !(m_dwStyle & GS_LIVE) || column == nullptr || (column->GetFlags() & COLFLAG_ARROWS)) return false;
+    const CQvGridCell* cell = GetCell(row, col);
+    if (cell == nullptr || (cell->m_state & GVIS_SELECTED) || (column->GetCellFormat() & DT_NOCLIP)) return false;
+    const COLORREF own = *column->GetBackColorRef();
+    if (own != GRID_DEFAULT_COLOR && own != back) return false;
+    // The text's box lies within the cell less its margin, a percent sign a few pixels past it.
+    return !MeetsPaint(rect.left, rect.top, rect.right - kMargin + (HasChar(cell->m_text, '%') ? 4 : 0), rect.bottom);
+  };
   for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
     const int height = GetRowHeight(r);
     const bool lastRow = r == maxRow;
@@ -415,10 +429,15 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
         continue;
       }
       CQvGridColumn* column = GetColumnRecord(c);
+      const CRect rect(x, y, x + w - 1, y + height - 1);
+      if (fixedDrawsNothing(r, c, rect, column)) {
+        x += w;
+        continue;
+      }
       CFont* font = fixedFont;
       if (column && column->GetId() == COLID_CODE && !(m_dwStyle & GS_LARGE_FONT)) font = GridFont("报价代码字体");
-      DrawCell(dc, r, c, CRect(x, y, x + w - 1, y + height - 1), FALSE, lastRow ? CELL_LAST_ROW : CELL_PLAIN, column,
-               column ? column->GetDefinition() : nullptr, font, nullptr);
+      DrawCell(dc, r, c, rect, FALSE, lastRow ? CELL_LAST_ROW : CELL_PLAIN, column, column ? column->GetDefinition() : nullptr,
+               font, nullptr);
       x += w;
     }
     if (hLines && r == minRow && IsHeaderRowDrawnWhole()) {

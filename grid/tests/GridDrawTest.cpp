@@ -394,6 +394,16 @@ struct MarkedNeighbourTest : GridFixture {
   struct PlainCellsTable : CQvGridTable {
     PlainCellsTable() { m_bPlainDataCells = true; }
   };
+  static constexpr int kRows = 6;
+  // Code and name fixed, three prices; `name3` the name of row 3.
+  void MakeBoard(const char* name3 = "浦发银行") {
+    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
+    for (int r = 1; r <= kRows; ++r) {
+      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
+      grid->SetItemTextEx(r, 1, r == 3 ? name3 : "浦发银行", 0, FALSE);
+      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
+    }
+  }
 };
 
 TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
@@ -402,13 +412,7 @@ TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
     int state;
   } cases[] = {{"row bar", GVIS_HIGHLIGHT}, {"marked", GVIS_MARKED}, {"framed", GVIS_FRAMED}, {"plain", 0}};
   for (const auto& c : cases) {
-    constexpr int kRows = 6;
-    Make(5 * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052}, kRows, 2, new PlainCellsTable);
-    for (int r = 1; r <= kRows; ++r) {
-      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
-      grid->SetItemTextEx(r, 1, "浦发银行", 0, FALSE);
-      for (int col = 2; col < 5; ++col) grid->SetItemTextEx(r, col, "+10.50", 0, FALSE);
-    }
+    MakeBoard();
     // The neighbour left of the changed price of row 3 ends in a percent sign, laid past its box.
     grid->SetItemTextEx(3, 2, "+3.50%", 0, FALSE);
     // The neighbours left and right of the changed price of row 3, and the cell below it.
@@ -416,6 +420,39 @@ TEST_F(MarkedNeighbourTest, ANeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
       if (int* state = grid->GetCellStateRef(row, col)) *state |= c.state;
     grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     grid->SetCellText(3, 3, "-9.80%", CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+    EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << c.name;
+    TearDown();
+  }
+}
+
+// The fixed cell left of a changed first price is passed over only when it would draw nothing: a
+// selected row's bar, a column's own background, a percent sign laid past its box, the lines of a
+// style with lines or raised fixed cells are still drawn, and the window shows what a whole
+// repaint shows.
+TEST_F(MarkedNeighbourTest, AFixedNeighbourWithItsOwnLookIsDrawnBesideAChangedCell) {
+  const struct {
+    const char* name;
+    int state;
+    COLORREF back;
+    const char* text;
+    DWORD add, remove;
+  } cases[] = {
+      {"plain", 0, GRID_DEFAULT_COLOR, "浦发银行", 0, 0},
+      {"selected", GVIS_SELECTED, GRID_DEFAULT_COLOR, "浦发银行", 0, 0},
+      {"own background", 0, RGB(0, 0, 96), "浦发银行", 0, 0},
+      {"percent", 0, GRID_DEFAULT_COLOR, "+3.50%", 0, 0},
+      {"lines", 0, GRID_DEFAULT_COLOR, "浦发银行", GS_HLINES | GS_VLINES, GS_FIXED_PLAIN | GS_NO_TOP_LINE},
+      {"raised", 0, GRID_DEFAULT_COLOR, "浦发银行", GS_FIXED_RAISED, GS_FIXED_PLAIN},
+  };
+  for (const auto& c : cases) {
+    MakeBoard(c.text);
+    grid->RemoveStyleFlags(c.remove);
+    if (c.add) grid->AddStyleFlags(c.add, FALSE);
+    if (CQvGridColumn* name = grid->GetColumnRecord(1)) *name->GetBackColorRef() = c.back;
+    if (int* state = grid->GetCellStateRef(3, 1)) *state |= c.state;
+    grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    grid->SetCellText(3, 2, "-9.80%", CELL_WRITE_MARK, nullptr);
     grid->UpdateWindow();
     EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << c.name;
     TearDown();

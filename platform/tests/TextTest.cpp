@@ -758,3 +758,58 @@ TEST(Text, RuledLinesBlendTheirGlyphsAndLayTheirRules) {
     DeleteObject(bare);
   }
 }
+
+// A report cell's number drawn again and again (from its kept blended picture) over a background
+// that changes colour partway down its rows, in turn in two text colours over two pairs of
+// colours: the rows over the first colour are copied from the picture, the rest blended, and every
+// pixel is the textbook blend of the colour by the line's coverage over what lay there, whatever
+// picture the drawings before kept.
+TEST(Text, KeptPicturesHoldOnlyOverTheBackgroundTheyWereBlendedOver) {
+  constexpr int W = 90, H = 26;
+  const char* text = "4217.36";
+  const RECT cell{4, 2, 84, 24};
+  const UINT format = DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX;
+  HFONT font = Font(-16);
+  RecordingDC cover(W, H, RGB(0, 0, 0));
+  SelectObject(cover, font);
+  SetBkMode(cover, TRANSPARENT);
+  SetTextColor(cover, RGB(255, 255, 255));
+  RECT box = cell;
+  DrawText(cover, text, -1, &box, format);
+  int top = H, bottom = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (GetRValue(cover.Pixel(x, y)) > 0) top = std::min(top, y), bottom = std::max(bottom, y + 1);
+  ASSERT_LT(top + 4, bottom);
+  auto blend = [](int f, int b, int a) { return (f * a + b * (255 - a) + 127) / 255; };
+  const COLORREF pairs[][2] = {{RGB(0, 0, 0), RGB(0, 0, 90)}, {RGB(30, 30, 30), RGB(0, 0, 0)}};
+  const COLORREF colours[] = {RGB(255, 70, 70), RGB(0, 230, 120)};
+  // The second background starts past the first inked row, midway, at the first one, and nowhere.
+  const int splits[] = {top + 1, (top + bottom) / 2, top, H};
+  for (int round = 0; round < 2; ++round)
+    for (const auto& pair : pairs)
+      for (COLORREF fg : colours)
+        for (int split : splits) {
+          RecordingDC dc(W, H, pair[0]);
+          HBRUSH lower = CreateSolidBrush(pair[1]);
+          const RECT under{0, split, W, H};
+          FillRect(dc, &under, lower);
+          DeleteObject(lower);
+          SelectObject(dc, font);
+          SetBkMode(dc, TRANSPARENT);
+          SetTextColor(dc, fg);
+          box = cell;
+          DrawText(dc, text, -1, &box, format);
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+              const COLORREF back = y < split ? pair[0] : pair[1];
+              const int a = GetRValue(cover.Pixel(x, y));
+              const COLORREF want = RGB(blend(GetRValue(fg), GetRValue(back), a), blend(GetGValue(fg), GetGValue(back), a),
+                                        blend(GetBValue(fg), GetBValue(back), a));
+              ASSERT_EQ(dc.Pixel(x, y), want) << "split " << split << " at " << x << "," << y;
+            }
+          SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        }
+  SelectObject(cover, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}

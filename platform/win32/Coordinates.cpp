@@ -38,6 +38,12 @@ POINT ToLogical(const DcState& s, LONG x, LONG y) {
 }
 
 RECT ToDevice(const DcState& s, const RECT& r) {
+  if (s.mapMode == MM_TEXT) {
+    // Every text and fill of a paint comes through here: the shift alone, in whole numbers.
+    const TextModeShift shift(s);
+    const POINT a = shift(r.left, r.top), b = shift(r.right, r.bottom);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
   POINT a = ToDevice(s, r.left, r.top), b = ToDevice(s, r.right, r.bottom);
   RECT d{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
   return d;

@@ -3,6 +3,7 @@
 // character is rasterised once (by pango on cairo) into a cached coverage mask with an integer
 // advance, so measuring and drawing agree to the pixel and do not depend on what was drawn before.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,7 +64,23 @@ public:
   // makes no string.
   struct KeyHash {
     using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // Keys are a few bytes of spacing and a short line (a report cell's number): eight bytes at a
+    // time, multiplied in, where the library's hash of a string takes several times the work.
+    size_t operator()(std::string_view key) const {
+      uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
+      const char* p = key.data();
+      size_t n = key.size();
+      for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+      }
+      uint64_t tail = 0;
+      for (size_t i = 0; i < n; ++i) tail |= (uint64_t)(unsigned char)p[i] << (8 * i);
+      h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+      return (size_t)(h ^ (h >> 29));
+    }
   };
   using Runs = std::unordered_map<std::string, std::shared_ptr<GlyphRun>, KeyHash, std::equal_to<>>;
   Runs runs, olderRuns;

@@ -311,15 +311,18 @@ const std::vector<uint32_t>& TintOf(GlyphRun& run, uint32_t fg, uint32_t bk) {
   return t.pixels;
 }
 
-// Draws the run's box from its blended picture when every pixel the clip lets through is the same
-// colour (what blending would give, pixel for pixel); false, with nothing drawn, otherwise.
-bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0, uint32_t fg) {
-  if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return false;
+// Draws the run's box from its blended picture where the pixels the clip lets through are the same
+// colour (what blending would give, pixel for pixel): the first row of the box it left for blending,
+// the box's bottom when it drew every row.
+int CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0, uint32_t fg) {
+  if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return box.top;
   // A box inside one clip rectangle (a cell among thousands of changed ones) needs no clip search.
   const bool whole = cv.Holds(box);
   if (whole) {
-    // Over a box that is plain all through (a cell just filled), whole rows of the picture are
-    // copied: its pixels outside the ink are the background that lies there.
+    // Over rows that are plain all through (a cell just filled), whole rows of the picture are
+    // copied: its pixels outside the ink are the background that lies there. Each row is compared
+    // and copied in one pass; from the first row that is not plain on, the rows are blended (each
+    // pixel of a line without overlaps is written once, so the rows are independent).
     const size_t w = (size_t)(box.right - box.left);
     const uint32_t bk = *cv.Pixel(box.left, box.top);
     // Each row compared with a row of the background at once (the library's compare takes wide
@@ -327,24 +330,22 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
     thread_local std::vector<uint32_t> plainRow;
     if (plainRow.size() < w || plainRow.front() != bk) plainRow.assign(std::max(w, plainRow.size()), bk);
     const ptrdiff_t stride = cv.View().stride;
-    uint32_t* const first = cv.Pixel(box.left, box.top);
-    bool plain = true;
-    uint32_t* to = first;
-    for (int y = box.top; y < box.bottom && plain; ++y, to += stride) plain = std::memcmp(to, plainRow.data(), w * sizeof bk) == 0;
-    if (plain) {
-      const uint32_t* from = TintOf(run, fg, bk).data() + (size_t)(box.top - y0) * run.width + (box.left - x0);
-      to = first;
-      for (int y = box.top; y < box.bottom; ++y, from += run.width, to += stride) std::memcpy(to, from, w * sizeof *from);
-      return true;
-    }
+    uint32_t* to = cv.Pixel(box.left, box.top);
+    if (std::memcmp(to, plainRow.data(), w * sizeof bk) != 0) return box.top;
+    const uint32_t* from = TintOf(run, fg, bk).data() + (size_t)(box.top - y0) * run.width + (box.left - x0);
+    int y = box.top;
+    do {
+      std::memcpy(to, from, w * sizeof *from);
+      from += run.width, to += stride;
+    } while (++y < box.bottom && std::memcmp(to, plainRow.data(), w * sizeof bk) == 0);
+    return y;
   }
   const auto forEachPiece = [&](auto&& piece) {
     for (int y = box.top; y < box.bottom; ++y) {
       const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
       const int to = std::min<int>(box.right, x0 + run.inkTo[(size_t)(y - y0)]);
       if (from >= to) continue;
-      if (whole) piece(y, from, to);
-      else cv.Spans(y, from, to, [&](int a, int b) { piece(y, a, b); });
+      cv.Spans(y, from, to, [&](int a, int b) { piece(y, a, b); });
     }
   };
   uint32_t bk = 0;
@@ -354,13 +355,14 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
     if (!any) bk = *p, any = true;
     for (int n = b - a, i = 0; i < n; ++i) plain &= p[i] == bk;
   });
-  if (!plain || !any) return plain;
+  if (!plain) return box.top;
+  if (!any) return box.bottom;
   const std::vector<uint32_t>& tinted = TintOf(run, fg, bk);
   forEachPiece([&](int y, int a, int b) {
     const uint32_t* row = tinted.data() + (size_t)(y - y0) * run.width;
     std::copy(row + (a - x0), row + (b - x0), cv.Pixel(a, y));
   });
-  return true;
+  return box.bottom;
 }
 
 // Each row's inked columns of a glyph, worked out on its first use.
@@ -469,9 +471,10 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
       // clip's bounds (a neighbour of a changed cell) is done at once.
       const RECT box = cv.Visible(cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height}));
       if (box.left >= box.right || box.top >= box.bottom) return;
-      if (!mono && CopyTinted(cv, *run, box, x + run->left, top + run->top, fg)) return;
+      const int blendFrom = mono ? box.top : CopyTinted(cv, *run, box, x + run->left, top + run->top, fg);
+      if (blendFrom >= box.bottom) return;
       TextBlender blender(fg, cv.Fit(fg), mono);
-      for (int y = box.top; y < box.bottom; ++y) {
+      for (int y = blendFrom; y < box.bottom; ++y) {
         const uint8_t* row = run->cover.data() + (size_t)(y - top - run->top) * run->width;
         const int from = x + run->left;
         const int inkFrom = std::max<int>(box.left, from + run->inkFrom[(size_t)(y - top - run->top)]);
