@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "chartbase/PublicData.h"
-#include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
-#include "foundation/RequesterIds.h"
 #include "grid/ctrl/GridLook.h"
 #include "market/StockFind.h"
 #include "rightgrids/QvGraphicFinanceView.h"
@@ -130,21 +128,13 @@ void CViewFinanceAnalysis::SetStock(const CStockInfo* stock) {
   if (!m_stock) m_stock = new CStockInfo;
   m_stock->CopyFrom(stock);
   m_table = FinanceStatementTable();
-  m_answered = FALSE;
   m_firstRow = m_firstReport = 0;
   CString caption = m_stock->GetName();
   const CString code = m_stock->GetCode();
   if (!code.IsEmpty()) caption += (caption.IsEmpty() ? "" : " ") + code;
   caption += caption.IsEmpty() ? "财务分析" : " - 财务分析";
   if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(caption);
-  m_serial = (BYTE)NextRequestSerial(1);
-  BYTE* packet = NewCodeRequest(0x0802, m_serial, GetRequesterId(this), m_stock->m_code, 1, 28);
-  CPtrArray packets, codes;
-  CShortArray lengths;
-  packets.Add(packet);
-  lengths.Add(28);
-  SendRequestBatch(m_serial, &packets, &lengths, &codes, 0, GetParentFrame());
-  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+  m_serial = RequestFinanceStatements(this, m_stock->m_code);
   if (m_hWnd) Invalidate(FALSE);
 }
 
@@ -158,7 +148,6 @@ LRESULT CViewFinanceAnalysis::DispatchAnswer(WPARAM, CommNotice* notice) {
 
 void CViewFinanceAnalysis::OnFinanceAnswer(const BYTE* packet, int total) {
   m_table = FinanceStatementTable::FromAnswer(packet, total);
-  m_answered = TRUE;
   m_firstRow = m_firstReport = 0;
   if (m_hWnd) Invalidate(FALSE);
 }
@@ -218,8 +207,9 @@ void CViewFinanceAnalysis::OnDraw(CDC* dc) {
   CString caption = m_stock ? m_stock->GetName() + "  " + m_stock->GetCode() + "  财务分析" : CString("财务分析");
   dc->DrawText(caption, caption.GetLength(), &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   CRect body(client.left, title.bottom, client.right, client.bottom);
-  if (!m_stock || (m_answered && m_table.dates.empty())) {
-    // An index, a fund or a stock without statements: words, not an empty table.
+  if (!m_stock || m_table.dates.empty()) {
+    // An index, a fund or a stock without statements (no answer comes for those offline): words,
+    // not an empty table.
     const CString text = m_stock ? "无财务数据" : "无数据";
     dc->SetTextColor(GridColor("报表固定文本"));
     dc->DrawText(text, text.GetLength(), &body, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

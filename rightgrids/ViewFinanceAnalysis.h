@@ -62,7 +62,6 @@ class CViewFinanceAnalysis : public CViewCutPage {
 
   CStockInfo* m_stock = nullptr;
   FinanceStatementTable m_table;
-  BOOL m_answered = FALSE;
   BOOL m_ownStock = FALSE;
   BYTE m_serial = 0;
   int m_firstRow = 0, m_firstReport = 0;

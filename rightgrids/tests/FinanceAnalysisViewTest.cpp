@@ -108,11 +108,12 @@ struct FinanceAnalysisViewTest : RightGridFixture {
 };
 
 TEST_F(FinanceAnalysisViewTest, TheTableShowsTheItemsOfEachReportAndScrolls) {
-  EXPECT_TRUE(Painted("每股收益(元)")) << "the rows are named while the answer is on its way";
   Answer({StatementItem(20221231, 100)}, (BYTE)(Serial() + 1));
   EXPECT_TRUE(view->GetTable().dates.empty()) << "an answer of another request";
   Answer({StatementItem(20221231, 100), StatementItem(20230630, 200)}, Serial());
   ASSERT_EQ(view->GetTable().dates.size(), 2u);
+  EXPECT_TRUE(Painted("每股收益(元)"));
+  EXPECT_FALSE(Painted("无财务数据"));
   EXPECT_TRUE(Painted("2023-06-30"));
   EXPECT_TRUE(Painted("2022-12-31"));
   // The first row is item 35 (每股收益): value 34 of the item, 200 + 34 / 4 in the newest report.
@@ -129,8 +130,11 @@ TEST_F(FinanceAnalysisViewTest, TheTableShowsTheItemsOfEachReportAndScrolls) {
   EXPECT_EQ(view->GetFirstReport(), 0);
 }
 
+// Until statements come (none come for an index offline) and after an answer without any, the page
+// says so in words rather than showing an empty table.
 TEST_F(FinanceAnalysisViewTest, WithoutStatementsThePageSaysSo) {
-  EXPECT_FALSE(Painted("无财务数据"));
+  EXPECT_TRUE(Painted("无财务数据"));
+  EXPECT_FALSE(Painted("每股收益(元)"));
   Answer({}, Serial());
   EXPECT_TRUE(Painted("无财务数据"));
 }
