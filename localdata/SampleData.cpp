@@ -988,7 +988,7 @@ BOOL WriteBasicInfoLabels() {
 BOOL WriteHomePage() {
   static const char* const kReports[][2] = {{"1101", "上证A股"}, {"1201", "深证A股"}};
   static const char* const kPages[] = {"技术分析", "财务分析", "财务图示", "两股对比", "多图组合",
-                                       "板块热点追踪", "资料浏览", "信息树浏览", "报表分析"};
+                                       "板块热点追踪", "资料浏览", "信息树浏览", "报表分析", "数据搜索页面"};
   CString page = "<html><head><title>首页</title></head><body><h2>首页</h2><h3>行情报表</h3><ul>";
   for (const auto& report : kReports) page += CString("<li><a href=\"qv&report&") + report[0] + "\">" + report[1] + "</a></li>";
   page += "</ul><h3>分析页面</h3><ul>";
