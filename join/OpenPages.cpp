@@ -83,12 +83,15 @@ BOOL Damaged(LPCSTR path, LPCSTR why) {
 
 // Targets of pages that a command opened and that their name alone does not bring back.
 constexpr int kDetailTemplate = 26023, kAnalysisTemplate = 26024, kFinanceChartTemplate = 30649;
+// Pages of one stock that their name alone would open on another: the finance chart, the finance
+// statements, the comparison.
+bool KeepsItsStock(int templateId) { return templateId == kFinanceChartTemplate || templateId == 26025 || templateId == 29899; }
 constexpr int kIntradayItem = 96, kSectorReportItem = 144;
 bool IsDetailItem(int item) { return item >= 97 && item <= 104; }
 bool IsRestoredItem(int item) { return item == 0 || item == kIntradayItem || item == kSectorReportItem || IsDetailItem(item); }
 
 // The target worth keeping of a page: the intraday chart's stock, a detail page's stock and kind,
-// the analysis page's sector report, the finance chart's stock.
+// the analysis page's sector report, the stock of a page of one stock.
 void CollectItem(CViewCutPage* view, int templateId, OpenPageEntry& page) {
   const StockItemInfo* item = view->GetItem();
   CStockInfo* stock = view->GetStock();
@@ -101,16 +104,16 @@ void CollectItem(CViewCutPage* view, int templateId, OpenPageEntry& page) {
     page.code = item->code;
   } else if (templateId == kAnalysisTemplate && item->category == kSectorReportItem) {
     page.item = kSectorReportItem;
-  } else if (templateId == kFinanceChartTemplate && stock) {
+  } else if (KeepsItsStock(templateId) && stock) {
     page.code = stock->m_code;
   }
 }
 
 // The page opened by its name asks again for what it showed: the detail of its stock, the sector
-// report (which computes, shows saved results or says why it cannot), the finance chart's stock.
+// report (which computes, shows saved results or says why it cannot), a page's one stock.
 void RestoreItem(CFrameWnd* frame, const OpenPageEntry& page) {
   auto* view = DYNAMIC_DOWNCAST(CViewCutPage, AsPageFrame(frame) ? AsPageFrame(frame)->GetCutPageView() : nullptr);
-  if (view && page.templateId == kFinanceChartTemplate && page.code.wMarketType) {
+  if (view && KeepsItsStock(page.templateId) && page.code.wMarketType) {
     StockItemInfo item;
     item.Clear();
     item.code = page.code;

@@ -53,7 +53,10 @@
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
+#include "grid/table/ReportTableHost.h"
+#include "pages/ViewFamily.h"
 #include "pages/ViewMulti.h"
+#include "rightgrids/ViewFinanceAnalysis.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridPhaseReport.h"
 #include "settings/ProgressDlg.h"
@@ -405,10 +408,19 @@ void CTerminalCommandHost::DestroyPageTabBar() {
     GetPageTabLink().attachTabManager(main);
 }
 
+namespace {
+// A compare, multi or finance statements page opened by its name without stocks of its own takes
+// those of the page the user came from; one that restored its own keeps them.
+// TRUE when it laid out a multi page, whose panes have asked for their data in one batch (a new
+// request round of the page would make their answers stale).
+BOOL GiveStocksToOpenedPage(CQvChildFrame* opened, CQvChildFrame* from);
+}  // namespace
+
 CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) {
   // Without a name the user chooses the page in the page dialog.
   const CString chosen = name && *name ? CString(name) : ChoosePageToOpen();
   if (chosen.IsEmpty()) return nullptr;
+  CQvChildFrame* from = GetActivePageFrame();
   CFrameWnd* frame = nullptr;
   if (!OpenPageOrDefault(chosen, &frame)) {
     // The page opener leaves the quote board to its callers.
@@ -417,7 +429,8 @@ CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRe
     if (!frame) return nullptr;
   }
   CQvChildFrame* page = AsFrame(frame);
-  if (page && makeRequests) page->RequestPageData();
+  const BOOL requested = GiveStocksToOpenedPage(page, from);
+  if (page && makeRequests && !requested) page->RequestPageData();
   return page;
 }
 
@@ -545,8 +558,99 @@ BOOL OpenDataSearchPage(CQvChildFrame* from) {
 }
 }  // namespace
 
+namespace {
+constexpr int kCompareTemplate = 29899;
+
+CViewCutPage* PageViewOf(CQvChildFrame* frame) {
+  return frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+}
+
+// The stocks a page opened from `from` takes with it: that page's list.
+void CopyStockList(CViewCutPage* source, CViewCutPage* opened, CPtrArray& stocks) {
+  if (source && source != opened)
+    if (CPtrArray* list = source->GetStockList()) stocks.Copy(*list);
+}
+
+// A page of one stock (the technical page) lists none: the stocks of its market, as its report.
+void MarketStocksOf(const CStockInfo* stock, CPtrArray& stocks) {
+  if (!stock || stocks.GetSize() > 0) return;
+  ReportScope scope;
+  scope.first = REPORT_SCOPE_MARKET;
+  scope.kind = 0x100;
+  scope.code.wMarketType = stock->m_code.wMarketType;
+  ReportMarketScopeStocks(scope, &stocks, nullptr);
+}
+
+// 两股对比 on the stock of the page it was opened from (else the current stock), the technical
+// page of an index (36) or a share (105) on day bars, with that page's stocks to page through.
+BOOL ShowOnComparePage(CQvChildFrame* frame, CQvChildFrame* from) {
+  auto* compare = DYNAMIC_DOWNCAST(CViewCompare, PageViewOf(frame));
+  CStockInfo* stock = terminal::StockToCarry(from);
+  if (!compare || !stock) return FALSE;
+  CPtrArray stocks;
+  CopyStockList(PageViewOf(from), compare, stocks);
+  StockItemInfo target = *compare->GetItem();
+  target.code = stock->m_code;
+  target.category = IsDomesticIndexType(stock->m_code.wMarketType) ? 36 : 105;
+  const DWORD low = (target.flags & 0xFF06) | 6, high = ((target.flags >> 16) & 0xFF03) | 3;
+  target.flags = (high << 16) | low;
+  compare->ChangeStock(&target, 1, 1, 0, 0);
+  if (stocks.GetSize() > 0) compare->SetStockList(&target, &stocks, -1);
+  compare->Invalidate(FALSE);
+  return TRUE;
+}
+
+// 多图组合 as 多股票组合 of the page it was opened from: its stock first, its stocks in the panes.
+BOOL ShowOnMultiPage(CQvChildFrame* frame, CQvChildFrame* from, UINT command) {
+  CViewCutPage* multi = PageViewOf(frame);
+  if (multi) multi = multi->GetPageRootView();
+  if (!multi) return FALSE;
+  CViewCutPage* source = PageViewOf(from);
+  CPtrArray stocks;
+  if (command != 30062) CopyStockList(source, multi, stocks);
+  StockItemInfo target;
+  target.Clear();
+  if (source && source != multi) target = *source->GetItem();
+  if (CStockInfo* stock = terminal::StockToCarry(from)) {
+    target.code = stock->m_code;
+    if (command != 30062) MarketStocksOf(stock, stocks);
+  }
+  if (command == 30062) {
+    target.flags = 0x300;
+    memset(target.name, 0, sizeof target.name);
+    CopyGbkPrefix(target.name, "自选板块", sizeof target.name);
+  }
+  multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), command == 30062 ? ID_MULTI_STOCK : (int)command, (INT_PTR)&target,
+                            command == 30062 ? nullptr : &stocks);
+  return TRUE;
+}
+
+// A multi page that laid out nothing: neither panes of its own (the page file's stocks) nor a ranking.
+bool IsEmptyMultiPage(CViewCutPage* view) {
+  auto* multi = DYNAMIC_DOWNCAST(CViewMulti, view);
+  return multi && multi->GetPanes().GetSize() == 0 && (multi->GetMode() & MULTI_RANKING) == 0;
+}
+
+BOOL GiveStocksToOpenedPage(CQvChildFrame* opened, CQvChildFrame* from) {
+  CViewCutPage* view = PageViewOf(opened);
+  // The current view of a laid-out multi page is one of its panes: the page is its root.
+  if (view) view = view->GetPageRootView();
+  if (!view) return FALSE;
+  if (auto* finance = DYNAMIC_DOWNCAST(CViewFinanceAnalysis, view)) {
+    CStockInfo* stock = finance->HasOwnStock() ? nullptr : terminal::StockToCarry(from);
+    if (stock) finance->SetStock(stock);
+  } else if (auto* compare = DYNAMIC_DOWNCAST(CViewCompare, view)) {
+    if (compare->GetItem()->code.wMarketType == 0 || !compare->GetCurrentPane()) ShowOnComparePage(opened, from);
+  } else if (IsEmptyMultiPage(view)) {
+    return ShowOnMultiPage(opened, from, ID_MULTI_STOCK);
+  }
+  return FALSE;
+}
+}  // namespace
+
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
   if (id == ID_DATA_SEARCH_PAGE) return LookupPageTemplate(kDataSearchTemplate) != nullptr;
+  if (id == ID_TWO_STOCK_COMPARISON) return LookupPageTemplate(kCompareTemplate) != nullptr;
   if (id == ID_REPORT_HOT_SECTORS) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
   if (id == ID_REPORT_INDICATOR_RANK || id == ID_REPORT_STRENGTH || IsIntervalCommand(id) || IsAnalysisGridCommand(id))
     return LookupPageTemplate(kAnalysisTemplate) != nullptr;
@@ -563,28 +667,16 @@ BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
   if (id == ID_REPORT_INDICATOR_RANK) return OpenIndicatorRanking(from);
   if (id == ID_REPORT_STRENGTH || IsIntervalCommand(id)) return OpenFunctionReport(id, from);
   if (IsAnalysisGridCommand(id)) return HandAnalysisCommand(id, from);
+  if (id == ID_TWO_STOCK_COMPARISON) {
+    auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kCompareTemplate, TRUE)));
+    if (!ShowOnComparePage(frame, from)) return FALSE;
+    frame->ActivateFrame(-1);
+    return TRUE;
+  }
   if (!IsMultiStockCommand(id)) return FALSE;
-  auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
   // The page's stocks go with the command; the own sector's combination takes that sector's.
-  CPtrArray stocks;
-  if (source && id != 30062)
-    if (CPtrArray* list = source->GetStockList()) stocks.Copy(*list);
-  StockItemInfo target;
-  target.Clear();
-  if (source) {
-    target = *source->GetItem();
-    if (CStockInfo* stock = source->GetStock()) target.code = stock->m_code;
-  }
-  if (id == 30062) {
-    target.flags = 0x300;
-    memset(target.name, 0, sizeof target.name);
-    CopyGbkPrefix(target.name, "自选板块", sizeof target.name);
-  }
   auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kMultiStockTemplate, TRUE)));
-  auto* multi = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
-  if (!multi) return FALSE;
-  multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? ID_MULTI_STOCK : (int)id, (INT_PTR)&target,
-                            id == 30062 ? nullptr : &stocks);
+  if (!ShowOnMultiPage(frame, from, id)) return FALSE;
   frame->ActivateFrame(-1);
   return TRUE;
 }

@@ -686,6 +686,11 @@ void ShowCurrentStockOnNewPage(CFrameWnd* page) {
   if (CViewCutPage* view = ShowStockOnTechPage(frame, stock, 0)) view->Invalidate(FALSE);
 }
 
+CStockInfo* StockToCarry(CFrameWnd* from) {
+  if (CStockInfo* stock = StockOfPage(AsFrame(from))) return stock;
+  return CurrentStock();
+}
+
 void NotePageLeft(CFrameWnd* frame) {
   if (CStockInfo* stock = StockOfPage(AsFrame(frame))) g_lastCode = stock->m_code;
 }

@@ -25,6 +25,8 @@ CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period = 0);
 CFrameWnd* OpenStockTrendChart(CStockInfo* stock);
 // A new quote window made empty by its template shows the current stock on a day chart.
 void ShowCurrentStockOnNewPage(CFrameWnd* page);
+// The stock a page opened from `from` carries: that page's stock, else the current stock.
+CStockInfo* StockToCarry(CFrameWnd* from);
 // The quote board (the Shanghai A-share report), opened when it is not.
 CFrameWnd* OpenQuoteBoard();
 // The page frame shown before the active one (the page history), activated; FALSE when none.

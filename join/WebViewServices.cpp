@@ -11,6 +11,7 @@
 #include "info/web/QvHtmlView.h"
 #include "info/web/InfoTextCtrl.h"
 #include "info/web/ViewSearch.h"
+#include "pageframe/HostRoles.h"
 #include "pages/PageFrameLink.h"
 #include "pages/TitleStrip.h"
 #include "resources/Resource.h"
@@ -34,9 +35,9 @@ CWnd* CreateBarInfoView(CWnd* bar, LPCSTR url) {
   return view;
 }
 
+// A page link opens the page as the page dialog does: with the stock of the page left and its data.
 BOOL OpenPageNamed(LPCSTR name) {
-  auto open = GetPageTemplateLink().openPageByName;
-  return open && name && *name && open(name, 0) != nullptr;
+  return name && *name && Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE) != nullptr;
 }
 
 BOOL EditBrowserRelation(CWnd* view, CString& name, CString& relation) {

@@ -983,6 +983,24 @@ BOOL WriteBasicInfoLabels() {
   return ok;
 }
 
+// The program's home page ("首页超文本" of the profile names it, relative to the program folder):
+// what the main menu and the data search page open, with links to the sample's reports and pages.
+BOOL WriteHomePage() {
+  static const char* const kReports[][2] = {{"1101", "上证A股"}, {"1201", "深证A股"}};
+  static const char* const kPages[] = {"技术分析", "财务分析", "财务图示", "两股对比", "多图组合",
+                                       "板块热点追踪", "资料浏览", "信息树浏览", "报表分析", "数据搜索页面"};
+  CString page = "<html><head><title>首页</title></head><body><h2>首页</h2><h3>行情报表</h3><ul>";
+  for (const auto& report : kReports) page += CString("<li><a href=\"qv&report&") + report[0] + "\">" + report[1] + "</a></li>";
+  page += "</ul><h3>分析页面</h3><ul>";
+  for (const char* name : kPages) page += CString("<li><a href=\"qv&page&") + name + "\">" + name + "</a></li>";
+  page += "</ul><p>键盘精灵：输入股票代码或拼音简称后回车，打开该股的技术分析页面。</p></body></html>";
+  const CString folder = GetSpecialPath(SF_SELFMENU);
+  if (!CreatePathFolders(folder, TRUE)) return FALSE;
+  return WriteFileWhole(folder + "home.htm", (LPCSTR)page, (size_t)page.GetLength()) &&
+         WritePrivateProfileString("首页超文本", "首页超文本", "SelfMenu\\home.htm",
+                                   GetSpecialPath(SF_SETTING) + "Merowlind.ini");
+}
+
 BOOL WriteBrokerList() {
   const CString path = GetSpecialPath(SF_SETTING) + "broker.ini";
   DeleteFile(path);
@@ -1706,6 +1724,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   ok &= WriteSampleSectors(shares);
   ok &= MakeSampleSectorIndices(shares, days, lastDay);
   ok &= WriteBasicInfoLabels();
+  ok &= WriteHomePage();
   ok &= WriteInformationColumns(shares, days);
   ok &= WriteServiceSample(lastDay);
   statements.CloseAll();

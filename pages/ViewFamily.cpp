@@ -27,7 +27,6 @@ IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
 IMPLEMENT_DYNAMIC(CViewTitled, CViewHundred)
 IMPLEMENT_DYNCREATE(CViewDetail, CViewTitled)
 IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewTitled)
-IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CViewHundred)
 IMPLEMENT_DYNCREATE(CViewSearch, CViewHundred)
 IMPLEMENT_DYNCREATE(CViewSpecial, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewVOVSmall, CViewCutPage)
@@ -168,7 +167,7 @@ const struct FamilyClassNames {
   FamilyClassNames() {
     for (CRuntimeClass* viewClass :
          {RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewCompare), RUNTIME_CLASS(CViewReport), RUNTIME_CLASS(CViewDetail),
-          RUNTIME_CLASS(CViewReportAnalysis), RUNTIME_CLASS(CViewFinanceAnalysis), RUNTIME_CLASS(CViewSearch),
+          RUNTIME_CLASS(CViewReportAnalysis), RUNTIME_CLASS(CViewSearch),
           RUNTIME_CLASS(CViewSpecial), RUNTIME_CLASS(CViewVOVSmall), RUNTIME_CLASS(CViewBlockPage),
           RUNTIME_CLASS(CViewMulti), RUNTIME_CLASS(CViewRight), RUNTIME_CLASS(CViewInfo), RUNTIME_CLASS(CViewMenuPage),
           RUNTIME_CLASS(CFLHomeView)})

@@ -93,10 +93,6 @@ class CViewReportAnalysis : public CViewTitled {
   UINT GetTitleTemplate() const override;
 };
 
-class CViewFinanceAnalysis : public CViewHundred {
-  DECLARE_DYNCREATE(CViewFinanceAnalysis)
-};
-
 class CViewSearch : public CViewHundred {
   DECLARE_DYNCREATE(CViewSearch)
 };

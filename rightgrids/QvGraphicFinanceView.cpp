@@ -285,15 +285,20 @@ int CQvGraphicFinanceView::RequestFinance() {
   LayoutFigures(nullptr);
   UpdateScrollBar();
   if (m_embeddedMode || !m_stock) return 0;
-  m_serial = (BYTE)NextRequestSerial(1);
-  BYTE* packet = NewCodeRequest(0x0802, m_serial, GetRequesterId(this), m_stock->m_code, 1, 28);
+  m_serial = RequestFinanceStatements(this, m_stock->m_code);
+  return 1;
+}
+
+BYTE RequestFinanceStatements(CWnd* requester, const CodeInfo& code) {
+  const BYTE serial = (BYTE)NextRequestSerial(1);
+  BYTE* packet = NewCodeRequest(0x0802, serial, GetRequesterId(requester), code, 1, 28);
   CPtrArray packets, codes;
   CShortArray lengths;
   packets.Add(packet);
   lengths.Add(28);
-  SendRequestBatch(m_serial, &packets, &lengths, &codes, 0, GetParentFrame());
+  SendRequestBatch(serial, &packets, &lengths, &codes, 0, requester->GetParentFrame());
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
-  return 1;
+  return serial;
 }
 
 LRESULT CQvGraphicFinanceView::DispatchAnswer(WPARAM, CommNotice* notice) {

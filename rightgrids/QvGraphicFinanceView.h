@@ -12,6 +12,10 @@
 // Shown over the chart area while no statement has come.
 constexpr const char* kNoFinanceData = "无财务数据";
 
+// Asks for the finance statements (0x0802) of the code for the view's page frame; the serial of the
+// request, which its answer carries.
+BYTE RequestFinanceStatements(CWnd* requester, const CodeInfo& code);
+
 class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   DECLARE_DYNCREATE(CQvGraphicFinanceView)
 

@@ -1,4 +1,5 @@
 #include "rightgrids/RightGridContainers.h"
+#include "rightgrids/ViewFinanceAnalysis.h"
 #include "rightgrids/GridRightPlacing.h"
 
 #include <cmath>
@@ -412,6 +413,7 @@ void RegisterRightGrids() {
   BindHost<CRightPaneHost>(&g_panes);
   // The finance chart page's view is found by its class name.
   AfxClassInit(RUNTIME_CLASS(CQvGraphicFinanceView));
+  AfxClassInit(RUNTIME_CLASS(CViewFinanceAnalysis));
   // The analysis page makes the sector report by its class name.
   AfxClassInit(RUNTIME_CLASS(CGridBlockReport));
   AfxClassInit(RUNTIME_CLASS(CGridIntensityReport));

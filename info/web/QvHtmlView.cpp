@@ -114,7 +114,12 @@ void CQvHtmlView::OnInitialUpdate() {
     return;
   }
   CString address = m_strStartUrl;
-  if (address.IsEmpty()) address = AfxGetApp() ? AfxGetApp()->GetProfileString("首页超文本", "首页超文本", "") : CString();
+  if (address.IsEmpty()) {
+    // The profile's home page is an address, or a file of the program folder by its relative name.
+    address = AfxGetApp() ? AfxGetApp()->GetProfileString("首页超文本", "首页超文本", "") : CString();
+    const CString page = address.IsEmpty() ? CString() : RightPanelPageAddress(address);
+    if (!page.IsEmpty()) address = page;
+  }
   if (address.IsEmpty()) address.Format("%swebmenu.htm", (LPCSTR)GetSpecialPath(SF_SELFMENU));
   g_strHtmlHomeAddress = address;
   Navigate2(address);

@@ -8,12 +8,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "display/Desktop.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/tests/QuoteServerProcess.h"
+#include "market/StockFind.h"
+#include "pages/ViewFamily.h"
+#include "pages/ViewMulti.h"
+#include "rightgrids/ViewFinanceAnalysis.h"
 #include "pageframe/HostRoles.h"
 #include "pages/PageSettings.h"
 #include "resources/Resource.h"
@@ -47,8 +53,7 @@ struct PageKindCase {
 const PageKindCase kPageKinds[] = {
     {"技术分析", "CViewQuote", "600009", "TechnicalAnalysis"},
     {"动态显示牌", "CViewReport", "3", "QuoteBoard"},
-    {"多图组合", "CViewMulti", "81", "MultiChart", nullptr, false, false, nullptr,
-     "opened by its name with the station it shows only 无数据 (by its keys it shows its charts)"},
+    {"多图组合", "CViewMulti", "81", "MultiChart"},
     {"主菜单", "CQvHtmlView", nullptr, "MainMenu"},
     {"资料浏览", "CViewInfo", "10", "InfoBrowse"},
     {"浏览器", "CViewInfo", nullptr, "Browser"},
@@ -56,13 +61,12 @@ const PageKindCase kPageKinds[] = {
      "shows only 无数据: opened by its name its page holds no pane"},
     {"明细表", "CViewDetail", nullptr, "DetailTable"},
     {"报表分析", "CViewReportAnalysis", nullptr, "ReportAnalysis"},
-    {"财务分析", "CViewFinanceAnalysis", nullptr, "FinanceAnalysis",
-     "shows only 无数据, offline and with the station (the sample's statements reach no pane of it)"},
-    {"数据搜索页面", "CViewSearch", nullptr, "DataSearch", "shows only 无数据: its web-view rows come with the web views"},
+    {"财务分析", "CViewFinanceAnalysis", nullptr, "FinanceAnalysis"},
+    // The page's own view carries its requests unseen; its content row shows the home page.
+    {"数据搜索页面", "CViewSearchContent", nullptr, "DataSearch"},
     {"拆分页面", "CQvSplitViewBase", nullptr, "SplitPage", nullptr, false, false, "我的日线"},
     {"财务图示", "CQvGraphicFinanceView", nullptr, "FinanceGraphics"},
-    {"两股对比", "CViewCompare", nullptr, "TwoStockCompare",
-     "opened by its name without two stocks it shows only 无数据, offline and with the station"},
+    {"两股对比", "CViewCompare", nullptr, "TwoStockCompare"},
     {"信息树浏览", "CInfoTreeDisp", nullptr, "InfoTree"},
     {"新拆分框架", "CViewNewSplit", nullptr, "NewSplitFrame", nullptr, false, true},
     {"板块热点追踪", "CFLHomeView", nullptr, "SectorHotSpots"},
@@ -212,6 +216,82 @@ TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
   ExpectShowsItsKind(kind, "online");
   EXPECT_TRUE(terminal_testing::QuotesLoggedIn()) << "the page's requests dropped the connection";
   Shot(std::string(kind.label) + "-online");
+}
+
+// Pages of one stock opened by their names take the stock of the page the user came from: the
+// comparison shows it, the multi-chart page starts its panes with it, the finance statements are
+// its reports (the newest on the left, read here from the local finance file).
+class PagesOfTheStockTest : public terminal_testing::TerminalTest {
+ protected:
+  PagesOfTheStockTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  CViewCutPage* OpenByName(const char* name) {
+    CQvChildFrame* frame = Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE);
+    Settle();
+    return frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  }
+  // The technical page of the stock, as typed over a page.
+  void GoToStock(const char* code) {
+    OpenByName("技术分析");
+    TypeAndEnter(code);
+  }
+};
+
+TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
+  ASSERT_TRUE(Start());
+  CodeInfo code{};
+  code.wMarketType = 0x1101;
+  memcpy(code.szCode, "600009", 6);
+  ASSERT_NE(FindStockByCode(&code, FALSE), nullptr);
+  auto sameCode = [](const CodeInfo& a, const CodeInfo& b) { return memcmp(&a, &b, sizeof a) == 0; };
+
+  GoToStock("600009");
+  auto* compare = DYNAMIC_DOWNCAST(CViewCompare, OpenByName("两股对比"));
+  ASSERT_NE(compare, nullptr);
+  ASSERT_NE(compare->GetStock(), nullptr);
+  EXPECT_TRUE(sameCode(compare->GetStock()->m_code, code)) << compare->GetStock()->GetCode();
+  EXPECT_EQ(compare->GetItem()->category, 105) << "a share's technical page";
+
+  GoToStock("600009");
+  CViewCutPage* multiPage = OpenByName("多图组合");
+  // The page's current view is its first pane; the page is their root.
+  auto* multi = DYNAMIC_DOWNCAST(CViewMulti, multiPage ? multiPage->GetPageRootView() : nullptr);
+  ASSERT_NE(multi, nullptr);
+  EXPECT_EQ(multi->GetMode(), MULTI_STOCKS);
+  ASSERT_GT(multi->GetItemCount(), 1);
+  EXPECT_TRUE(sameCode(multi->GetItemCode(multi->GetFirstItem()), code)) << "the first pane shows the stock left";
+  ASSERT_GT(multi->GetPanes().GetSize(), 0);
+  auto* firstPane = static_cast<CViewCutPage*>(multi->GetPanes()[0]);
+  ASSERT_NE(firstPane->GetStock(), nullptr);
+  EXPECT_TRUE(sameCode(firstPane->GetStock()->m_code, code));
+
+  GoToStock("600009");
+  auto* finance = DYNAMIC_DOWNCAST(CViewFinanceAnalysis, OpenByName("财务分析"));
+  ASSERT_NE(finance, nullptr);
+  ASSERT_NE(finance->GetShownStock(), nullptr);
+  EXPECT_TRUE(sameCode(finance->GetShownStock()->m_code, code));
+  ASSERT_TRUE(WaitFor([&] { return !finance->GetTable().dates.empty(); })) << "no statements came";
+  // The file's reports by date; the table's columns are the same dates, newest first.
+  std::map<int, std::vector<float>> reports;
+  CFile file;
+  const CString path = GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
+  ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
+  BYTE item[160];
+  while (file.Read(item, sizeof item) == sizeof item) {
+    int date;
+    memcpy(&date, item, 4);
+    std::vector<float>& values = reports[date];
+    values.resize(39);
+    memcpy(values.data(), item + 4, 39 * 4);
+  }
+  file.Close();
+  const FinanceStatementTable& table = finance->GetTable();
+  ASSERT_EQ(table.dates.size(), reports.size());
+  auto newest = reports.rbegin();
+  for (size_t r = 0; r < table.dates.size(); ++r, ++newest) {
+    EXPECT_EQ(table.dates[r], newest->first);
+    for (int k = 0; k < 39; ++k) EXPECT_DOUBLE_EQ(table.values[r][(size_t)k], newest->second[(size_t)k]) << r << " " << k;
+  }
+  Shot("finance-analysis-600009");
 }
 
 std::string PageKindLabel(const ::testing::TestParamInfo<PageKindCase>& info) { return info.param.label; }

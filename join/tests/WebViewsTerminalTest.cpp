@@ -153,7 +153,27 @@ TEST_F(WebViewsTerminalTest, TheDataSearchPageIsSplitIntoItsIndexAndContentRows)
   EXPECT_TRUE(search->IsKindOf(RUNTIME_CLASS(CViewSearch)));
   EXPECT_FALSE(search->IsWindowVisible());
   EXPECT_EQ(CString(search->GetItem()->code.szCode, 6), "600009") << "the page target of the page it came from";
+  // Both rows show the home page the sample's profile names, a file of the program folder.
+  const CString home = ReadProfileStringCopy("首页超文本", "首页超文本", "", GetSpecialPath(SF_SETTING) + "Merowlind.ini");
+  ASSERT_FALSE(home.IsEmpty());
+  for (CQvHtmlView* row : {static_cast<CQvHtmlView*>(index), static_cast<CQvHtmlView*>(content)}) {
+    CString shown = row->GetLocationURL();
+    shown.Replace('/', '\\');
+    EXPECT_NE(shown.Find(home), -1) << (LPCSTR)shown;
+  }
   Shot("data-search-page");
+}
+
+// A page link of the home page opens its page as the page dialog does: 两股对比 on the stock left.
+TEST_F(WebViewsTerminalTest, AHomePageLinkOpensItsPageOnTheStockLeft) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("600009");
+  ASSERT_TRUE(GetWebViewHooks().openPageByName("两股对比"));
+  Settle();
+  auto* compare = DYNAMIC_DOWNCAST(CViewCompare, terminal_testing::PageView(terminal_testing::ActivePage()));
+  ASSERT_NE(compare, nullptr);
+  ASSERT_NE(compare->GetStock(), nullptr);
+  EXPECT_EQ(CString(compare->GetStock()->m_code.szCode, 6), "600009");
 }
 
 // With "右边小图只显示ie页面" the right panel offers only 网; choosing it shows the page right.htm of
