@@ -27,6 +27,8 @@ enum NewPageMode : int {
 
 // The height the dialog is cut to when it hides its options.
 constexpr int kNewPageShortHeight = 148;
+// What "打开页面" shows when the registry holds no page to list.
+constexpr char kNothingToOpenText[] = "还没有保存过的用户页面";
 
 // Why a page name is refused, or nullptr: empty, or one of \ / : * " < > |.
 LPCSTR CheckNewPageName(const CString& name);
