@@ -155,6 +155,10 @@ void CTevDlgNewPage::FillPageNames() {
     if (!active.IsEmpty() && names[i].CompareNoCase(active) == 0) continue;
     m_nameBox.AddString(names[i]);
   }
+  ShowFirstPage();
+}
+
+void CTevDlgNewPage::ShowFirstPage() {
   if (m_nameBox.GetCount() == 0) {
     ShowNothingToOpen(this);
     return;
@@ -283,12 +287,5 @@ void CTevDlgNewPage::OnDelete() {
   }
   if (!registry->DeletePageByName(name)) return;
   m_nameBox.DeleteString((UINT)line);
-  if (m_nameBox.GetCount() == 0) {
-    ShowNothingToOpen(this);
-    return;
-  }
-  m_nameBox.SetCurSel(0);
-  CString first;
-  m_nameBox.GetLBText(0, first);
-  ShowPage(first);
+  ShowFirstPage();
 }

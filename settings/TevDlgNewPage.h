@@ -57,6 +57,8 @@ class CTevDlgNewPage : public CTevBaseDialog {
   void CreateNameBox();
   void FillPageNames();
   void ShowPage(const CString& name);
+  // The first listed page chosen and shown; with none listed, the dialog says so.
+  void ShowFirstPage();
   void ReadControls();
   void Refuse(LPCSTR text, LPCSTR title, UINT focus);
 };

@@ -2610,3 +2610,44 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   }
   for (const auto& [role, count] : emptyByRole) std::printf("empty %s slots: %d\n", role.c_str(), count);
 }
+
+// Hiding the bars under tiled pages and a minimised one leaves nothing stale on the screen: what
+// shows equals what a full repaint of the window draws.
+TEST_F(TerminalRoadTest, HidingTheBarsLeavesNoStaleStripOnTheScreen) {
+  ASSERT_TRUE(Start());
+  CMainFrame* main = GetMainFrame();
+  ASSERT_NE(main, nullptr);
+  main->SendMessage(WM_COMMAND, ID_SECTOR_HOT_SPOTS, 0);
+  Settle();
+  auto stalePixels = [&] {
+    Settle();
+    const platform::Surface& screen = platform::desktop::Screen();
+    const std::vector<uint32_t> before = screen.pixels;
+    main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Settle();
+    int differ = 0, firstY = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+      if ((before[i] & 0xFFFFFF) != (screen.pixels[i] & 0xFFFFFF)) {
+        if (firstY < 0) firstY = (int)(i / screen.width);
+        ++differ;
+      }
+    return std::make_pair(differ, firstY);
+  };
+  for (const char* arrangement : {"maximised", "tiled", "with a minimised page", "maximised beside a minimised page"}) {
+    SCOPED_TRACE(arrangement);
+    const std::string now = arrangement;
+    if (now == "tiled") main->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    if (now == "with a minimised page") ActivePage()->ShowWindow(SW_MINIMIZE);
+    if (now == "maximised beside a minimised page") {
+      main->SendMessage(WM_COMMAND, ID_INFO_MODULE, 0);
+      Settle();
+    }
+    Settle();
+    for (UINT bar : {(UINT)ID_VIEW_STATUS, (UINT)ID_VIEW_MAIN_TOOLBAR, (UINT)ID_VIEW_STATUS, (UINT)ID_VIEW_MAIN_TOOLBAR}) {
+      main->SendMessage(WM_COMMAND, bar, 0);
+      const auto [differ, firstY] = stalePixels();
+      EXPECT_EQ(differ, 0) << "after bar " << bar << ", first at y " << firstY;
+      if (differ) Shot("stale-strip");
+    }
+  }
+}

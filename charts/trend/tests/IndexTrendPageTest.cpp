@@ -13,13 +13,18 @@
 
 namespace {
 
-class IndexTrendPageTest : public TrendPageFixture {};
+class IndexTrendPageTest : public TrendPageFixture {
+ protected:
+  static CStockInfo* ShanghaiComposite() {
+    const CodeInfo code = SampleIndexCode(0x1100);
+    return FindStockByCode(&code, FALSE);
+  }
+};
 
 // The index figure labels every row of its scales, the bottom one too; that label stays inside the
 // figure, lifted above the volume figure, which would otherwise draw over its lower half.
 TEST_F(IndexTrendPageTest, TheLowestScaleLabelsStayInsideTheIndexFigure) {
-  const CodeInfo code = SampleIndexCode(0x1100);
-  CStockInfo* index = FindStockByCode(&code, FALSE);
+  CStockInfo* index = ShanghaiComposite();
   ASSERT_NE(index, nullptr);
   CCutMajorIndexTrend page(nullptr, index, FALSE);
   page.RecalcLayout(&kArea, nullptr, 0);
@@ -46,8 +51,7 @@ TEST_F(IndexTrendPageTest, TheLowestScaleLabelsStayInsideTheIndexFigure) {
 }
 
 TEST_F(IndexTrendPageTest, TheLeadingPageTakesValuesLeadAndRisesMinusFalls) {
-  const CodeInfo code = SampleIndexCode(0x1100);
-  CStockInfo* index = FindStockByCode(&code, FALSE);
+  CStockInfo* index = ShanghaiComposite();
   ASSERT_NE(index, nullptr);
   CCutMajorIndexTrend page(nullptr, index, TRUE);
   page.RecalcLayout(&kArea, nullptr, 0);
