@@ -24,6 +24,13 @@ CSize CUiControlBarTev::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
   return size;
 }
 
+CSize CUiControlBarTev::CalcDynamicLayout(int length, DWORD mode) {
+  // Outside any dock bar (a floating bar lies in its mini frame's dock bar).
+  if (m_pDockBar == nullptr && length < 0 && (mode & (LM_HORZDOCK | LM_VERTDOCK)))
+    return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZDOCK) != 0);
+  return CUiControlBar::CalcDynamicLayout(length, mode);
+}
+
 BOOL CUiControlBarTev::CreateInFrame(CFrameWnd* frame, CMapWordToPtr* map, WORD id, DWORD style, DWORD dockStyle) {
   if (frame == nullptr || map == nullptr) return FALSE;
   CSize size;

@@ -29,6 +29,9 @@ public:
   // The size the bar asks for when docked (its subclasses' default size).
   virtual void GetDefaultSize(CSize& size) { size = CSize(200, 200); }
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+  // Laid out by the frame outside any dock row, the bar takes the whole side it stands along,
+  // as a frame's own bars do; in a dock row or floating, the framework decides.
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
   // Creates the bar as a child of the frame with the bar style and the sides it may dock at,
   // takes it out of the frame's control-bar list and stores it in the bar table under the id.
   BOOL CreateInFrame(CFrameWnd* frame, CMapWordToPtr* map, WORD id, DWORD style, DWORD dockStyle);

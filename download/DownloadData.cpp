@@ -158,11 +158,15 @@ void CDataBuildData::FillList() {
     if (!list || (list->m_wType & 0xFFF0) == 0x1400) return false;
     const MarketInfo& info = list->m_info;
     for (int i = 0; i < std::min<int>(info.nTypeCount, MAX_STOCK_TYPES); ++i) {
-      const CString name = TrimmedName(info.types[i].szName, sizeof info.types[i].szName);
+      CString name = TrimmedName(info.types[i].szName, sizeof info.types[i].szName);
       if (name.IsEmpty()) continue;
-      const int row = m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, m_list.GetItemCount(), name, 0, 0, 1,
-                                        (LPARAM)info.types[i].wType);
-      (void)row;
+      // Kinds two markets name alike ("指数", "Ａ股" of both exchanges) carry their market's name.
+      CString plain;
+      const CString label = MarketKindLabel(info.types[i].wType, &plain);
+      if (label != plain && name.Find(TrimmedName(info.szName, sizeof info.szName)) != 0)
+        name = TrimmedName(info.szName, sizeof info.szName) + name;
+      m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, m_list.GetItemCount(), name, 0, 0, 1,
+                        (LPARAM)info.types[i].wType);
     }
     return false;
   });

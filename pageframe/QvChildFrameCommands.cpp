@@ -428,6 +428,9 @@ void CQvChildFrame::BuildOpenPageMenu(CCmdUI* ui) {
     CQvChildFrame* frame = static_cast<CQvChildFrame*>(frames[i]);
     if (!frame || !::IsWindow(frame->m_hWnd)) continue;
     CString title = frame->GetTitle(), text;
+    // A page titled by its chart ("[大盘-分时走势]") is listed by the parts of its name alone.
+    if (title.GetLength() > 2 && title[0] == '[' && title[title.GetLength() - 1] == ']')
+      title = title.Mid(1, title.GetLength() - 2);
     int dash = title.Find('-');
     if (dash >= 0)
       text.Format("%i、[%s]%s", number + 1, (LPCSTR)title.Left(dash), (LPCSTR)title.Mid(dash + 1));

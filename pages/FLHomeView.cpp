@@ -103,6 +103,11 @@ void CFLHomeView::OnInitialUpdate() {
       pane->SetItem(&item);
       pane->ChangeStock(&item, 1, 1, 0, 0);
     }
+  // The two lists share a narrow column: their tabs (the sector's name on the lower one) take the
+  // room of the horizontal scroll bars, or the strip's buttons would cover them.
+  for (int row = 0; row < 2; ++row)
+    if (CViewCutPage* list = GetPane(row, 0))
+      if (CPageTable* table = GetPageTable(list->GetTableWnd())) table->NarrowScrollBar();
   // The panes were sized before their charts came: a page opened where nothing is resized after
   // it (the right bar already up, as at a start with saved pages) would keep them without a place.
   for (const auto& p : panes)

@@ -28,6 +28,9 @@ class CPageTable {
   virtual int ExportTable(LPCSTR path, int kind, CWnd* parent) { return 0; }
   // The rows of the current tab become the user's sector named after the tab; always 0.
   virtual int SaveTabAsSector() { return 0; }
+  // A narrow table gives its tabs the room its horizontal scroll bar would take, as the user
+  // can by dragging the splitter between them.
+  virtual void NarrowScrollBar() {}
 };
 
 inline CPageTable* GetPageTable(CWnd* window) { return dynamic_cast<CPageTable*>(window); }

@@ -380,7 +380,12 @@ CString CViewInfo::PageFileName(int kind) {
 }
 
 BOOL CViewInfo::IsHtmlText(const CString& text) {
-  return text.GetLength() > 3 && text[0] == '<' && (text[1] == 'P' || text[1] == 'p');
+  if (text.GetLength() > 3 && text[0] == '<' && (text[1] == 'P' || text[1] == 'p')) return TRUE;
+  // A whole page (the multi-part items are) is a page too: in the text window it reads as its source.
+  CString start = text.Left(64);
+  start.TrimLeft();
+  start.MakeLower();
+  return start.Find("<html") == 0 || start.Find("<!doctype html") == 0;
 }
 
 BOOL CViewInfo::IsAddressText(const CString& text) {

@@ -66,6 +66,16 @@ CString PinyinKeyOf(const CString& name) {
   return CString(key, (int)strnlen(key, 16));
 }
 
+// Nothing left to open: the buttons that would act on a page are off, and the description says
+// why the list is empty (the built-in pages need no entry here and are never listed).
+void ShowNothingToOpen(CWnd* dialog) {
+  dialog->Invalidate();
+  for (UINT id : {(UINT)IDOK, (UINT)IDC_NEW_PAGE_DELETE})
+    if (CWnd* button = dialog->GetDlgItem(id)) button->EnableWindow(FALSE);
+  dialog->SetDlgItemText(IDC_NEW_PAGE_HOTKEY, "");
+  dialog->SetDlgItemText(IDC_NEW_PAGE_DESCRIPTION, kNothingToOpenText);
+}
+
 }  // namespace new_page_detail
 using namespace new_page_detail;
 
@@ -145,12 +155,18 @@ void CTevDlgNewPage::FillPageNames() {
     if (!active.IsEmpty() && names[i].CompareNoCase(active) == 0) continue;
     m_nameBox.AddString(names[i]);
   }
-  if (m_nameBox.GetCount() > 0) {
-    m_nameBox.SetCurSel(0);
-    CString first;
-    m_nameBox.GetLBText(0, first);
-    ShowPage(first);
+  ShowFirstPage();
+}
+
+void CTevDlgNewPage::ShowFirstPage() {
+  if (m_nameBox.GetCount() == 0) {
+    ShowNothingToOpen(this);
+    return;
   }
+  m_nameBox.SetCurSel(0);
+  CString first;
+  m_nameBox.GetLBText(0, first);
+  ShowPage(first);
 }
 
 void CTevDlgNewPage::ShowPage(const CString& name) {
@@ -271,16 +287,5 @@ void CTevDlgNewPage::OnDelete() {
   }
   if (!registry->DeletePageByName(name)) return;
   m_nameBox.DeleteString((UINT)line);
-  if (m_nameBox.GetCount() == 0) {
-    Invalidate();
-    for (UINT id : {(UINT)IDOK, (UINT)IDC_NEW_PAGE_DELETE})
-      if (CWnd* button = GetDlgItem(id)) button->EnableWindow(FALSE);
-    SetDlgItemText(IDC_NEW_PAGE_HOTKEY, "");
-    SetDlgItemText(IDC_NEW_PAGE_DESCRIPTION, "");
-    return;
-  }
-  m_nameBox.SetCurSel(0);
-  CString first;
-  m_nameBox.GetLBText(0, first);
-  ShowPage(first);
+  ShowFirstPage();
 }

@@ -27,6 +27,8 @@ enum NewPageMode : int {
 
 // The height the dialog is cut to when it hides its options.
 constexpr int kNewPageShortHeight = 148;
+// What "打开页面" shows when the registry holds no page to list.
+constexpr char kNothingToOpenText[] = "还没有保存过的用户页面";
 
 // Why a page name is refused, or nullptr: empty, or one of \ / : * " < > |.
 LPCSTR CheckNewPageName(const CString& name);
@@ -55,6 +57,8 @@ class CTevDlgNewPage : public CTevBaseDialog {
   void CreateNameBox();
   void FillPageNames();
   void ShowPage(const CString& name);
+  // The first listed page chosen and shown; with none listed, the dialog says so.
+  void ShowFirstPage();
   void ReadControls();
   void Refuse(LPCSTR text, LPCSTR title, UINT focus);
 };

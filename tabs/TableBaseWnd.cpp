@@ -743,6 +743,14 @@ void CTableBaseWnd::Relayout() {
   Invalidate(FALSE);
 }
 
+void CTableBaseWnd::NarrowScrollBar() {
+  // The least the splitter allows: twice the row's height (a bar without a tab row keeps its width).
+  const int h = TabRowHeight(TRUE);
+  if (h <= 0) return;
+  m_nScrollWidth = 2 * h;
+  Relayout();
+}
+
 void CTableBaseWnd::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
   // The page view also sends a bare WM_SIZE when it shows the table: the client area decides.

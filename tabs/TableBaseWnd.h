@@ -42,6 +42,7 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   CString GetTabItemName() override;
   int ExportTable(LPCSTR path, int kind, CWnd* parent) override;
   int SaveTabAsSector() override;
+  void NarrowScrollBar() override;
 
   // The report while its window lives (the grid deletes itself with its window).
   IReportTable* GetReport() { return LiveReport(); }

@@ -271,7 +271,8 @@ void CTrendFigure::DrawGrid(CDC* dc) {
   const RECT leftBand{area.left, area.top, p.left, area.bottom}, rightBand{p.right, area.top, area.right, area.bottom};
   const BOOL labelsShown = dc->RectVisible(&leftBand) || dc->RectVisible(&rightBand);
   for (int k = 0; labelsShown && rows > 0 && k <= rows; ++k) {
-    const int y = p.bottom - 1 - (int)((long long)(p.bottom - p.top) * k / rows);
+    // The lowest label is lifted to stay inside the figure: the figure below would draw over it.
+    const int y = std::min(p.bottom - 1 - (int)((long long)(p.bottom - p.top) * k / rows), (int)area.bottom - 1 - textHeight / 2);
     if (y - textHeight / 2 < p.top - 2 || lastY - y < textHeight) continue;
     if (k == 0 && rows > 2 && SpareRows()) continue;
     const double value = m_dBottom + (m_dTop - m_dBottom) * k / rows;

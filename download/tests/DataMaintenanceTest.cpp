@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "market/tests/MarketFixture.h"
+
 namespace {
 
 GenerationChoice Choice(bool dayMode, int days, CTime start, CTime end, int stocks = 3) {
@@ -95,6 +100,34 @@ TEST(DataMaintenance, TheSheetShowsBothPagesWhole) {
   EXPECT_EQ(::SendMessage(formats, CB_GETCURSEL, 0, 0), 0);
   ::GetWindowText(::GetDlgItem(sheet.GetActivePage()->m_hWnd, IDC_SETUP_BROWSE), text, sizeof text);
   EXPECT_STREQ(text, "查找文件...");
+  sheet.DestroyWindow();
+  owner.DestroyWindow();
+}
+
+// Both exchanges name their kinds alike ("指数", "A股"): the generation page's list says each
+// one's market, so no entry reads twice; a kind only one market has keeps its own name.
+class DataBuildListTest : public MarketTest {};
+
+TEST_F(DataBuildListTest, KindsTwoMarketsNameAlikeSayTheirMarket) {
+  CStockList* shanghai = AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 1)},
+                                       {{0x1100, "1A0001", "上证指数", "SZZS", 0}, {0x1101, "600000", "浦发银行", "PFYH", 0}});
+  strcpy(shanghai->m_info.szName, "上海");
+  CStockList* shenzhen = AddTestMarket(0x1200, {MakeTypeEntry("指数", 0x1200, 0, 1), MakeTypeEntry("A股", 0x1201, 1, 1),
+                                                MakeTypeEntry("深圳债券", 0x1203, 2, 1)},
+                                       {{0x1200, "2A01", "深证成指", "SZCZ", 0}, {0x1201, "000001", "平安银行", "PAYH", 0},
+                                        {0x1203, "100101", "国债", "GZ", 0}});
+  strcpy(shenzhen->m_info.szName, "深圳");
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CDownloadData sheet("数据管理", &owner, 0);
+  sheet.AddPages();
+  ASSERT_TRUE(sheet.Create(&owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0));
+  sheet.SetActivePage(0);
+  CListCtrl* list = static_cast<CListCtrl*>(CWnd::FromHandle(::GetDlgItem(sheet.GetActivePage()->m_hWnd, IDC_BUILD_LIST)));
+  std::vector<std::string> shown;
+  for (int i = 0; i < list->GetItemCount(); ++i) shown.push_back((LPCSTR)list->GetItemText(i, 0));
+  EXPECT_EQ(shown, (std::vector<std::string>{"上海指数", "上海A股", "深圳指数", "深圳A股", "深圳债券"}));
+  EXPECT_EQ(list->GetItemData(3), 0x1201u);
   sheet.DestroyWindow();
   owner.DestroyWindow();
 }

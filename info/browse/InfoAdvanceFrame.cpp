@@ -12,6 +12,7 @@
 #include "info/browse/ViewTrees.h"
 #include "market/StockFind.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewInfo.h"
 
 namespace {
 
@@ -117,6 +118,10 @@ BOOL CInfoAdvanceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) 
   return TRUE;
 }
 
+CString CInfoAdvanceFrame::GetListedName(const CString& registered) {
+  return registered.IsEmpty() ? CString(kInfoModulePageName) : registered;
+}
+
 BOOL CInfoAdvanceFrame::SplittersReady() const {
   return m_panes.size() == 4 && ::IsWindow(m_main.m_hWnd) && ::IsWindow(m_left.m_hWnd) && ::IsWindow(m_right.m_hWnd);
 }
@@ -205,6 +210,9 @@ int CInfoAdvanceFrame::OnPageOpened() {
     if (CInfoAdvanceViewBase* view = GetPaneView(key)) view->RestoreLastPage(page);
   SetStock(GetStock());
   RequestModuleData();
+  // The browser page has nothing to show until a line of the index is opened: it says how.
+  if (auto* browser = DYNAMIC_DOWNCAST(CViewInfo, FindPageByCommand(PAGE_INFO_BROWSE, FALSE, FALSE)))
+    if (!browser->IsWebMode() && browser->GetContentText(nullptr).IsEmpty()) browser->ShowInfoPage(kBrowseHintText, -1, nullptr);
   return 1;
 }
 

@@ -23,6 +23,8 @@ class CInfoAdvanceFrame : public CChildFrame, public CPageFrameLink {
 
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
   BOOL ViewsFormList() override { return TRUE; }
+  // No page file names the module: the window list of the 窗口 menu gives its own name.
+  CString GetListedName(const CString& registered) override;
   void RecalcLayout(BOOL notify = TRUE) override;
 
   // ---- the page layer's view of the frame: requests of the module's pages go out through it

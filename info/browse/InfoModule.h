@@ -37,6 +37,11 @@ constexpr int kInfoModulePageId = 26046;
 // The module's page name (its tab and caption): the text of the 资讯 menu entry that opens it.
 constexpr char kInfoModulePageName[] = "高级资讯";
 
+// What the index and browser panes say while they have nothing to show.
+constexpr char kNoIndexItemsText[] = "没有资讯条目：在左边的资讯树中选择一个栏目。";
+constexpr char kBrowseHintText[] = "在资讯索引中双击一条资讯，这里显示它的内容。";
+constexpr char kItemNotSentText[] = "没有连接资讯服务器，取不到这条资讯的内容。";
+
 // "Compile Drag Data" wParam of a financial formula (lParam the formula) for the module's pages.
 constexpr WPARAM kApplyFinFormula = 4098;
 

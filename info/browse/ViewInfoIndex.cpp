@@ -101,7 +101,26 @@ void CViewInfoIndex::Place() {
   m_list.MoveWindow(&client, FALSE);
   if (m_list.GetHeaderCtrl() && m_list.GetHeaderCtrl()->GetItemCount() > 0)
     m_list.SetColumnWidth(0, std::max(0, client.Width() - 20));
-  m_list.ShowWindow(SW_SHOW);
+  const BOOL any = m_list.GetItemCount() > 0;
+  m_list.ShowWindow(any ? SW_SHOW : SW_HIDE);
+  if (!any) Invalidate();
+}
+
+void CViewInfoIndex::OnDraw(CDC* dc) {
+  if (!dc || (::IsWindow(m_list.m_hWnd) && m_list.GetItemCount() > 0)) return;
+  CRect client;
+  GetClientRect(&client);
+  // The page's drawing is scaled (its zoom): the whole client in the page's own units.
+  dc->DPtoLP(&client);
+  dc->FillSolidRect(&client, GetInfoColour(INFO_BACK_COLOUR));
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(GetInfoColour(INFO_TEXT_COLOUR));
+  CFont* font = GetInfoFont();
+  CFont* old = font ? dc->SelectObject(font) : nullptr;
+  CRect line = client;
+  line.DeflateRect(8, 8);
+  dc->DrawText(kNoIndexItemsText, &line, DT_LEFT | DT_TOP | DT_WORDBREAK);
+  if (old) dc->SelectObject(old);
 }
 
 BYTE* CViewInfoIndex::BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) {
@@ -159,12 +178,16 @@ void CViewInfoIndex::ShowItems(LPCSTR file, const void* select, const CodeInfo* 
   m_strTitle = windowTitle ? windowTitle : "";
   if (!dateEntries && !titles && !items) {
     FreeRecords();
+    Place();
     return;
   }
   m_bHasStock = FALSE;
   if (stockCode) {
     CStockInfo* stock = FindStockByCode(stockCode, FALSE);
-    if (!stock) return;
+    if (!stock) {
+      Place();
+      return;
+    }
     m_stockCode = stock->m_code;
     m_bHasStock = TRUE;
     if (m_strTitle.IsEmpty()) m_strTitle.Format("%s-信息地雷", (LPCSTR)stock->GetName());
@@ -256,12 +279,16 @@ void CViewInfoIndex::OpenSelected() {
   WORD length = 0;
   BYTE* packet = BuildInfoRequest(&code, (BYTE)NextRequestSerial(1), &length, 0x503, file, GetRequesterId(browser), item,
                                   title, kind, pathFile);
+  int sent = 0;
   if (packet && length > 0) {
     int flags = pathFile.CompareNoCase("secrettree.ini") == 0 || pathFile.CompareNoCase("baseinfotree.ini") == 0 ? 5 : 1;
     if (m_cLocal == 'Y' || m_cLocal == 'y') flags |= 8;
-    if (CPageFrameLink* link = GetPageFrameLink(frame)) link->SendPageRequest(packet, length, flags);
+    if (CPageFrameLink* link = GetPageFrameLink(frame)) sent = link->SendPageRequest(packet, length, flags);
   }
   delete[] packet;
+  // Nothing could take the request (no server, no local store): the cleared page says so.
+  if (sent <= 0)
+    if (auto* info = DYNAMIC_DOWNCAST(CViewInfo, browser)) info->ShowInfoPage(kItemNotSentText, -1, nullptr);
 }
 
 void CViewInfoIndex::CBrowserRoute::OnRoutedAnswer(CommNotice* notice) {
@@ -275,7 +302,8 @@ LRESULT CViewInfoIndex::OnOpenRecord(WPARAM wParam, LPARAM lParam) {
     m_list.SetFocus();
     return 0;
   }
-  if (wParam == 0 && m_list.IsWindowVisible()) return (LRESULT)GetInfoBrowerView(MODULE_ACTIVATE);
+  // An empty list is hidden behind its words: the page shown is what counts.
+  if (wParam == 0 && IsWindowVisible()) return (LRESULT)GetInfoBrowerView(MODULE_ACTIVATE);
   return (LRESULT)-1;
 }
 
@@ -358,6 +386,7 @@ void CViewInfoIndex::OnDeleteSelected() {
     browser->ShowInfoPage("", -1, nullptr);
   const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
   if (focused >= 0) m_list.SetItemState(focused, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  Place();
   if (size != 0) return;
   InfoTreeEntry entry;
   entry.folder = m_strPath.Find("Favorites\\") >= 0 ? "我的收藏" : "我的检索";

@@ -32,7 +32,8 @@ class CViewInfoIndex : public CViewCutPage {
   const CString& GetPath() const { return m_strPath; }
   char GetLocalFlag() const { return m_cLocal; }
 
-  void OnDraw(CDC*) override {}
+  // The list covers the page; an empty list gives way to the words saying why it is empty.
+  void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override {}
   LRESULT DispatchAnswer(WPARAM, CommNotice*) override { return (LRESULT)-1; }
   BYTE* BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) override;

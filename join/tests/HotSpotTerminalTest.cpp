@@ -264,6 +264,28 @@ TEST_F(HotSpotTerminalTest, OfflineTheRankingShowsTheStoresSectorIndicesAndTheSt
   EXPECT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[0]);
   Settle();
   Shot("hot-spots-offline");
+  // The stocks pane's tab names the sector (the first six characters of its index's code) whole,
+  // clear of the strip's buttons on the right.
+  {
+    CViewCutPage* pane = home->GetPane(1, 0);
+    auto* table = pane ? dynamic_cast<CTableBaseWnd*>(GetPageTable(pane->GetTableWnd())) : nullptr;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetTabItemName(), GetCodeText(&ranking->GetFocusStock()->m_code).Left(6));
+    CTevCoolTab& strip = table->GetTabStrip();
+    CoolTabItem* tab = strip.GetItemPtr(strip.GetCurSel());
+    ASSERT_NE(tab, nullptr);
+    CRect client;
+    strip.GetClientRect(&client);
+    EXPECT_GT(tab->rect.Width(), 0);
+    EXPECT_LE(tab->rect.right, client.right);
+    for (CWnd* button = strip.GetWindow(GW_CHILD); button; button = button->GetWindow(GW_HWNDNEXT)) {
+      if (!button->IsWindowVisible()) continue;
+      CRect place;
+      button->GetWindowRect(&place);
+      strip.ScreenToClient(&place);
+      EXPECT_LE(tab->rect.right, place.left) << "the sector's tab runs under a button of the strip";
+    }
+  }
 
   // Down to the next sector: its stocks come.
   ranking->SetFocus();

@@ -35,6 +35,24 @@ TEST_F(InfoMenuTerminalTest, TheInformationTreeEntryShowsTheBarAndHidesItAgain) 
   CWnd* bar = InfoTreeBar();
   ASSERT_NE(bar, nullptr) << "no information-tree bar";
   EXPECT_TRUE(bar->IsWindowVisible());
+  // Beside the pages it runs their whole height: no strip of the window below it is left to
+  // nothing (where the screen kept what was there before, such as a bar that moved away).
+  {
+    CRect tree, pages;
+    bar->GetWindowRect(&tree);
+    ::GetWindowRect(GetMainFrame()->m_hWndMDIClient, &pages);
+    EXPECT_LE(tree.right, pages.left + 1);
+    EXPECT_LE(tree.top, pages.top);
+    EXPECT_GE(tree.bottom, pages.bottom);
+    // Hiding the status strip gives both the room it leaves.
+    GetMainFrame()->SendMessage(WM_COMMAND, ID_VIEW_STATUS, 0);
+    Settle();
+    bar->GetWindowRect(&tree);
+    ::GetWindowRect(GetMainFrame()->m_hWndMDIClient, &pages);
+    EXPECT_GE(tree.bottom, pages.bottom) << "the bar stops short of the pages after the status strip went";
+    GetMainFrame()->SendMessage(WM_COMMAND, ID_VIEW_STATUS, 0);
+    Settle();
+  }
   Shot("info-tree-shown");
   Command(ID_SHOW_INFO_TREE);
   EXPECT_FALSE(bar->IsWindowVisible());

@@ -22,6 +22,8 @@
 #include "resources/Resource.h"
 #include "tabs/CoolTab.h"
 #include "tabs/TabManagerWnd.h"
+#include "pages/BrowseWnd.h"
+#include "win32/RecordingDC.h"
 
 namespace qs = quoteserver_testing;
 
@@ -59,7 +61,78 @@ class InfoModuleTerminalTest : public terminal_testing::TerminalTest {
   }
 
   static CInfoAdvanceFrame* Module() { return DYNAMIC_DOWNCAST(CInfoAdvanceFrame, GetActivePageFrame()); }
+  // What the browser page shows: its text window's text, or in web mode its web view's document.
+  static std::string BrowserShows(CViewInfo* browser) {
+    if (!browser->IsWebMode()) return (LPCSTR)browser->GetContentText(nullptr);
+    CInfoWebLink* web = browser->GetWebView();
+    auto* html = web ? web->GetHtmlView() : nullptr;
+    IWebBrowser2* control = html ? html->GetBrowser() : nullptr;
+    return control ? control->DocumentText() : std::string();
+  }
 };
+
+// Offline the module's big panes say why they are empty, and the 窗口 menu lists the module by its
+// name (no page file names it).
+TEST_F(InfoModuleTerminalTest, OfflineTheEmptyPanesSaySoAndTheWindowMenuNamesTheModule) {
+  ASSERT_TRUE(Start());
+  // From a page with the right panel beside it, whose place the module then takes.
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_SECTOR_HOT_SPOTS, 0);
+  Settle();
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MODULE, 0);
+  Settle();
+  CInfoAdvanceFrame* module = Module();
+  ASSERT_NE(module, nullptr);
+  auto* index = DYNAMIC_DOWNCAST(CViewInfoIndex, module->FindPageByCommand(PAGE_INFO_INDEX, FALSE, FALSE));
+  auto* browser = DYNAMIC_DOWNCAST(CViewInfo, module->FindPageByCommand(PAGE_INFO_BROWSE, FALSE, FALSE));
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(index->GetList().GetItemCount(), 0);
+  EXPECT_FALSE(index->GetList().IsWindowVisible());
+  {
+    platform::DrawRecorder recorder;
+    index->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    bool said = false;
+    for (const auto& call : recorder.Calls(platform::DrawKind::Text)) said = said || call.text == kNoIndexItemsText;
+    EXPECT_TRUE(said) << "the empty index draws no words";
+  }
+  {
+    // Below its words the page is its background only: nothing of the page it covered shows.
+    Settle();
+    CRect page, shown;
+    index->GetWindowRect(&page);
+    module->GetClientRect(&shown);
+    module->ClientToScreen(&shown);
+    page &= shown;
+    const platform::Surface& screen = platform::desktop::Screen();
+    const uint32_t back = screen.pixels[(size_t)(page.bottom - 3) * screen.width + page.left + 3] & 0xFFFFFF;
+    int other = 0;
+    for (int y = page.top + 40; y < page.bottom; ++y)
+      for (int x = page.left; x < std::min<int>(page.right, screen.width); ++x)
+        other += (screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF) != back;
+    EXPECT_EQ(other, 0) << "pixels of another page show through the empty index";
+  }
+  EXPECT_EQ(BrowserShows(browser), kBrowseHintText);
+  Shot("module-offline");
+
+  // Its entry in the open-page list of the 窗口 menu.
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, ID_OPEN_PAGE_MENU, "没有打开的页面");
+  CCmdUI ui;
+  ui.m_nID = ID_OPEN_PAGE_MENU;
+  ui.m_nIndex = 0;
+  ui.m_pMenu = &menu;
+  ui.m_nIndexMax = 1;
+  module->OnUpdatePageCommandRange(ID_OPEN_PAGE_MENU, &ui);
+  bool listed = false;
+  for (int i = 0; i < (int)menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    EXPECT_NE(text.Right(2), "、") << "an entry without a name";
+    if (text.Find("、高级资讯") > 0) listed = (menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) != 0;
+  }
+  EXPECT_TRUE(listed) << "the module is not the checked entry of the list";
+}
 
 TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChartsAndTables) {
   ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
@@ -320,8 +393,11 @@ TEST_F(InfoModuleTerminalTest, ASecretTreeListComesFromTheInformationStationInto
   index->SendMessage(WM_USER + 10, 0, index->GetList().GetItemData(0));
   auto* browser = DYNAMIC_DOWNCAST(CViewInfo, module->FindPageByCommand(PAGE_INFO_BROWSE, FALSE, FALSE));
   ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return browser->GetContentText(nullptr).Find(newestTitle) >= 0; }))
+  // The column's items are whole HTML pages: shown as pages, not as their source.
+  ASSERT_TRUE(WaitFor([&] { return BrowserShows(browser).find((LPCSTR)newestTitle) != std::string::npos; }))
       << "the line's text never came";
+  EXPECT_EQ(browser->IsWebMode(), 1) << "the page shows as its source";
+  EXPECT_EQ(BrowserShows(browser).find("<html>"), std::string::npos);
   Shot("module-secret-item-in-browser");
 }
 

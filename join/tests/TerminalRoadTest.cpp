@@ -2610,3 +2610,42 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   }
   for (const auto& [role, count] : emptyByRole) std::printf("empty %s slots: %d\n", role.c_str(), count);
 }
+
+// The main window's own paint is empty: every place of its client area belongs to a bar or to the
+// pages, or it would go on showing what the screen held there (the expert bar's old place once the
+// status strip is hidden). So it stays with the bars hidden and shown, over tiled and minimised pages
+// and beside the information tree bar.
+TEST_F(TerminalRoadTest, HidingTheBarsLeavesNoPlaceOfTheWindowToNothing) {
+  ASSERT_TRUE(Start());
+  CMainFrame* main = GetMainFrame();
+  ASSERT_NE(main, nullptr);
+  main->SendMessage(WM_COMMAND, ID_SECTOR_HOT_SPOTS, 0);
+  Settle();
+  // A point of the client area no child covers, or (-1, -1).
+  auto uncovered = [&] {
+    CRect client;
+    main->GetClientRect(&client);
+    for (int y = client.top + 2; y < client.bottom; y += 6)
+      for (int x = client.left + 2; x < client.right; x += 6) {
+        CPoint at(x, y);
+        main->ClientToScreen(&at);
+        if (::WindowFromPoint(at) == main->m_hWnd) return CPoint(x, y);
+      }
+    return CPoint(-1, -1);
+  };
+  for (const char* arrangement : {"maximised", "tiled", "with a minimised page", "beside the information tree"}) {
+    SCOPED_TRACE(arrangement);
+    const std::string now = arrangement;
+    if (now == "tiled") main->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    if (now == "with a minimised page") ActivePage()->ShowWindow(SW_MINIMIZE);
+    if (now == "beside the information tree") ActivePage()->SendMessage(WM_COMMAND, ID_SHOW_INFO_TREE, 0);
+    Settle();
+    for (UINT bar : {(UINT)ID_VIEW_STATUS, (UINT)ID_VIEW_MAIN_TOOLBAR, (UINT)ID_VIEW_STATUS, (UINT)ID_VIEW_MAIN_TOOLBAR}) {
+      main->SendMessage(WM_COMMAND, bar, 0);
+      Settle();
+      const CPoint at = uncovered();
+      EXPECT_EQ(at, CPoint(-1, -1)) << "after bar " << bar << " nothing covers " << at.x << "," << at.y;
+    }
+  }
+  Shot("bars-hidden-beside-the-information-tree");
+}

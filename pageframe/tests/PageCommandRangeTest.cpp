@@ -84,6 +84,11 @@ TEST_F(PageCommandRangeTest, OpenPageListNumbersLivePagesAndItsCommandsActivateT
   EXPECT_EQ(menu.GetMenuItemID(2), 101u);
   EXPECT_EQ(ui.m_nIndex, 1u);
   EXPECT_EQ(ui.m_nIndexMax, 3u);
+  // A page titled by its chart in brackets is listed the same way, without doubled brackets.
+  frame->SetTitle("[大盘-分时走势]");
+  frame->OnUpdatePageCommandRange(29158, &ui);
+  EXPECT_STREQ(ItemText(1), "1、[大盘]分时走势");
+  frame->SetTitle("沪深-行情");
 
   // A second page: the earlier list goes, both are listed in map order.
   CQvChildFrame* second = OpenFrame();

@@ -10,6 +10,11 @@ TEST(InfoViewText, HtmlAndAddressesAreToldApart) {
   EXPECT_TRUE(CViewInfo::IsHtmlText("<P>x"));
   EXPECT_FALSE(CViewInfo::IsHtmlText("<b>x</b>"));
   EXPECT_FALSE(CViewInfo::IsHtmlText("<p>"));
+  // Whole pages, as the multi-part items carry them, are pages too.
+  EXPECT_TRUE(CViewInfo::IsHtmlText("<html><body>x</body></html>"));
+  EXPECT_TRUE(CViewInfo::IsHtmlText("\r\n <!DOCTYPE HTML><HTML>x"));
+  EXPECT_FALSE(CViewInfo::IsHtmlText("<htm"));
+  EXPECT_FALSE(CViewInfo::IsHtmlText("html 页面说明"));
   EXPECT_TRUE(CViewInfo::IsAddressText("http://x"));
   EXPECT_FALSE(CViewInfo::IsAddressText("http"));  // needs more than four characters
   EXPECT_TRUE(CViewInfo::IsAddressText("WWW.x"));
@@ -91,6 +96,12 @@ TEST_F(InfoViewTest, HtmlTextsShowInTheWebPaneInTheInformationColours) {
   ASSERT_GT(rc.Height(), 40);
   const platform::Surface& screen = platform::desktop::Screen();
   EXPECT_EQ(screen.pixels[(size_t)(rc.bottom - 5) * screen.width + rc.left + 5] & 0xFFFFFF, 0u);
+
+  // A whole page, as a multi-part item's text is, shows as that page, not as its source.
+  view->ShowInfoPage("<html><head><title>公告</title></head><body><h3>公告</h3><p>本报讯</p></body></html>", -1, nullptr);
+  platform::desktop::Pump();
+  EXPECT_EQ(view->IsWebMode(), 1);
+  EXPECT_NE(browser->DocumentText().find("本报讯"), std::string::npos);
 
   // The same page file written again with another text is read again, not left as it was.
   view->ShowInfoPage("<p>第二份资料</p>", -1, nullptr);

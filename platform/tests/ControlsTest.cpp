@@ -330,6 +330,57 @@ TEST_F(ControlsTest, DropDownListComboChoosesFromItsListAndTellsTheParent) {
   EXPECT_EQ(CodesFor(81), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
 }
 
+// An open list holds the mouse as on Windows: letting go over the field keeps it open, a click
+// on the parent's background (or a right click anywhere else) closes it without a choice, and
+// its scroll bar still scrolls it.
+TEST_F(ControlsTest, AClickBesideAnOpenComboListClosesItWithoutAChoice) {
+  HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 88, 10, 10, 150, 24);
+  for (int i = 0; i < 20; ++i) ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
+  ::SendMessage(c, CB_SETCURSEL, 2, 0);
+  RECT field;
+  ::GetClientRect(c, &field);
+  for (desk::Button button : {desk::Button::Left, desk::Button::Right}) {
+    g_notices.clear();
+    desk::ClickClient(c, field.right - 4, field.bottom / 2);
+    desk::Pump();
+    ASSERT_TRUE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0)) << "the release over the field closed it";
+    HWND list = OpenList();
+    ASSERT_NE(list, nullptr);
+    desk::ClickClient(host.m_hWnd, 300, 250, button);
+    desk::Pump();
+    EXPECT_FALSE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(OpenList(), nullptr);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(::SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    std::vector<UINT> codes = CodesFor(88);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_SELENDCANCEL), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_CLOSEUP), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_SELCHANGE), 0);
+  }
+  // The list's scroll bar scrolls it and leaves it open; an item is still chosen with a click.
+  desk::ClickClient(c, field.right - 4, field.bottom / 2);
+  desk::Pump();
+  HWND list = OpenList();
+  ASSERT_NE(list, nullptr);
+  RECT frame, client;
+  ::GetWindowRect(list, &frame);
+  ::GetClientRect(list, &client);
+  ASSERT_LT(client.right, frame.right - frame.left - 4) << "the list shows no scroll bar";
+  const int top = (int)::SendMessage(list, LB_GETTOPINDEX, 0, 0);
+  desk::Click(frame.right - 4, frame.bottom - 6);  // the bar's down arrow
+  desk::Pump();
+  EXPECT_TRUE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_GT(::SendMessage(list, LB_GETTOPINDEX, 0, 0), top);
+  EXPECT_EQ(::GetCapture(), list);
+  g_notices.clear();
+  desk::ClickClient(list, 5, 2);
+  desk::Pump();
+  EXPECT_FALSE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(::SendMessage(c, CB_GETCURSEL, 0, 0), (LRESULT)::SendMessage(list, LB_GETTOPINDEX, 0, 0));
+  std::vector<UINT> codes = CodesFor(88);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_SELENDOK), 1);
+}
+
 // Templates lay controls over each other: a drop-down combo is made as tall as its field and list
 // together but only the field is its window, and a group box is no target; so the controls below
 // and inside stay clickable.

@@ -486,6 +486,40 @@ TEST(HtmlDocumentTest, TypedSpacesArePlainBetweenWordsAndKeptWhereTheyWouldColla
   }
 }
 
+// Backspace and Delete write the spaces that meet where they deleted again, as typing does: none
+// left to collapse at the line's ends or beside another, none kept no-break between words; the
+// deletion and the spaces undo as one step.
+TEST(HtmlDocumentTest, DeletingBesideSpacesKeepsThemVisible) {
+  struct Case {
+    const wchar_t* start;  // the paragraph's text
+    size_t from, to;       // the caret (from == to) or the selection
+    UINT key;
+    const char* body;
+  };
+  const Case cases[] = {
+      {L"ab c", 4, 4, VK_BACK, "<P>ab&nbsp;</P>"},
+      {L"a b", 0, 0, VK_DELETE, "<P>&nbsp;b</P>"},
+      {L"a &nbsp;b", 1, 1, VK_DELETE, "<P>a b</P>"},
+      {L"a &nbsp;b", 3, 3, VK_BACK, "<P>a b</P>"},
+      {L"a b c", 2, 3, VK_DELETE, "<P>a &nbsp;c</P>"},
+      {L"a b c", 2, 3, VK_BACK, "<P>a &nbsp;c</P>"},
+      {L"a bc", 2, 4, VK_BACK, "<P>a&nbsp;</P>"},
+      {L"ab cd", 2, 2, VK_DELETE, "<P>abcd</P>"},
+  };
+  for (const Case& c : cases) {
+    Doc d((std::wstring(L"<P>") + c.start + L"</P>").c_str());
+    HtmlNode* text = d.TextIn(L"P");
+    const std::string before = d.Body();
+    d->SetCaret({text, c.from});
+    if (c.to != c.from) d->ExtendSelection({text, c.to});
+    EXPECT_TRUE(d->KeyDown(c.key, false, false));
+    EXPECT_EQ(d.Body(), c.body) << Narrow(c.start) << " " << c.from << " " << c.to;
+    ExpectStable(d.doc);
+    EXPECT_TRUE(d->Undo());
+    EXPECT_EQ(d.Body(), before) << Narrow(c.start);
+  }
+}
+
 // A sentence typed into the editor wraps in a reader's narrow page between its words; the same
 // words joined by no-break spaces stay one line that runs out of the page.
 TEST(HtmlDocumentTest, ATypedSentenceWrapsInANarrowPage) {

@@ -160,19 +160,37 @@ TEST_F(TevDlgNewPageTest, TheOpenModeListsAndDeletesPagesUntilNoneIsLeft) {
     left += std::string(text);
     okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled();
     deleteEnabled = d.GetDlgItem(IDC_NEW_PAGE_DELETE)->IsWindowEnabled();
+    d.GetDlgItemText(IDC_NEW_PAGE_DESCRIPTION, text);
+    left += std::string(text);
   }});
   EXPECT_EQ(height, kNewPageShortHeight);
   EXPECT_EQ(listed, "Alpha|Beta|");
   EXPECT_EQ(shown, "first");
   EXPECT_TRUE(deleteShown);
   EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"您确定删除页面\" Alpha \"吗？", "您确定删除页面\" Beta \"吗？"}));
-  EXPECT_EQ(left, "");
+  EXPECT_EQ(left, kNothingToOpenText);
   EXPECT_FALSE(okEnabled);
   EXPECT_FALSE(deleteEnabled);
   PageSetting page;
   EXPECT_EQ(GetPageSettings()->ReadPage("Alpha", &page), 0);
   EXPECT_EQ(GetPageSettings()->ReadPage("Beta", &page), 0);
   EXPECT_GT(GetPageSettings()->ReadPage("Hidden", &page), 0);
+
+  // Opened again with nothing to list (the built-in pages never are), it says so at once.
+  CTevDlgNewPage empty(&owner);
+  empty.m_nMode = NEW_PAGE_OPEN;
+  std::string said;
+  okEnabled = deleteEnabled = TRUE;
+  PageDlgSteps().Run(empty, {[&](CTevDlgNewPage& d) {
+    CString text;
+    d.GetDlgItemText(IDC_NEW_PAGE_DESCRIPTION, text);
+    said = std::string(text);
+    okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled();
+    deleteEnabled = d.GetDlgItem(IDC_NEW_PAGE_DELETE)->IsWindowEnabled();
+  }});
+  EXPECT_EQ(said, kNothingToOpenText);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(deleteEnabled);
 }
 
 TEST_F(TevDlgNewPageTest, ThePageOfTheOnlyPageFrameIsNotDeletedAndNoIsTheDefault) {

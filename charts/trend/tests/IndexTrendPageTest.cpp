@@ -4,18 +4,54 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "charts/trend/DrawTVolume.h"
 #include "charts/trend/tests/TrendPageFixture.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
-class IndexTrendPageTest : public TrendPageFixture {};
+class IndexTrendPageTest : public TrendPageFixture {
+ protected:
+  static CStockInfo* ShanghaiComposite() {
+    const CodeInfo code = SampleIndexCode(0x1100);
+    return FindStockByCode(&code, FALSE);
+  }
+};
+
+// The index figure labels every row of its scales, the bottom one too; that label stays inside the
+// figure, lifted above the volume figure, which would otherwise draw over its lower half.
+TEST_F(IndexTrendPageTest, TheLowestScaleLabelsStayInsideTheIndexFigure) {
+  CStockInfo* index = ShanghaiComposite();
+  ASSERT_NE(index, nullptr);
+  CCutMajorIndexTrend page(nullptr, index, FALSE);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  Serve(page);
+  ASSERT_GT(page.GetCount(), 0);
+  TrendCanvas canvas(kArea.right, kArea.bottom);
+  platform::DrawRecorder recorder;
+  canvas.Paint(page);
+  const RECT plot = page.GetPriceFigure()->GetPlot();
+  RECT figure;
+  page.GetPriceFigure()->GetArea(&figure);
+  int lowestLeft = -1, lowestRight = -1;
+  for (const auto& call : recorder.Calls(platform::DrawKind::Text)) {
+    if (call.text.empty() || call.rect.top < plot.top || call.rect.top >= figure.bottom) continue;
+    const bool left = call.rect.right <= plot.left, right = call.rect.left >= plot.right;
+    if (!left && !right) continue;
+    EXPECT_LE((int)call.rect.bottom, (int)figure.bottom) << call.text << " reaches into the volume figure";
+    int& lowest = left ? lowestLeft : lowestRight;
+    lowest = std::max(lowest, (int)call.rect.bottom);
+  }
+  // Both scales still label the bottom row.
+  EXPECT_GE(lowestLeft, (int)plot.bottom - 2);
+  EXPECT_GE(lowestRight, (int)plot.bottom - 2);
+}
 
 TEST_F(IndexTrendPageTest, TheLeadingPageTakesValuesLeadAndRisesMinusFalls) {
-  const CodeInfo code = SampleIndexCode(0x1100);
-  CStockInfo* index = FindStockByCode(&code, FALSE);
+  CStockInfo* index = ShanghaiComposite();
   ASSERT_NE(index, nullptr);
   CCutMajorIndexTrend page(nullptr, index, TRUE);
   page.RecalcLayout(&kArea, nullptr, 0);

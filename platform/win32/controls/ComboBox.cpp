@@ -76,6 +76,8 @@ void ShowDropDown(HWND h, ComboState* st, bool show) {
     int height = rows * (int)SendMessage(st->list, LB_GETITEMHEIGHT, 0, 0) + 2;
     SetWindowPos(st->list, HWND_TOPMOST, rc.left, rc.top + (st->fieldHeight > 0 ? st->fieldHeight : rc.bottom - rc.top),
                  width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // The open list holds the mouse, so a click anywhere else closes it.
+    SetCapture(st->list);
     // The list opens with the field's item in view, from the top when all fit.
     int count = (int)SendMessage(st->list, LB_GETCOUNT, 0, 0);
     int cur = (int)SendMessage(st->list, LB_GETCURSEL, 0, 0);
@@ -84,6 +86,7 @@ void ShowDropDown(HWND h, ComboState* st, bool show) {
   } else {
     st->dropped = false;
     ShowWindow(st->list, SW_HIDE);
+    if (GetCapture() == st->list) ReleaseCapture();
     if (GetFocus() == st->list) SetFocus(st->edit ? st->edit : h);
     Notify(h, CBN_CLOSEUP);
   }
@@ -320,6 +323,9 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((HWND)lParam == st->list) {
         if (HIWORD(wParam) == kListPicked) {
           Choose(h, st, (int)SendMessage(st->list, LB_GETCURSEL, 0, 0), true);
+        } else if (HIWORD(wParam) == kListDismissed) {
+          if (st->dropped) Notify(h, CBN_SELENDCANCEL);
+          ShowDropDown(h, st, false);
         } else if (HIWORD(wParam) == LBN_SELCHANGE) {
           Choose(h, st, (int)SendMessage(st->list, LB_GETCURSEL, 0, 0), false);
         } else if (HIWORD(wParam) == LBN_DBLCLK) {

@@ -45,6 +45,8 @@ inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg
 extern const char kListOwnerProp[];
 // What such a list tells its combo box when the mouse lets go over it: the highlighted item is chosen.
 const UINT kListPicked = 0x7FFF;
+// The open drop-down list was clicked outside or lost the mouse: it closes without a choice.
+const UINT kListDismissed = 0x7FFE;
 // While an edit tells its parent EN_KILLFOCUS, the window the focus goes to (a combo box asks
 // whether the focus stays inside it).
 extern const char kFocusGoingToProp[];

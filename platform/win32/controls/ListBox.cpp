@@ -47,6 +47,31 @@ HWND OwnerOf(HWND h) {
 
 bool IsDropList(HWND h) { return GetProp(h, kListOwnerProp) && (GetWindowLong(h, GWL_STYLE) & WS_POPUP); }
 
+// An open drop-down list holds the mouse: a press outside it closes it, one on its scroll bar
+// scrolls it (the bar's own tracking takes the mouse for a while). True when the press was not
+// on the list's items.
+const char kListScrollingProp[] = "QvDropListScrolling";
+bool DropListPressOutside(HWND h, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  RECT client;
+  GetClientRect(h, &client);
+  if (PtInRect(&client, pt)) return false;
+  POINT screen = pt;
+  ClientToScreen(h, &screen);
+  RECT frame;
+  GetWindowRect(h, &frame);
+  if (!PtInRect(&frame, screen)) {
+    SendMessage(OwnerOf(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), kListDismissed), (LPARAM)h);
+    return true;
+  }
+  SetProp(h, kListScrollingProp, (HANDLE)1);
+  const LPARAM at = MAKELPARAM(screen.x, screen.y);
+  SendMessage(h, WM_NCLBUTTONDOWN, (WPARAM)SendMessage(h, WM_NCHITTEST, 0, at), at);
+  RemoveProp(h, kListScrollingProp);
+  if (IsWindowVisible(h)) SetCapture(h);
+  return true;
+}
+
 void Notify(HWND h, UINT code) {
   if (!(Style(h) & LBS_NOTIFY) && !GetProp(h, kListOwnerProp)) return;
   if (code == LBN_SELCHANGE && IsDropList(h)) return;  // an open drop-down list only highlights
@@ -375,14 +400,28 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       // A combo box's open list is picked from without taking the activation or the focus.
       if (IsDropList(h)) return MA_NOACTIVATE;
       break;
+    case WM_RBUTTONDOWN:
     case WM_LBUTTONDOWN: {
+      if (IsDropList(h) && GetCapture() == h && DropListPressOutside(h, lParam)) return 0;
+      if (msg == WM_RBUTTONDOWN) break;
       if (GetFocus() != h && !IsDropList(h)) SetFocus(h);
       int i = ItemAt(h, st, GET_Y_LPARAM(lParam));
       UserSelect(h, st, i, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
       return 0;
     }
-    case WM_LBUTTONUP:
-      if (IsDropList(h)) SendMessage(OwnerOf(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), kListPicked), (LPARAM)h);
+    case WM_LBUTTONUP: {
+      // Held by the mouse, the list also hears the button let go over its field: no choice.
+      RECT rc;
+      GetClientRect(h, &rc);
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (IsDropList(h) && PtInRect(&rc, pt))
+        SendMessage(OwnerOf(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), kListPicked), (LPARAM)h);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the open list goes, as a click elsewhere closes it.
+      if (IsDropList(h) && IsWindowVisible(h) && (HWND)lParam != h && !GetProp(h, kListScrollingProp))
+        SendMessage(OwnerOf(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), kListDismissed), (LPARAM)h);
       return 0;
     case WM_LBUTTONDBLCLK:
       if (ItemAt(h, st, GET_Y_LPARAM(lParam)) >= 0) Notify(h, LBN_DBLCLK);

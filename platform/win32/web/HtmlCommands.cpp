@@ -208,6 +208,21 @@ void BalanceSpaces(std::wstring& data, size_t from, size_t to, wchar_t before, w
   }
 }
 
+// After a deletion the spaces that meet at the caret are written again: a plain one left at the
+// line's end or start, or beside another plain one, would collapse, and a no-break one between
+// words would keep the line from breaking there.
+void RebalanceSpacesAt(const HtmlPoint& at) {
+  if (!at.node || at.node->Kind() != HtmlNodeKind::Text) return;
+  std::wstring data = at.node->Data();
+  size_t from = std::min(at.offset, data.size()), to = from;
+  while (from > 0 && IsSpace(data[from - 1])) --from;
+  while (to < data.size() && IsSpace(data[to])) ++to;
+  if (from == to) return;
+  const std::wstring was = data;
+  BalanceSpaces(data, from, to, LineCharBefore(at.node, data, from), LineCharAfter(at.node, data, to));
+  if (data != was) at.node->SetData(data);
+}
+
 // The run of spaces typed last, while it ends the line: its no-break space stood in for a plain
 // one that would have collapsed, and turns plain again when a word is typed after it. It is
 // trusted only while the document has not changed since.
@@ -859,7 +874,10 @@ bool HtmlDocument::KeyDown(UINT vk, bool shift, bool ctrl) {
   }
   if (vk == kBack || vk == kDelete) {
     if (SelectionType() != HtmlSelectionType::None) {
-      DeleteSelection();
+      BeginUndoUnit();
+      HtmlPoint at = DeleteSelection();
+      RebalanceSpacesAt(at);
+      EndUndoUnit();
       m_typing = false;
       return true;
     }
@@ -880,7 +898,10 @@ bool HtmlDocument::KeyDown(UINT vk, bool shift, bool ctrl) {
     }
     if (stops[vk == kBack ? i - 1 : i].line != stops[vk == kBack ? i : i + 1].line) return true;
     m_typing = false;
+    BeginUndoUnit();
     HtmlPoint at = HtmlEditing::DeleteContents(from, to);
+    RebalanceSpacesAt(at);
+    EndUndoUnit();
     SelectPoints(at, at);
     return true;
   }
