@@ -33,6 +33,22 @@ POINT ToDevice(const DcState& s, LONG x, LONG y) {
   return Map(x, y, s.windowOrg, s.viewportOrg, s.viewportExt, s.windowExt, false);
 }
 
+DeviceMapping::DeviceMapping(const DcState& s) : state_(&s), shift_(s), text_(s.mapMode == MM_TEXT) {
+  // Whole numbers give what the doubles of Map give while the products stay below 2^53 and a
+  // rounding tie is never nearer than 2^-21: extents up to 2^20, any LONG coordinate.
+  constexpr long long kExact = 1 << 20;
+  auto axis = [](long long from, long long to, long long num, long long den, Scale* out) {
+    if (den < 0) num = -num, den = -den;
+    *out = {from, to, num, den};
+    return den != 0 && den <= kExact && num >= -kExact && num <= kExact;
+  };
+  const bool x = axis(s.windowOrg.x, s.viewportOrg.x, s.viewportExt.cx, s.windowExt.cx, &x_);
+  const bool y = axis(s.windowOrg.y, s.viewportOrg.y, s.viewportExt.cy, s.windowExt.cy, &y_);
+  exact_ = x && y;
+}
+
+POINT DeviceMapping::Slow(LONG x, LONG y) const { return ToDevice(*state_, x, y); }
+
 POINT ToLogical(const DcState& s, LONG x, LONG y) {
   return Map(x, y, s.viewportOrg, s.windowOrg, s.windowExt, s.viewportExt, s.mapMode == MM_TEXT);
 }

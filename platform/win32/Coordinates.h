@@ -18,6 +18,39 @@ struct TextModeShift {
   }
 };
 
+// A DC's logical to device mapping worked out once for a run of points: the same points as
+// ToDevice, in whole numbers where the extents are small enough for them to be exact (every
+// extent the terminal sets), so the thousands of points of a chart's lines cost no floating point.
+class DeviceMapping {
+ public:
+  explicit DeviceMapping(const DcState& s);
+  [[gnu::always_inline]] POINT operator()(LONG x, LONG y) const {
+    if (text_) return shift_(x, y);
+    if (!exact_) return Slow(x, y);
+    return {(LONG)Axis(x, x_), (LONG)Axis(y, y_)};
+  }
+
+ private:
+  // One axis: device = clamp(clamp(round((logical - from) * num / den)) + to), den > 0.
+  struct Scale {
+    long long from, to, num, den;
+  };
+  static constexpr long long kLimit = 1 << 29;
+  [[gnu::always_inline]] static long long Axis(LONG v, const Scale& a) {
+    // Half up, as floor(q + 0.5): (2n + den) / 2den rounded down.
+    const long long twice = 2 * (v - a.from) * a.num + a.den, over = 2 * a.den;
+    long long q = twice / over;
+    if (twice % over != 0 && twice < 0) --q;
+    return std::clamp(std::clamp(q, -kLimit, kLimit) + a.to, -kLimit, kLimit);
+  }
+  POINT Slow(LONG x, LONG y) const;
+
+  const DcState* state_;
+  TextModeShift shift_;
+  Scale x_, y_;
+  bool text_, exact_;
+};
+
 POINT ToDevice(const DcState& s, LONG x, LONG y);
 POINT ToLogical(const DcState& s, LONG x, LONG y);
 RECT ToDevice(const DcState& s, const RECT& r);  // normalised: left <= right, top <= bottom

@@ -655,16 +655,12 @@ size_t DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths
       return paths;
     }
   }
+  const DeviceMapping map(dc->st);
   for (size_t k = 0; k < paths; logical += counts[k], ++k) {
     const size_t count = counts[k];
     if (count < 2) return k;
     dev.resize(count);
-    if (dc->st.mapMode == MM_TEXT) {
-      const TextModeShift shift(dc->st);
-      for (size_t i = 0; i < count; ++i) dev[i] = shift(logical[i].x, logical[i].y);
-    } else {
-      for (size_t i = 0; i < count; ++i) dev[i] = ToDevice(dc->st, logical[i].x, logical[i].y);
-    }
+    for (size_t i = 0; i < count; ++i) dev[i] = map(logical[i].x, logical[i].y);
     if (recording) {
       RECT box{0, 0, 0, 0};
       if (!dev.empty()) box = {dev[0].x, dev[0].y, dev[0].x, dev[0].y};
