@@ -239,10 +239,12 @@ BOOL CCorvanexApp::InitInstance() {
   }
   m_pMainWnd = frame;
   RegisterPageTemplates(this, &m_pQuoteTemplate);
+  // Maximised before the first page opens, so the page is laid out once, at its final size; the
+  // window is painted only once the page is there.
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
   CQvCommandLineInfo second;
   second.ParseCommandLine(m_lpCmdLine);
   if (!ProcessShellCommand(second)) return FALSE;
-  frame->ShowWindow(SW_SHOWMAXIMIZED);
   if (GetOpenPageLink().restoreOpenPages) GetOpenPageLink().restoreOpenPages();
   frame->UpdateWindow();
   HoldDamagedFileWords(FALSE);

@@ -167,7 +167,8 @@ HFONT CUiPaintManager::CreateMenuFont(bool bPreferTahoma) {
   ncm.cbSize = sizeof ncm;
   if (!::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return nullptr;
   LOGFONTA lf = ncm.lfMenuFont;
-  HDC screen = ::GetDC(nullptr);
+  // A memory context of the screen's: a screen DC would compose the whole screen for a lookup.
+  HDC screen = ::CreateCompatibleDC(nullptr);
   TEXTMETRIC tm{};
   ::GetTextMetrics(screen, &tm);  // the character set of the screen's text
   lf.lfCharSet = tm.tmCharSet;
@@ -176,7 +177,7 @@ HFONT CUiPaintManager::CreateMenuFont(bool bPreferTahoma) {
     ::EnumFontFamilies(screen, "Tahoma", (FONTENUMPROC)FaceFound, (LPARAM)&found);
     if (found) strcpy(lf.lfFaceName, "Tahoma");
   }
-  ::ReleaseDC(nullptr, screen);
+  ::DeleteDC(screen);
   return ::CreateFontIndirect(&lf);
 }
 

@@ -199,18 +199,28 @@ int RemoveStaleWholeFileTemps(LPCSTR folder, int depth) {
   if (base.Right(1) != "\\" && base.Right(1) != "/") base += "\\";
   int removed = 0;
   WIN32_FIND_DATA found;
-  HANDLE find = FindFirstFile(base + "*", &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
+  // Only names that look like a temporary are asked for their status, and for the folders below
+  // only the folders: a data folder holds thousands of files, each status a call to the system.
   const int suffix = (int)strlen(WHOLE_FILE_TEMP_SUFFIX);
+  for (const char* pattern : {"*" WHOLE_FILE_TEMP_SUFFIX, "*.~*"}) {
+    HANDLE find = FindFirstFileEx(base + pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      const CString name(found.cFileName);
+      if ((name.GetLength() > suffix && name.Right(suffix).CompareNoCase(WHOLE_FILE_TEMP_SUFFIX) == 0) ||
+          IsOtherProcessLayerTemp(name)) {
+        if (DeleteFile(base + name)) ++removed;
+      }
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+  }
+  HANDLE find = FindFirstFileEx(base + "*", FindExInfoBasic, &found, FindExSearchLimitToDirectories, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return removed;
   do {
     const CString name(found.cFileName);
-    if (name == "." || name == "..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      removed += RemoveStaleWholeFileTemps(base + name, depth - 1);
-    } else if ((name.GetLength() > suffix && name.Right(suffix).CompareNoCase(WHOLE_FILE_TEMP_SUFFIX) == 0) ||
-               IsOtherProcessLayerTemp(name)) {
-      if (DeleteFile(base + name)) ++removed;
-    }
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..") continue;
+    removed += RemoveStaleWholeFileTemps(base + name, depth - 1);
   } while (FindNextFile(find, &found));
   FindClose(find);
   return removed;

@@ -77,7 +77,16 @@ TEST_F(FileRoutinesTest, WholeFileWritesReplaceOrLeaveTheOldFile) {
   WriteHostFile(own, "this run's");
   WriteHostFile("Setting/Merowlind.ini.~1", "half");
   WriteHostFile("Setting/notes.~draft", "the user's");
-  EXPECT_EQ(RemoveStaleWholeFileTemps(Win("").c_str(), 3), 3);
+  // Folders named like a temporary are walked, not removed; what lies deeper than the sweep
+  // reaches stays.
+  WriteHostFile("Data/x" WHOLE_FILE_TEMP_SUFFIX "/SH/600000.day" WHOLE_FILE_TEMP_SUFFIX, "half");
+  WriteHostFile("Data/y.~7/kept.day", "bars");
+  WriteHostFile("Data/SH/Day/Old/600000.day" WHOLE_FILE_TEMP_SUFFIX, "beyond the sweep");
+  EXPECT_EQ(RemoveStaleWholeFileTemps(Win("").c_str(), 3), 4);
+  EXPECT_FALSE(HostExists("Data/x" WHOLE_FILE_TEMP_SUFFIX "/SH/600000.day" WHOLE_FILE_TEMP_SUFFIX));
+  EXPECT_TRUE(HostExists("Data/x" WHOLE_FILE_TEMP_SUFFIX "/SH"));
+  EXPECT_EQ(ReadHostFile("Data/y.~7/kept.day"), "bars");
+  EXPECT_TRUE(HostExists("Data/SH/Day/Old/600000.day" WHOLE_FILE_TEMP_SUFFIX));
   EXPECT_FALSE(HostExists("Setting/Merowlind.ini.~1"));
   EXPECT_TRUE(HostExists(own));
   EXPECT_TRUE(HostExists("Setting/notes.~draft"));

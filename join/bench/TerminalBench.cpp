@@ -63,7 +63,8 @@ bool ReportShowsPrices() {
   return col >= 0 && grid->GetRowCount() > 10 && !grid->GetItemText(1, col).IsEmpty();
 }
 
-CCorvanexApp* StartToFirstPage() {
+// Out of line for a profiler, as EnterToKLinePainted below.
+[[gnu::noinline]] CCorvanexApp* StartToFirstPage() {
   CCorvanexApp* app = app::StartTerminal("");
   if (!app) return nullptr;
   // Closing asks nothing.

@@ -100,7 +100,9 @@ BOOL CStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UI
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
   if (!AllocElements(nIDCount)) return FALSE;
   BOOL bResult = TRUE;
-  CClientDC dc(nullptr);
+  // Only texts are measured: a memory context, as in CalcFixedLayout.
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc.m_hDC, m_hFont ? m_hFont : ::GetStockObject(DEFAULT_GUI_FONT));
   for (int i = 0; i < nIDCount; ++i) {
     AFX_STATUSPANE* p = GetPanePtr(i);

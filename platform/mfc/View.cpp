@@ -166,8 +166,9 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
   m_nMapMode = nMapMode;
   m_totalLog = sizeTotal;
   {
-    // Device sizes from the mapping mode.
-    HDC hDC = ::GetDC(nullptr);
+    // Device sizes from the mapping mode, on a memory context of the screen's resolution: a screen
+    // DC would compose the whole screen for a few sums.
+    HDC hDC = ::CreateCompatibleDC(nullptr);
     int old = ::SetMapMode(hDC, nMapMode);
     POINT pts[2] = {{0, 0}, {sizeTotal.cx, sizeTotal.cy}};
     ::LPtoDP(hDC, pts, 2);
@@ -179,7 +180,7 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
     ::LPtoDP(hDC, pl, 2);
     m_lineDev = CSize(abs(pl[1].x - pl[0].x), abs(pl[1].y - pl[0].y));
     ::SetMapMode(hDC, old);
-    ::ReleaseDC(nullptr, hDC);
+    ::DeleteDC(hDC);
   }
   if (m_pageDev.cx == 0) m_pageDev.cx = m_totalDev.cx / 10;
   if (m_pageDev.cy == 0) m_pageDev.cy = m_totalDev.cy / 10;

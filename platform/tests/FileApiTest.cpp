@@ -315,6 +315,47 @@ TEST(FileApi, FindFirstFileMatchesWildcardsWithoutCase) {
   FindClose(h);
 }
 
+// The folder filter leaves out what the listing shows is no folder and keeps what may lead to
+// one (a link); the basic level gives no short names; what the call does not offer is refused.
+TEST(FileApi, FindFirstFileExLimitsToFoldersAndLeavesShortNamesOut) {
+  TempFolder tmp;
+  tmp.MakeFolder("d");
+  tmp.MakeFolder("d/Sub");
+  tmp.MakeFolder("d/Longer folder name");
+  tmp.Write("d/x.dat", "");
+  tmp.Write("d/Sub.txt", "");
+  ASSERT_EQ(symlink(tmp.Linux("d/Sub").c_str(), tmp.Linux("d/ToSub").c_str()), 0);
+  ASSERT_EQ(symlink(tmp.Linux("d/x.dat").c_str(), tmp.Linux("d/ToFile").c_str()), 0);
+  auto find = [&](const char* spec, FINDEX_INFO_LEVELS level, FINDEX_SEARCH_OPS op) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFileEx(tmp.Windows(spec).c_str(), level, &fd, op, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.push_back(std::string(fd.cFileName) + ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "/" : "") +
+                      (fd.cAlternateFileName[0] ? std::string(" ") + fd.cAlternateFileName : ""));
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    return names;
+  };
+  // The link to a file is kept by the filter: its kind shows only in its attributes.
+  EXPECT_EQ(find("d\\*", FindExInfoBasic, FindExSearchLimitToDirectories),
+            (std::vector<std::string>{"./", "../", "Longer folder name/", "Sub/", "ToFile", "ToSub/"}));
+  EXPECT_EQ(find("d\\*", FindExInfoStandard, FindExSearchNameMatch),
+            (std::vector<std::string>{"./", "../", "Longer folder name/ LONGER~1", "Sub/", "Sub.txt", "ToFile", "ToSub/",
+                                      "x.dat"}));
+  EXPECT_EQ(find("d\\*", FindExInfoBasic, FindExSearchNameMatch),
+            (std::vector<std::string>{"./", "../", "Longer folder name/", "Sub/", "Sub.txt", "ToFile", "ToSub/", "x.dat"}));
+  EXPECT_EQ(find("d\\*.dat", FindExInfoBasic, FindExSearchLimitToDirectories), std::vector<std::string>{});
+  WIN32_FIND_DATA fd;
+  EXPECT_EQ(FindFirstFileEx(tmp.Windows("d\\*").c_str(), FindExInfoBasic, &fd, FindExSearchLimitToDevices, nullptr, 0),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(FindFirstFileEx(tmp.Windows("d\\*").c_str(), FindExInfoMaxInfoLevel, &fd, FindExSearchNameMatch, nullptr, 0),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
 TEST(FileApi, CopyAndMoveFailuresSetTheWindowsError) {
   TempFolder tmp;
   tmp.Write("src.dat", "source");

@@ -718,6 +718,56 @@ TEST(DeviceContext, MappingModesScaleAndMoveOrigins) {
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
 
+// Lines are mapped point by point with halves rounded up, as the textbook rule rounds
+// (logical - window origin) * viewport extent / window extent, kept within +-2^29 before and after
+// the viewport origin is added: ties, flipped axes, wild coordinates and extents too large for
+// whole-number arithmetic alike.
+TEST(DeviceContext, LinePointsFollowTheMappingWithHalvesRoundedUp) {
+  struct Case {
+    POINT windowOrg, viewportOrg;
+    SIZE windowExt, viewportExt;
+  } const cases[] = {
+      {{0, 0}, {0, 0}, {100, 100}, {96, 96}},           // the chart pages' hundredths of an inch
+      {{7, -3}, {-40, 25}, {100, 100}, {96, -48}},      // a flipped axis
+      {{0, 0}, {3, 3}, {4, -4}, {2, 6}},                 // ties on every other point
+      {{-5, 9}, {1000, -1000}, {-3, 7}, {11, -13}},      // negative window extents
+      {{0, 0}, {0, 0}, {1 << 24, 3}, {(1 << 24) - 1, 2}},  // too large for whole numbers
+      {{1 << 30, -(1 << 30)}, {0, 0}, {1, 1}, {3, 3}},  // far off the clamp
+  };
+  const LONG picks[] = {0, 1, -1, 2, -2, 25, -25, 49, 50, 51, -49, -50, -51, 99, 1234, -98765,
+                        (1 << 29) - 1, -(1 << 29), 0x7FFFFFFF, -0x7FFFFFFF - 1};
+  auto textbook = [](LONG v, LONG from, LONG to, LONG num, LONG den) {
+    const long double limit = 1 << 29;
+    long double scaled = std::floor((long double)((long long)v - from) * num / den + 0.5L);
+    scaled = std::clamp(scaled, -limit, limit);
+    return (LONG)std::clamp(scaled + to, -limit, limit);
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(8, 8);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, c.windowOrg.x, c.windowOrg.y, nullptr);
+    SetViewportOrgEx(dc, c.viewportOrg.x, c.viewportOrg.y, nullptr);
+    SetWindowExtEx(dc, c.windowExt.cx, c.windowExt.cy, nullptr);
+    SetViewportExtEx(dc, c.viewportExt.cx, c.viewportExt.cy, nullptr);
+    std::vector<POINT> line;
+    for (LONG x : picks)
+      for (LONG y : picks) line.push_back({x, y});
+    for (LONG x = -300; x <= 300; ++x) line.push_back({x, 7 - x});
+    platform::DrawRecorder recorder;
+    Polyline(dc, line.data(), (int)line.size());
+    const std::vector<platform::DrawCall> drawn = recorder.Calls(platform::DrawKind::Line);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].points.size(), line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+      const POINT got = drawn[0].points[i];
+      EXPECT_EQ(got.x, textbook(line[i].x, c.windowOrg.x, c.viewportOrg.x, c.viewportExt.cx, c.windowExt.cx))
+          << "case " << &c - cases << " x " << line[i].x;
+      EXPECT_EQ(got.y, textbook(line[i].y, c.windowOrg.y, c.viewportOrg.y, c.viewportExt.cy, c.windowExt.cy))
+          << "case " << &c - cases << " y " << line[i].y;
+    }
+  }
+}
+
 TEST(Brushes, HatchAndPatternRepeatFromTheBrushOrigin) {
   RecordingDC dc(16, 16);
   HBRUSH hatch = CreateHatchBrush(HS_CROSS, kRed);

@@ -61,6 +61,7 @@ class FindObject final : public KernelObject {
 public:
   std::vector<FindEntry> entries;
   size_t next = 0;
+  bool basic = false;  // no short names
 };
 
 DWORD AttributesOfMode(mode_t mode) {
@@ -72,7 +73,7 @@ DWORD AttributesOfMode(mode_t mode) {
 
 // One status of the entry, birth time included, serves its attributes, times and size: a listing
 // of thousands of files makes two calls a file.
-bool Fill(const FindEntry& e, WIN32_FIND_DATA* data) {
+bool Fill(const FindEntry& e, WIN32_FIND_DATA* data, bool basic) {
   struct statx sx;
   if (statx(AT_FDCWD, e.linuxPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
     return false;  // gone since the search began
@@ -89,6 +90,7 @@ bool Fill(const FindEntry& e, WIN32_FIND_DATA* data) {
   }
   size_t n = std::min(e.name.size(), sizeof data->cFileName - 1);
   memcpy(data->cFileName, e.name.data(), n);
+  if (basic) return true;
   std::string shortName = ShortNameOf(e.name);
   if (shortName != e.name && e.name != "." && e.name != "..")
     strncpy(data->cAlternateFileName, shortName.c_str(), sizeof data->cAlternateFileName - 1);
@@ -107,7 +109,7 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 
 bool NextFilled(FindObject& f, WIN32_FIND_DATA* data) {
   while (f.next < f.entries.size())
-    if (Fill(f.entries[f.next++], data))
+    if (Fill(f.entries[f.next++], data, f.basic))
       return true;
   return false;
 }
@@ -175,7 +177,15 @@ DWORD AttributesOfLinuxPath(const std::string& linuxPath, bool* exists) {
 using namespace platform;
 
 HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
-  if (!lpFileName || !lpFindFileData) {
+  return FindFirstFileEx(lpFileName, FindExInfoStandard, lpFindFileData, FindExSearchNameMatch, nullptr, 0);
+}
+
+HANDLE FindFirstFileEx(LPCSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, LPVOID lpData, FINDEX_SEARCH_OPS fSearchOp,
+                       LPVOID lpSearchFilter, DWORD) {
+  auto* lpFindFileData = static_cast<LPWIN32_FIND_DATA>(lpData);
+  const bool knownLevel = fInfoLevelId == FindExInfoStandard || fInfoLevelId == FindExInfoBasic;
+  const bool knownOp = fSearchOp == FindExSearchNameMatch || fSearchOp == FindExSearchLimitToDirectories;
+  if (!lpFileName || !lpFindFileData || !knownLevel || !knownOp || lpSearchFilter) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
@@ -207,11 +217,16 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
   bool root = folder.linuxPath == "/";
   std::string prefix = root ? "/" : folder.linuxPath + "/";
   auto find = std::make_shared<FindObject>();
+  find->basic = fInfoLevelId == FindExInfoBasic;
+  const bool folders = fSearchOp == FindExSearchLimitToDirectories;
   std::vector<FindEntry> dots;
   while (dirent* e = readdir(d)) {
     std::string_view raw(e->d_name);
     bool isDot = raw == "." || raw == "..";
     if (isDot && root)
+      continue;
+    // A link or an unknown kind may still lead to a folder: only plain non-folders are left out.
+    if (folders && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
       continue;
     std::string name = isDot ? std::string(raw) : Utf8ToGbk(raw);
     if (!MatchesWildcard(pattern, name))

@@ -113,7 +113,8 @@ void ClickItem(HWND dlg, int id) {
 }
 
 void MeasureBaseUnits(DialogState& st) {
-  HDC dc = GetDC(nullptr);
+  // A memory context of the screen's: a screen DC would compose the whole screen for a measure.
+  HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, st.font);
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
@@ -121,7 +122,7 @@ void MeasureBaseUnits(DialogState& st) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   GetTextExtentPoint32(dc, kLetters, 52, &size);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   if (tm.tmHeight > 0) st.unitY = tm.tmHeight;
   if (size.cx > 0) st.unitX = (size.cx / 26 + 1) / 2;
 }
