@@ -106,10 +106,27 @@ Shown ShownIn(CWnd* window) {
   return {counts.size(), all - most};
 }
 
-class PageKindsTerminalTest : public terminal_testing::TerminalTest,
+// The terminal started with the quote station connected.
+class StationTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  StationTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  void StartWithStation(qs::QuoteServerProcess& station) {
+    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+    // The station's notice comes up over the page at login: closed first, so that what is looked
+    // at is the page and not the notice.
+    HWND notice = nullptr;
+    if (WaitFor([&] { return (notice = ::FindWindow(nullptr, "提示：")) && ::IsWindowVisible(notice); }, 8000)) {
+      ::PostMessage(notice, WM_COMMAND, IDOK, 0);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice); }));
+    }
+  }
+};
+
+class PageKindsTerminalTest : public StationTerminalTest,
                               public ::testing::WithParamInterface<PageKindCase> {
  protected:
-  PageKindsTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
 
   CQvChildFrame* OpenByName(const char* name) {
     CQvChildFrame* frame = Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE);
@@ -203,16 +220,8 @@ TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
   if (kind.gap && !kind.gapOffline) GTEST_SKIP() << kind.name << ": " << kind.gap;
   if (kind.gapOnline) GTEST_SKIP() << kind.name << ": " << kind.gapOnline;
   qs::QuoteServerProcess station;
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
-  // The station's notice comes up over the page at login: closed first, so that what is looked at
-  // is the page and not the notice.
-  HWND notice = nullptr;
-  if (WaitFor([&] { return (notice = ::FindWindow(nullptr, "提示：")) && ::IsWindowVisible(notice); }, 8000)) {
-    ::PostMessage(notice, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice); }));
-  }
+  StartWithStation(station);
+  if (HasFatalFailure()) return;
   CQvChildFrame* frame = OpenByName(NameToOpen(kind));
   ASSERT_NE(frame, nullptr) << kind.name;
   WaitFor([] { return false; }, 50);  // the answers to the page's requests
@@ -224,9 +233,8 @@ TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
 // Pages of one stock opened by their names take the stock of the page the user came from: the
 // comparison shows it, the multi-chart page starts its panes with it, the finance statements are
 // its reports (the newest on the left, read here from the local finance file).
-class PagesOfTheStockTest : public terminal_testing::TerminalTest {
+class PagesOfTheStockTest : public StationTerminalTest {
  protected:
-  PagesOfTheStockTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
   CViewCutPage* OpenByName(const char* name) {
     CQvChildFrame* frame = Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE);
     Settle();
@@ -302,14 +310,8 @@ TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
 // page after another.
 TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheMultiPageFillsEveryPaneOnline) {
   qs::QuoteServerProcess station;
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
-  HWND notice = nullptr;
-  if (WaitFor([&] { return (notice = ::FindWindow(nullptr, "提示：")) && ::IsWindowVisible(notice); }, 8000)) {
-    ::PostMessage(notice, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice); }));
-  }
+  StartWithStation(station);
+  if (HasFatalFailure()) return;
   GoToStock("600009");
   OpenByName("主菜单");
   CTerminalPageFrame* home = terminal_testing::ActivePage();
