@@ -302,40 +302,71 @@ void CViewMulti::Redraw() {
     SendRankingRequests();
     return;
   }
-  if ((m_nMode & (MULTI_STOCKS | MULTI_DAYS | MULTI_PERIODS)) && m_pSplitter) {
+  if (AsksForPanes()) {
     // Every pane's chart page asks at once, in one batch.
     const int serial = NextRequestSerial(1);
     CPtrArray packets;
     CShortArray lengths;
-    for (INT_PTR k = 0; k < m_panes.GetSize(); k++) {
-      CCutBase* page = static_cast<CViewCutPage*>(m_panes[k])->GetCurrentPane();
-      if (!page) continue;
-      SHORT length = 0;
-      const INT_PTR flags = (m_nMode & MULTI_STOCKS) ? 770 : 0;
-      if (BYTE* packet = page->MakeRequests(nullptr, serial, &length, flags, 0, &packets, &lengths)) {
-        // A pane may list the packet it returns as well: it leaves (and is freed) once.
-        bool listed = false;
-        for (INT_PTR i = 0; i < packets.GetSize() && !listed; i++) listed = packets[i] == packet;
-        if (!listed) {
-          packets.Add(packet);
-          lengths.Add(length);
-        }
-      }
-    }
-    // The right panel linked to a pane asks with the panes.
-    if (CViewCutPage* panel = LinkedPanel()) panel->AddRequestsTo(serial, packets, lengths);
+    CollectPaneRequests(serial, packets, lengths);
     if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW, this);
     for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] static_cast<BYTE*>(packets[i]);
     return;
   }
-  if (!m_pSplitter)
-    if (CWnd* parent = GetParent())
-      if (CViewMulti* outer = DYNAMIC_DOWNCAST(CViewMulti, parent->GetParent())) {
-        outer->Redraw();
-        return;
-      }
+  if (CViewMulti* outer = OuterMulti()) {
+    outer->Redraw();
+    return;
+  }
   CViewCutPage::Redraw();
   m_byRankingState = 1;
+}
+
+BOOL CViewMulti::AsksForPanes() const {
+  return (m_nMode & (MULTI_STOCKS | MULTI_DAYS | MULTI_PERIODS)) && m_pSplitter;
+}
+
+CViewMulti* CViewMulti::OuterMulti() {
+  if (m_pSplitter) return nullptr;
+  CWnd* parent = GetParent();
+  return parent ? DYNAMIC_DOWNCAST(CViewMulti, parent->GetParent()) : nullptr;
+}
+
+void CViewMulti::CollectPaneRequests(int serial, CPtrArray& packets, CShortArray& lengths) {
+  for (INT_PTR k = 0; k < m_panes.GetSize(); k++) {
+    CCutBase* page = static_cast<CViewCutPage*>(m_panes[k])->GetCurrentPane();
+    if (!page) continue;
+    SHORT length = 0;
+    const INT_PTR flags = (m_nMode & MULTI_STOCKS) ? 770 : 0;
+    if (BYTE* packet = page->MakeRequests(nullptr, serial, &length, flags, 0, &packets, &lengths)) {
+      // A pane may list the packet it returns as well: it leaves (and is freed) once.
+      bool listed = false;
+      for (INT_PTR i = 0; i < packets.GetSize() && !listed; i++) listed = packets[i] == packet;
+      if (!listed) {
+        packets.Add(packet);
+        lengths.Add(length);
+      }
+    }
+  }
+  // The right panel linked to a pane asks with the panes.
+  if (CViewCutPage* panel = LinkedPanel()) panel->AddRequestsTo(serial, packets, lengths);
+}
+
+// The page's request round, asked of its current view (a pane): the round has a new serial, so a
+// round of that pane alone would leave the other panes' answers stale. Every pane asks in it.
+BYTE* CViewMulti::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
+                                      CPtrArray* packets, CShortArray* lengths) {
+  CViewMulti* page = AsksForPanes() ? this : OuterMulti();
+  if (!page || !page->AsksForPanes() || !packets || !lengths)
+    return CViewCutPage::CollectPageRequests(extra, serial, length, receivers, packets, lengths);
+  page->CollectPaneRequests(serial, *packets, *lengths);
+  if (extra) *extra = GetChartStock();
+  // The stocks of the other panes go with the round as well: their quotes are pushed.
+  for (INT_PTR k = 0; receivers && k < page->m_panes.GetSize(); k++) {
+    auto* pane = static_cast<CViewCutPage*>(page->m_panes[k]);
+    CStockInfo* stock = pane != this && ::IsWindow(pane->m_hWnd) ? pane->GetChartStock() : nullptr;
+    if (stock) receivers->Add(stock);
+  }
+  if (length) *length = 0;
+  return nullptr;
 }
 
 CViewCutPage* CViewMulti::LinkedPanel() {

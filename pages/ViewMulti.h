@@ -40,6 +40,8 @@ class CViewMulti : public CViewCutPage {
   void BeforeLayoutChange() override;
   void AfterLayoutChange(int command, INT_PTR target, int command2, void* items) override;
   void Redraw() override;
+  BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
+                            CShortArray* lengths) override;
   void DrawTop(CDC* dc, const RECT& area) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   void AfterTargetTaken() override;
@@ -81,6 +83,12 @@ class CViewMulti : public CViewCutPage {
   void SendRankingRequests();
   StockItemInfo PaneTarget(const CodeInfo& code) const;
   BOOL IsActiveFramePage();
+  // A page of stock, period or day panes: its panes ask for their data together.
+  BOOL AsksForPanes() const;
+  // The multi page whose splitter holds this pane; null for the page itself.
+  CViewMulti* OuterMulti();
+  // Every pane's requests and those of the right panel linked to one of them.
+  void CollectPaneRequests(int serial, CPtrArray& packets, CShortArray& lengths);
 
   BYTE m_byRankingState = 1;
   int m_nMode = 0;

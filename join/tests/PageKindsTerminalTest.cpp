@@ -16,7 +16,10 @@
 #include "join/tests/TerminalTest.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/tests/QuoteServerProcess.h"
+#include "charts/trend/CutStockTrend.h"
+#include "info/web/QvHtmlView.h"
 #include "market/StockFind.h"
+#include "win32/WebBrowser.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewMulti.h"
 #include "rightgrids/ViewFinanceAnalysis.h"
@@ -103,10 +106,27 @@ Shown ShownIn(CWnd* window) {
   return {counts.size(), all - most};
 }
 
-class PageKindsTerminalTest : public terminal_testing::TerminalTest,
+// The terminal started with the quote station connected.
+class StationTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  StationTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  void StartWithStation(qs::QuoteServerProcess& station) {
+    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+    // The station's notice comes up over the page at login: closed first, so that what is looked
+    // at is the page and not the notice.
+    HWND notice = nullptr;
+    if (WaitFor([&] { return (notice = ::FindWindow(nullptr, "提示：")) && ::IsWindowVisible(notice); }, 8000)) {
+      ::PostMessage(notice, WM_COMMAND, IDOK, 0);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice); }));
+    }
+  }
+};
+
+class PageKindsTerminalTest : public StationTerminalTest,
                               public ::testing::WithParamInterface<PageKindCase> {
  protected:
-  PageKindsTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
 
   CQvChildFrame* OpenByName(const char* name) {
     CQvChildFrame* frame = Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE);
@@ -200,16 +220,8 @@ TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
   if (kind.gap && !kind.gapOffline) GTEST_SKIP() << kind.name << ": " << kind.gap;
   if (kind.gapOnline) GTEST_SKIP() << kind.name << ": " << kind.gapOnline;
   qs::QuoteServerProcess station;
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
-  // The station's notice comes up over the page at login: closed first, so that what is looked at
-  // is the page and not the notice.
-  HWND notice = nullptr;
-  if (WaitFor([&] { return (notice = ::FindWindow(nullptr, "提示：")) && ::IsWindowVisible(notice); }, 8000)) {
-    ::PostMessage(notice, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(notice); }));
-  }
+  StartWithStation(station);
+  if (HasFatalFailure()) return;
   CQvChildFrame* frame = OpenByName(NameToOpen(kind));
   ASSERT_NE(frame, nullptr) << kind.name;
   WaitFor([] { return false; }, 50);  // the answers to the page's requests
@@ -221,9 +233,8 @@ TEST_P(PageKindsTerminalTest, OpensAndShowsWithTheStationConnected) {
 // Pages of one stock opened by their names take the stock of the page the user came from: the
 // comparison shows it, the multi-chart page starts its panes with it, the finance statements are
 // its reports (the newest on the left, read here from the local finance file).
-class PagesOfTheStockTest : public terminal_testing::TerminalTest {
+class PagesOfTheStockTest : public StationTerminalTest {
  protected:
-  PagesOfTheStockTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
   CViewCutPage* OpenByName(const char* name) {
     CQvChildFrame* frame = Host<CPageRegistryHost>().ShowOpenPageDialog(name, TRUE);
     Settle();
@@ -292,6 +303,61 @@ TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
     for (int k = 0; k < 39; ++k) EXPECT_DOUBLE_EQ(table.values[r][(size_t)k], newest->second[(size_t)k]) << r << " " << k;
   }
   Shot("finance-analysis-600009");
+}
+
+// Online, the link of the home page (主菜单) to 多图组合 fills every pane with the station's
+// minutes, the last one (the pane the right panel follows) as well, and so does going back to the
+// page after another.
+TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheMultiPageFillsEveryPaneOnline) {
+  qs::QuoteServerProcess station;
+  StartWithStation(station);
+  if (HasFatalFailure()) return;
+  GoToStock("600009");
+  OpenByName("主菜单");
+  CTerminalPageFrame* home = terminal_testing::ActivePage();
+  ASSERT_NE(home, nullptr);
+  auto* html = static_cast<CQvHtmlView*>(FindViewOfClass(home, "CQvHtmlView"));
+  ASSERT_NE(html, nullptr);
+  ::UpdateWindow(home->m_hWnd);
+  Settle();
+  // The link on the screen, found as the mouse finds it, and clicked.
+  IWebBrowser2* browser = html->GetBrowser();
+  CWnd* browserWindow = html->GetBrowserWindow();
+  ASSERT_TRUE(browser && browserWindow);
+  CRect area;
+  browserWindow->GetClientRect(&area);
+  POINT link{-1, -1};
+  for (int y = 0; y < area.bottom && link.x < 0; y += 3)
+    for (int x = 0; x < area.right && link.x < 0; x += 3)
+      if (browser->LinkAt(POINT{x, y}).find("多图组合") != std::string::npos) link = POINT{x, y};
+  ASSERT_GE(link.x, 0) << "no link to 多图组合 on the home page";
+  platform::desktop::ClickClient(browserWindow->m_hWnd, link.x, link.y);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, home) << "the link opened nothing";
+  auto* root = DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView());
+  auto* multi = DYNAMIC_DOWNCAST(CViewMulti, root ? root->GetPageRootView() : nullptr);
+  ASSERT_NE(multi, nullptr);
+  ASSERT_GT(multi->GetPanes().GetSize(), 1);
+  auto everyPaneFilled = [&](const char* road) {
+    SCOPED_TRACE(road);
+    for (INT_PTR k = 0; k < multi->GetPanes().GetSize(); ++k) {
+      auto* pane = static_cast<CViewCutPage*>(multi->GetPanes()[k]);
+      auto* trend = dynamic_cast<CCutStockTrend*>(pane->GetCurrentPane());
+      ASSERT_NE(trend, nullptr) << "pane " << k << " shows no minutes chart";
+      WaitFor([&] { return trend->GetCount() > 0; }, 250);
+      EXPECT_GT(trend->GetCount(), 0) << "pane " << k << " of " << multi->GetPanes().GetSize() << " is empty ("
+                                      << (pane->GetStock() ? pane->GetStock()->GetCode() : "no stock") << ")";
+    }
+  };
+  everyPaneFilled("opened by the link");
+  Shot("multi-by-home-link-online");
+  // Away and back: the page in front again asks for all of its panes.
+  OpenByName("主菜单");
+  page->ActivateFrame(-1);
+  Settle();
+  everyPaneFilled("back to the page");
+  EXPECT_TRUE(terminal_testing::QuotesLoggedIn());
 }
 
 std::string PageKindLabel(const ::testing::TestParamInfo<PageKindCase>& info) { return info.param.label; }
