@@ -84,7 +84,7 @@ void CDlgColorSetting::ShowTemplateNote() {
   CWnd* note = GetDlgItem(IDC_TEMPLATE_NOTE);
   if (!note) return;
   const bool none = !::IsWindow(m_combo.m_hWnd) || m_combo.GetCount() == 0;
-  note->SetWindowText(!none ? "" : IsFontPage() ? "尚无字体方案：按“另存为”保存当前字体" : "尚无色彩方案：按“另存为”保存当前色彩");
+  note->SetWindowText(!none ? "" : IsFontPage() ? "尚无字体方案：按“另存为”保存" : "尚无色彩方案：按“另存为”保存");
 }
 
 BOOL CDlgColorSetting::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -89,11 +89,11 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   const TrendDayRecord& GetCurrentDay() const { return m_currentDay; }
   // "2024/12/31 二": the day a history-day page shows, drawn after its title tabs.
   const CString& GetDayTitle() const { return m_strTitle; }
-  // A past day whose minutes are not held (none stored, or not come yet), or a day of a stock with
-  // neither minutes nor a close to scale by: the figures say so in words instead of drawing empty
-  // scales around 0.00.
+  // A day whose minutes are not held (none stored or none traded, or not come yet): the figures
+  // say so in words instead of drawing empty scales around 0.00. Several days shown keep their
+  // past days' lines.
   BOOL ShowsNoDayData() const {
-    return m_series.Count() < 1 && (TestStyle(TrendStyleHistoryDay) || m_stock.prevClose <= 0);
+    return m_series.Count() < 1 && (TestStyle(TrendStyleHistoryDay) || !TestStyle(TrendStyleMultiDay));
   }
 
   // ---- data road

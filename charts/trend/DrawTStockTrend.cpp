@@ -191,17 +191,7 @@ void CDrawTStockTrend::ScaleTexts(double value, CString& left, CString& right, C
 
 void CDrawTStockTrend::DrawContent(CDC* dc) {
   UpdateRange();
-  if (m_nCount <= 0 || !m_pPoints) {
-    // Empty axes alone would read as a day at zero: the figure says it has no minutes yet.
-    RECT area;
-    GetArea(&area);
-    const int mode = dc->SetBkMode(TRANSPARENT);
-    const COLORREF colour = dc->SetTextColor(TrendColour(8, RGB(255, 255, 0)));
-    dc->DrawText("暂无分时数据", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    dc->SetTextColor(colour);
-    dc->SetBkMode(mode);
-    return;
-  }
+  if (m_nCount <= 0 || !m_pPoints) return;
   if (m_pRiseFall) {
     const int h = m_rcPlotArea.bottom - m_rcPlotArea.top;
     const int base = ValueY(m_nPreClose);

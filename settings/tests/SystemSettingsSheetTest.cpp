@@ -175,7 +175,7 @@ TEST_F(SystemSettingsSheetTest, WithoutAnySetOkKeepsTheChangesInAFirstOne) {
   Open(IDD_SETTINGS_COLORS);
   // The empty choice of sets says why, and how to make one.
   EXPECT_EQ(static_cast<CDlgColorSetting*>(sheet->GetActivePage())->GetCombo().GetCount(), 0);
-  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString("尚无色彩方案：按“另存为”保存当前色彩"));
+  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString("尚无色彩方案：按“另存为”保存"));
   rise->color = RGB(7, 8, 9);
   Press(IDOK);
   const CString name = GetStyleTemplateName(TEMPLATE_COLORS);
@@ -248,7 +248,7 @@ TEST_F(SystemSettingsSheetTest, SaveAsRefusesAnExistingNameInAnyCaseAndDeleteAsk
   names.RemoveAll();
   EXPECT_EQ(GetTemplateNameList(names, TEMPLATE_COLORS), 0);
   EXPECT_EQ(GetCurrentTemplateName(TEMPLATE_COLORS), CString(""));
-  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString("尚无色彩方案：按“另存为”保存当前色彩"));
+  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString("尚无色彩方案：按“另存为”保存"));
 }
 
 }  // namespace

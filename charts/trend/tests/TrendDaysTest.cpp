@@ -221,33 +221,27 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
   EXPECT_LT(dates[1], dates[0]);
 }
 
-// A past day the store holds no minutes of, or a day of a stock with neither minutes nor a close,
-// shows 无数据 in its price figure, not empty scales around 0.00; a day with a close but no minutes
-// yet keeps its scales and says it has no minutes; a stored day draws its scales and no words.
+// A past day the store holds no minutes of, or the current day before any minute came, shows
+// 无数据 in its price figure, not empty scales around 0.00; a day with minutes draws its scales and
+// no such words.
 TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
   CStockInfo* stock = Stock(3);
-  const int close = stock->m_nPrevClose;
-  ASSERT_GT(close, 0);
   const struct {
     const char* what;
     int style, day;  // a history day: a date, or an offset back from the current day
-    bool served, withClose;
-    const char* words;  // drawn once in the price figure, or none
-    bool scales;
+    bool served, minutes;
   } cases[] = {
-      {"a past day not stored", TrendStyleHistoryDay, 20000104, true, true, "无数据", false},
-      {"a stored past day", TrendStyleHistoryDay, 0, true, true, nullptr, true},
-      {"today, no close and no minutes", 0, 0, false, false, "无数据", false},
-      {"today, a close but no minutes", 0, 0, false, true, "暂无分时数据", true},
+      {"a past day not stored", TrendStyleHistoryDay, 20000104, true, false},
+      {"a stored past day", TrendStyleHistoryDay, 0, true, true},
+      {"today before its minutes came", 0, 0, false, false},
+      {"today with its minutes", 0, 0, true, true},
   };
   for (const auto& c : cases) {
-    stock->m_nPrevClose = c.withClose ? close : 0;
     CCutStockTrend page(nullptr, stock, c.style, TREND_SUB_VOLUME);
-    stock->m_nPrevClose = close;
     if (c.style == TrendStyleHistoryDay) page.SetHistoryDay(c.day);
     if (c.served) {
       const auto answers = Open(page);
-      ASSERT_EQ(answers.size(), c.words ? 0u : 1u) << c.what;
+      if (c.style == TrendStyleHistoryDay) ASSERT_EQ(answers.size(), c.minutes ? 1u : 0u) << c.what;
     } else {
       page.RecalcLayout(&kArea, nullptr, 0);
     }
@@ -258,21 +252,20 @@ TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
       if (auto* f = dynamic_cast<CTrendFigure*>(page.GetFigure(i)))
         if (f->IsShown()) f->DrawPane(&dc, kArea);
     dc.Detach();
-    int words = 0, otherWords = 0, scales = 0;
+    int words = 0, scales = 0;
     RECT price;
     page.GetPriceFigure()->GetAreaRect(&price);
     for (const auto& call : recording.Calls()) {
       if (call.kind != platform::DrawKind::Text) continue;
-      if (call.text == "无数据" || call.text == "暂无分时数据") {
-        (c.words && call.text == c.words ? words : otherWords)++;
+      if (call.text == "无数据") {
+        ++words;
         EXPECT_GE(call.rect.left, price.left) << c.what;
         EXPECT_LE(call.rect.bottom, price.bottom) << c.what;
       }
       if (call.text.find('.') != std::string::npos && call.text.find_first_not_of("0123456789.-%") == std::string::npos) ++scales;
     }
-    EXPECT_EQ(words, c.words ? 1 : 0) << c.what;
-    EXPECT_EQ(otherWords, 0) << c.what;
-    EXPECT_EQ(scales > 0, c.scales) << c.what;
+    EXPECT_EQ(words, c.minutes ? 0 : 1) << c.what;
+    EXPECT_EQ(scales > 0, c.minutes) << c.what;
   }
 }
 
