@@ -75,8 +75,16 @@ BOOL CDlgColorSetting::OnInitDialog() {
     m_strCurrent.Empty();
   }
   FillSettingsList(m_strCurrent, FALSE);
+  ShowTemplateNote();
   CenterWindow();
   return TRUE;
+}
+
+void CDlgColorSetting::ShowTemplateNote() {
+  CWnd* note = GetDlgItem(IDC_TEMPLATE_NOTE);
+  if (!note) return;
+  const bool none = !::IsWindow(m_combo.m_hWnd) || m_combo.GetCount() == 0;
+  note->SetWindowText(!none ? "" : IsFontPage() ? "尚无字体方案：按“另存为”保存" : "尚无色彩方案：按“另存为”保存");
 }
 
 BOOL CDlgColorSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -197,6 +205,7 @@ void CDlgColorSetting::OnSaveTemplateAs() {
       return;
     }
     combo->SetCurSel(combo->AddString(name));
+    ShowTemplateNote();
     SaveTemplate(name, &m_list, TemplateKind());
     m_strCurrent = name;
     RecordCurrent();
@@ -214,6 +223,7 @@ void CDlgColorSetting::OnDeleteTemplate() {
   if (Host<CDialogHost>().Ask(question, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   DeleteTemplate(name, TemplateKind());
   combo->DeleteString((UINT)at);
+  ShowTemplateNote();
   // The set is gone: nothing may write it back, and the profile names it no more.
   if (name == m_strCurrent) {
     m_strCurrent.Empty();

@@ -34,6 +34,8 @@ class CDlgColorSetting : public CQvPropertyPageBase {
  protected:
   CString ComboText() const;
   void RecordCurrent();
+  // With no named set to choose, the words below the list say how to make one.
+  void ShowTemplateNote();
   // The kind the page's sets are applied and listed by.
   int TemplateKind() const { return IsFontPage() ? 2 : 1; }
 

@@ -51,6 +51,7 @@ const DialogItem kColourPage[] = {
     {WC_LISTBOX, IDC_SETTINGS_LIST, 7, 25, 255, 155, kSettingsList, ""},
     {WC_BUTTON, IDC_TEMPLATE_SAVE_AS, 151, 185, 54, 14, kTab, "另存为(&A)..."},
     {WC_BUTTON, IDC_TEMPLATE_DEFAULTS, 208, 185, 54, 14, kTab, "恢复缺省(&R)"},
+    {WC_STATIC, IDC_TEMPLATE_NOTE, 7, 188, 140, 8, SS_LEFT, ""},
 };
 
 const DialogItem kExternalPage[] = {

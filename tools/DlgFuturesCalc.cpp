@@ -31,7 +31,7 @@ const DialogItem kItemsCalcFC[] = {
     {WC_EDIT, IDC_FC_CLOSE, 126, 28, 50, 12, kEditFC, ""},
     {WC_STATIC, -1, 180, 30, 24, 8, SS_RIGHT, "数量:"},
     {WC_EDIT, IDC_FC_QUANTITY, 206, 28, 50, 12, kEditFC | ES_NUMBER, ""},
-    {WC_BUTTON, -1, 6, 46, 262, 102, BS_GROUPBOX, "计算结果..."},
+    {WC_BUTTON, IDC_FC_RESULTS, 6, 46, 262, 102, BS_GROUPBOX, "计算结果..."},
     {WC_STATIC, -1, 10, 60, 56, 8, SS_RIGHT, "开仓保证金:"},
     {WC_STATIC, IDC_FC_OPEN_MARGIN, 68, 59, 60, 10, kResultFC, ""},
     {WC_STATIC, -1, 136, 60, 56, 8, SS_RIGHT, "平仓保证金:"},
@@ -296,6 +296,9 @@ void CDlgFuturesCalc::FillVarieties() {
     ++i;
   }
   list->SetCurSel(m_settings.m_variety);
+  // An empty variety list would leave the user guessing why nothing computes.
+  SetDlgItemText(IDC_FC_RESULTS, m_settings.m_contracts.GetSize() > 0 ? "计算结果..."
+                                                                       : "计算结果...（未设合约品种：按“修改”增加）");
 }
 
 BOOL CDlgFuturesCalc::Calculate() {

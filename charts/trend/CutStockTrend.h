@@ -89,9 +89,12 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   const TrendDayRecord& GetCurrentDay() const { return m_currentDay; }
   // "2024/12/31 二": the day a history-day page shows, drawn after its title tabs.
   const CString& GetDayTitle() const { return m_strTitle; }
-  // A past day whose minutes are not held (none stored, or not come yet): the figures say so in
-  // words instead of drawing empty scales.
-  BOOL ShowsNoDayData() const { return TestStyle(TrendStyleHistoryDay) && m_series.Count() < 1; }
+  // A day whose minutes are not held (none stored or none traded, or not come yet): the figures
+  // say so in words instead of drawing empty scales around 0.00. Several days shown keep their
+  // past days' lines.
+  BOOL ShowsNoDayData() const {
+    return m_series.Count() < 1 && (TestStyle(TrendStyleHistoryDay) || !TestStyle(TrendStyleMultiDay));
+  }
 
   // ---- data road
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR type, INT_PTR b, CPtrArray* packets,

@@ -444,6 +444,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int GetFocusListRow() const;
   virtual void OnPageKey(UINT key);
   void AfterLayoutChange(BOOL refresh);
+  void LayOutOwedPages();
   int GetPageCount() const { return m_nPageCount; }
   int GetCurrentPageIndex() const { return m_nCurPage; }
   int GetRowsPerGroup() const { return m_nRowsPerGroup; }
@@ -602,6 +603,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // The list row a page layout in progress was asked to show (kNotLayingOut outside one).
   static constexpr int kNotLayingOut = INT_MIN;
   int m_nLayoutFocus = kNotLayingOut;
+  // A size change came while the page was behind: the pages are laid out when it next paints in
+  // front (a page maximised from behind is resized before it is activated).
+  bool m_bLayoutOwed = false;
   int m_bLastPageFull = 0;
   CPtrArray m_pages;  // GridPage*
   int m_nRowsPerGroup = 0;

@@ -194,6 +194,7 @@ void DrawSignedValueText(CDC* dc, LPCSTR textArg, int columnId, CRect rect, UINT
 // ---- paint path ----
 
 void CQvGridCtrl::OnPaint() {
+  LayOutOwedPages();
   InvalidateChangedCells();
   // What is to be painted: after a push, the changed cells' rectangles alone, in one pass.
   m_paintRects.clear();

@@ -415,10 +415,12 @@ void CQvGridCtrl::AfterLayoutChange(BOOL refresh) {
   // A grid of a page behind keeps the pages it shows until its page is active again; its first
   // layout is made wherever it is.
   if (m_bPaged && m_nPageCount > 0 && InInactivePageFrame(this)) {
+    m_bLayoutOwed = true;
     ApplyPagedScrollBars();
     ResetScrollBars();
     return;
   }
+  m_bLayoutOwed = false;
   if (m_bPaged && UpdateDataRect()) {
     SetRowCountGrouped(m_nListLength, m_nLayoutFocus != kNotLayingOut ? m_nLayoutFocus : GetFocusListRow(), 0);
     if (refresh) OnScrolled(0, 0);
@@ -429,6 +431,12 @@ void CQvGridCtrl::AfterLayoutChange(BOOL refresh) {
   }
   if (m_dwStyle & GS_EXPAND_COLUMNS) ExpandColumnsToWidth();
   ResetScrollBars();
+}
+
+void CQvGridCtrl::LayOutOwedPages() {
+  if (!m_bLayoutOwed || InInactivePageFrame(this)) return;
+  AfterLayoutChange(TRUE);
+  Invalidate(FALSE);
 }
 
 void CQvGridCtrl::StepPagesDown() {

@@ -1293,7 +1293,7 @@ TEST_F(QuoteReportTest, AColumnsMarketTextReplacesItsPushedValue) {
 
 // Tiled page windows: a report in a page behind the active one keeps its rows when its window is
 // resized (answers go to the active page alone, so pages laid out anew there stay empty); once
-// its page is active again a resize lays the pages out and asks for them.
+// its page is active again its next paint or resize lays the pages out and asks for them.
 TEST_F(QuoteReportTest, AReportInAPageBehindKeepsItsRowsWhenResized) {
   auto* main = new CMDIFrameWnd;
   ASSERT_TRUE(main->Create(nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
@@ -1324,7 +1324,15 @@ TEST_F(QuoteReportTest, AReportInAPageBehindKeepsItsRowsWhenResized) {
     EXPECT_EQ(Cell(1, 10049), price) << rows;
   }
 
+  // Maximised from behind, the window is resized before it comes forward: its first paint in front
+  // lays the pages out for the height it has and asks for the rows it now shows.
+  const int tiledRows = report->GetRowsPerGroup();
   main->MDIActivate(behind);
+  sent.packets.clear();
+  report->UpdateWindow();
+  EXPECT_FALSE(sent.packets.empty());
+  EXPECT_GT(report->GetRowsPerGroup(), tiledRows);
+
   sent.packets.clear();
   report->MoveWindow(0, 0, 900, 27 + 20 * 8);
   EXPECT_FALSE(sent.packets.empty());

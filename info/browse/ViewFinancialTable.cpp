@@ -32,6 +32,14 @@ CString DateText(int date) {
   return text;
 }
 
+// A column of dates is made at least as wide as its widest text (a narrow one cuts the year).
+void WidenToText(CQvGridCtrl& grid, int col) {
+  if (col < 0 || col >= grid.GetColumnCount()) return;
+  const int kept = grid.GetColumnWidth(col);
+  grid.AutoSizeColumn(col, FALSE);
+  grid.SetColumnWidth(col, std::max(kept, grid.GetColumnWidth(col)));
+}
+
 }  // namespace
 
 // ---- the base table
@@ -154,6 +162,8 @@ void CInfoModuleBaseTable::FillFromBars(int maxRows) {
     if (orderCol >= 0) SetItemText(1 + r, orderCol, order);
     if (nameCol >= 0 && records) SetItemText(1 + r, nameCol, DateText(records[bars - 1 - r].nTime));
   }
+  WidenToText(*this, nameCol);
+  ResetScrollBars();
   Calculate(nullptr, &item, CALC_SINGLE);
   Invalidate(FALSE);
 }
@@ -186,6 +196,8 @@ void CInfoModuleBaseTable::FillFromStocks(const CPtrArray& stocks, BOOL withCode
     const int flags = CALC_BATCH | (i == 0 ? CALC_FIRST : 0) | (i == stocks.GetSize() - 1 ? CALC_LAST : 0);
     Calculate(nullptr, &item, flags);
   }
+  if (withTime) WidenToText(*this, timeCol);
+  ResetScrollBars();
   Invalidate(FALSE);
 }
 

@@ -206,6 +206,19 @@ TEST_F(InfoModuleTerminalTest, TheMenuOpensTheModuleWhosePanesShowFavouritesChar
   ASSERT_GE(firstLine, 0);
   EXPECT_FALSE(table->GetItemText(1, nameCol).IsEmpty());
   EXPECT_NE(table->GetItemText(1, firstLine), "-");
+  // The date column holds its whole dates ("2024-12-31"), the year's first figure too.
+  const int timeCol = table->FindColumnById(COL_TIME);
+  ASSERT_GE(timeCol, 0);
+  {
+    CClientDC dc(table);
+    for (int row = 1; row < table->GetRowCount(); ++row) {
+      const CString date = table->GetItemText(row, timeCol);
+      if (date.IsEmpty()) continue;
+      CFont* old = dc.SelectObject(table->GetCellFont(row, timeCol));
+      EXPECT_GE(table->GetColumnWidth(timeCol), dc.GetTextExtent(date).cx + 2) << (LPCSTR)date;
+      dc.SelectObject(old);
+    }
+  }
   Shot("module-same-industry");
 
   // The left column's charts: the Shanghai index page keeps its own index.

@@ -173,6 +173,9 @@ TEST_F(SystemSettingsSheetTest, ColourPageSavesTheSetItLeavesAndOkKeepsTheChange
 TEST_F(SystemSettingsSheetTest, WithoutAnySetOkKeepsTheChangesInAFirstOne) {
   ColorSetting* rise = settings->GetColorItem(COLOR_ITEM_RISE);
   Open(IDD_SETTINGS_COLORS);
+  // The empty choice of sets says why, and how to make one.
+  EXPECT_EQ(static_cast<CDlgColorSetting*>(sheet->GetActivePage())->GetCombo().GetCount(), 0);
+  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString("尚无色彩方案：按“另存为”保存"));
   rise->color = RGB(7, 8, 9);
   Press(IDOK);
   const CString name = GetStyleTemplateName(TEMPLATE_COLORS);
@@ -229,6 +232,7 @@ TEST_F(SystemSettingsSheetTest, SaveAsRefusesAnExistingNameInAnyCaseAndDeleteAsk
   };
   Open(IDD_SETTINGS_COLORS);
   auto* page = static_cast<CDlgColorSetting*>(sheet->GetActivePage());
+  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString(""));
   page->OnSaveTemplateAs();
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_NE(dialogs.asked[0].find(std::string(CString("的摸板已经存在"))), std::string::npos);
@@ -244,6 +248,7 @@ TEST_F(SystemSettingsSheetTest, SaveAsRefusesAnExistingNameInAnyCaseAndDeleteAsk
   names.RemoveAll();
   EXPECT_EQ(GetTemplateNameList(names, TEMPLATE_COLORS), 0);
   EXPECT_EQ(GetCurrentTemplateName(TEMPLATE_COLORS), CString(""));
+  EXPECT_EQ(Text(IDD_SETTINGS_COLORS, IDC_TEMPLATE_NOTE), CString("尚无色彩方案：按“另存为”保存"));
 }
 
 }  // namespace

@@ -125,6 +125,20 @@ TEST_F(FuturesCalcTest, SettingsAreReadSkippingShortEntriesAndWrittenBackWhole) 
   EXPECT_NE(logged.find("10.000;2.000;10.000000;0"), std::string::npos);
 }
 
+// Without a settings file the variety list is empty, and the dialog says why and what to do.
+TEST_F(FuturesCalcTest, WithoutVarietiesTheDialogSaysHowToAddOne) {
+  for (const bool withFile : {false, true}) {
+    if (withFile) WriteIni("[futures]\r\n铜=10.000;2.000;5.000000;0;1.000;1\r\n");
+    CDlgFuturesCalc dialog(nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_FUTURES_CALC, nullptr));
+    EXPECT_EQ(dialog.SendDlgItemMessage(IDC_FC_VARIETY, CB_GETCOUNT), withFile ? 1 : 0);
+    CString caption;
+    dialog.GetDlgItemText(IDC_FC_RESULTS, caption);
+    EXPECT_EQ(caption.Find("修改") >= 0, !withFile) << (LPCSTR)caption;
+    dialog.DestroyWindow();
+  }
+}
+
 TEST_F(FuturesCalcTest, TheSettingsDialogStoresUntilAFieldIsNotANumberAndThenStaysOpen) {
   FuturesSettings settings;
   settings.AddContract("铝");

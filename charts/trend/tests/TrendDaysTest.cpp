@@ -221,19 +221,30 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
   EXPECT_LT(dates[1], dates[0]);
 }
 
-// A past day the store holds no minutes of shows 无数据 in its price figure, not empty scales; a
-// stored day draws its scales and no such words.
-TEST_F(TrendDaysTest, APastDayWithoutMinutesSaysSoInWords) {
+// A past day the store holds no minutes of, or the current day before any minute came, shows
+// 无数据 in its price figure, not empty scales around 0.00; a day with minutes draws its scales and
+// no such words.
+TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
   CStockInfo* stock = Stock(3);
   const struct {
-    int day;  // a date, or an offset back from the current day
-    bool stored;
-  } cases[] = {{20000104, false}, {0, true}};
+    const char* what;
+    int style, day;  // a history day: a date, or an offset back from the current day
+    bool served, minutes;
+  } cases[] = {
+      {"a past day not stored", TrendStyleHistoryDay, 20000104, true, false},
+      {"a stored past day", TrendStyleHistoryDay, 0, true, true},
+      {"today before its minutes came", 0, 0, false, false},
+      {"today with its minutes", 0, 0, true, true},
+  };
   for (const auto& c : cases) {
-    CCutStockTrend page(nullptr, stock, TrendStyleHistoryDay, TREND_SUB_VOLUME);
-    page.SetHistoryDay(c.day);
-    const auto answers = Open(page);
-    ASSERT_EQ(answers.size(), c.stored ? 1u : 0u) << c.day;
+    CCutStockTrend page(nullptr, stock, c.style, TREND_SUB_VOLUME);
+    if (c.style == TrendStyleHistoryDay) page.SetHistoryDay(c.day);
+    if (c.served) {
+      const auto answers = Open(page);
+      if (c.style == TrendStyleHistoryDay) ASSERT_EQ(answers.size(), c.minutes ? 1u : 0u) << c.what;
+    } else {
+      page.RecalcLayout(&kArea, nullptr, 0);
+    }
     platform::RecordingDC recording(kArea.right, kArea.bottom);
     CDC dc;
     dc.Attach(recording.Handle());
@@ -248,13 +259,13 @@ TEST_F(TrendDaysTest, APastDayWithoutMinutesSaysSoInWords) {
       if (call.kind != platform::DrawKind::Text) continue;
       if (call.text == "无数据") {
         ++words;
-        EXPECT_GE(call.rect.left, price.left);
-        EXPECT_LE(call.rect.bottom, price.bottom);
+        EXPECT_GE(call.rect.left, price.left) << c.what;
+        EXPECT_LE(call.rect.bottom, price.bottom) << c.what;
       }
       if (call.text.find('.') != std::string::npos && call.text.find_first_not_of("0123456789.-%") == std::string::npos) ++scales;
     }
-    EXPECT_EQ(words, c.stored ? 0 : 1) << c.day;
-    EXPECT_EQ(scales > 0, c.stored) << c.day;
+    EXPECT_EQ(words, c.minutes ? 0 : 1) << c.what;
+    EXPECT_EQ(scales > 0, c.minutes) << c.what;
   }
 }
 
