@@ -1229,19 +1229,45 @@ TEST(Lines, PlainPenSegmentsLandWhereTheWalkPutsThem) {
   DeleteDC(copy), DeleteDC(walked);
 }
 
+// A memory picture of W×H with a plain pen of one colour selected, freed at the end of the test.
+struct PenPicture {
+  HDC dc = nullptr;
+  HBITMAP bits = nullptr;
+  HPEN pen = nullptr;
+  HGDIOBJ oldBits = nullptr, oldPen = nullptr;
+  PenPicture(int w, int h, COLORREF colour) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bits = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    oldBits = SelectObject(dc, bits);
+    pen = CreatePen(PS_SOLID, 1, colour);
+    oldPen = SelectObject(dc, pen);
+  }
+  ~PenPicture() {
+    SelectObject(dc, oldPen), SelectObject(dc, oldBits);
+    DeleteObject(pen), DeleteObject(bits);
+    DeleteDC(dc);
+  }
+};
+
+// Paths as PolyPolyline takes them: their points one after the other and each one's count.
+struct JoinedPaths {
+  std::vector<POINT> points;
+  std::vector<DWORD> counts;
+  explicit JoinedPaths(const std::vector<std::vector<POINT>>& paths) {
+    for (const auto& path : paths) points.insert(points.end(), path.begin(), path.end()), counts.push_back((DWORD)path.size());
+  }
+};
+
 // Curves of thousands of points a few to a pixel column (a chart of many bars), drawn with a plain
 // pen in one call, against the textbook walk of each segment (end point left out) plotted into a
 // plain array: paths wandering up and down a column, stepping one column either way, jumping
 // several, flat, and leaving the clip and the picture far off; with and without a clip rectangle.
 TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   constexpr int W = 90, H = 70;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bits = CreateCompatibleBitmap(screen, W, H);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldBits = SelectObject(dc, bits);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
+  PenPicture picture(W, H, RGB(250, 40, 90));
+  const HDC dc = picture.dc;
   SeededNumbers next{777};
   for (int round = 0; round < 48; ++round) {
     std::vector<std::vector<POINT>> paths(1 + round % 3);
@@ -1268,9 +1294,9 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
     SelectClipRgn(dc, nullptr);
     PatBlt(dc, 0, 0, W, H, BLACKNESS);
     if (clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-    std::vector<POINT> points;
-    std::vector<DWORD> counts;
-    for (const auto& path : paths) points.insert(points.end(), path.begin(), path.end()), counts.push_back((DWORD)path.size());
+    const JoinedPaths joined(paths);
+    const std::vector<POINT>& points = joined.points;
+    const std::vector<DWORD>& counts = joined.counts;
     if (paths.size() == 1) Polyline(dc, points.data(), (int)points.size());
     else PolyPolyline(dc, points.data(), counts.data(), (DWORD)counts.size());
     SelectClipRgn(dc, nullptr);
@@ -1279,9 +1305,6 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
         ASSERT_EQ(GetPixel(dc, x, y), want[y * W + x] ? RGB(250, 40, 90) : RGB(0, 0, 0))
             << "round " << round << " at " << x << "," << y;
   }
-  SelectObject(dc, oldPen), SelectObject(dc, oldBits);
-  DeleteObject(pen), DeleteObject(bits);
-  DeleteDC(dc);
 }
 
 // Slanted lines of a plain pen inside the clip are walked a step along their longer axis at a
@@ -1508,13 +1531,8 @@ TEST(Lines, PathsUnderAScalingMappingLandOnTheWalkOfTheirMappedPoints) {
       {0, 0, 0, 69, 100, 100, 120, -120}, // larger, y upwards
       {3, 0, -2, 0, 7, 13, 3, 11},        // odd ratios
       {0, 0, 0, 0, 96, 100, 100, 96}};    // x grows, y shrinks
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bits = CreateCompatibleBitmap(screen, W, H);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldBits = SelectObject(dc, bits);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
+  PenPicture picture(W, H, RGB(250, 40, 90));
+  const HDC dc = picture.dc;
   SeededNumbers next{4242};
   for (int round = 0; round < 40; ++round) {
     const Mapping& m = mappings[round % 5];
@@ -1553,9 +1571,9 @@ TEST(Lines, PathsUnderAScalingMappingLandOnTheWalkOfTheirMappedPoints) {
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowExtEx(dc, m.windowExtX, m.windowExtY, nullptr), SetViewportExtEx(dc, m.viewportExtX, m.viewportExtY, nullptr);
     SetWindowOrgEx(dc, m.windowOrgX, m.windowOrgY, nullptr), SetViewportOrgEx(dc, m.viewportOrgX, m.viewportOrgY, nullptr);
-    std::vector<POINT> points;
-    std::vector<DWORD> counts;
-    for (const auto& path : paths) points.insert(points.end(), path.begin(), path.end()), counts.push_back((DWORD)path.size());
+    const JoinedPaths joined(paths);
+    const std::vector<POINT>& points = joined.points;
+    const std::vector<DWORD>& counts = joined.counts;
     PolyPolyline(dc, points.data(), counts.data(), (DWORD)counts.size());
     SetMapMode(dc, MM_TEXT);
     SetWindowOrgEx(dc, 0, 0, nullptr), SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -1565,7 +1583,4 @@ TEST(Lines, PathsUnderAScalingMappingLandOnTheWalkOfTheirMappedPoints) {
         ASSERT_EQ(GetPixel(dc, x, y), want[y * W + x] ? RGB(250, 40, 90) : RGB(0, 0, 0))
             << "round " << round << " at " << x << "," << y;
   }
-  SelectObject(dc, oldPen), SelectObject(dc, oldBits);
-  DeleteObject(pen), DeleteObject(bits);
-  DeleteDC(dc);
 }
