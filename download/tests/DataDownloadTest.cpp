@@ -271,10 +271,12 @@ TEST_F(DataDownloadTest, ALostStationIsSaidAndTheListComesAgainOnReconnect) {
     return Text(Item(IDC_DOWNLOAD_STATUS)) == "没有连接服务器，请重新连接!";
   }));
   EXPECT_EQ(Text(Item(IDC_DOWNLOAD_START)), "&B开始");
-  // Back on its port: 重新连接 empties the tree and the list comes again.
-  ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+  // 重新连接 empties the tree; with the station still away no list can refill it behind the check.
   Click(IDC_DOWNLOAD_RECONNECT);
   EXPECT_TRUE(Markets().empty());
+  // Back on its port: the list comes again.
+  ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+  Click(IDC_DOWNLOAD_RECONNECT);
   ASSERT_TRUE(WaitFor([&] { return !Markets().empty(); })) << Text(Item(IDC_DOWNLOAD_STATUS));
 }
 
