@@ -5,6 +5,7 @@
 
 #include "docking/PaintManager.h"
 #include "docking/UiBufferedDC.h"
+#include "foundation/ProgramPaths.h"
 
 COLORREF CUiPaintManager::InvertRGB(COLORREF clr) {
   return RGB(255 - GetRValue(clr), 255 - GetGValue(clr), 255 - GetBValue(clr));
@@ -415,16 +416,8 @@ CRect CUiPaintManager::FitRectToMonitor(const CRect& rcIn, bool bUseWorkArea) {
   return rc;
 }
 
-CString CUiPaintManager::GetProgramFolder() {
-  static CString folder = [] {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileName(nullptr, path, MAX_PATH);
-    CString s(path);
-    int slash = s.ReverseFind('\\');
-    return slash >= 0 ? s.Left(slash + 1) : s;
-  }();
-  return folder;
-}
+// The program's own folder, as the foundation keeps it (a test pointing it elsewhere is followed).
+CString CUiPaintManager::GetProgramFolder() { return GetExeDir(); }
 
 CString CUiPaintManager::GetSkinFaceFolder(int nFace) {
   CString s;

@@ -189,6 +189,10 @@ BOOL CVerInfoDlg::OnInitDialog() {
       list.InsertItem(i, m_names[i]);
       if (i < m_versions.GetSize()) list.SetItemText(i, 1, m_versions[i]);
     }
+    // A name wider than the column (the program's own, with its file) widens it: nothing is cut.
+    const int given = list.GetColumnWidth(0);
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+    if (list.GetColumnWidth(0) < given) list.SetColumnWidth(0, given);
     list.Detach();
   }
   m_linkFont.CreateFont(-9, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, CLIP_CHARACTER_PRECIS, 0, 0, "宋体");

@@ -440,11 +440,12 @@ void CTrendFigure::DrawPlain(CDC* dc, CWnd*) {
 }
 
 void CTrendFigure::DrawNoData(CDC* dc, const RECT& area) {
-  // The price figure names the pane and says why it is empty; the figures under it stay blank.
+  // The price figure names the pane and its stock as with data and says why it is empty; the
+  // figures under it stay blank.
   if (!m_pPage || static_cast<const CTrendFigure*>(m_pPage->GetPriceFigure()) != this) return;
   CFont* font = LabelFont();
   CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
-  CTrendFigure::DrawTitleLine(dc);
+  DrawTitleLine(dc);
   RECT text = area;
   text.top = std::min(area.bottom, area.top + TREND_TITLE_HEIGHT);
   dc->SetTextColor(TrendColour(8, RGB(255, 255, 0)));

@@ -606,6 +606,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // A size change came while the page was behind: the pages are laid out when it next paints in
   // front (a page maximised from behind is resized before it is activated).
   bool m_bLayoutOwed = false;
+  // The pages are being laid out for a new size alone: the list and its order stand.
+  bool m_bSizeLayout = false;
   int m_bLastPageFull = 0;
   CPtrArray m_pages;  // GridPage*
   int m_nRowsPerGroup = 0;

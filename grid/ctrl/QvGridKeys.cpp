@@ -422,7 +422,10 @@ void CQvGridCtrl::AfterLayoutChange(BOOL refresh) {
   }
   m_bLayoutOwed = false;
   if (m_bPaged && UpdateDataRect()) {
+    const bool was = m_bSizeLayout;
+    m_bSizeLayout = true;
     SetRowCountGrouped(m_nListLength, m_nLayoutFocus != kNotLayingOut ? m_nLayoutFocus : GetFocusListRow(), 0);
+    m_bSizeLayout = was;
     if (refresh) OnScrolled(0, 0);
   } else if (m_bPaged) {
     // A change of width alone moves no row, but the columns may fit now or no longer: the

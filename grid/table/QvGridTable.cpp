@@ -216,7 +216,10 @@ LRESULT CQvGridTable::OnRefreshRequest(WPARAM wParam, LPARAM) {
 
 // ---- rows ----
 
-void CQvGridTable::ClearRowList() { m_rowStocks.RemoveAll(); }
+void CQvGridTable::ClearRowList() {
+  m_rowStocks.RemoveAll();
+  m_nRankedFirst = 0, m_nRankedLast = -1;
+}
 
 void CQvGridTable::ClearRowsToFixed() {
   ClearRowList();
@@ -317,9 +320,20 @@ void CQvGridTable::FillRange(const GridPage* page) {
   // The row cursor starts on the first row of a list.
   if (!IsValid(m_focus) || m_focus.row < m_nFixedRows) m_focus = m_selStart;
   const bool server = IsServerSorted() != FALSE;
+  // A server-sorted page laid out for a new size keeps the rows its last answer ranked that stay
+  // where they were: the answer to the layout's request reaches the page in front alone, and a
+  // page that went behind meanwhile (a page opened over it, tiled windows) would stay blank.
+  const bool keepRanked = server && m_bSizeLayout;
+  if (!keepRanked) m_nRankedFirst = 0, m_nRankedLast = -1;
   const int slots = m_nGroups * std::max(m_nRowsPerGroup, 1);
   int index = page->first;
   for (int r = m_nFixedRows; r <= slots && r < m_nRows; ++r, ++index) {
+    if (keepRanked && index >= m_nRankedFirst && index <= m_nRankedLast && GetRowStock(r) &&
+        GetRowStock(r) == GetListStock(index)) {
+      for (int c = 0; c < m_nCols; ++c)
+        if (CQvGridCell* cell = GetCell(r, c)) cell->m_state = r == m_focus.row ? GVIS_SELECTED | GVIS_HIGHLIGHT : 0;
+      continue;
+    }
     CStockInfo* stock = server ? nullptr : GetListStock(index);
     for (int c = 0; c < m_nCols; ++c) {
       CQvGridItem item;
@@ -1241,6 +1255,8 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
     }
     at += length;
   }
+  m_nRankedFirst = page->first;
+  m_nRankedLast = index - 1;
   FollowFocusStock(followed);
   UpdateColumnWidths();
   InvalidateGrid();

@@ -328,6 +328,9 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
  public:
   short m_marketFilter = -1;
   CPtrArray m_rowStocks;  // CStockInfo*, null for the fixed rows
+  // The list entries the last sorted page answer ranked (a server-sorted list), until the rows
+  // shown change otherwise than by a size change.
+  int m_nRankedFirst = 0, m_nRankedLast = -1;
   CPtrArray m_columns;    // CQvGridColumn*
   CMap<WORD, WORD, int, int> m_columnIndex;
   UINT_PTR m_nFillTimer = 0;

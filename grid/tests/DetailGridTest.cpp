@@ -78,6 +78,8 @@ struct DetailTest : ::testing::Test {
     // A batch still waiting names stocks of this test's markets, which the next one's sample frees.
     DestroyRequestTimerWindow();
     platform::desktop::Pump();
+    // The roots name this test's folder, which goes with it: a later test would write there.
+    ResetLocalDataRoots();
   }
   template <class Grid>
   Grid* Make(WORD type = 0x1101, const char* code = "600000", int kind = 6, int height = 400) {

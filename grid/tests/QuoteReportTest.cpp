@@ -75,6 +75,7 @@ struct QuoteReportTest : ::testing::Test {
     g_sent = nullptr;
     if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
     platform::desktop::Pump();
+    ResetLocalDataRoots();  // they name this test's folder, which goes with it
   }
   void Open(WORD market, int height = 27 + 20 * 10, int width = 900, CGridTableReport* made = nullptr) {
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr));

@@ -4,6 +4,7 @@
 
 #include "info/browse/InfoText.h"
 #include "chartbase/FormulaEnvironment.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/QvViewObj.h"
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
@@ -210,10 +211,14 @@ int CInfoAdvanceFrame::OnPageOpened() {
     if (CInfoAdvanceViewBase* view = GetPaneView(key)) view->RestoreLastPage(page);
   SetStock(GetStock());
   RequestModuleData();
+  SayHowToFillTheBrowser();
+  return 1;
+}
+
+void CInfoAdvanceFrame::SayHowToFillTheBrowser() {
   // The browser page has nothing to show until a line of the index is opened: it says how.
   if (auto* browser = DYNAMIC_DOWNCAST(CViewInfo, FindPageByCommand(PAGE_INFO_BROWSE, FALSE, FALSE)))
     if (!browser->IsWebMode() && browser->GetContentText(nullptr).IsEmpty()) browser->ShowInfoPage(kBrowseHintText, -1, nullptr);
-  return 1;
 }
 
 int CInfoAdvanceFrame::RefreshViews() {
@@ -240,9 +245,23 @@ LRESULT CInfoAdvanceFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) { ret
 
 int CInfoAdvanceFrame::ApplyDragData(int kind, LPARAM record) {
   switch (kind) {
-    case 0x1000:
-      FindPageByCommand(PAGE_LITTLE_TREND, TRUE, TRUE);
-      return (int)CChildFrame::OnCompileDragData(kind, record);
+    case 0x1000: {
+      CViewCutPage* trend = FindPageByCommand(PAGE_LITTLE_TREND, TRUE, TRUE);
+      const int result = (int)CChildFrame::OnCompileDragData(kind, record);
+      // A typed code moves the whole module, as a stock chosen in one of its pages does (an index
+      // stays with the small trend).
+      const auto* scope = reinterpret_cast<const StockScope*>(record);
+      CStockInfo* stock = scope && scope->code.wMarketType != 0 ? FindStockByCode(&scope->code, FALSE) : nullptr;
+      if (stock && trend && ::IsWindow(trend->m_hWnd) && ::IsWindow(m_hWnd) &&
+          !IsDomesticIndexType(stock->m_code.wMarketType) && GetActiveInfoModuleFrame() == this) {
+        InfoModuleOperation op;
+        op.sender = trend->m_hWnd;
+        op.wParam = VK_RETURN;
+        op.lParam = reinterpret_cast<LPARAM>(stock);
+        ChangeStockFrom(op);
+      }
+      return result;
+    }
     case 0x1002:
     case 0x1004: {
       CView* remembered = GetDataView();
@@ -409,6 +428,7 @@ int CInfoAdvanceFrame::ChangeStockFrom(const InfoModuleOperation& op) {
       GiveStockToPage(page, stock);
     }
     RequestModuleData();
+    SayHowToFillTheBrowser();  // the new stock emptied it
   }
   senderPage->OnCompanyInfo(0);
   if (LPCSTR file = InfoProfileFile()) WriteProfileStringValue("UserData", "LastCode", stock->GetCode(), file);

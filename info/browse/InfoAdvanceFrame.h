@@ -81,6 +81,8 @@ class CInfoAdvanceFrame : public CChildFrame, public CPageFrameLink {
   LRESULT FindAndForward(const InfoModuleOperation& op);
   // The pages of newly shown panes take the stock and ask for their data.
   void RefreshRevealed(const std::vector<int>& panes);
+  // An empty browser page says how to fill it.
+  void SayHowToFillTheBrowser();
 
   std::map<int, CInfoAdvanceViewBase*> m_panes;
   PageSetting m_page;

@@ -11,6 +11,7 @@
 #include "info/browse/DlgInfoManage.h"
 #include "info/browse/InfoAdvanceFrame.h"
 #include "info/browse/InfoAdvanceViewBase.h"
+#include "info/browse/InfoQuotePages.h"
 #include "info/browse/ViewFinancialTable.h"
 #include "info/browse/ViewInfoIndex.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
@@ -412,6 +413,44 @@ TEST_F(InfoModuleTerminalTest, ASecretTreeListComesFromTheInformationStationInto
   EXPECT_EQ(browser->IsWebMode(), 1) << "the page shows as its source";
   EXPECT_EQ(BrowserShows(browser).find("<html>"), std::string::npos);
   Shot("module-secret-item-in-browser");
+}
+
+}  // namespace
+
+namespace {
+
+// A code typed over the module (the keyboard helper, Enter) moves the module and its shown pages
+// to that stock, as on any stock page; the module stays in front.
+TEST_F(InfoModuleTerminalTest, ACodeTypedOverTheModuleMovesItToThatStock) {
+  ASSERT_TRUE(Start());
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_INFO_MODULE, 0);
+  Settle();
+  CInfoAdvanceFrame* module = Module();
+  ASSERT_NE(module, nullptr);
+  CStockInfo* before = module->GetStock();
+  ASSERT_NE(before, nullptr);
+  const char* typed = strncmp(before->m_code.szCode, "600009", 6) == 0 ? "600010" : "600009";
+  TypeAndEnter(typed);
+  Shot("module-after-typing-a-code");
+  EXPECT_EQ(Module(), module) << "the module left the front";
+  CStockInfo* after = module->GetStock();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(std::string(after->m_code.szCode, 6), typed);
+  CPtrArray pages;
+  module->CollectActivePages(pages);
+  ASSERT_GT(pages.GetSize(), 0);
+  for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+    auto* page = static_cast<CViewCutPage*>(pages[i]);
+    const int id = ModulePageIdOf(page);
+    if (id == PAGE_SH_INDEX || id == PAGE_SZ_INDEX || !page->IsWindowVisible()) continue;
+    const StockItemInfo* item = page->GetItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(std::string(item->code.szCode, 6), typed) << "page " << id;
+  }
+  // The browser page, emptied by the new stock, still says how to fill it.
+  auto* browser = DYNAMIC_DOWNCAST(CViewInfo, module->FindPageByCommand(PAGE_INFO_BROWSE, FALSE, FALSE));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(BrowserShows(browser), kBrowseHintText);
 }
 
 }  // namespace

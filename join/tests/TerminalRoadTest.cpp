@@ -2649,3 +2649,33 @@ TEST_F(TerminalRoadTest, HidingTheBarsLeavesNoPlaceOfTheWindowToNothing) {
   }
   Shot("bars-hidden-beside-the-information-tree");
 }
+
+// Pages tiled while the board is behind the chart: the board shows its rows with their prices at
+// once, without being brought forward (answers go to the page in front).
+TEST_F(TerminalRoadTest, ABoardBehindWhenThePagesAreTiledShowsItsRows) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  CTerminalPageFrame* board = ActivePage();
+  CMainFrame* main = GetMainFrame();
+  const int priceCol = grid->FindColumnById(10049);
+  ASSERT_GE(priceCol, 0);
+  CStockInfo* stock = grid->GetRowStock(1);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  ASSERT_NE(ActivePage(), board);
+  main->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+  Settle();
+  Shot("tiled-board-behind");
+  EXPECT_NE(ActivePage(), board);
+  CRect area;
+  grid->GetClientRect(&area);
+  EXPECT_GT(area.Height(), 100);
+  int shown = 0;
+  for (int row = 1; row < grid->GetRowCount(); ++row) {
+    CRect cell;
+    if (!grid->GetCellRect(row, priceCol, cell) || cell.bottom > area.bottom) break;
+    if (grid->GetRowStock(row) && !grid->GetItemText(row, priceCol).IsEmpty()) ++shown;
+  }
+  EXPECT_GT(shown, 5);
+}

@@ -5,6 +5,7 @@
 #include "chartbase/RequestBatch.h"
 #include "companions/Companions.h"
 #include "foundation/ProgramPaths.h"
+#include "localdata/LocalDataPaths.h"
 #include "market/ClassTables.h"
 #include "market/CommDataManager.h"
 #include "market/MarketTable.h"
@@ -126,6 +127,8 @@ protected:
     ShutdownModules();
     ResetPageFrameGlobals();
     SetClassState(-1, 0);
+    // The local store's roots name this test's folder, which goes with it.
+    ResetLocalDataRoots();
     MarketTest::TearDown();
   }
   CQvChildFrame* OpenFrame() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/ProgramPaths.h"
+#include "localdata/LocalDataPaths.h"
 #include "mfc/Afx.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageRecords.h"
@@ -82,6 +83,8 @@ class PagesTest : public ::testing::Test {
     for (CQvDoc* doc : m_docs) delete doc;
     ReleasePageSettings();
     ResetProgramDirCaches();
+    // The data roots, once read, name this test's folder, which goes with it.
+    ResetLocalDataRoots();
   }
 
   // A document with a frame and `count` page views of the class, all in the frame's view list.

@@ -15,7 +15,7 @@ namespace desk = platform::desktop;
 namespace {
 
 enum { IDC_NAME = 1001, IDC_COUNT = 1002, IDC_LATER = 1003, IDC_SHOW = 1004, IDD_ASK = 7001, IDD_DATA = 7002,
-       IDD_LIST = 7003, IDC_KINDS = 1005 };
+       IDD_LIST = 7003, IDC_KINDS = 1005, IDD_BOXED = 7004, IDC_PHONE = 1006, IDC_USER = 1007 };
 
 // Templates written as the program's resources write them.
 const platform::DialogItem kAskItems[] = {
@@ -35,7 +35,15 @@ const platform::DialogItem kListItems[] = {
     {WC_COMBOBOX, IDC_KINDS, 7, 7, 100, 80, CBS_DROPDOWNLIST | WS_TABSTOP, nullptr},
     {WC_BUTTON, IDOK, 7, 25, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
 };
+// Edits inside a group box made before them, as the reservation dialog lays them out.
+const platform::DialogItem kBoxedItems[] = {
+    {WC_BUTTON, -1, 7, 7, 150, 50, BS_GROUPBOX, "请留下您的联系方式"},
+    {WC_EDIT, IDC_PHONE, 20, 20, 100, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, ""},
+    {WC_EDIT, IDC_USER, 20, 36, 100, 12, ES_AUTOHSCROLL | WS_BORDER | ES_READONLY, ""},
+};
 const platform::DialogTemplate kTemplates[] = {
+    {IDD_BOXED, WS_POPUP | WS_CAPTION | DS_SETFONT, 20, 20, 165, 65, "联系", kBoxedItems, (int)std::size(kBoxedItems),
+     "宋体", 9},
     {IDD_LIST, WS_POPUP | WS_CAPTION | DS_SETFONT, 20, 20, 120, 45, "类别", kListItems, (int)std::size(kListItems)},
     {IDD_ASK, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 20, 170, 62, "提示", kAskItems,
      (int)std::size(kAskItems), "宋体", 9},
@@ -98,6 +106,25 @@ TEST_F(DialogTest, FocusStartsAtTheFirstTabStopAndTabMovesOn) {
   EXPECT_EQ(typed, "\xC6\xBD\xB0\xB2");
   EXPECT_EQ(firstFocus, IDC_NAME);
   EXPECT_EQ(focusAfterTab, IDOK);
+}
+
+// Edits inside a group box made before them keep their borders: their frames were drawn clipped
+// by every earlier sibling, so in the reservation dialog the borders vanished, and the read-only
+// edit with them (grey on grey).
+TEST_F(DialogTest, EditsInsideAGroupBoxKeepTheirBorders) {
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_BOXED, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  desk::Pump();
+  const platform::Surface& screen = desk::Screen();
+  for (int id : {IDC_PHONE, IDC_USER}) {
+    RECT edit;
+    ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &edit);
+    for (int y = edit.top; y < edit.bottom; ++y)
+      for (int x : {(int)edit.left, (int)edit.right - 1})
+        EXPECT_EQ(screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF, 0u) << id << " at " << x << "," << y;
+  }
+  dlg.DestroyWindow();
 }
 
 // A dialog with a menu bar still types into its focused edit.

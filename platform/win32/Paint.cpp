@@ -257,7 +257,17 @@ HDC GetDC(HWND hwnd) {
   return GetDCEx(hwnd, nullptr, flags);
 }
 
-HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS); }
+// Siblings are clipped by the window's style, as for GetDC: an edit's border inside a group box
+// made before it (above it, in the template's order) is drawn.
+HDC GetWindowDC(HWND hwnd) {
+  DWORD flags = DCX_WINDOW;
+  {
+    UserGuard lock;
+    Wnd* w = hwnd ? FindWnd(hwnd) : nullptr;
+    if (!w || (w->style & WS_CLIPSIBLINGS)) flags |= DCX_CLIPSIBLINGS;
+  }
+  return GetDCEx(hwnd, nullptr, flags);
+}
 
 bool platform::user::ScreenDCOpen() {
   UserGuard lock;

@@ -95,6 +95,7 @@ struct ReportTabBarTest : ::testing::Test {
     delete s_folder;
     s_folder = nullptr;
     ResetProgramDirCaches();
+    ResetLocalDataRoots();  // they named the folder just removed
   }
   void SetUp() override {
     // Each test brings its own definitions.

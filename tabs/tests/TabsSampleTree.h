@@ -31,6 +31,8 @@ inline void DropSampleTree(platform::TempFolder*& folder) {
   delete folder;
   folder = nullptr;
   ResetProgramDirCaches();
+  // The roots named the folder just removed: a later test would write its files there.
+  ResetLocalDataRoots();
 }
 
 }  // namespace tabs_testing

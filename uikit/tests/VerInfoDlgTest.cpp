@@ -101,7 +101,7 @@ TEST_F(VerInfoTest, FindBytesStaysInsideTheBuffer) {
 namespace {
 
 // The About box lists the stamped files of the program folder under its two columns and shows the
-// program's texts.
+// program's texts; the name column, 200 pixels at least, is wide enough for every name.
 TEST_F(VerInfoTest, TheAboutBoxListsTheStampedFilesUnderItsColumns) {
   resources::RegisterProgramResources();
   static const platform::StringEntry kTexts[] = {{26108, "产品名称"}, {26112, "版本信息:"}};
@@ -125,7 +125,8 @@ TEST_F(VerInfoTest, TheAboutBoxListsTheStampedFilesUnderItsColumns) {
   column.cchTextMax = sizeof heading;
   ASSERT_TRUE(list->GetColumn(0, &column));
   EXPECT_STREQ(heading, "程序名称");
-  EXPECT_EQ(column.cx, 200);
+  const int nameWidth = column.cx;
+  EXPECT_GE(nameWidth, 200);
   ASSERT_TRUE(list->GetColumn(1, &column));
   EXPECT_STREQ(heading, "版本号");
   EXPECT_EQ(column.cx, 80);
@@ -135,6 +136,9 @@ TEST_F(VerInfoTest, TheAboutBoxListsTheStampedFilesUnderItsColumns) {
   EXPECT_EQ(list->GetItemText(0, 1), " 7.07.11.59");
   EXPECT_EQ(list->GetItemText(1, 0), "2、行情模块(a.dll)");
   EXPECT_EQ(list->GetItemText(1, 1), ".2.3");
+  // The label and its margins on both sides fit the column: nothing is cut.
+  for (int row = 0; row < list->GetItemCount(); ++row)
+    EXPECT_GE(nameWidth, list->GetStringWidth(list->GetItemText(row, 0)) + 4) << row;
   view.Detach();
   dialog.DestroyWindow();
 }

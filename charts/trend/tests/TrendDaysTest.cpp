@@ -223,7 +223,7 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
 
 // A past day the store holds no minutes of, or the current day before any minute came, shows
 // 无数据 in its price figure, not empty scales around 0.00; a day with minutes draws its scales and
-// no such words.
+// no such words. Either way the title names the stock by its name and code.
 TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
   CStockInfo* stock = Stock(3);
   const struct {
@@ -252,7 +252,8 @@ TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
       if (auto* f = dynamic_cast<CTrendFigure*>(page.GetFigure(i)))
         if (f->IsShown()) f->DrawPane(&dc, kArea);
     dc.Detach();
-    int words = 0, scales = 0;
+    int words = 0, scales = 0, named = 0;
+    const CString name = CString(stock->GetName()) + " " + stock->GetCode();
     RECT price;
     page.GetPriceFigure()->GetAreaRect(&price);
     for (const auto& call : recording.Calls()) {
@@ -263,7 +264,12 @@ TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
         EXPECT_LE(call.rect.bottom, price.bottom) << c.what;
       }
       if (call.text.find('.') != std::string::npos && call.text.find_first_not_of("0123456789.-%") == std::string::npos) ++scales;
+      if (call.text == (LPCSTR)name) {
+        ++named;
+        EXPECT_LT(call.rect.top, price.top + TREND_TITLE_HEIGHT) << c.what;
+      }
     }
+    EXPECT_EQ(named, 1) << c.what;
     EXPECT_EQ(words, c.minutes ? 0 : 1) << c.what;
     EXPECT_EQ(scales > 0, c.minutes) << c.what;
   }

@@ -99,6 +99,34 @@ TEST_F(ServiceWindowsTest, ReservationContactChecks) {
   for (const Case& c : mails) EXPECT_EQ(CDlgVRZiXunInfo::IsValidMail(c.text), c.valid) << c.text;
 }
 
+// The contact labels are whole in their column and stop before their edits ("邮箱地址(EMail)" lost
+// its "(EMail)").
+TEST_F(ServiceWindowsTest, TheReservationLabelsAreWholeBesideTheirEdits) {
+  CDlgVRZiXunInfo dialog;
+  ASSERT_TRUE(dialog.Create(IDD_RESERVATION, nullptr));
+  const struct {
+    UINT label, edit;
+  } rows[] = {{10441, IDC_RESERVATION_TEL}, {10442, IDC_RESERVATION_NAME}, {10443, IDC_RESERVATION_MAIL}};
+  CClientDC dc(&dialog);
+  for (const auto& row : rows) {
+    CWnd* label = dialog.GetDlgItem(row.label);
+    CWnd* edit = dialog.GetDlgItem(row.edit);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    label->GetWindowText(text);
+    CFont* old = dc.SelectObject(label->GetFont());
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    CRect labelRect, editRect;
+    label->GetWindowRect(&labelRect);
+    edit->GetWindowRect(&editRect);
+    EXPECT_GE(labelRect.Width(), width) << (LPCSTR)text;
+    EXPECT_LE(labelRect.right, editRect.left) << (LPCSTR)text;
+  }
+  dialog.DestroyWindow();
+}
+
 TEST_F(ServiceWindowsTest, ReportRowsAlternateEscapeAndJoinSplitRecords) {
   folder.MakeFolder("Setting");
   folder.Write("Setting/Style_HTML.dat",
