@@ -1099,12 +1099,18 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // The records of the piece of data after the next, asked for a stretch at a time while the
   // averages wait on their divisions: asked for all at once as the piece loads, they came too late
   // and the loop waited on memory as long again (a hand-written loop reads them among its
-  // divisions).
+  // divisions). They are asked for kFetchBars ahead, four stretches more than a piece: the piece
+  // loads as its group starts, and the records of its last stretch, asked for one stretch before,
+  // were still on their way. A piece is loaded only once the group that reads it starts: a
+  // stock's first stretch (its averages' first values) ends its group early, and the next piece,
+  // loaded there, had not been asked for yet.
+  constexpr int kFetchBars = kAheadBars + 4 * kBars;
+  static_assert(kFetchBars == kFirstFetchBars, "the run asks for a stock's records up to where the loop goes on");
   const KLineRecord* records = aheadCount > 0 ? ahead[0].records : nullptr;
   int fetchEnd = 0;
   if (records) {
     records += ahead[0].lo;
-    fetchEnd = std::min(length, ahead[0].count - ahead[0].lo - kAheadBars - kBars + 1);
+    fetchEnd = std::min(length, ahead[0].count - ahead[0].lo - kFetchBars - kBars + 1);
   }
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
@@ -1124,7 +1130,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     if (all && cleanEnd > j0) {
       const int groupStart = j0;
       for (; j0 < cleanEnd; j0 += kBars) {
-        if (j0 < fetchEnd) FetchRecords(records + j0 + kAheadBars);
+        if (j0 < fetchEnd) FetchRecords(records + j0 + kFetchBars);
         for (int j = j0; j < j0 + kBars; ++j) {
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
@@ -1138,6 +1144,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       runInLoop(groupStart, cleanEnd, true);
     }
     for (; j0 < groupEnd; j0 += kBars) {
+      if (j0 < fetchEnd) FetchRecords(records + j0 + kFetchBars);
       const int j1 = std::min(length, j0 + kBars);
       // Once every chain has its seed, nothing but the recurrence and the invalid bars is left;
       // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
@@ -1202,7 +1209,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     // The data of the next group; the lanes up to the last stretch, whose numbers may still be
     // on their way (a chain reading a lane runs kSkewBars behind it, which this keeps).
     bool wrote = false;
-    if (loaded < length && loaded < j0 + groupBars) {
+    if (loaded < length && loaded < (j0 / groupBars + 1) * groupBars) {
       const int more = std::min(length, loaded + kAheadBars);
       for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
       loaded = more;

@@ -47,8 +47,9 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
 void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& arena);
 
 // Asks for the records of the feed's first bars, which the fused loop reads before its first
-// division: they come while the run sets itself up. (The loop asks for the later ones itself.)
-constexpr int kFirstFetchBars = 128;
+// division and in its first group: they come while the run sets itself up. (The loop asks for the
+// later ones itself, this many bars ahead.)
+constexpr int kFirstFetchBars = 160;
 void FetchFirstRecords(const InputFeed& feed);
 
 // Bars [from, to) of a data series from the arena's feed; invalid past the feed's bars.
