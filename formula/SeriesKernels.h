@@ -60,6 +60,9 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to);
 constexpr int kFreshWindow = 32;
 
 // The scratch room a step needs for `padded` bars.
-size_t ScratchDoubles(const CompiledStep& step, int padded);
+inline size_t ScratchDoubles(const CompiledStep& step, int padded) {
+  if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
+  return step.period > 0 && step.period <= padded ? (size_t)step.period : 0;
+}
 
 }  // namespace series
