@@ -452,6 +452,7 @@ void CCompiledFormula::Run(SeriesArena& arena, const StockBars& bars) const {
   feed.priceUnit = bars.priceUnit;
   feed.amountUnit = bars.amountUnit;
   feed.volumeDivisor = (unsigned)(long long)bars.volumeUnit;
+  feed.following = bars.following;
   Run(arena, feed);
 }
 
@@ -466,7 +467,10 @@ void CCompiledFormula::Run(SeriesArena& arena, CQvDataSource* source) const {
 }
 
 void CCompiledFormula::Run(SeriesArena& arena, const InputFeed& feed) const {
-  series::FetchFirstRecords(feed);
+  // The run before asked for these records as it ended, or this one asks for them now, before it
+  // sets itself up.
+  if (feed.records == nullptr || feed.records != arena.Asked()) series::FetchFirstRecords(feed);
+  arena.SetAsked(nullptr);
   Prepare(arena, feed.count);
   arena.SetFeed(feed);
   bool redo = false;

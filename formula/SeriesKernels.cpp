@@ -1109,10 +1109,25 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   static_assert(kFetchBars == kFirstFetchBars, "the run asks for a stock's records up to where the loop goes on");
   const KLineRecord* records = aheadCount > 0 ? ahead[0].records : nullptr;
   int fetchEnd = 0;
+  // Past the stock's last records to ask for, the loop asks for the first ones of the stock that
+  // runs next, from stretch nextFrom on (the run of that stock then asks for none before it sets
+  // itself up: asked for all at once there, they came as it began and it waited on them).
+  const KLineRecord* following = nullptr;
+  int nextFrom = 0;
   if (records) {
     records += ahead[0].lo;
     fetchEnd = std::min(length, ahead[0].count - ahead[0].lo - kFetchBars - kBars + 1);
+    if (ahead[0].lo + length >= ahead[0].count) following = arena.Feed().following;
+    nextFrom = std::max(0, ahead[0].count - ahead[0].lo - kFetchBars) / kBars * kBars;
   }
+  const auto fetch = [&](int j0) {
+    if (j0 < fetchEnd) {
+      FetchRecords(records + j0 + kFetchBars);
+    } else if (following && j0 >= nextFrom && j0 < nextFrom + kFirstFetchBars) {
+      FetchRecords(following + (j0 - nextFrom));
+      if (j0 == nextFrom + kFirstFetchBars - kBars) arena.SetAsked(following);
+    }
+  };
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
@@ -1131,7 +1146,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     if (all && cleanEnd > j0) {
       const int groupStart = j0;
       for (; j0 < cleanEnd; j0 += kBars) {
-        if (j0 < fetchEnd) FetchRecords(records + j0 + kFetchBars);
+        fetch(j0);
         for (int j = j0; j < j0 + kBars; ++j) {
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
@@ -1145,7 +1160,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       runInLoop(groupStart, cleanEnd, true);
     }
     for (; j0 < groupEnd; j0 += kBars) {
-      if (j0 < fetchEnd) FetchRecords(records + j0 + kFetchBars);
+      fetch(j0);
       const int j1 = std::min(length, j0 + kBars);
       // Once every chain has its seed, nothing but the recurrence and the invalid bars is left;
       // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.

@@ -48,7 +48,7 @@ void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& aren
 
 // Asks for the records of the feed's first bars, which the fused loop reads before its first
 // division and in its first group: they come while the run sets itself up. (The loop asks for the
-// later ones itself, this many bars ahead.)
+// later ones itself, this many bars ahead, and at its end for these of the feed's `following`.)
 constexpr int kFirstFetchBars = 160;
 void FetchFirstRecords(const InputFeed& feed);
 
