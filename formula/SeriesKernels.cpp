@@ -613,15 +613,14 @@ struct Lane {
 
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
 
-template <class Field, bool kDivide = true, bool kFetch = true>
+template <class Field, bool kDivide = true>
 bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n);
 
-// A field of the records, resolved at setup (LoadInput reads which at every piece). The fused loop
-// has asked for the records already.
+// A field of the records, resolved at setup (LoadInput reads which at every piece).
 template <class Field, Field KLineRecord::*kField, bool kDivide>
 void FieldLane(Lane& l, int from, int to) {
   const int n = std::min(to, l.count);
-  const bool clean = LoadField<Field, kDivide, false>(l.records, kField, l.unit, l.o, from, n);
+  const bool clean = LoadField<Field, kDivide>(l.records, kField, l.unit, l.o, from, n);
   for (int i = std::max(from, n); i < to; ++i) l.o[i] = FORMULA_INVALID;
   l.co->Wrote(from, std::max(from, n), clean);
   l.co->Wrote(std::max(from, n), to, false);
@@ -1573,16 +1572,14 @@ constexpr int kPrefetchRecords = 64;
 
 // A field of the records over bars [from, n), divided by its unit as the data source divides it
 // (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
-// two bars at a time. True when no record of them had its mark of no value. kFetch: ask for the
-// records a few pieces ahead (they stream from memory in pieces too short for the processor to
-// see the stream), unless the caller asked for them already.
+// two bars at a time. True when no record of them had its mark of no value.
 #if defined(__GNUC__) && defined(__x86_64__)
 // Four records to an instruction where the processor has them: the field's 32 bits converted as
 // signed and, for an unsigned field, 2^32 added back where they read negative (exact, as the
 // one-at-a-time conversion is). Sets *seen when one of them held the mark of no value.
 // The mark of no value is the largest int: a piece holds it where its largest field, read as
 // signed, is it (an unsigned field of 2^31 and up reads negative), one instruction per four.
-template <class Field, bool kDivide, bool kFetch>
+template <class Field, bool kDivide>
 __attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLineRecord::*field, double unit,
                                                  double* o, int i, int n, bool* seen) {
   using Bits4 = long long __attribute__((vector_size(32)));
@@ -1591,10 +1588,8 @@ __attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLi
   const Quad4 wrap = {4294967296.0, 4294967296.0, 4294967296.0, 4294967296.0}, zeros = {};
   __m128i largest = _mm_set1_epi32(INT_MIN);
   for (; i + 4 <= n; i += 4) {
-    if constexpr (kFetch) {
-      __builtin_prefetch(r + i + kPrefetchRecords);
-      __builtin_prefetch(r + i + kPrefetchRecords + 2);
-    }
+    __builtin_prefetch(r + i + kPrefetchRecords);
+    __builtin_prefetch(r + i + kPrefetchRecords + 2);
     const __m128i w = _mm_setr_epi32((int)(r[i].*field), (int)(r[i + 1].*field), (int)(r[i + 2].*field),
                                      (int)(r[i + 3].*field));
     largest = _mm_max_epi32(largest, w);
@@ -1609,24 +1604,26 @@ __attribute__((target("avx"))) int LoadFieldWide(const KLineRecord* r, Field KLi
   return i;
 }
 #else
-template <class Field, bool kDivide, bool kFetch>
+template <class Field, bool kDivide>
 int LoadFieldWide(const KLineRecord*, Field KLineRecord::*, double, double*, int i, int, bool* seen) {
   *seen = false;
   return i;
 }
 #endif
 
-template <class Field, bool kDivide, bool kFetch>
+template <class Field, bool kDivide>
 bool LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
   Mask2 seen = {0.0, 0.0};
   int i = from;
   bool seenWide = false;
-  if (HasWideVectors()) i = LoadFieldWide<Field, kDivide, kFetch>(r, field, unit, o, i, n, &seenWide);
+  if (HasWideVectors()) i = LoadFieldWide<Field, kDivide>(r, field, unit, o, i, n, &seenWide);
   if (seenWide) seen = Eq(invalid, invalid);
   for (; i + 2 <= n; i += 2) {
-    if constexpr (kFetch) __builtin_prefetch(r + i + kPrefetchRecords);
+    // The records stream from memory in the short pieces the fused loop asks for, too short for
+    // the processor to see the stream: ask for them a few pieces early.
+    __builtin_prefetch(r + i + kPrefetchRecords);
     const Pair2 v = {(double)(r[i].*field), (double)(r[i + 1].*field)};
     seen = Or(seen, Eq(v, nones));
     StorePair(o + i, kDivide ? v / units : v);
