@@ -452,6 +452,7 @@ void CCompiledFormula::Run(SeriesArena& arena, const StockBars& bars) const {
   feed.priceUnit = bars.priceUnit;
   feed.amountUnit = bars.amountUnit;
   feed.volumeDivisor = (unsigned)(long long)bars.volumeUnit;
+  feed.following = bars.following;
   Run(arena, feed);
 }
 
@@ -466,7 +467,10 @@ void CCompiledFormula::Run(SeriesArena& arena, CQvDataSource* source) const {
 }
 
 void CCompiledFormula::Run(SeriesArena& arena, const InputFeed& feed) const {
-  series::FetchFirstRecords(feed);
+  // The run before asked for these records as it ended, or this one asks for them now, before it
+  // sets itself up.
+  if (feed.records == nullptr || feed.records != arena.Asked()) series::FetchFirstRecords(feed);
+  arena.SetAsked(nullptr);
   Prepare(arena, feed.count);
   arena.SetFeed(feed);
   bool redo = false;
@@ -507,29 +511,32 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
   int laneLo[series::kMaxLanes];
   const CompiledStep* inputs[SERIES_NETVALUE + 1];
   const int levels = (m_maxLag + block - 1) / block;
+  // Bars [from, to) of the block that each step of the fused loop runs over, by its place there.
+  int spanFrom[kMaxChains + series::kMaxLanes + SERIES_NETVALUE + 1];
+  int spanTo[kMaxChains + series::kMaxLanes + SERIES_NETVALUE + 1];
   for (int s = 0; s < blocks + levels; ++s) {
     const int start = s * block;
     // The fused loop over bars [start - lag, start + block - lag) of each of its steps, within the
     // padded bars: in pieces cut where one of them starts or stops, each piece with the steps
-    // that run all through it.
-    const auto span = [&](const CompiledStep& step, int* from, int* to) {
-      *from = std::clamp(step.lag - start, 0, block);
-      *to = std::clamp(padded - start + step.lag, 0, block);
-    };
-    for (int j = 0; j < block;) {
+    // that run all through it, up to the last bar any of them runs.
+    int end = 0;
+    for (size_t f = 0; f < m_fused.size(); ++f) {
+      const int lag = m_steps[m_fused[f]].lag;
+      spanFrom[f] = std::clamp(lag - start, 0, block);
+      spanTo[f] = std::clamp(padded - start + lag, 0, block);
+      end = std::max(end, spanTo[f]);
+    }
+    for (int j = 0; j < end;) {
       int next = block;
-      for (int i : m_fused) {
-        int from, to;
-        span(m_steps[i], &from, &to);
-        if (from > j) next = std::min(next, from);
-        if (to > j) next = std::min(next, to);
+      for (size_t f = 0; f < m_fused.size(); ++f) {
+        if (spanFrom[f] > j) next = std::min(next, spanFrom[f]);
+        if (spanTo[f] > j) next = std::min(next, spanTo[f]);
       }
       int count = 0, laneCount = 0, inputCount = 0;
-      for (int i : m_fused) {
+      for (size_t f = 0; f < m_fused.size(); ++f) {
+        const int i = m_fused[f];
         const CompiledStep& step = m_steps[i];
-        int from, to;
-        span(step, &from, &to);
-        if (from > j || to < next) continue;
+        if (spanFrom[f] > j || spanTo[f] < next) continue;
         const int lo = start - step.lag + j;
         if (step.kind == SeriesOp::Input) {
           inputs[inputCount++] = &step;

@@ -82,6 +82,9 @@ struct InputFeed {
   double priceUnit = 1000.0;
   double amountUnit = 1.0;
   unsigned volumeDivisor = 1;
+  // The records of the stock run next in the same arena (null: none known), whose first bars the
+  // run asks for while it ends.
+  const KLineRecord* following = nullptr;
 };
 
 // The arrays of one evaluation; kept from stock to stock. One per worker.
@@ -98,6 +101,9 @@ class SeriesArena {
   void SetBars(int bars) { m_bars = bars; }
   const InputFeed& Feed() const { return m_feed; }
   void SetFeed(const InputFeed& feed) { m_feed = feed; }
+  // The records whose first bars the last run asked for (as its feed's `following`).
+  const KLineRecord* Asked() const { return m_asked; }
+  void SetAsked(const KLineRecord* records) { m_asked = records; }
   // Bytes held; what a steady state reuses.
   size_t Capacity() const;
 
@@ -145,6 +151,7 @@ class SeriesArena {
   int m_stride = 0;  // doubles from one register to the next
   int m_bars = 0;
   InputFeed m_feed;
+  const KLineRecord* m_asked = nullptr;
 };
 
 // Bars of one stock for a job: the records as they lie in memory, converted into the arena once.
@@ -154,6 +161,9 @@ struct StockBars {
   double priceUnit = 1000.0;
   double volumeUnit = 1.0;
   double amountUnit = 1.0;
+  // The records of the stock the caller runs next in the same arena, if it knows them: this run
+  // asks for their first bars as it ends, and that run finds them come.
+  const KLineRecord* following = nullptr;
 };
 
 class CCompiledFormula {

@@ -49,12 +49,27 @@ void CMarketJob::WorkerLoop(int worker) {
 }
 
 void CMarketJob::Work(SeriesArena& arena) {
-  for (;;) {
-    const int stock = m_next.fetch_add(1, std::memory_order_relaxed);
-    if (stock >= m_stocks) return;
-    StockBars bars;
-    if (!(*m_feed)(stock, &bars)) continue;
-    m_formula->Run(arena, bars);
-    (*m_visit)(stock, *m_formula, arena);
+  // A worker takes its next stock before it runs the one it holds, so that the run can ask for
+  // the next one's first records as it ends.
+  const auto take = [this](int* stock, StockBars* bars) {
+    *stock = m_next.fetch_add(1, std::memory_order_relaxed);
+    *bars = StockBars();
+    return *stock < m_stocks && (*m_feed)(*stock, bars);
+  };
+  int stock = 0;
+  StockBars bars;
+  bool fed = take(&stock, &bars);
+  while (stock < m_stocks) {
+    int next = 0;
+    StockBars nextBars;
+    const bool nextFed = take(&next, &nextBars);
+    if (fed) {
+      bars.following = nextFed ? nextBars.records : nullptr;
+      m_formula->Run(arena, bars);
+      (*m_visit)(stock, *m_formula, arena);
+    }
+    stock = next;
+    bars = nextBars;
+    fed = nextFed;
   }
 }

@@ -15,7 +15,8 @@
 
 class CMarketJob {
  public:
-  // Fills the bars of stock i (false: skip it). Called on a worker thread, for each stock once.
+  // Fills the bars of stock i (false: skip it). Called on a worker thread, for each stock once,
+  // before the worker runs the stock it took before (its bars must still lie where they said).
   using Feed = std::function<bool(int stock, StockBars* bars)>;
   // Reads the lines of stock i from the arena (CCompiledFormula::Line). On a worker thread.
   using Visit = std::function<void(int stock, const CCompiledFormula& formula, const SeriesArena& arena)>;

@@ -1099,13 +1099,34 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // The records of the piece of data after the next, asked for a stretch at a time while the
   // averages wait on their divisions: asked for all at once as the piece loads, they came too late
   // and the loop waited on memory as long again (a hand-written loop reads them among its
-  // divisions).
+  // divisions). They are asked for kFetchBars ahead, four stretches more than a piece: the piece
+  // loads as its group starts, and the records of its last stretch, asked for one stretch before,
+  // were still on their way. A piece is loaded only once the group that reads it starts: a
+  // stock's first stretch (its averages' first values) ends its group early, and the next piece,
+  // loaded there, had not been asked for yet.
+  constexpr int kFetchBars = kAheadBars + 4 * kBars;
+  static_assert(kFetchBars == kFirstFetchBars, "the run asks for a stock's records up to where the loop goes on");
   const KLineRecord* records = aheadCount > 0 ? ahead[0].records : nullptr;
   int fetchEnd = 0;
+  // Past the stock's last records to ask for, the loop asks for the first ones of the stock that
+  // runs next, from stretch nextFrom on (the run of that stock then asks for none before it sets
+  // itself up: asked for all at once there, they came as it began and it waited on them).
+  const KLineRecord* following = nullptr;
+  int nextFrom = 0;
   if (records) {
     records += ahead[0].lo;
-    fetchEnd = std::min(length, ahead[0].count - ahead[0].lo - kAheadBars - kBars + 1);
+    fetchEnd = std::min(length, ahead[0].count - ahead[0].lo - kFetchBars - kBars + 1);
+    if (ahead[0].lo + length >= ahead[0].count) following = arena.Feed().following;
+    nextFrom = std::max(0, ahead[0].count - ahead[0].lo - kFetchBars) / kBars * kBars;
   }
+  const auto fetch = [&](int j0) {
+    if (j0 < fetchEnd) {
+      FetchRecords(records + j0 + kFetchBars);
+    } else if (following && j0 >= nextFrom && j0 < nextFrom + kFirstFetchBars) {
+      FetchRecords(following + (j0 - nextFrom));
+      if (j0 == nextFrom + kFirstFetchBars - kBars) arena.SetAsked(following);
+    }
+  };
   int behind = 0;
   int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
@@ -1124,7 +1145,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     if (all && cleanEnd > j0) {
       const int groupStart = j0;
       for (; j0 < cleanEnd; j0 += kBars) {
-        if (j0 < fetchEnd) FetchRecords(records + j0 + kAheadBars);
+        fetch(j0);
         for (int j = j0; j < j0 + kBars; ++j) {
           for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
           if constexpr (kFuse != 0) {
@@ -1138,6 +1159,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       runInLoop(groupStart, cleanEnd, true);
     }
     for (; j0 < groupEnd; j0 += kBars) {
+      fetch(j0);
       const int j1 = std::min(length, j0 + kBars);
       // Once every chain has its seed, nothing but the recurrence and the invalid bars is left;
       // over a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
@@ -1202,7 +1224,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     // The data of the next group; the lanes up to the last stretch, whose numbers may still be
     // on their way (a chain reading a lane runs kSkewBars behind it, which this keeps).
     bool wrote = false;
-    if (loaded < length && loaded < j0 + groupBars) {
+    if (loaded < length && loaded < (j0 / groupBars + 1) * groupBars) {
       const int more = std::min(length, loaded + kAheadBars);
       for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
       loaded = more;
@@ -1232,11 +1254,6 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
 }
 
 }  // namespace
-
-size_t ScratchDoubles(const CompiledStep& step, int padded) {
-  if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
-  return step.period > 0 && step.period <= padded ? (size_t)step.period : 0;
-}
 
 void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, bool whole, bool* redo) {
   switch (step.kind) {

@@ -47,8 +47,9 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
 void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& arena);
 
 // Asks for the records of the feed's first bars, which the fused loop reads before its first
-// division: they come while the run sets itself up. (The loop asks for the later ones itself.)
-constexpr int kFirstFetchBars = 128;
+// division and in its first group: they come while the run sets itself up. (The loop asks for the
+// later ones itself, this many bars ahead, and at its end for these of the feed's `following`.)
+constexpr int kFirstFetchBars = 160;
 void FetchFirstRecords(const InputFeed& feed);
 
 // Bars [from, to) of a data series from the arena's feed; invalid past the feed's bars.
@@ -59,6 +60,9 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to);
 constexpr int kFreshWindow = 32;
 
 // The scratch room a step needs for `padded` bars.
-size_t ScratchDoubles(const CompiledStep& step, int padded);
+inline size_t ScratchDoubles(const CompiledStep& step, int padded) {
+  if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
+  return step.period > 0 && step.period <= padded ? (size_t)step.period : 0;
+}
 
 }  // namespace series

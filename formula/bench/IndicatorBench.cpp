@@ -154,7 +154,9 @@ void RunCompiled(benchmark::State& state, const char* text) {
   const int last = program.GetLineCount() - 1;
   for (auto _ : state) {
     for (int stock = 0; stock < stocks; ++stock) {
-      program.Run(arena, StockBars{market.stocks[stock].data(), market.bars, kPriceUnit, 1, 1});
+      // As a market job's worker runs them: it knows the stock it runs next.
+      const KLineRecord* next = stock + 1 < stocks ? market.stocks[stock + 1].data() : nullptr;
+      program.Run(arena, StockBars{market.stocks[stock].data(), market.bars, kPriceUnit, 1, 1, next});
       checksum += program.Line(arena, last)[market.bars - 1];
     }
   }

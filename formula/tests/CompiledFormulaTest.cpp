@@ -412,7 +412,10 @@ TEST_F(CompiledFormulaTest, AMarketJobRunsEveryStockOnceOnEveryWorker) {
       r.nVolume = 100 + (DWORD)((i * 7 + s) % 50);
       stocks[s].push_back(r);
     }
+  // A worker takes its next stock before it runs the one it holds: still each stock is fed once.
+  std::vector<std::atomic<int>> fed(stocks.size());
   auto feed = [&](int stock, StockBars* bars) {
+    ++fed[stock];
     *bars = StockBars{stocks[stock].data(), (int)stocks[stock].size(), 100, 1, 1};
     return stock != 5;  // one stock without bars
   };
@@ -430,6 +433,7 @@ TEST_F(CompiledFormulaTest, AMarketJobRunsEveryStockOnceOnEveryWorker) {
               ++visits;
             });
     EXPECT_EQ(visits.load(), (int)stocks.size() - 1);
+    for (size_t s = 0; s < stocks.size(); ++s) EXPECT_EQ(fed[s].exchange(0), 1) << s;
   }
   SeriesArena own;
   for (size_t s = 0; s < stocks.size(); ++s) {
