@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,13 @@ class CellPictures {
     return found == m_pictures.end() ? nullptr : &found->second;
   }
 
+  // Whether a look without a picture was drawn before: a picture is made only for a look that comes
+  // again (a volume or a time, new at each push, would pay for one each time and never use it).
+  bool SeenBefore(std::string_view key) {
+    if (m_seen.size() >= kSeen) m_seen.clear();
+    return !m_seen.insert(KeyHash()(key)).second;
+  }
+
   // Lays the look with `lay(dc, cell)` on the plain background of a scratch picture and keeps the
   // box of the pixels it changed. A look reaching the cell's top row or its left two columns (where
   // the row's line and the percent sign of the cell on the left may lie) is kept as unusable.
@@ -186,6 +194,7 @@ class CellPictures {
   static constexpr int kScratchWidth = 640, kScratchHeight = 96, kPadX = 16, kPadY = 8;
   static constexpr int kAtlasWidth = 128, kAtlasHeight = 32768;
   static constexpr size_t kFonts = 16;
+  static constexpr size_t kSeen = 1 << 16;
 
   bool Ready(CDC* like) {
     if (m_failed) return false;
@@ -270,6 +279,7 @@ class CellPictures {
     size_t operator()(std::string_view k) const { return std::hash<std::string_view>()(k); }
   };
   std::unordered_map<std::string, Picture, KeyHash, std::equal_to<>> m_pictures;
+  std::unordered_set<size_t> m_seen;  // the hashes of looks drawn once without a picture
   std::vector<LOGFONT> m_fonts;
   int m_fontId = -1, m_numberFontId = -1;
   std::vector<Shelf> m_shelves;
@@ -1059,8 +1069,8 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     }
     if (glyph) DrawGlyph(target, (format & (DT_CENTER | DT_RIGHT)) ? glyphX : left - 10, glyphY, color, 0, !down);
   };
-  if (mayCopy && picture == nullptr && !ownFont) {
-    // First seen: the picture is made (over the background it will be copied onto) and copied, as
+  if (mayCopy && picture == nullptr && !ownFont && CellPictures::Shared().SeenBefore(pictureKey)) {
+    // Seen again: the picture is made (over the background it will be copied onto) and copied, as
     // it will be from now on; a look it cannot hold is drawn as usual, now and later.
     const CellPictures::Picture& made = CellPictures::Shared().Make(
         pictureKey, rect.Width(), rect.Height(), colors.back, chosen,

@@ -516,7 +516,7 @@ TEST_F(KeptPicturesTest, APushShowsWhatAWholeRepaintShows) {
   for (const auto& step : steps) {
     step.change();
     grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    for (int round : {0, 1, 0, 2}) {
+    for (int round : {0, 1, 0, 1, 2}) {
       Push(round);
       ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << step.name << ", round " << round;
     }
