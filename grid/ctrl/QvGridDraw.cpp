@@ -955,28 +955,27 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const bool plainLook = !highlight && !(item->state & (GVIS_HIGHLIGHT | GVIS_MARKED | GVIS_FRAMED)) && !erase;
   const bool mayCopy = pictureCell && plainLook && kind != CELL_CUT && font == m_pRowFont && dc == m_pRowFontDC &&
                        numberFont == m_pPictureNumberFont && !(item->Format() & DT_NOCLIP) && !HasChar(item->text, '<');
+  // A usable picture copied in place of the cell's look; the text's own test of what the paint
+  // meets comes first, as below.
+  const auto copy = [&](const CellPictures::Picture& picture) {
+    CRect textRect(rect);
+    textRect.DeflateRect(kMargin, 0);
+    if (picture.width > 0 && ((flags & COLFLAG_ARROWS) || TextMeetsPaint(textRect, text)))
+      ::BitBlt(dc->m_hDC, rect.left + picture.left, rect.top + picture.top, picture.width, picture.height,
+               CellPictures::Shared().Atlas()->m_hDC, picture.x, picture.y, SRCCOPY);
+    return TRUE;
+  };
   CellPictures::Picture const* picture = nullptr;
   std::string_view pictureKey;
   if (mayCopy) {
     CellPictures& pictures = CellPictures::Shared();
-    // Whether the text is the missing-value one (a setting) decides how it is laid; the fonts are the
-  // paint's, known to the pictures since it began.
+    // Whether the text is the missing-value one (a setting) decides how it is laid; the fonts are
+    // the paint's, known to the pictures since it began.
     const int look = (flags & 0x3FFFFFFF) | (text == GetInvalidValueText() ? 0x40000000 : 0);
     pictureKey = pictures.Key(item->text, item->text.GetLength(), color, colors.back, item->Format(), look, rect.Width(),
                               rect.Height());
     picture = pictures.Find(pictureKey);
-    if (picture && picture->usable) {
-      // The text's own test of what the paint meets comes first, as below.
-      if (!(flags & COLFLAG_ARROWS)) {
-        CRect textRect(rect);
-        textRect.DeflateRect(kMargin, 0);
-        if (!TextMeetsPaint(textRect, text)) return TRUE;
-      }
-      if (picture->width > 0)
-        ::BitBlt(dc->m_hDC, rect.left + picture->left, rect.top + picture->top, picture->width, picture->height,
-                 pictures.Atlas()->m_hDC, picture->x, picture->y, SRCCOPY);
-      return TRUE;
-    }
+    if (picture && picture->usable) return copy(*picture);
   }
   dc->SetBkMode(TRANSPARENT);
   const DWORD mode = SeparatorMode(m_dwStyle);
@@ -1078,14 +1077,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
           scratch->SetTextColor(color);
           lay(scratch, cell, false);
         });
-    if (made.usable) {
-      CRect textRect(rect);
-      textRect.DeflateRect(kMargin, 0);
-      if (made.width > 0 && ((flags & COLFLAG_ARROWS) || TextMeetsPaint(textRect, text)))
-        ::BitBlt(dc->m_hDC, rect.left + made.left, rect.top + made.top, made.width, made.height,
-                 CellPictures::Shared().Atlas()->m_hDC, made.x, made.y, SRCCOPY);
-      return TRUE;
-    }
+    if (made.usable) return copy(made);
   }
   lay(dc, rect, true);
   if (ownFont) dc->SelectObject(oldFont);
