@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -126,9 +127,11 @@ class CellPictures {
   }
 
   // Once a paint that may copy pictures, with its two fonts: they are known by their description
-  // (the fraction's font is a new handle each paint). False when the pictures' memory cannot be had.
+  // (the fraction's font is a new handle each paint). False when the pictures' memory cannot be had,
+  // and on any thread but the one that first asked (they are not shared between threads).
   bool Begin(CDC* like, HFONT font, HFONT numberFont) {
-    if (!Ready(like)) return false;
+    if (m_thread == std::thread::id()) m_thread = std::this_thread::get_id();
+    if (m_thread != std::this_thread::get_id() || !Ready(like)) return false;
     return FontId(font, m_fontId) && FontId(numberFont, m_numberFontId);
   }
 
@@ -282,6 +285,7 @@ class CellPictures {
   std::unordered_set<size_t> m_seen;  // the hashes of looks drawn once without a picture
   std::vector<LOGFONT> m_fonts;
   int m_fontId = -1, m_numberFontId = -1;
+  std::thread::id m_thread;
   std::vector<Shelf> m_shelves;
   int m_shelfBottom = 0;
   bool m_failed = false;
