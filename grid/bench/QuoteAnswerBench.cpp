@@ -113,10 +113,11 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   }
 
   report->UpdateWindow();
-  // Two pushes before the timing, so every round (and a one-round instruction count) is a steady
-  // push: the texts of both price sets have been laid out once.
-  for (auto& push : pushes) {
-    CommNotice notice = DataNotice(push, 0);
+  // Each push twice before the timing, so every round (and a one-round instruction count) is a
+  // steady push: the texts of both price sets have been laid out, and the cells' looks that come
+  // again have their kept pictures.
+  for (int k : {0, 1, 0, 1}) {
+    CommNotice notice = DataNotice(pushes[k], 0);
     report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
     report->UpdateWindow();
   }

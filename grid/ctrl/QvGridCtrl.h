@@ -372,6 +372,11 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // selects nothing.
   CFont* m_pRowFont = nullptr;
   CDC* m_pRowFontDC = nullptr;
+  // Set by a push's paint around one data cell whose place holds the plain background alone (the
+  // row's band just laid): the data painter may copy the cell's kept picture there. Taken, and
+  // cleared, by the painter's first look.
+  bool m_bPictureCell = false;
+  CFont* m_pPictureNumberFont = nullptr;
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }

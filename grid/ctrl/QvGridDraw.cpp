@@ -2,9 +2,16 @@
 // painters, fonts, measuring, row repaints and the picture export.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "chartbase/ChartDC.h"
@@ -16,6 +23,7 @@
 #include "grid/ctrl/QvGridCtrl.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "uikit/MemoryPaintDC.h"
+#include "win32/Recording.h"
 
 namespace {
 
@@ -99,6 +107,194 @@ void DrawGlyph(CDC* dc, int x, int y, COLORREF color, int shape, bool up) {
 // Whether a text holds the character: '<' and '%' are never the second byte of a double-byte
 // character, so a plain byte search finds them as a character-wise one does.
 bool HasChar(const CString& text, char c) { return strchr(text, c) != nullptr; }
+
+// A data cell's text and arrow as the data painter lays them over the plain background, kept as
+// the box of the pixels they change: a push's paint copies a kept box in one call where it would
+// lay the text's parts and the arrow through the layer again (pushed prices go back and forth
+// over a few values). Shared by the grids; a font is known by its handle, checked against its
+// description once a paint.
+class CellPictures {
+ public:
+  struct Picture {
+    bool usable = false;  // false: the look reaches where a copy may not write; drawn as usual
+    int left = 0, top = 0, width = 0, height = 0;  // the changed pixels' box from the cell's top-left
+    int x = 0, y = 0;  // its place in the atlas
+  };
+
+  static CellPictures& Shared() {
+    static CellPictures* shared = new CellPictures;
+    return *shared;
+  }
+
+  // Once a paint that may copy pictures, with its two fonts: they are known by their description
+  // (the fraction's font is a new handle each paint). False when the pictures' memory cannot be had,
+  // and on any thread but the one that first asked (they are not shared between threads).
+  bool Begin(CDC* like, HFONT font, HFONT numberFont) {
+    if (m_thread == std::thread::id()) m_thread = std::this_thread::get_id();
+    if (m_thread != std::this_thread::get_id() || !Ready(like)) return false;
+    return FontId(font, m_fontId) && FontId(numberFont, m_numberFontId);
+  }
+
+  // The key of a look: everything the painter's pixels follow from besides the text.
+  std::string_view Key(LPCSTR text, int length, COLORREF color, COLORREF back, int format, int flags, int width, int height) {
+    const int look[] = {(int)color, (int)back, m_fontId, m_numberFontId, format, flags, width, height};
+    m_key.assign(reinterpret_cast<const char*>(look), sizeof look);
+    m_key.append(text, (size_t)length);
+    return m_key;
+  }
+
+  const Picture* Find(std::string_view key) const {
+    const auto found = m_pictures.find(key);
+    return found == m_pictures.end() ? nullptr : &found->second;
+  }
+
+  // Whether a look without a picture was drawn before: a picture is made only for a look that comes
+  // again (a volume or a time, new at each push, would pay for one each time and never use it).
+  bool SeenBefore(std::string_view key) {
+    if (m_seen.size() >= kSeen) m_seen.clear();
+    return !m_seen.insert(KeyHash()(key)).second;
+  }
+
+  // Lays the look with `lay(dc, cell)` on the plain background of a scratch picture and keeps the
+  // box of the pixels it changed. A look reaching the cell's top row or its left two columns (where
+  // the row's line and the percent sign of the cell on the left may lie) is kept as unusable.
+  template <class Lay>
+  const Picture& Make(std::string_view key, int width, int height, COLORREF back, CFont* font, Lay&& lay) {
+    Picture picture;
+    const int w = width + 2 * kPadX, h = height + 2 * kPadY;
+    if (w <= kScratchWidth && h <= kScratchHeight) {
+      m_scratch.FillSolidRect(0, 0, w, h, back);
+      CFont* old = m_scratch.SelectObject(font);
+      m_scratch.SetBkMode(TRANSPARENT);
+      lay(&m_scratch, CRect(kPadX, kPadY, kPadX + width, kPadY + height));
+      if (old) m_scratch.SelectObject(old);
+      const uint32_t plain = m_scratchBits[0] & 0xFFFFFF;
+      int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+      for (int y = 0; y < h; ++y) {
+        const uint32_t* row = m_scratchBits + (size_t)y * kScratchWidth;
+        for (int x = 0; x < w; ++x)
+          if ((row[x] & 0xFFFFFF) != plain)
+            left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      }
+      if (left == INT_MAX) {
+        picture.usable = true;
+      } else if (left >= kPadX + 2 && top >= kPadY + 1 && bottom <= kPadY + height && right <= kPadX + width + 4 &&
+                 Place(right - left, bottom - top, picture)) {
+        picture.usable = true;
+        picture.left = left - kPadX, picture.top = top - kPadY;
+        picture.width = right - left, picture.height = bottom - top;
+        for (int y = 0; y < picture.height; ++y)
+          memcpy(m_atlasBits + (size_t)(picture.y + y) * kAtlasWidth + picture.x,
+                 m_scratchBits + (size_t)(top + y) * kScratchWidth + left, (size_t)picture.width * sizeof(uint32_t));
+      }
+    }
+    return m_pictures.insert_or_assign(std::string(key), picture).first->second;
+  }
+
+  CDC* Atlas() { return &m_atlas; }
+
+ private:
+  static constexpr int kScratchWidth = 640, kScratchHeight = 96, kPadX = 16, kPadY = 8;
+  static constexpr int kAtlasWidth = 128, kAtlasHeight = 32768;
+  static constexpr size_t kFonts = 16;
+  static constexpr size_t kSeen = 1 << 16;
+
+  bool Ready(CDC* like) {
+    if (m_failed) return false;
+    if (m_atlasBits) return true;
+    m_failed = !MakePicture(like, kScratchWidth, kScratchHeight, m_scratch, m_scratchBitmap, m_scratchBits) ||
+               !MakePicture(like, kAtlasWidth, kAtlasHeight, m_atlas, m_atlasBitmap, m_atlasBits);
+    if (m_failed) m_atlasBits = nullptr;
+    return !m_failed;
+  }
+
+  static bool MakePicture(CDC* like, int width, int height, CDC& dc, CBitmap& bitmap, uint32_t*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HBITMAP made = ::CreateDIBSection(like->m_hDC, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (made == nullptr || pixels == nullptr || !dc.CreateCompatibleDC(like)) {
+      if (made) ::DeleteObject(made);
+      return false;
+    }
+    bitmap.Attach(made);
+    dc.SelectObject(&bitmap);
+    bits = static_cast<uint32_t*>(pixels);
+    return true;
+  }
+
+  // A place for a box: on a shelf of its height with room left, else on a new shelf; a full atlas
+  // is emptied (every picture is made again as it is next needed).
+  bool Place(int width, int height, Picture& picture) {
+    if (width > kAtlasWidth || height > kAtlasHeight) return false;
+    for (Shelf& shelf : m_shelves)
+      if (shelf.height == height && shelf.used + width <= kAtlasWidth) {
+        picture.x = shelf.used, picture.y = shelf.top;
+        shelf.used += width;
+        return true;
+      }
+    if (m_shelfBottom + height > kAtlasHeight) Clear();
+    m_shelves.push_back({m_shelfBottom, height, width});
+    picture.x = 0, picture.y = m_shelfBottom;
+    m_shelfBottom += height;
+    return true;
+  }
+
+  void Clear() {
+    m_pictures.clear();
+    m_shelves.clear();
+    m_shelfBottom = 0;
+  }
+
+  // A font's number among the descriptions seen; -1 for none. Past a few, all start again.
+  bool FontId(HFONT font, int& id) {
+    id = -1;
+    if (font == nullptr) return true;
+    LOGFONT lf{};
+    if (::GetObject(font, sizeof lf, &lf) != sizeof lf) return false;
+    const auto same = [&lf](const LOGFONT& k) {
+      return memcmp(&k, &lf, offsetof(LOGFONT, lfFaceName)) == 0 && strncmp(k.lfFaceName, lf.lfFaceName, LF_FACESIZE) == 0;
+    };
+    const auto known = std::find_if(m_fonts.begin(), m_fonts.end(), same);
+    if (known != m_fonts.end()) {
+      id = (int)(known - m_fonts.begin());
+      return true;
+    }
+    if (m_fonts.size() >= kFonts) {
+      Clear();
+      m_fonts.clear();
+    }
+    id = (int)m_fonts.size();
+    m_fonts.push_back(lf);
+    return true;
+  }
+
+  struct Shelf {
+    int top, height, used;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return std::hash<std::string_view>()(k); }
+  };
+  std::unordered_map<std::string, Picture, KeyHash, std::equal_to<>> m_pictures;
+  std::unordered_set<size_t> m_seen;  // the hashes of looks drawn once without a picture
+  std::vector<LOGFONT> m_fonts;
+  int m_fontId = -1, m_numberFontId = -1;
+  std::thread::id m_thread;
+  std::vector<Shelf> m_shelves;
+  int m_shelfBottom = 0;
+  bool m_failed = false;
+  std::string m_key;
+  CDC m_scratch, m_atlas;
+  CBitmap m_scratchBitmap, m_atlasBitmap;
+  uint32_t* m_scratchBits = nullptr;
+  uint32_t* m_atlasBits = nullptr;
+};
 
 }  // namespace
 
@@ -402,6 +598,20 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     // The text's box lies within the cell less its margin, a percent sign a few pixels past it.
     return !MeetsPaint(rect.left, rect.top, rect.right - kMargin + (HasChar(cell->m_text, '%') ? 4 : 0), rect.bottom);
   };
+  // A push's paint of one group lays each row's band before its cells: a data cell's place then
+  // holds the plain background alone (no column's text reaches past its own cell), and a cell's
+  // kept picture may be copied there. A recording wants the calls themselves.
+  bool pictures = plainPaint && m_bFillByBands && (m_dwStyle & GS_LIVE) && !platform::RecordingActive() &&
+                  ::GetROP2(dc->m_hDC) == R2_COPYPEN && ::GetMapMode(dc->m_hDC) == MM_TEXT &&
+                  ::GetTextCharacterExtra(dc->m_hDC) == 0;
+  for (int c = 0; pictures && c < m_nCols && c <= visible.maxCol; ++c) {
+    if (c >= m_nFixedCols && c < visible.minCol) continue;
+    CQvGridColumn* column = GetColumnRecord(c);
+    if (column && (column->GetCellFormat() & DT_NOCLIP)) pictures = false;
+  }
+  if (pictures)
+    pictures = CellPictures::Shared().Begin(dc, (HFONT)AfxHandleOf(dataFont), numberFont ? (HFONT)AfxHandleOf(numberFont) : nullptr);
+  m_pPictureNumberFont = numberFont;
   for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
     const int height = GetRowHeight(r);
     const bool lastRow = r == maxRow;
@@ -458,9 +668,12 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       CRect rect(x, y, x + w - 1, y + height - 1);
       int kind = lastRow ? CELL_LAST_ROW : CELL_PLAIN;
       if (c == visible.maxCol) CutLastColumn(rect, kind, g, groupWidth, g == m_nGroups - 1);
-      if (!drawsNothing(r, c, rect, kind, column))
+      if (!drawsNothing(r, c, rect, kind, column)) {
+        m_bPictureCell = pictures;
         DrawDataCell(dc, r, c, rect, 0, 0, FALSE, kind, column, column ? column->GetDefinition() : nullptr, dataFont,
                      numberFont, nullptr);
+        m_bPictureCell = false;
+      }
       if (vLines) {
         // The column's line down to this row: over the row and the row line above it, which is
         // what a line from the header leaves after the rows above drew theirs.
@@ -716,6 +929,8 @@ BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, flo
 BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kindWord,
                                    CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
                                    const GridHighlightStyle* highlight, CQvGridItem* item) {
+  // Taken at once, so that a call from within (a bar cell's text) is never taken for the cell.
+  const bool pictureCell = std::exchange(m_bPictureCell, false);
   const int kind = kindWord & 0xFFFF;
   const int flags = column ? column->GetFlags() : 0x100;
   const bool printing = IsPrinting(dc);
@@ -739,6 +954,33 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   if (first == '-') down = true;
   if (printing && color == RGB(255, 255, 255)) color = RGB(0, 0, 0);
   if (!printing && colors.back != 0) erase = TRUE;
+  // A plain cell on the plain background of a push's paint: its kept picture, when it has one,
+  // is all there is to draw (the same pixels as below, made by the code below).
+  const bool plainLook = !highlight && !(item->state & (GVIS_HIGHLIGHT | GVIS_MARKED | GVIS_FRAMED)) && !erase;
+  const bool mayCopy = pictureCell && plainLook && kind != CELL_CUT && font == m_pRowFont && dc == m_pRowFontDC &&
+                       numberFont == m_pPictureNumberFont && !(item->Format() & DT_NOCLIP) && !HasChar(item->text, '<');
+  // A usable picture copied in place of the cell's look; the text's own test of what the paint
+  // meets comes first, as below.
+  const auto copy = [&](const CellPictures::Picture& picture) {
+    CRect textRect(rect);
+    textRect.DeflateRect(kMargin, 0);
+    if (picture.width > 0 && ((flags & COLFLAG_ARROWS) || TextMeetsPaint(textRect, text)))
+      ::BitBlt(dc->m_hDC, rect.left + picture.left, rect.top + picture.top, picture.width, picture.height,
+               CellPictures::Shared().Atlas()->m_hDC, picture.x, picture.y, SRCCOPY);
+    return TRUE;
+  };
+  CellPictures::Picture const* picture = nullptr;
+  std::string_view pictureKey;
+  if (mayCopy) {
+    CellPictures& pictures = CellPictures::Shared();
+    // Whether the text is the missing-value one (a setting) decides how it is laid; the fonts are
+    // the paint's, known to the pictures since it began.
+    const int look = (flags & 0x3FFFFFFF) | (text == GetInvalidValueText() ? 0x40000000 : 0);
+    pictureKey = pictures.Key(item->text, item->text.GetLength(), color, colors.back, item->Format(), look, rect.Width(),
+                              rect.Height());
+    picture = pictures.Find(pictureKey);
+    if (picture && picture->usable) return copy(*picture);
+  }
   dc->SetBkMode(TRANSPARENT);
   const DWORD mode = SeparatorMode(m_dwStyle);
   if ((item->state & GVIS_HIGHLIGHT) && !printing) {
@@ -758,21 +1000,18 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   if (!(flags & COLFLAG_ARROWS) && !highlight && !(item->state & GVIS_MARKED)) {
     CRect textRect(rect);
     textRect.DeflateRect(kMargin, 0);
-    if ((kindWord & 0xFFFF) == CELL_CUT || !TextMeetsPaint(textRect, text)) return TRUE;
+    if (kind == CELL_CUT || !TextMeetsPaint(textRect, text)) return TRUE;
   }
   CFont* chosen = highlight && highlight->font ? highlight->font : font ? font : GetCellFont(row, col);
   // In the font its rows were given, the cell selects none and has none to give back.
   const bool ownFont = chosen != m_pRowFont || dc != m_pRowFontDC;
   CFont* oldFont = ownFont ? dc->SelectObject(chosen) : nullptr;
-  CRect textRect(rect);
-  textRect.DeflateRect(kMargin, 0);
   const CString invalid = GetInvalidValueText();
   const bool number = (flags & COLFLAG_DECIMAL) && text != invalid;
   if (number && numberFont == nullptr)
     if (CPublicData* settings = GetPublicData()) numberFont = settings->GetSubstituteFont((HFONT)AfxHandleOf(chosen));
   const bool glyph = (flags & COLFLAG_ARROWS) && text != invalid && text != " " && !text.IsEmpty();
   const int format = item->Format();
-  if (glyph && !(format & (DT_RIGHT | DT_CENTER))) textRect.left += 10;
   // The text shown past its sign: a view into the cell's text, as every pushed price has one.
   int signLength = 0;
   if (((flags & COLFLAG_DECIMAL) && !(flags & COLFLAG_SIGN)) || (flags & COLFLAG_AUTO) || (flags & COLFLAG_ARROWS))
@@ -783,51 +1022,68 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     if (ownFont) dc->SelectObject(oldFont);
     return TRUE;
   }
-  // Measured only for what needs it: the box around a changed or marked value, the arrow glyph.
-  const bool boxed = highlight || (item->state & GVIS_MARKED);
-  const int textWidth = boxed || glyph ? dc->GetTextExtent(shown, shownLength).cx : 0;
-  if (boxed) {
-    CRect box(rect);
-    if (format & DT_RIGHT)
-      box.SetRect(textRect.right - textWidth - 4, rect.top, textRect.right + 2, rect.bottom);
-    else if (!(format & DT_CENTER))
-      box.SetRect(textRect.left - 2, rect.top, textRect.left + textWidth, rect.bottom);
-    if (item->state & GVIS_MARKED) {
-      if (item->state & GVIS_HIGHLIGHT) --box.right;
-      CBrush white(RGB(255, 255, 255));
-      dc->FrameRect(box, &white);
-    } else {
-      dc->FillSolidRect(box, highlight->fill);
-    }
-  }
-  // The arrow stands before the text.
-  int glyphX = textRect.left - 10;
-  if (format & DT_CENTER)
-    glyphX = textRect.left + (textRect.Width() - textWidth) / 2 - 10;
-  else if (format & DT_RIGHT)
-    glyphX = textRect.right - textWidth - 10;
-  const int glyphY = rect.top + (rect.Height() - 10) / 2;
-  // A cell the paint only grazes (the edge of a changed neighbour) keeps its text as it is.
-  if (!TextMeetsPaint(textRect, text) && (!glyph || !MeetsPaint(glyphX, glyphY, glyphX + 13, glyphY + 13))) {
-    if (ownFont) dc->SelectObject(oldFont);
-    return TRUE;
-  }
-  int left = textRect.left;
   const bool tagged = HasChar(item->text, '<') && item->text.Find("<sub>") >= 0;
-  if (number) {
-    if (tagged) {
-      DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
-    } else if (CPublicData* settings = GetPublicData()) {
-      left = settings->DrawAlignedText(dc, shown, shownLength, textRect, format | DT_NOPREFIX, numberFont, FALSE);
-    } else {
-      dc->DrawText(shown, shownLength, textRect, format | DT_NOPREFIX);
+  // The cell's look laid into `target` for the cell's place `cell`: on the paint's DC, where what
+  // the paint does not meet is left, or on a kept picture's scratch, whole.
+  const auto lay = [&](CDC* target, const CRect& cell, bool onPaint) {
+    CRect textRect(cell);
+    textRect.DeflateRect(kMargin, 0);
+    if (glyph && !(format & (DT_RIGHT | DT_CENTER))) textRect.left += 10;
+    // Measured only for what needs it: the box around a changed or marked value, the arrow glyph.
+    const bool boxed = highlight || (item->state & GVIS_MARKED);
+    const int textWidth = boxed || glyph ? target->GetTextExtent(shown, shownLength).cx : 0;
+    if (boxed) {
+      CRect box(cell);
+      if (format & DT_RIGHT)
+        box.SetRect(textRect.right - textWidth - 4, cell.top, textRect.right + 2, cell.bottom);
+      else if (!(format & DT_CENTER))
+        box.SetRect(textRect.left - 2, cell.top, textRect.left + textWidth, cell.bottom);
+      if (item->state & GVIS_MARKED) {
+        if (item->state & GVIS_HIGHLIGHT) --box.right;
+        CBrush white(RGB(255, 255, 255));
+        target->FrameRect(box, &white);
+      } else {
+        target->FillSolidRect(box, highlight->fill);
+      }
     }
-  } else if (tagged) {
-    DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
-  } else {
-    dc->DrawText(shown, shownLength, textRect, format | DT_NOPREFIX);
+    // The arrow stands before the text.
+    int glyphX = textRect.left - 10;
+    if (format & DT_CENTER)
+      glyphX = textRect.left + (textRect.Width() - textWidth) / 2 - 10;
+    else if (format & DT_RIGHT)
+      glyphX = textRect.right - textWidth - 10;
+    const int glyphY = cell.top + (cell.Height() - 10) / 2;
+    // A cell the paint only grazes (the edge of a changed neighbour) keeps its text as it is.
+    if (onPaint && !TextMeetsPaint(textRect, text) && (!glyph || !MeetsPaint(glyphX, glyphY, glyphX + 13, glyphY + 13)))
+      return;
+    int left = textRect.left;
+    if (number) {
+      if (tagged) {
+        DrawTextWithSub(target, item->text, textRect, format | DT_NOPREFIX);
+      } else if (CPublicData* settings = GetPublicData()) {
+        left = settings->DrawAlignedText(target, shown, shownLength, textRect, format | DT_NOPREFIX, numberFont, FALSE);
+      } else {
+        target->DrawText(shown, shownLength, textRect, format | DT_NOPREFIX);
+      }
+    } else if (tagged) {
+      DrawTextWithSub(target, item->text, textRect, format | DT_NOPREFIX);
+    } else {
+      target->DrawText(shown, shownLength, textRect, format | DT_NOPREFIX);
+    }
+    if (glyph) DrawGlyph(target, (format & (DT_CENTER | DT_RIGHT)) ? glyphX : left - 10, glyphY, color, 0, !down);
+  };
+  if (mayCopy && picture == nullptr && !ownFont && CellPictures::Shared().SeenBefore(pictureKey)) {
+    // Seen again: the picture is made (over the background it will be copied onto) and copied, as
+    // it will be from now on; a look it cannot hold is drawn as usual, now and later.
+    const CellPictures::Picture& made = CellPictures::Shared().Make(
+        pictureKey, rect.Width(), rect.Height(), colors.back, chosen,
+        [&](CDC* scratch, const CRect& cell) {
+          scratch->SetTextColor(color);
+          lay(scratch, cell, false);
+        });
+    if (made.usable) return copy(made);
   }
-  if (glyph) DrawGlyph(dc, (format & (DT_CENTER | DT_RIGHT)) ? glyphX : left - 10, glyphY, color, 0, !down);
+  lay(dc, rect, true);
   if (ownFont) dc->SelectObject(oldFont);
   return TRUE;
 }

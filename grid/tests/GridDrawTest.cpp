@@ -2,6 +2,7 @@
 // cells for '!', the sort header's fill and mark, the highlighted focus row, and no text in a column
 // cut at a group's edge. Read back from the recording DC and from pixels.
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -457,6 +458,78 @@ TEST_F(MarkedNeighbourTest, AFixedNeighbourWithItsOwnLookIsDrawnBesideAChangedCe
     EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << c.name;
     TearDown();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A push's paint copies the kept picture of each plain cell it has drawn before: values that come
+// back, a new rise colour, another font, a wider column and a paint of part of a cell all leave the
+// window showing what a whole repaint shows.
+struct KeptPicturesTest : GridFixture {
+  struct Table : CQvGridTable {
+    Table() { m_bPlainDataCells = true; }
+    CFont* font = nullptr;
+    CFont* GetCustomFont() override { return font; }
+  };
+  static constexpr int kRows = 8;
+  static constexpr const char* kPrices[] = {"+10.50", "-9.80", "+10.51", "-3.50%", " 5.00", "+0.61", "-0.38"};
+  Table* table = nullptr;
+  void MakeBoard() {
+    table = new Table;
+    Make(6 * 70 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10057, 10076}, kRows, 2, table);
+    for (int c = 0; c < grid->GetColumnCount(); ++c) grid->SetColumnWidth(c, 70);
+    for (int r = 1; r <= kRows; ++r) {
+      grid->SetItemTextEx(r, 0, "600000", 0, FALSE);
+      grid->SetItemTextEx(r, 1, "浦发银行", 0, FALSE);
+      for (int c = 2; c < 6; ++c) grid->SetItemTextEx(r, c, kPrices[(r + c) % 7], 0, FALSE);
+    }
+    grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  // Every data cell takes the price of the round: rounds 0 and 1 go back and forth.
+  void Push(int round) {
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 2; c < 6; ++c) grid->SetCellText(r, c, kPrices[(r * 2 + c + round) % 7], CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+  }
+};
+
+TEST_F(KeptPicturesTest, APushShowsWhatAWholeRepaintShows) {
+  MakeBoard();
+  CFont larger;
+  ASSERT_TRUE(larger.CreatePointFont(120, "宋体"));
+  ColorSetting* rise = GridColorItem("上涨");
+  ASSERT_NE(rise, nullptr);
+  const COLORREF savedRise = rise->color;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"first pictures", [] {}},
+      {"the same looks again", [] {}},
+      {"another rise colour", [&] { rise->color = RGB(255, 128, 0); }},
+      {"a wider column", [&] { grid->SetColumnWidth(3, 90); }},
+      {"another font", [&] { table->font = &larger; }},
+      {"the first font back", [&] { table->font = nullptr; }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (int round : {0, 1, 0, 1, 2}) {
+      Push(round);
+      ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << step.name << ", round " << round;
+    }
+    // Part of one cell painted again: its picture is copied under the paint's clip.
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(3, 3, cell));
+    grid->InvalidateRect(CRect(cell.left + cell.Width() / 2, cell.top + 3, cell.right, cell.top + 9), FALSE);
+    grid->SetCellText(4, 4, "+99.99", CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+    ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << step.name << ", part of a cell";
+  }
+  rise->color = savedRise;
+  table->font = nullptr;
 }
 
 }  // namespace

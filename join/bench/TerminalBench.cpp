@@ -33,11 +33,10 @@ platform::ManualClock& Clock() {
   return clock;
 }
 
-// The clock is the manual one from before the tree is written.
-bool Prepared() {
-  static platform::ScopedClock scoped{Clock()};
-  return tt::PrepareBenchTerminal();
-}
+// The manual clock is in from before the tree is written and while each benchmark of the terminal
+// runs, and out after it (a scope does not nest): a benchmark run after these in the same process,
+// the ticker's on the real clock, finds the clock it would find alone.
+bool Prepared() { return tt::PrepareBenchTerminal(); }
 
 using tt::ActivePage;
 using tt::KLine;
@@ -77,6 +76,7 @@ void Close(CCorvanexApp* app) {
 }
 
 void BM_StartToFirstPagePainted(benchmark::State& state) {
+  platform::ScopedClock manual{Clock()};
   if (!Prepared()) return state.SkipWithError("sample tree not written");
   // The process's first start builds the start-up objects and compiles the formulas once.
   const auto begin = std::chrono::steady_clock::now();
@@ -109,6 +109,7 @@ BENCHMARK(BM_StartToFirstPagePainted)->Unit(benchmark::kMillisecond);
 }
 
 void BM_OpenKLinePageFromReport(benchmark::State& state) {
+  platform::ScopedClock manual{Clock()};
   if (!Prepared()) return state.SkipWithError("sample tree not written");
   CCorvanexApp* app = StartToFirstPage();
   if (!app) return state.SkipWithError("no first page");

@@ -78,15 +78,28 @@ void BM_TickerScrolls200ItemsAt60Fps(benchmark::State& state) {
   CWnd host;
   host.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 1000, 1200, 1026), nullptr, 0);
   DynNewsSettings& s = GetDynNewsSettings();
+  const DynNewsSettings before = s;
   ResetDynNewsSettings(s);
   s.flags = DYNNEWS_HORIZONTAL | DYNNEWS_FILE_LINES;
   s.period = (int)kFramePeriod;
+  // A ticker reads its settings from the program's profile when there is a program: one that ran
+  // before in this process (the terminal's benchmarks) keeps its own there. They are this run's
+  // for the run, and the profile's own again after it.
+  CWinApp* app = AfxGetApp();
+  LPBYTE kept = nullptr;
+  UINT keptSize = 0;
+  const bool hadKept = app && app->GetProfileBinary("TevDynNews", "TevDynNews", &kept, &keptSize) && kept;
+  if (app) CDynNewsWnd::SaveSettings();
   CDynNewsWnd* ticker = CreateDynNewsWindow(&host, &host, nullptr);
   ticker->MoveWindow(0, 0, 1200, 26);
   if (ticker->GetItemCount() != kItems) state.SkipWithError("the ticker did not read its 200 items");
   for (auto _ : state) Report(state, RunQueue());
   DestroyDynNewsWindows(nullptr);
   host.DestroyWindow();
+  if (hadKept) app->WriteProfileBinary("TevDynNews", "TevDynNews", kept, keptSize);
+  else if (app) app->WriteProfileString("TevDynNews", "TevDynNews", nullptr);
+  delete[] kept;
+  s = before;
   ResetProgramDirCaches();
 }
 
