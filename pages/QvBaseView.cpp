@@ -289,6 +289,8 @@ void CQvBaseView::OnDraw(CDC* pDC) {
 
 void CQvBaseView::PaintInPlace(CDC* target, const CRect& page) {
   const int saved = target->SaveDC();
+  // The page at the client's corner whatever the scroll position, as the buffer drew it.
+  target->SetViewportOrg(0, 0);
   {
     CChartDC chart(target);
     PaintSteps(&chart, page, page);
