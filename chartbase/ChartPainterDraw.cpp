@@ -1,7 +1,10 @@
 // The painter's drawing primitives: lines, dotted grid lines, the grid, axis lines, anchored text,
 // signal marks, title buttons, event icons, title strips and the shape hit test.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <numeric>
 #include <vector>
 
 #include "chartbase/ChartDC.h"
@@ -49,6 +52,61 @@ void DrawSharedImage(CDC* dc, int index, int x, int y, UINT state = 0) {
   if (CImageList* images = SharedImages()) DrawImageListItem(images, dc, index, x, y, state, RECT{0, 0, 0, 0});
 }
 
+// The dots of a grid line under a scaling mapping (a page view's hundredths of an inch), each a
+// segment a unit long from `from` on, every `step` units along the line through (x, y): the
+// mapping repeats after `period` dots shifted by whole pixels, so only the first period is mapped
+// and the rest laid by that shift, then drawn as pixels (a line's hundreds of dots were as many
+// points mapped one by one). The same pixels; false where the mapping repeats too seldom.
+bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, int dots) {
+  const int mode = dc->GetMapMode();
+  if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) return false;
+  const CSize window = dc->GetWindowExt(), viewport = dc->GetViewportExt();
+  const long long windowExt = across ? window.cx : window.cy, viewportExt = across ? viewport.cx : viewport.cy;
+  constexpr long long kExtents = 1 << 15;
+  if (windowExt == 0 || std::llabs(windowExt) > kExtents || std::llabs(viewportExt) > kExtents) return false;
+  // `period` dots span step * period units: a whole `shift` of pixels.
+  const long long units = (long long)step * viewportExt;
+  const long long period = std::llabs(windowExt) / std::gcd(std::llabs(units), std::llabs(windowExt));
+  if (period * 4 > dots) return false;
+  const long long shift = units * period / windowExt;
+  thread_local std::vector<POINT> first, points;
+  thread_local std::vector<DWORD> counts;
+  first.resize((size_t)period * 2);
+  for (long long i = 0; i < period; ++i) {
+    const int at = from + (int)i * step;
+    first[2 * i] = across ? POINT{at, y} : POINT{x, at};
+    first[2 * i + 1] = across ? POINT{at + 1, y} : POINT{x, at + 1};
+  }
+  dc->LPtoDP(first.data(), (int)first.size());
+  // Far from the device limits, where the layer would pin the points.
+  constexpr long long kNear = 1 << 28;
+  const long long reach = std::llabs(shift) * ((dots - 1) / period + 1);
+  for (const POINT& p : first)
+    if (std::llabs((long long)p.x) + reach > kNear || std::llabs((long long)p.y) + reach > kNear) return false;
+  // Each period's dots: the first period's shifted on, those whose unit maps onto one pixel left
+  // out (a segment of no length draws nothing).
+  points.resize((size_t)dots * 2);
+  size_t n = 0;
+  for (long long base = 0, by = 0; base < dots; base += period, by += shift) {
+    const long long end = std::min<long long>(period, dots - base);
+    const POINT moved{across ? (LONG)by : 0, across ? 0 : (LONG)by};
+    for (long long j = 0; j < end; ++j) {
+      const POINT a = first[2 * j], b = first[2 * j + 1];
+      if (a.x == b.x && a.y == b.y) continue;
+      points[n++] = POINT{a.x + moved.x, a.y + moved.y};
+      points[n++] = POINT{b.x + moved.x, b.y + moved.y};
+    }
+  }
+  counts.assign(n / 2, 2);
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(0, 0);
+  if (!counts.empty()) dc->PolyPolyline(points.data(), counts.data(), (int)counts.size());
+  dc->RestoreDC(saved);
+  return true;
+}
+
 }  // namespace
 
 void CChartPainter::DrawLine(int x1, int y1, int x2, int y2, int width, int penStyle) {
@@ -84,6 +142,10 @@ void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char ste
       dc->SetBkMode(mode);
       dc->SelectObject(old);
       return;
+    }
+    if (!dc->IsPrinting()) {
+      ScopedPen pen(dc, PS_SOLID, 1, entry->color);
+      if (DrawDotsByPeriod(dc, x1, y1, across, from, step, dots)) return;
     }
     // Kept between lines: a repaint draws dozens of them.
     thread_local std::vector<POINT> points;

@@ -227,6 +227,18 @@ BOOL CQvBaseView::KeepBufferFor(CDC* target, CBitmap* bitmap, CSize size) {
   return bitmap->CreateCompatibleBitmap(target, width, height);
 }
 
+namespace {
+
+// What a paint leaves its target in: pixels, so what the page kind draws after it (the refused
+// file's words) comes out the same whichever way the page was painted.
+void ResetToPixels(CDC* dc) {
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(0, 0);
+  dc->SetWindowOrg(0, 0);
+}
+
+}  // namespace
+
 BOOL CQvBaseView::PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area, const CRect& objectsArea,
                                 const CRect& page) {
   CRect device = area;
@@ -243,9 +255,7 @@ BOOL CQvBaseView::PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area,
     CChartDC memoryChart(&memory);
     PaintSteps(&memoryChart, objectsArea, page);
   }
-  target->SetMapMode(MM_TEXT);
-  target->SetViewportOrg(0, 0);
-  target->SetWindowOrg(0, 0);
+  ResetToPixels(target);
   memory.SetMapMode(MM_TEXT);
   memory.SetViewportOrg(0, 0);
   memory.SetWindowOrg(0, 0);
@@ -263,13 +273,30 @@ void CQvBaseView::OnDraw(CDC* pDC) {
   if (!area.IntersectRect(&page, &clip)) return;
   area = clip;
   area.InflateRect(5, 5);
+  // A window's pixels are kept by the layer and shown only once the paint returns: painting onto
+  // them is already double-buffered, and a buffer of our own would cost a second clear and a copy.
+  if (m_bPaintInPlace && !pDC->IsPrinting()) {
+    PaintInPlace(pDC, page);
+    return;
+  }
   if (!m_pPageBitmap) m_pPageBitmap = new CBitmap;
   if (!PaintBuffered(pDC, m_pPageBitmap, area, page, page)) {
     // No memory for the buffer: straight onto the target, nothing cached.
     m_pPageBitmap->DeleteObject();
-    CChartDC chart(pDC);
+    PaintInPlace(pDC, page);
+  }
+}
+
+void CQvBaseView::PaintInPlace(CDC* target, const CRect& page) {
+  const int saved = target->SaveDC();
+  // The page at the client's corner whatever the scroll position, as the buffer drew it.
+  target->SetViewportOrg(0, 0);
+  {
+    CChartDC chart(target);
     PaintSteps(&chart, page, page);
   }
+  target->RestoreDC(saved);
+  ResetToPixels(target);
 }
 
 int CQvBaseView::DrawTracking(CBitmap* bitmap) {

@@ -130,6 +130,8 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   void PaintSteps(CDC* dc, const RECT& objectsArea, const RECT& pageRect);
   // Paints into a bitmap of the area (logical units) and copies it to the target.
   BOOL PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area, const CRect& objectsArea, const CRect& page);
+  // Paints straight onto the target (a window's kept surface) and leaves it as PaintBuffered does.
+  void PaintInPlace(CDC* target, const CRect& page);
   // Makes the bitmap at least `size` (device pixels), keeping the one it has when that is enough.
   BOOL KeepBufferFor(CDC* target, CBitmap* bitmap, CSize size);
   void InvalidateObject(CQvBase* object);
@@ -163,6 +165,7 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   };
   CArray<PaneBand, const PaneBand&> m_bands;
   BOOL m_bBandsToPanes = TRUE;  // FALSE: the whole window is cleared first (the picture is the same)
+  BOOL m_bPaintInPlace = TRUE;  // FALSE: through the kept buffer, copied to the window (the same picture)
   CRect m_rcCleared{0, 0, 0, 0};
   CRect m_rcLastObject{0, 0, 0, 0};
   CRect m_rcLastInvalid{0, 0, 0, 0};

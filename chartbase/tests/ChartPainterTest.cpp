@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -228,6 +229,74 @@ TEST_F(ChartPainterTest, DottedGridLinesOnScreenAndPaperLandOnTheSameDots) {
           ASSERT_EQ(pictures[0][y * 400 + x], want) << line.x1 << "," << line.y1 << " mode " << mode << " at " << x << "," << y;
           ASSERT_EQ(pictures[1][y * 400 + x], want) << line.x1 << "," << line.y1 << " paper, at " << x << "," << y;
         }
+    }
+}
+
+// Under a page view's scaling mapping a dotted grid line is its dots, each a unit long from the
+// first end on, every step, mapped to pixels one by one (halves rounded up) and drawn with its end
+// left out: a unit that maps onto one pixel draws nothing, one that maps onto two draws both but
+// the last. Mappings that shrink, grow, flip and repeat after few or many dots; lines across and
+// upright, cut by a clip.
+TEST_F(ChartPainterTest, DottedGridLinesUnderAScalingMappingAreTheirDotsMappedOneByOne) {
+  constexpr int W = 400, H = 300;
+  const struct Mapping {
+    int windowOrgX, windowOrgY, viewportOrgX, viewportOrgY, windowExtX, windowExtY, viewportExtX, viewportExtY;
+  } mappings[] = {{0, 0, 0, 0, 100, 100, 96, 96},      // a page view's
+                  {-7, 3, 5, -4, 100, 100, 96, 96},    // its origins moved
+                  {0, 0, 0, 0, 100, 100, 120, 120},    // a unit larger than a pixel
+                  {3, -2, 1, 0, 7, 13, 3, 11},         // odd ratios
+                  {0, 0, 0, 290, 100, 100, 96, -96}};  // y upwards
+  const struct {
+    int x1, y1, x2, y2;
+    signed char step;
+  } lines[] = {{2, 40, 398, 40, 3}, {-20, 27, 350, 27, 1}, {40, 0, 40, 290, 3}, {300, -15, 300, 240, 2}, {10, 120, 390, 120, 5}};
+  ColorSetting white(RGB(255, 255, 255), 0, 1);
+  const RECT clip{9, 0, 380, 280};
+  for (const Mapping& m : mappings)
+    for (const auto& line : lines) {
+      platform::RecordingDC picture(W, H, RGB(0, 0, 0));
+      CChartDC chartDc(CDC::FromHandle(picture.Handle()));
+      CTimeChartPainter p;
+      p.style = 0;
+      p.SetPlotRect(RECT{0, 0, W, H});
+      p.BeginPaint(&chartDc);
+      chartDc.IntersectClipRect(&clip);
+      chartDc.SetMapMode(MM_ANISOTROPIC);
+      chartDc.SetWindowExt(m.windowExtX, m.windowExtY);
+      chartDc.SetViewportExt(m.viewportExtX, m.viewportExtY);
+      chartDc.SetWindowOrg(m.windowOrgX, m.windowOrgY);
+      chartDc.SetViewportOrg(m.viewportOrgX, m.viewportOrgY);
+      p.DrawGridLine(line.x1, line.y1, line.x2, line.y2, line.step, &white);
+      p.EndPaint();
+      chartDc.SetMapMode(MM_TEXT);
+      chartDc.SetWindowOrg(0, 0);
+      chartDc.SetViewportOrg(0, 0);
+      chartDc.SelectClipRgn(nullptr);
+      auto toPixel = [](long long v, long long org, long long ext, long long vext, long long vorg) {
+        return (int)((long long)std::floor((long double)(v - org) * vext / ext + 0.5L) + vorg);
+      };
+      auto px = [&](int v) { return toPixel(v, m.windowOrgX, m.windowExtX, m.viewportExtX, m.viewportOrgX); };
+      auto py = [&](int v) { return toPixel(v, m.windowOrgY, m.windowExtY, m.viewportExtY, m.viewportOrgY); };
+      const bool across = line.y1 == line.y2;
+      std::vector<bool> want(W * H, false);
+      const int from = across ? line.x1 : line.y1, to = across ? line.x2 : line.y2;
+      for (int at = from; at <= to; at += line.step) {
+        // The dot's pixels along the line, its far end left out.
+        const int a = across ? px(at) : py(at), b = across ? px(at + 1) : py(at + 1);
+        const int fixed = across ? py(line.y1) : px(line.x1);
+        for (int v = a; v != b; v += b > a ? 1 : -1) {
+          const int x = across ? v : fixed, y = across ? fixed : v;
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[(size_t)y * W + x] = true;
+        }
+      }
+      int dots = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          dots += want[(size_t)y * W + x];
+          ASSERT_EQ(picture.Pixel(x, y) & 0xFFFFFF, want[(size_t)y * W + x] ? RGB(255, 255, 255) : RGB(0, 0, 0))
+              << "mapping " << &m - mappings << " line " << line.x1 << "," << line.y1 << " at " << x << "," << y;
+        }
+      EXPECT_GT(dots, 20) << "mapping " << &m - mappings << " line " << line.x1 << "," << line.y1;
     }
 }
 

@@ -1,9 +1,10 @@
 // The K-line page at 1920x1080 with 500 visible day bars, moving averages over the candles and the
 // VOL and MACD panes: an answer's arrival (bars merged, formulas computed) to the full repaint, and
 // one cursor step with its tips and the data box's values; the repaint also at 5,000 bars, as the
-// terminal paints it (the page in its page view, through the view's kept buffer onto the window) and
-// as the page alone draws onto a memory picture. The anchor is a memset of the same 1920x1080 32-bit
-// picture: what touching every pixel once costs. Run by hand from a Release build.
+// terminal paints it (the page in its page view, straight onto the window's kept pixels; also as it
+// did through a buffer of the view's) and as the page alone draws onto a memory picture. The anchor
+// is a memset of the same 1920x1080 32-bit picture: what touching every pixel once costs. Run by
+// hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -165,8 +166,9 @@ BENCHMARK(BM_PageAloneRepaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecon
 
 // The terminal's repaint: the page in its page view at 1920x1080 client pixels, painted as the
 // window asks (each pane's band cleared right before the pane draws over it, or, `wholeFirst`, the
-// whole window cleared before the panes), through the view's kept buffer onto the window.
-static void ViewRepaints(benchmark::State& state, BOOL wholeFirst, const char* picture) {
+// whole window cleared before the panes), straight onto the window's kept pixels or, `buffered`,
+// through a kept buffer of the view's copied onto the window.
+static void ViewRepaints(benchmark::State& state, BOOL wholeFirst, const char* picture, BOOL buffered = FALSE) {
   MakeTreeOnce();
   const CodeInfo code = SampleStockCode(0x1100, 0);
   static std::vector<std::pair<int, KLineInView*>> scenes;
@@ -178,6 +180,7 @@ static void ViewRepaints(benchmark::State& state, BOOL wholeFirst, const char* p
     scenes.emplace_back((int)state.range(0), scene);
   }
   scene->View()->SetBandsToPanes(!wholeFirst);
+  scene->View()->SetPaintsInPlace(!buffered);
   scene->TakeAnswer();
   for (auto _ : state) {
     scene->Paint();
@@ -195,6 +198,9 @@ BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_RepaintWholeWindowFirst(benchmark::State& state) { ViewRepaints(state, TRUE, "whole"); }
 BENCHMARK(BM_RepaintWholeWindowFirst)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+static void BM_RepaintThroughBuffer(benchmark::State& state) { ViewRepaints(state, FALSE, "buffered", TRUE); }
+BENCHMARK(BM_RepaintThroughBuffer)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
   Scene& s = TheScene();

@@ -23,6 +23,9 @@ class CKLineHostView : public CViewCutPage {
   // FALSE: the paint clears the whole window before the panes, as it did before panes cleared
   // their own bands.
   void SetBandsToPanes(BOOL on) { m_bBandsToPanes = on; }
+  // FALSE: the paint goes through the view's kept buffer and is copied to the window, as it did
+  // before the view painted straight onto the window's pixels.
+  void SetPaintsInPlace(BOOL on) { m_bPaintInPlace = on; }
   // The page is the scene's: the view lets its panes go without deleting them.
   void ResetFigures() override {
     RemoveAllPanes(1);
