@@ -537,10 +537,10 @@ int CViewInfo::OnInfoDataMessage(int, CommNotice* notice) {
   return 0;
 }
 
-void CViewInfo::ShowNoInformation() {
+void CViewInfo::ShowNoInformation(LPCSTR words) {
   // A list spread over the page would hide the words: it folds away for the text.
   if (m_pStrip && m_pStrip->IsListMode()) FoldTabList(1);
-  if (CWnd* text = GetTextWindow()) text->SetWindowText(kNoInformationText);
+  if (CWnd* text = GetTextWindow()) text->SetWindowText(words);
 }
 
 void CViewInfo::FillTitleStrip(BOOL open) {
@@ -634,7 +634,11 @@ BYTE* CViewInfo::BuildRequests(const CodeInfo*, int serial, SHORT* length, CPtrA
     CString code(target->code.szCode, 6);
     code.Trim();
     CStockInfo* stock = FindStock(code, target->code.wMarketType, FIND_CODE | FIND_NO_DEFAULT, FALSE);
-    if (!stock) return nullptr;
+    if (!stock) {
+      // Nothing to ask for: a blank page would look broken.
+      if (!item) ShowNoInformation(kNoStockText);
+      return nullptr;
+    }
     m_strPageTitle = BoundedText(stock->m_szName, sizeof stock->m_szName);
     m_nWebMode = 0;
     Layout();

@@ -45,6 +45,8 @@ BOOL OpenInfoListInInfoPage(std::vector<InfoItem> items, size_t current, const C
 // The frame's information commands reach it as the page's CInfoViewLink.
 // What a page without information of its kind for the stock says.
 constexpr char kNoInformationText[] = "本股暂无此类资讯。";
+// What it says when it was opened without a stock (F10 over a page that has none in front).
+constexpr char kNoStockText[] = "没有选定股票：在报价或分析页面选定股票后按F10，即显示其资料。";
 
 class CViewInfo : public CViewCutPage, public CInfoViewLink {
   DECLARE_DYNCREATE(CViewInfo)
@@ -89,7 +91,7 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   // A title-list answer: the titles are replaced and the strip refilled (the first title opened).
   int OnInfoDataMessage(int kind, CommNotice* notice);
   // The stock has no information of the page's kind: the page says so in its text window.
-  void ShowNoInformation();
+  void ShowNoInformation(LPCSTR text = kNoInformationText);
   // The information kind of the list answers this page asks for (F10, intraday or after-hours).
   int GetListKind() const;
   // List-box strip: non-zero folds the strip away for the content, 0 spreads it over the page.

@@ -219,6 +219,25 @@ TEST_F(InfoTitlesTest, AStockWithoutInformationIsToldInWords) {
   EXPECT_EQ(TextOf(view->GetTextWindow()), CString(kNoInformationText));
 }
 
+// F10 over a page with no stock in front (a ranking page) opens the page on no stock: it asks
+// nothing and says how to fill it, not a blank pane; a stock given then replaces the words.
+TEST_F(InfoTitlesTest, APageOpenedWithoutAStockSaysHowToFillIt) {
+  CViewInfo* view = MakeInfo();
+  BYTE entry[4 + sizeof(CodeInfo)] = {};
+  m_frame->m_sent.clear();
+  view->SetTargetStock(entry, 1, 0, nullptr);
+  EXPECT_TRUE(m_frame->m_sent.empty());
+  EXPECT_EQ(TextOf(view->GetTextWindow()), CString(kNoStockText));
+  ShowStock(view);
+  view->Redraw();
+  EXPECT_FALSE(m_frame->m_sent.empty()) << "the stock's titles were not asked for";
+  Answer titles = ListAnswer({Title(1, 0, "公司概况")});
+  view->OnCommData(0, (LPARAM)titles.Notice());
+  Answer text = TextAnswer(0x503, "公司成立于1999年", 16);
+  view->OnCommData(0, (LPARAM)text.Notice());
+  EXPECT_EQ(TextOf(view->GetTextWindow()), CString("公司成立于1999年"));
+}
+
 TEST_F(InfoTitlesTest, TextAnswersAreReadOnlyWithinWhatArrived) {
   CViewInfo* view = MakeInfo();
   const struct {
