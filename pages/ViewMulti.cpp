@@ -279,6 +279,12 @@ void CViewMulti::SendRankingRequests() {
   const BYTE serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets;
   CShortArray lengths;
+  CollectRankingRequests(serial, packets, lengths);
+  if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, 0, this);
+  for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+void CViewMulti::CollectRankingRequests(BYTE serial, CPtrArray& packets, CShortArray& lengths) {
   const WORD kindByte = (WORD)(GetItem()->flags >> 8 & 0xFF);
   for (RankingEntry& entry : m_ranking) {
     if (!entry.grid || !::IsWindow(entry.grid->m_hWnd)) continue;
@@ -293,8 +299,6 @@ void CViewMulti::SendRankingRequests() {
     packets.Add(packet);
     lengths.Add(length);
   }
-  if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, 0, this);
-  for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] static_cast<BYTE*>(packets[i]);
 }
 
 void CViewMulti::Redraw() {
@@ -354,6 +358,15 @@ void CViewMulti::CollectPaneRequests(int serial, CPtrArray& packets, CShortArray
 // round of that pane alone would leave the other panes' answers stale. Every pane asks in it.
 BYTE* CViewMulti::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
                                       CPtrArray* packets, CShortArray* lengths) {
+  if ((m_nMode & MULTI_RANKING) && m_pSplitter && packets && lengths) {
+    // The lists ask in the page's round too: the round after the login (or a reconnection, or
+    // the page coming forward) is what fills a page whose first requests left before the link
+    // was up, and its new serial would leave the answers to an older request unread.
+    CollectRankingRequests((BYTE)serial, *packets, *lengths);
+    if (extra) *extra = nullptr;
+    if (length) *length = 0;
+    return nullptr;
+  }
   CViewMulti* page = AsksForPanes() ? this : OuterMulti();
   if (!page || !page->AsksForPanes() || !packets || !lengths)
     return CViewCutPage::CollectPageRequests(extra, serial, length, receivers, packets, lengths);

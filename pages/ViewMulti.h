@@ -81,6 +81,8 @@ class CViewMulti : public CViewCutPage {
   void ShowOnPane(CViewCutPage* pane, StockItemInfo& target, int notify);
   void ApplyRankingAnswer(CommNotice* notice);
   void SendRankingRequests();
+  // One request per list, under the round's serial.
+  void CollectRankingRequests(BYTE serial, CPtrArray& packets, CShortArray& lengths);
   StockItemInfo PaneTarget(const CodeInfo& code) const;
   BOOL IsActiveFramePage();
   // A page of stock, period or day panes: its panes ask for their data together.

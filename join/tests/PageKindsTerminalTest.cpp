@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/AppMain.h"
+#include "chartbase/RequestLinkSender.h"
+#include "companions/RecvSend/PacketTypes.h"
 #include "display/Desktop.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
@@ -21,6 +25,7 @@
 #include "market/StockFind.h"
 #include "win32/WebBrowser.h"
 #include "pages/ViewFamily.h"
+#include "pages/RankingGrid.h"
 #include "pages/ViewMulti.h"
 #include "rightgrids/ViewFinanceAnalysis.h"
 #include "pageframe/HostRoles.h"
@@ -110,9 +115,11 @@ Shown ShownIn(CWnd* window) {
 class StationTerminalTest : public terminal_testing::TerminalTest {
  protected:
   StationTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
-  void StartWithStation(qs::QuoteServerProcess& station) {
+  // `started` runs once the terminal is up, before the login.
+  void StartWithStation(qs::QuoteServerProcess& station, const std::function<void()>& started = {}) {
     ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
     ASSERT_TRUE(Start());
+    if (started) started();
     ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
     // The station's notice comes up over the page at login: closed first, so that what is looked
     // at is the page and not the notice.
@@ -358,6 +365,119 @@ TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheMultiPageFillsEveryPaneOnline) {
   Settle();
   everyPaneFilled("back to the page");
   EXPECT_TRUE(terminal_testing::QuotesLoggedIn());
+}
+
+// Ranking requests (0x0205 parts of the bundles) that leave while the quotes link is logged in; the
+// bundles go on as before.
+class RankingRequestWatch {
+ public:
+  RankingRequestWatch() : m_sender(GetRequestLinkSender()) {
+    SetRequestLinkSender([this](const BYTE* buffer, int size, int flags, int commClass) {
+      if (terminal_testing::QuotesLoggedIn()) m_online += Count(buffer, size);
+      return m_sender ? m_sender(buffer, size, flags, commClass) : 0;
+    });
+  }
+  ~RankingRequestWatch() { SetRequestLinkSender(m_sender); }
+  int Online() const { return m_online; }
+
+ private:
+  static WORD Word(const BYTE* at) { return (WORD)(at[0] | at[1] << 8); }
+  // Bundle: type 0x8FFE, the part count at 16, the parts' lengths from 18, then the parts, each
+  // behind a 16-byte envelope (0x0904) in the enveloped form.
+  static int Count(const BYTE* buffer, int size) {
+    if (size < 18 || Word(buffer) != 0x8FFE) return 0;
+    const int parts = (SHORT)Word(buffer + 16);
+    int at = 18 + 2 * parts, found = 0;
+    for (int i = 0; i < parts && 18 + 2 * i + 2 <= size; ++i) {
+      const int length = (SHORT)Word(buffer + 18 + 2 * i);
+      if (length <= 0 || at + length > size) break;
+      const int body = at + (Word(buffer + at) == 0x0904 ? 16 : 0);
+      if (body + 2 <= size && Word(buffer + body) == PACKET_RANKING) ++found;
+      at += length;
+    }
+    return found;
+  }
+  RequestLinkSender m_sender;
+  int m_online = 0;
+};
+
+// The ranking page (81) kept with the pages: after a restart with the station connected the login
+// asks the station for its lists and they hold stocks, not their titles alone, as the page typed
+// fresh does; they still hold them after the information page was opened over it and left.
+class RankingPageTerminalTest : public StationTerminalTest {
+ protected:
+  static void CollectGrids(CWnd* root, std::vector<CTevGridTableSpe*>& grids) {
+    for (CWnd* child = root->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (auto* grid = dynamic_cast<CTevGridTableSpe*>(child); grid && grid->GetRanking()) grids.push_back(grid);
+      CollectGrids(child, grids);
+    }
+  }
+  // The ranking page among the open pages, brought to the front when it is not there and `front`.
+  CViewMulti* RankingPage(bool front = true) {
+    for (CWnd* child = GetMainFrame()->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+      for (CWnd* frame = child->GetWindow(GW_CHILD); frame; frame = frame->GetWindow(GW_HWNDNEXT)) {
+        auto* multi = static_cast<CViewMulti*>(FindViewOfClass(frame, "CViewMulti"));
+        if (!multi || !(multi->GetMode() & MULTI_RANKING)) continue;
+        if (auto* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame); front && page && page != GetActivePageFrame()) {
+          page->ActivateFrame(-1);
+          Settle();
+        }
+        return multi;
+      }
+    return nullptr;
+  }
+  // Every list shows stocks below its title.
+  void ExpectListsFilled(CViewMulti* multi, const char* road) {
+    SCOPED_TRACE(road);
+    std::vector<CTevGridTableSpe*> grids;
+    CollectGrids(multi, grids);
+    ASSERT_EQ(grids.size(), (size_t)RANKING_LISTS);
+    for (CTevGridTableSpe* grid : grids) {
+      WaitFor([&] { return grid->GetRowCount() > grid->GetFixedRowCount(); }, 250);
+      EXPECT_GT(grid->GetRowCount(), grid->GetFixedRowCount())
+          << "the list " << (LPCSTR)grid->GetRanking()->title << " holds no stock";
+    }
+    EXPECT_EQ(grids[1]->GetRanking()->title, CString("5分钟涨幅排名")) << "no answer set the titles";
+  }
+};
+
+TEST_F(RankingPageTerminalTest, TheRankingPageKeptWithThePagesFillsItsListsAfterARestartWithTheStation) {
+  ASSERT_TRUE(Start());
+  TypeAndEnter("81");
+  ASSERT_NE(RankingPage(), nullptr) << "81 opened no ranking page";
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+  app = nullptr;
+
+  // Its first requests leave before the link is up (the local store answers them, where it has
+  // the data); once logged in, the page asks the station.
+  qs::QuoteServerProcess station;
+  std::unique_ptr<RankingRequestWatch> watch;
+  StartWithStation(station, [&] {
+    watch = std::make_unique<RankingRequestWatch>();
+    // The store's answer starts the page's 5-second refresh, which would ask the station in its
+    // time anyway; a store without the lists starts none. Stopped here, the login alone must ask.
+    if (CViewMulti* restored = RankingPage(false)) restored->KillTimer((UINT_PTR)restored);
+  });
+  if (HasFatalFailure()) return;
+  // It was in front at the exit, and is again: nothing brings it forward, which asks anew.
+  CViewMulti* multi = RankingPage(false);
+  ASSERT_NE(multi, nullptr) << "the ranking page is not open after the restart";
+  ASSERT_EQ(multi->GetParentFrame(), GetActivePageFrame());
+  EXPECT_TRUE(WaitFor([&] { return watch->Online() >= RANKING_LISTS; }, 250))
+      << "the lists were not asked of the station after the login";
+  ExpectListsFilled(multi, "after the restart");
+  Shot("ranking-restarted-online");
+
+  // The information page over it, and Escape twice back to it.
+  TypeAndEnter("10");
+  platform::desktop::PressKey(VK_ESCAPE);
+  Settle();
+  platform::desktop::PressKey(VK_ESCAPE);
+  Settle();
+  multi = RankingPage();
+  ASSERT_NE(multi, nullptr);
+  ExpectListsFilled(multi, "back from the information page");
+  Shot("ranking-back-from-info");
 }
 
 std::string PageKindLabel(const ::testing::TestParamInfo<PageKindCase>& info) { return info.param.label; }
