@@ -296,3 +296,22 @@ TEST_F(PaintTest, ScreenDrawingStaysUntilAWindowBelowChanges) {
 }
 
 }  // namespace
+
+// A child raised over a sibling of its size shows itself: the screen kept the sibling's pixels
+// (a page frame brought forward over another maximised one stayed the other page).
+TEST_F(PaintTest, AChildRaisedOverASiblingRepaintsWhatItCovered) {
+  HWND parent = Make(WS_POPUP | WS_CLIPCHILDREN, nullptr, 0, 0, 200, 200, RGB(255, 255, 255));
+  HWND first = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 0, 0, 200, 200, RGB(255, 0, 0));
+  HWND second = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 0, 0, 200, 200, RGB(0, 0, 255));
+  Pump();
+  EXPECT_EQ(ScreenAt(parent, 100, 100), RGB(255, 0, 0));
+  SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(ScreenAt(parent, 100, 100), RGB(0, 0, 255));
+  // Raising the one already on top asks for no paint.
+  g_painted.clear();
+  SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_TRUE(g_painted.empty());
+  (void)first;
+}

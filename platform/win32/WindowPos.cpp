@@ -154,7 +154,27 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       OffsetRectBy(w->normalRect, -o.x, -o.y);
     }
     if (w->surface && sized) w->surface->Resize(newWindow.right - newWindow.left, newWindow.bottom - newWindow.top);
-    if (!(wp.flags & SWP_NOZORDER)) Restack(w, wp.hwndInsertAfter);
+    // A child raised over siblings shows what they covered: those that were above it and now are
+    // not are found before and after the restack.
+    bool uncoveredBySiblings = false;
+    if (!(wp.flags & SWP_NOZORDER)) {
+      std::vector<Wnd*> above;
+      if (w->parent && w->parent != DesktopWnd())
+        for (Wnd* s : w->parent->children) {
+          if (s == w) break;
+          if (s->style & WS_VISIBLE) above.push_back(s);
+        }
+      Restack(w, wp.hwndInsertAfter);
+      if (!above.empty()) {
+        const auto& sib = w->parent->children;
+        const auto self = std::find(sib.begin(), sib.end(), w);
+        for (Wnd* s : above) {
+          RECT overlap;
+          if (std::find(sib.begin(), self, s) == self && IntersectRect(&overlap, &s->rcWindow, &newWindow))
+            uncoveredBySiblings = true;
+        }
+      }
+    }
     if (wp.flags & SWP_SHOWWINDOW) {
       TakeScreenBelow(w);
       w->style |= WS_VISIBLE;
@@ -178,7 +198,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         InvalidateWindowArea(w->parent, &oldArea, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       }
       bool childMoved = moved && w->parent != DesktopWnd();
-      if (nowVisible && (sized || shown || childMoved || (wp.flags & SWP_FRAMECHANGED) ||
+      if (nowVisible && (sized || shown || childMoved || uncoveredBySiblings || (wp.flags & SWP_FRAMECHANGED) ||
                          (!wasVisible && nowVisible)))
         InvalidateWindowArea(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
