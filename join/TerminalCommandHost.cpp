@@ -56,6 +56,7 @@
 #include "grid/table/ReportTableHost.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewMulti.h"
+#include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/ViewFinanceAnalysis.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridPhaseReport.h"
@@ -409,7 +410,7 @@ void CTerminalCommandHost::DestroyPageTabBar() {
 }
 
 namespace {
-// A compare, multi or finance statements page opened by its name without stocks of its own takes
+// A compare, multi, finance statements or finance chart page opened by its name without stocks of its own takes
 // those of the page the user came from; one that restored its own keeps them.
 // TRUE when it laid out a multi page, whose panes have asked for their data in one batch (a new
 // request round of the page would make their answers stale).
@@ -639,6 +640,9 @@ BOOL GiveStocksToOpenedPage(CQvChildFrame* opened, CQvChildFrame* from) {
   if (auto* finance = DYNAMIC_DOWNCAST(CViewFinanceAnalysis, view)) {
     CStockInfo* stock = finance->HasOwnStock() ? nullptr : terminal::StockToCarry(from);
     if (stock) finance->SetStock(stock);
+  } else if (auto* chart = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, view)) {
+    CStockInfo* stock = chart->HasOwnStock() ? nullptr : terminal::StockToCarry(from);
+    if (stock) chart->SetStock(stock, 1);
   } else if (auto* compare = DYNAMIC_DOWNCAST(CViewCompare, view)) {
     if (compare->GetItem()->code.wMarketType == 0 || !compare->GetCurrentPane()) ShowOnComparePage(opened, from);
   } else if (IsEmptyMultiPage(view)) {

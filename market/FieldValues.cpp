@@ -1,5 +1,6 @@
 #include "market/FieldValues.h"
 
+#include "market/MarketTable.h"
 #include "market/MarketType.h"
 
 namespace {
@@ -56,9 +57,8 @@ double GetQuoteFieldValue(const StockQuoteRecord* q, int id, int unit) {
     case 16: case 10072: return (double)((bids - asks) / hand);
     case 17: case 10060: {
       if (q->stock.m_nAvgVolume == 0) return INVALID_FIELD_VALUE;
-      const long long ratio = (long long)q->nDayMinutes * q->dwVolume * 100 /
-                              ((long long)(q->nMinute + 1) * q->stock.m_nAvgVolume);
-      return ratio * 0.01;
+      return VolumeRatioHundredths(q->dwVolume * 100.0, q->nDayMinutes, q->nMinute, (DWORD)q->stock.m_nAvgVolume) *
+             0.01;
     }
     case 18: case 10062: return PerHand(q->bids[0].dwVolume, hand);
     case 19: case 10064: return PerHand(q->asks[0].dwVolume, hand);

@@ -4,6 +4,7 @@
 #include "market/StockFind.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 CMarketMap& GetMarketTable() {
@@ -152,6 +153,12 @@ int GetDayMinuteCount(WORD type) {
 }
 
 SHORT GetDayMinuteCount16(WORD type) { return (SHORT)GetDayMinuteCount(type); }
+
+int VolumeRatioHundredths(double volume, int dayPoints, int minute, double average) {
+  if (!(average > 0) || !(volume >= 0)) return 0;
+  const double r = std::round(volume * dayPoints / ((std::max(0, minute) + 1.0) * average));
+  return (int)std::clamp(r, 0.0, 2147483647.0);
+}
 
 int GetCurrentTradingMinute(WORD type) {
   const StockTypeInfo* entry = EntryOfType(type);

@@ -256,6 +256,7 @@ void CQvGraphicFinanceView::SetStock(const CStockInfo* stock, int flag) {
   if (!stock) return;
   // The page's own stock: what its commands and the saved page list read.
   GetItem()->code = stock->m_code;
+  m_ownStock = TRUE;
   if (flag == 1) m_embeddedMode = 0;
   if (!m_stock) m_stock = new CStockInfo;
   m_stock->CopyFrom(stock);
@@ -433,6 +434,7 @@ SHORT CQvGraphicFinanceView::ChangeStock(StockItemInfo* item, int, int, INT_PTR,
 
 void CQvGraphicFinanceView::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();
-  if (!m_stock)
-    if (CStockInfo* stock = GetStock()) SetStock(stock, 1);
+  if (m_stock) return;
+  if (CStockInfo* stock = GetStock()) SetStock(stock, 1);
+  m_ownStock = FALSE;
 }

@@ -67,6 +67,8 @@ class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   int GetItemCount() const { return (int)m_items.size(); }
   CQvGraphicFinanceFigure* GetFigure(int i) { return i >= 0 && i < (int)m_figures.size() ? m_figures[(size_t)i] : nullptr; }
   const CStockInfo* GetShownStock() const { return m_stock; }
+  // FALSE while the page shows the default stock it took when it opened without one.
+  BOOL HasOwnStock() const { return m_ownStock; }
   void SetEmbeddedMode(int mode) { m_embeddedMode = mode; }
 
  protected:
@@ -95,6 +97,7 @@ class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   COLORREF m_nameColor = RGB(0, 192, 192), m_codeColor = RGB(192, 192, 0), m_stripColor = 0xFF000000;
   CFont m_nameFont, m_codeFont;
   CStockInfo* m_stock = nullptr;
+  BOOL m_ownStock = FALSE;
   std::vector<CQvGraphicFinanceFigure*> m_figures;
   std::vector<std::vector<BYTE>> m_items;  // 160-byte finance items
   CPtrArray m_itemPointers;

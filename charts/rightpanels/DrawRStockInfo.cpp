@@ -279,10 +279,9 @@ void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock&
   put(price(q.nOpen));
   put(price(q.nHigh));
   put(price(q.nLow));
-  const int minutes = GetDayMinuteCount(code.wMarketType);
   if (stock->m_nAvgVolume > 0) {
-    const double ratio = (double)q.dwVolume * minutes / ((double)(t.wMinutes + 1) * stock->m_nAvgVolume);
-    put(Long(TruncateToInt(std::round(ratio)), 0, 100, 2));
+    const int minutes = GetDayMinuteCount(code.wMarketType);
+    put(Long(VolumeRatioHundredths(q.dwVolume, minutes, t.wMinutes, stock->m_nAvgVolume), 0, 100, 2));
   } else {
     put(invalid);
   }

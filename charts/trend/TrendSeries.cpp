@@ -1,5 +1,7 @@
 #include "charts/trend/TrendSeries.h"
 
+#include "market/MarketTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -126,10 +128,11 @@ void CTrendSeries::Clear() {
 
 int CTrendSeries::RatioAt(int i, const TrendStockContext& stock) const {
   if (stock.avgVolume == 0 || i < 0) return 0;
-  // The day's volume so far in hands, as the average is kept.
+  // The day's volume so far in hands, as the average is kept; the points of a whole day as the
+  // quote board and the right panel count them, so the three show one figure.
   const double hands = m_dCumVolume / std::max(1, stock.handSize);
-  const double r = (double)(m_nCapacity - 1) * hands * 100.0 / ((double)(i + 1) * stock.avgVolume);
-  return ClampToInt(r);
+  const int dayPoints = GetDayMinuteCount(stock.market);
+  return VolumeRatioHundredths(hands * 100.0, dayPoints > 0 ? dayPoints : m_nCapacity, i, stock.avgVolume);
 }
 
 int CTrendSeries::Average(int fallback) const {

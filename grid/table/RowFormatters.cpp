@@ -280,10 +280,9 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(COLID_PREV_CLOSE, prevClose, base, unit, decimals);
   if (stock->m_nAvgVolume != 0) {
-    const int minutes = (WORD)q.nMinute;
-    const double ratio =
-        (double)volume * GetDayMinuteCount(stock->m_code.wMarketType) / ((minutes + 1.0) * (DWORD)stock->m_nAvgVolume);
-    w.Value(COLID_VOLUME_RATIO, RoundHalfAway(ratio), 0, 100, 2);
+    const int ratio = VolumeRatioHundredths((DWORD)volume, GetDayMinuteCount(stock->m_code.wMarketType),
+                                            (WORD)q.nMinute, (DWORD)stock->m_nAvgVolume);
+    w.Value(COLID_VOLUME_RATIO, ratio, 0, 100, 2);
   }
   w.Value(COLID_BID_VOLUME, PerLot((int)q.bids[0].dwVolume, lot), 0, 1, 0);
   w.Value(COLID_BID_PRICE, q.bids[0].nPrice, base, unit, decimals);

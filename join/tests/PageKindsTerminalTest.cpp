@@ -27,6 +27,7 @@
 #include "pages/ViewFamily.h"
 #include "pages/RankingGrid.h"
 #include "pages/ViewMulti.h"
+#include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/ViewFinanceAnalysis.h"
 #include "pageframe/HostRoles.h"
 #include "pages/PageSettings.h"
@@ -252,6 +253,50 @@ class PagesOfTheStockTest : public StationTerminalTest {
     OpenByName("技术分析");
     TypeAndEnter(code);
   }
+  // The stock's reports in its local finance file by date (empty without the file).
+  static std::map<int, std::vector<float>> FinanceReports(const CodeInfo& code) {
+    std::map<int, std::vector<float>> reports;
+    CFile file;
+    const CString path = GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) return reports;
+    BYTE item[160];
+    while (file.Read(item, sizeof item) == sizeof item) {
+      int date;
+      memcpy(&date, item, 4);
+      std::vector<float>& values = reports[date];
+      values.resize(39);
+      memcpy(values.data(), item + 4, 39 * 4);
+    }
+    file.Close();
+    return reports;
+  }
+  // The home page (主菜单) in front and its link to the page of that name found on the screen, as
+  // the mouse finds it, and clicked; the page in front after it (null when the link opened none).
+  CTerminalPageFrame* ClickHomeLink(const char* name) {
+    OpenByName("主菜单");
+    CTerminalPageFrame* home = terminal_testing::ActivePage();
+    auto* html = home ? static_cast<CQvHtmlView*>(FindViewOfClass(home, "CQvHtmlView")) : nullptr;
+    if (!html) ADD_FAILURE() << "no home page";
+    if (!html) return nullptr;
+    ::UpdateWindow(home->m_hWnd);
+    Settle();
+    IWebBrowser2* browser = html->GetBrowser();
+    CWnd* browserWindow = html->GetBrowserWindow();
+    if (!browser || !browserWindow) ADD_FAILURE() << "the home page has no browser";
+    if (!browser || !browserWindow) return nullptr;
+    CRect area;
+    browserWindow->GetClientRect(&area);
+    POINT link{-1, -1};
+    for (int y = 0; y < area.bottom && link.x < 0; y += 3)
+      for (int x = 0; x < area.right && link.x < 0; x += 3)
+        if (browser->LinkAt(POINT{x, y}).find(name) != std::string::npos) link = POINT{x, y};
+    if (link.x < 0) ADD_FAILURE() << "no link to " << name << " on the home page";
+    if (link.x < 0) return nullptr;
+    platform::desktop::ClickClient(browserWindow->m_hWnd, link.x, link.y);
+    Settle();
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    return page == home ? nullptr : page;
+  }
 };
 
 TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
@@ -289,19 +334,8 @@ TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
   EXPECT_TRUE(sameCode(finance->GetShownStock()->m_code, code));
   ASSERT_TRUE(WaitFor([&] { return !finance->GetTable().dates.empty(); })) << "no statements came";
   // The file's reports by date; the table's columns are the same dates, newest first.
-  std::map<int, std::vector<float>> reports;
-  CFile file;
-  const CString path = GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
-  ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
-  BYTE item[160];
-  while (file.Read(item, sizeof item) == sizeof item) {
-    int date;
-    memcpy(&date, item, 4);
-    std::vector<float>& values = reports[date];
-    values.resize(39);
-    memcpy(values.data(), item + 4, 39 * 4);
-  }
-  file.Close();
+  const std::map<int, std::vector<float>> reports = FinanceReports(code);
+  ASSERT_FALSE(reports.empty());
   const FinanceStatementTable& table = finance->GetTable();
   ASSERT_EQ(table.dates.size(), reports.size());
   auto newest = reports.rbegin();
@@ -312,6 +346,35 @@ TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
   Shot("finance-analysis-600009");
 }
 
+// The home page's link to 财务图示 shows the finance charts of the stock viewed before the home page,
+// by its name, and its yearly items from the local finance file.
+TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheFinanceChartsShowsTheStockViewed) {
+  ASSERT_TRUE(Start());
+  CodeInfo code{};
+  code.wMarketType = 0x1101;
+  memcpy(code.szCode, "600009", 6);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  const CString name = stock->GetName();
+  ASSERT_FALSE(name.IsEmpty());
+  GoToStock("600009");
+  CTerminalPageFrame* page = ClickHomeLink("财务图示");
+  ASSERT_NE(page, nullptr) << "the link opened nothing";
+  auto* chart = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, page->GetCutPageView());
+  ASSERT_NE(chart, nullptr);
+  ASSERT_NE(chart->GetShownStock(), nullptr);
+  EXPECT_EQ(memcmp(&chart->GetShownStock()->m_code, &code, sizeof code), 0) << chart->GetShownStock()->GetCode();
+  EXPECT_EQ(chart->GetCaptionText().Find(name), 0) << (LPCSTR)chart->GetCaptionText();
+  EXPECT_NE(chart->GetCaptionText().Find("600009"), -1) << (LPCSTR)chart->GetCaptionText();
+  // The local file's years: one item for each year that has a report.
+  std::set<int> years;
+  for (const auto& [date, values] : FinanceReports(code)) years.insert(date / 10000);
+  ASSERT_FALSE(years.empty());
+  ASSERT_TRUE(WaitFor([&] { return chart->GetItemCount() > 0; })) << "no finance items came";
+  EXPECT_EQ(chart->GetItemCount(), (int)years.size());
+  Shot("finance-charts-by-home-link-600009");
+}
+
 // Online, the link of the home page (主菜单) to 多图组合 fills every pane with the station's
 // minutes, the last one (the pane the right panel follows) as well, and so does going back to the
 // page after another.
@@ -320,28 +383,8 @@ TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheMultiPageFillsEveryPaneOnline) {
   StartWithStation(station);
   if (HasFatalFailure()) return;
   GoToStock("600009");
-  OpenByName("主菜单");
-  CTerminalPageFrame* home = terminal_testing::ActivePage();
-  ASSERT_NE(home, nullptr);
-  auto* html = static_cast<CQvHtmlView*>(FindViewOfClass(home, "CQvHtmlView"));
-  ASSERT_NE(html, nullptr);
-  ::UpdateWindow(home->m_hWnd);
-  Settle();
-  // The link on the screen, found as the mouse finds it, and clicked.
-  IWebBrowser2* browser = html->GetBrowser();
-  CWnd* browserWindow = html->GetBrowserWindow();
-  ASSERT_TRUE(browser && browserWindow);
-  CRect area;
-  browserWindow->GetClientRect(&area);
-  POINT link{-1, -1};
-  for (int y = 0; y < area.bottom && link.x < 0; y += 3)
-    for (int x = 0; x < area.right && link.x < 0; x += 3)
-      if (browser->LinkAt(POINT{x, y}).find("多图组合") != std::string::npos) link = POINT{x, y};
-  ASSERT_GE(link.x, 0) << "no link to 多图组合 on the home page";
-  platform::desktop::ClickClient(browserWindow->m_hWnd, link.x, link.y);
-  Settle();
-  CTerminalPageFrame* page = terminal_testing::ActivePage();
-  ASSERT_NE(page, home) << "the link opened nothing";
+  CTerminalPageFrame* page = ClickHomeLink("多图组合");
+  ASSERT_NE(page, nullptr) << "the link opened nothing";
   auto* root = DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView());
   auto* multi = DYNAMIC_DOWNCAST(CViewMulti, root ? root->GetPageRootView() : nullptr);
   ASSERT_NE(multi, nullptr);

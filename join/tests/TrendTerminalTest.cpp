@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "pageframe/HistoryWindow.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
+#include "grid/table/QvGridTable.h"
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
@@ -36,6 +38,7 @@
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
+#include "market/MarketType.h"
 #include "market/StockFind.h"
 #include "resources/Resource.h"
 #include "testing/TempFolder.h"
@@ -200,6 +203,70 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
     Shot(c.shot);
   }
   EXPECT_TRUE(IsSameCode(&bottom()->GetCommodityTrend()->GetStock()->m_code, &code));
+}
+
+// 量比 is one figure wherever it shows: the intraday chart's ratio line at its last minute, the right
+// panel's row and the quote board's column all read the textbook's, the day's volume per minute so
+// far against the five-day average day's per minute (a day of 241 minute points), from the chart's
+// own volume bars and the stock's average.
+TEST_F(TrendTerminalTest, TheVolumeRatioReadsTheSameOnTheChartThePanelAndTheBoard) {
+  CStockInfo* stock = StartOnStock(2, false);
+  ASSERT_NE(stock, nullptr);
+  const CodeInfo code = stock->m_code;
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  auto* page = view ? dynamic_cast<CCutStockTrend*>(view->GetCurrentPane()) : nullptr;
+  ASSERT_NE(page, nullptr);
+  for (int i = 0; i < 30 && page->GetCount() == 0; ++i) Settle();
+  const int n = page->GetCount();
+  ASSERT_GT(n, 1);
+  ASSERT_LE(n, 241);
+  ASSERT_GT(stock->m_nAvgVolume, 0);
+  double shares = 0;
+  for (int i = 0; i < n; ++i) shares += (DWORD)page->Series().Volumes()[i];
+  const double lot = std::max(1, GetHandSizeEx(&code, nullptr));
+  const double perMinute = shares / lot / n, averagePerMinute = stock->m_nAvgVolume / 241.0;
+  const double expected = std::floor(perMinute / averagePerMinute * 100 + 0.5) / 100;
+  // The number of a cell's text, past its sign or colour mark.
+  auto number = [](const CString& text) {
+    const char* p = text;
+    while (*p && !(*p >= '0' && *p <= '9')) ++p;
+    return std::string(p);
+  };
+  char want[32];
+  snprintf(want, sizeof want, "%.2f", expected);
+  char line[32];
+  snprintf(line, sizeof line, "%.2f", page->Series().VolumeRatios()[n - 1] / 100.0);
+  EXPECT_EQ(std::string(line), want) << "the chart's ratio line";
+
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  void* bar = nullptr;
+  ASSERT_TRUE(main && main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(bar)->GetView());
+  CCutRMainManager* manager = right ? right->GetRightManager() : nullptr;
+  auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
+  ASSERT_NE(bottom, nullptr);
+  auto* quotes = dynamic_cast<CDrawRStockInfo*>(bottom->GetQuoteTable());
+  ASSERT_NE(quotes, nullptr);
+  int ratioRow = -1;
+  for (size_t r = 0; r < quotes->GetRowDefs().size(); ++r)
+    if (CString(quotes->GetRowDefs()[r].szText) == " 量比") ratioRow = (int)r;
+  ASSERT_GE(ratioRow, 0);
+  for (int i = 0; i < 30 && number(quotes->GetCellText(0, ratioRow)).empty(); ++i) Settle();
+  EXPECT_EQ(number(quotes->GetCellText(0, ratioRow)), want) << "the right panel";
+
+  ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
+  Settle();
+  CQvGridTable* board = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(board, nullptr);
+  const int codeColumn = board->FindColumnById(10058), ratioColumn = board->FindColumnById(10060);
+  ASSERT_GE(codeColumn, 0);
+  ASSERT_GE(ratioColumn, 0);
+  int row = -1;
+  for (int r = board->GetFixedRowCount(); r < board->GetRowCount() && row < 0; ++r)
+    if (number(board->GetItemText(r, codeColumn)) == std::string(code.szCode, 6)) row = r;
+  ASSERT_GE(row, 0) << "no row of " << std::string(code.szCode, 6) << " on the board";
+  EXPECT_EQ(number(board->GetItemText(row, ratioColumn)), want) << "the quote board";
+  Shot("volume-ratio-board");
 }
 
 // An ETF's intraday page: its panel shows the fund's levels beside its basket's with the IOPV, and

@@ -48,8 +48,9 @@ TEST_F(StockTrendPageTest, TheDayComesFromTheStoreWithItsAverageAndVolumes) {
       EXPECT_EQ(page.Series().Averages()[i], (int)(amount / cum + 0.5)) << i;
     }
     // The volume ratio: the day's volume per minute so far against the average day's, in hands.
-    const double perMinute = cum / 100.0 / (i + 1), averagePerMinute = stock->m_nAvgVolume / 240.0;
-    EXPECT_NEAR(page.Series().VolumeRatios()[i], perMinute / averagePerMinute * 100, 1.0) << i;
+    // A day has 241 minute points; the figure rounds as the quote board and the right panel do.
+    const double perMinute = cum / 100.0 / (i + 1), averagePerMinute = stock->m_nAvgVolume / 241.0;
+    EXPECT_NEAR(page.Series().VolumeRatios()[i], perMinute / averagePerMinute * 100, 0.5 + 1e-9) << i;
   }
   // Shown: price, volume and the volume ratio; the price axis holds the day's high and low.
   EXPECT_TRUE(page.GetPriceFigure()->IsShown());

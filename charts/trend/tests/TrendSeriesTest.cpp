@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -59,7 +60,10 @@ TEST_F(TrendSeriesTest, AveragesVolumesAndRatiosFollowTheTextbook) {
     lastPrice = price;
     EXPECT_EQ(s.Volumes()[i], volume) << i;
     EXPECT_EQ(s.Averages()[i], (int)(amount / cumVolume + 0.5)) << i;
-    EXPECT_EQ(s.VolumeRatios()[i], (int)(240.0 * cumVolume * 100 / ((i + 1) * 5000.0))) << i;
+    // The volume per point so far against the average day's per point (241 points), x 100, rounded
+    // as the quote board and the right panel show it.
+    const double perPoint = cumVolume / (i + 1), averagePerPoint = 5000.0 / 241;
+    EXPECT_EQ(s.VolumeRatios()[i], (int)std::floor(perPoint / averagePerPoint * 100 + 0.5)) << i;
   }
 
   // A domestic share with cumulative volumes: the volume of a minute is the growth.
