@@ -457,7 +457,8 @@ bool CUiPopupMenuWnd::OnTrackKey(UINT nKey, UINT, UINT, bool& bLetThrough) {
       kind = 5;
       break;
     default: {
-      if (shift || ctrl || alt) return false;
+      // Shift or Caps Lock gives the capital letter, which is the same mnemonic.
+      if (ctrl || alt) return false;
       BYTE keys[256] = {};
       ::GetKeyboardState(keys);
       WORD chars = 0;
@@ -478,7 +479,8 @@ bool CUiPopupMenuWnd::OnTrackKey(UINT nKey, UINT, UINT, bool& bLetThrough) {
       }
       if (m == c) return false;
       SetCurrent(m, true, true, true);
-      if (FindMnemonic(ch, m) > m) return true;
+      // A letter several items share only moves on to the next of them, wrapping round.
+      if (FindMnemonic(ch, m) >= 0) return true;
       if (!m_items[m]->IsSubMenu()) ActivateItem(m, false);
       return true;
     }

@@ -639,8 +639,10 @@ LRESULT CALLBACK MenuKeyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
   if (nCode >= 0 && st.m_pTop != nullptr && !st.IsClosing() && IsMenuWindowAlive(st.m_pActive)) {
     if (lParam & 0x80000000) return 1;
     const DWORD now = ::GetTickCount();
-    if (now - g_dwLastKeyTime >= 20 || g_dwLastKeyTime == 0) {
-      g_dwLastKeyTime = now;
+    // Shift or Control pressed just before a letter is no repeat of a key: it leaves the letter to the menu.
+    const bool modifier = wParam == VK_SHIFT || wParam == VK_CONTROL;
+    if (now - g_dwLastKeyTime >= 20 || g_dwLastKeyTime == 0 || modifier) {
+      if (!modifier) g_dwLastKeyTime = now;
       bool letThrough = false;
       if (st.m_pActive->OnTrackKey((UINT)wParam, LOWORD(lParam), HIWORD(lParam), letThrough) || !letThrough) return 1;
       return ::CallNextHookEx(st.m_hKeyboardHook, nCode, wParam, lParam);

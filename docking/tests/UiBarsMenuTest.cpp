@@ -254,6 +254,87 @@ TEST(UiBarMdiRightButton, AnSdiFrameGetsNoCaptionButtons) {
   bar.DestroyWindow();
 }
 
+// A letter in a drop-down of the menu bar, as in the frame's 窗口 menu, with or without Shift: the
+// mnemonic of one item runs it, of several only moves the highlight to the next of them, wrapping round.
+TEST(UiMenuControlBar, ALetterInAnOpenDropDownRunsItsOnlyItemOrMovesToTheNext) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  struct Frame : BarsFrame {
+    std::vector<UINT> commands;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+      if (id < 0x7601 || id > 0x7606) return BarsFrame::OnCmdMsg(id, code, extra, info);
+      if (code == CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
+      else if (code == CN_COMMAND && !extra && !info) commands.push_back(id);
+      return TRUE;
+    }
+  } frame;
+  CUiMenuControlBar bar;
+  ASSERT_TRUE(bar.Create("Menu", &frame, 0xE81A, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  HMENU menu = ::CreateMenu(), sub = ::CreatePopupMenu();
+  ::AppendMenu(sub, MF_STRING, 0x7601, "拆分页面(&P)");
+  ::AppendMenu(sub, MF_STRING, 0x7602, "新建页面(&N)...");
+  ::AppendMenu(sub, MF_STRING, 0x7603, "打开/删除页面(&O)...");
+  ::AppendMenu(sub, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenu(sub, MF_STRING, 0x7604, "主工具条(&T)");
+  ::AppendMenu(sub, MF_STRING, 0x7605, "状态条(&S)");
+  ::AppendMenu(sub, MF_STRING, 0x7606, "保存页面(&S)");
+  ::AppendMenu(menu, MF_POPUP, (UINT_PTR)sub, "窗口(&W)");
+  bar.m_menuDefault.Attach(menu);
+  ASSERT_TRUE(bar.RebuildFromMenu(true));
+  ASSERT_GE(bar.GetButtonCount(), 1);
+  auto settle = [&] {
+    for (int i = 0; i < 8; ++i) {
+      clock.Advance(31);
+      Pump();
+    }
+  };
+  auto open = [&] {
+    const CPoint at = bar.GetButton(0)->GetRect().CenterPoint();
+    CPoint screen = at;
+    bar.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    settle();
+    return CUiPopupMenuWnd::GetTrackedMenu();
+  };
+  auto key = [&](UINT vk) {
+    clock.Advance(25);
+    platform::desktop::PressKey(vk);
+    settle();
+  };
+  // The highlighted item of the open drop-down; a closed one has none.
+  auto current = [] {
+    CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
+    if (!CUiPopupMenuWnd::IsAnyMenuOpen() || !menu || menu->GetCurrentIndex() < 0) return CString("(none)");
+    return menu->GetItemText(menu->GetCurrentIndex());
+  };
+  ASSERT_NE(open(), nullptr);
+  key('S');
+  EXPECT_EQ(current(), "状态条(&S)");
+  key('S');
+  EXPECT_EQ(current(), "保存页面(&S)");
+  key('S');
+  EXPECT_EQ(current(), "状态条(&S)");
+  EXPECT_TRUE(frame.commands.empty());
+  // The capital letter, as Shift gives it, is the same mnemonic.
+  platform::desktop::KeyDown(VK_SHIFT);
+  key('O');
+  platform::desktop::KeyUp(VK_SHIFT);
+  settle();
+  EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  EXPECT_EQ(frame.commands, std::vector<UINT>{0x7603});
+
+  ASSERT_NE(open(), nullptr);
+  key('N');
+  EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  EXPECT_EQ(frame.commands, (std::vector<UINT>{0x7603, 0x7602}));
+  CUiPopupMenuWnd::CloseOpenMenus();
+  Pump();
+  bar.DestroyWindow();
+}
+
 // ---- the colour button ----
 
 TEST(UiBarColorButton, AClickReportsItsColourAndCookieInsteadOfACommand) {

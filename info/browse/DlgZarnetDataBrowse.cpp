@@ -45,6 +45,11 @@ constexpr DWORD kMaxNewsBytes = 16u << 20;
 constexpr int kToolBand = 112;
 constexpr LPCSTR kPlacementSection = "信息地雷";
 constexpr LPCSTR kSpecialList = "%s特色资讯路径";
+// What a page's form shows until a list comes: no station sends this page a tree of its own.
+constexpr LPCSTR kEmptyFormText =
+    "信息树浏览\n\n"
+    "信息站没有为本页发来信息树(它在登录时不发配置)，所以这里没有栏目，也没有内容。\n"
+    "信息站的资讯栏目请从“资讯”菜单打开，它们显示在资讯浏览窗口中。";
 
 const DialogItem kBrowserItems[] = {
     {"SysListView32", IDC_INFO_TITLE_LIST, 0, 0, 333, 60, LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, ""},
@@ -247,6 +252,7 @@ BOOL CDlgZarnetDataBrowse::OnInitDialog() {
     return TRUE;
   }
   RecalcLayout();
+  if (IsPageForm()) m_pPage->ShowText(kEmptyFormText, FALSE);
   SetTimer(kListTimer, 10000, nullptr);
   ShowWindow(SW_SHOW);
   return TRUE;

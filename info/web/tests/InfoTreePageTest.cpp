@@ -17,6 +17,7 @@
 #include "foundation/InfoRecords.h"
 #include "foundation/RequesterIds.h"
 #include "info/browse/DlgZarnetDataBrowse.h"
+#include "info/browse/InfoPageView.h"
 #include "info/web/InfoTreeDisp.h"
 #include "info/web/NewsTreeCtrl.h"
 #include "market/tests/MarketFixture.h"
@@ -75,6 +76,35 @@ TEST_F(InfoTreePageTest, ThePageEmbedsOneBrowserFormThatFillsItAndGoesWithIt) {
   const HWND form = browser->m_hWnd;
   page->DestroyWindow();
   EXPECT_FALSE(::IsWindow(form));
+}
+
+// No station sends this page a tree of its own: until a list comes the empty page says so in words
+// and names where the station's columns are; a list shown takes the words away.
+TEST_F(InfoTreePageTest, TheEmptyPageSaysWhyAndAListReplacesTheWords) {
+  CInfoTreeDisp* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  CDlgZarnetDataBrowse* browser = page->GetBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(browser->GetPageView(), nullptr);
+  BOOL html = TRUE;
+  CString words = browser->GetPageView()->GetPageText(&html);
+  EXPECT_FALSE(html);
+  EXPECT_NE(words.Find("没有为本页发来信息树"), -1) << (LPCSTR)words;
+  EXPECT_NE(words.Find("“资讯”菜单"), -1) << (LPCSTR)words;
+
+  std::vector<BYTE> record(256, 0);
+  auto* title = reinterpret_cast<InfoTitle*>(record.data());
+  std::strcpy(title->szTitle, "交易所公告");
+  CPtrArray titles;
+  titles.Add(title);
+  InfoListSource list;
+  list.sourceName = "公告";
+  list.titles = &titles;
+  list.mode = INFO_MODE_QUIET;
+  browser->ShowInfoList(list);
+  EXPECT_EQ(browser->GetTitleList().GetItemCount(), 1);
+  EXPECT_EQ(browser->GetPageView()->GetPageText(nullptr).Find("没有为本页发来信息树"), -1);
+  page->DestroyWindow();
 }
 
 TEST_F(InfoTreePageTest, AStockQueryNamesItsItemAndTravelsOnTheQuotesConnection) {
