@@ -379,8 +379,9 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   }
   // A share: its amount and five bid and ask levels around the latest price.
   PutField<float>(part, 20, w.amount);
-  // The sides lean by the last trade, so bid ratios differ between stocks and ticks.
-  const uint32_t lean = (w.current / 100) % 7;
+  // The sides lean by the last trade and the price, so bid ratios differ between stocks and ticks
+  // after the close too, when no trade is made.
+  const uint32_t lean = (w.current / 100 + (uint32_t)(w.last / step)) % 7;
   for (int k = 0; k < 5; ++k) {
     PutField<int>(part, 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
     PutField<uint32_t>(part, 0x1C + 8 * k, 100u * ((uint32_t)k + 1 + lean));

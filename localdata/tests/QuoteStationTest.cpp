@@ -5,6 +5,7 @@
 #include "companions/RecvSend/SocketIo.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/QuoteStation.h"
+#include "localdata/PacketField.h"
 #include "market/CommSiteSettings.h"
 #include "localdata/SectorIndex.h"
 #include "localdata/KLineFile.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +43,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <cmath>
 #include <cstring>
@@ -414,6 +417,29 @@ TEST_F(QuoteStationTest, TheWalkTradesOnlyWhileTheMarketIsOpen) {
   // The shared tree gets its records back.
   ASSERT_TRUE(ReadyMassFile(open)->WritePayload(&open, keptOpen.payload, 0, sizeof keptOpen.payload));
   ASSERT_TRUE(ReadyMassFile(closed)->WritePayload(&closed, keptClosed.payload, 0, sizeof keptClosed.payload));
+}
+
+// The books of a closed market still differ from stock to stock: with every book leaning alike,
+// both bid-ask (委比) rankings read the same ratio for every stock.
+TEST_F(QuoteStationTest, TheBooksOfAClosedMarketLeanApart) {
+  CQuoteStation walk(12);
+  ASSERT_GT(walk.PrepareWalk(), 80);
+  walk.PushTick();
+  std::set<long long> ratios;
+  for (int i = 0; i < 40; ++i) {
+    const CodeInfo code = SampleStockCode(0x1100, i);
+    CodeIndexRecord r{};
+    CMassDataFile* file = ReadyMassFile(code);
+    if (code.wMarketType != 0x1101 || !file || !file->ReadRecord(&code, &r, sizeof r)) continue;
+    ASSERT_EQ(Field<WORD>(r.payload + QUOTE_COMMON_OFFSET, 0), 240) << "the sample's day is closed";
+    long long bids = 0, asks = 0;
+    for (int level = 0; level < 5; ++level)
+      bids += Field<int>(r.payload + QUOTE_MARKET_OFFSET, 28 + 8 * level),
+          asks += Field<int>(r.payload + QUOTE_MARKET_OFFSET, 68 + 8 * level);
+    ASSERT_GT(bids + asks, 0);
+    ratios.insert((bids - asks) * 10000 / (bids + asks));
+  }
+  EXPECT_GE(ratios.size(), 3u);
 }
 
 // The walk moves Hong Kong stocks and futures in their own layouts: the price, the day's volume
