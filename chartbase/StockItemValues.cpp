@@ -71,7 +71,7 @@ double CalcStockItemValue(const int* q, const int* e, const CStockInfo* stock, i
       if (info != nullptr)
         for (int i = 0; i < info->nTypeCount && i < MAX_STOCK_TYPES; i++)
           if (info->types[i].wType == stock->m_code.wMarketType) reached = info->types[i].nCurMinute;
-      return VolumeRatioHundredths(U(q[4]) * 100.0, (int)minutes, reached, W) * 0.01;
+      return VolumeRatioHundredths(U(q[4]), (int)L, (int)minutes, reached, W) * 0.01;
     }
     case 10062: case 10103: return U(q[7]) / L;
     case 10064: case 10113: return U(q[17]) / L;

@@ -411,7 +411,8 @@ void CTerminalCommandHost::DestroyPageTabBar() {
 
 namespace {
 // A compare, multi, finance statements or finance chart page opened by its name without stocks of its own takes
-// those of the page the user came from; one that restored its own keeps them.
+// those of the page the user came from; one that restored its own keeps them. A report analysis page
+// without a report shows the hot sectors.
 // TRUE when it laid out a multi page, whose panes have asked for their data in one batch (a new
 // request round of the page would make their answers stale).
 BOOL GiveStocksToOpenedPage(CQvChildFrame* opened, CQvChildFrame* from);
@@ -647,6 +648,10 @@ BOOL GiveStocksToOpenedPage(CQvChildFrame* opened, CQvChildFrame* from) {
     if (compare->GetItem()->code.wMarketType == 0 || !compare->GetCurrentPane()) ShowOnComparePage(opened, from);
   } else if (IsEmptyMultiPage(view)) {
     return ShowOnMultiPage(opened, from, ID_MULTI_STOCK);
+  } else if (DYNAMIC_DOWNCAST(CViewReportAnalysis, view) && !view->IsTablePage()) {
+    // 报表分析 by its name alone names no report: it shows the one that needs no further choice,
+    // the hot sectors, rather than an empty page; the menu's reports replace it.
+    OpenSectorReport();
   }
   return FALSE;
 }

@@ -57,7 +57,7 @@ double GetQuoteFieldValue(const StockQuoteRecord* q, int id, int unit) {
     case 16: case 10072: return (double)((bids - asks) / hand);
     case 17: case 10060: {
       if (q->stock.m_nAvgVolume == 0) return INVALID_FIELD_VALUE;
-      return VolumeRatioHundredths(q->dwVolume * 100.0, q->nDayMinutes, q->nMinute, (DWORD)q->stock.m_nAvgVolume) *
+      return VolumeRatioHundredths(q->dwVolume, hand, q->nDayMinutes, q->nMinute, (DWORD)q->stock.m_nAvgVolume) *
              0.01;
     }
     case 18: case 10062: return PerHand(q->bids[0].dwVolume, hand);
@@ -76,7 +76,8 @@ double GetQuoteFieldValue(const StockQuoteRecord* q, int id, int unit) {
       if (shares == 0) return 0;
       return q->dwVolume / shares * 0.0001;
     }
-    case 38: case 10123: return PerHand((DWORD)q->stock.m_nAvgVolume, hand);
+    // The five-day average is kept in lots, as the day bars count (the quote board shows it so).
+    case 38: case 10123: return (double)(DWORD)q->stock.m_nAvgVolume;
     case 39: case 10124:
       if (u * q->dEarnings == 0 || q->nLast == 0) return INVALID_FIELD_VALUE;
       return q->nLast / (u * q->dEarnings);

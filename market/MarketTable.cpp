@@ -154,9 +154,10 @@ int GetDayMinuteCount(WORD type) {
 
 SHORT GetDayMinuteCount16(WORD type) { return (SHORT)GetDayMinuteCount(type); }
 
-int VolumeRatioHundredths(double volume, int dayPoints, int minute, double average) {
-  if (!(average > 0) || !(volume >= 0)) return 0;
-  const double r = std::round(volume * dayPoints / ((std::max(0, minute) + 1.0) * average));
+int VolumeRatioHundredths(double shares, int lot, int dayPoints, int minute, double average) {
+  if (!(average > 0) || !(shares >= 0)) return 0;
+  const double lots = shares / (lot < 1 ? 100 : lot);
+  const double r = std::round(lots * 100.0 * dayPoints / ((std::max(0, minute) + 1.0) * average));
   return (int)std::clamp(r, 0.0, 2147483647.0);
 }
 

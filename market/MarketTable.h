@@ -46,10 +46,11 @@ int GetPriceUnit(WORD type);
 int GetPriceUnitOfCode(const CodeInfo* code);
 int GetDayMinuteCount(WORD type);
 SHORT GetDayMinuteCount16(WORD type);
-// The volume ratio times 100, rounded: the day's volume per point so far against the average day's
-// per point, round(volume x dayPoints / ((minute + 1) x average)); 0 when the average is not above 0.
-// Every view of one stock shows the same figure from it.
-int VolumeRatioHundredths(double volume, int dayPoints, int minute, double average);
+// The volume ratio times 100, rounded: the day's volume in lots per point so far against the
+// average day's (kept in lots) per point, round(100 x shares / lot x dayPoints / ((minute + 1) x
+// average)); 0 when the average is not above 0. Every view hands it the day's shares and the stock's
+// lot (100 when below 1), so one stock reads one figure whatever its lot.
+int VolumeRatioHundredths(double shares, int lot, int dayPoints, int minute, double average);
 int GetCurrentTradingMinute(WORD type);
 const TradingSession* GetTradingSessions(WORD type, int* count);
 int GetPriceDecimalsOfType(WORD type);

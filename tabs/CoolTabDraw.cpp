@@ -184,16 +184,19 @@ void CTevCoolTab::DrawEntry(CDC* dc, CoolTabItem* item, CRect& running, int kind
     const BOOL top = (m_dwStyle & COOLTAB_TOP) != 0;
     CRect outline(rect.left - 1, rect.top - (top ? 1 : 0), rect.right, rect.bottom + (top ? 1 : 0));
     Frame(dc, outline, top ? kLight : kBlack);
-    if (!(m_dwStyle & COOLTAB_MULTIROW)) {
-      CRect inside = outline;
-      inside.DeflateRect(1, 1);
+    // A multi-row tab keeps to its frame; its red text is not read on the dark strip either, so it
+    // takes the single-row strips' fill too.
+    const bool multi = (m_dwStyle & COOLTAB_MULTIROW) != 0;
+    CRect inside = outline;
+    inside.DeflateRect(1, 1);
+    if (!multi) {
       if (top)
         inside.bottom += 2;
       else
         inside.top -= 2;
-      dc->FillSolidRect(&inside, kCurrentFill);
-      if (top) dc->FillSolidRect(CRect(inside.right - 1, inside.top, inside.right, inside.bottom), kBlack);
     }
+    dc->FillSolidRect(&inside, kCurrentFill);
+    if (top && !multi) dc->FillSolidRect(CRect(inside.right - 1, inside.top, inside.right, inside.bottom), kBlack);
   } else if (kind == KIND_ITEM) {
     dc->FillSolidRect(CRect(rect.right - 1, rect.top + 2, rect.right, rect.bottom - 2), kSeparator);
   }

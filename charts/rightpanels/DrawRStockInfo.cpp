@@ -281,7 +281,7 @@ void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock&
   put(price(q.nLow));
   if (stock->m_nAvgVolume > 0) {
     const int minutes = GetDayMinuteCount(code.wMarketType);
-    put(Long(VolumeRatioHundredths(q.dwVolume, minutes, t.wMinutes, stock->m_nAvgVolume), 0, 100, 2));
+    put(Long(VolumeRatioHundredths(q.dwVolume, lot, minutes, t.wMinutes, stock->m_nAvgVolume), 0, 100, 2));
   } else {
     put(invalid);
   }

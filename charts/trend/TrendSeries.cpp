@@ -128,11 +128,11 @@ void CTrendSeries::Clear() {
 
 int CTrendSeries::RatioAt(int i, const TrendStockContext& stock) const {
   if (stock.avgVolume == 0 || i < 0) return 0;
-  // The day's volume so far in hands, as the average is kept; the points of a whole day as the
-  // quote board and the right panel count them, so the three show one figure.
-  const double hands = m_dCumVolume / std::max(1, stock.handSize);
+  // The points count shares; the points of a whole day as the quote board and the right panel
+  // count them, so the three show one figure.
   const int dayPoints = GetDayMinuteCount(stock.market);
-  return VolumeRatioHundredths(hands * 100.0, dayPoints > 0 ? dayPoints : m_nCapacity, i, stock.avgVolume);
+  return VolumeRatioHundredths(m_dCumVolume, std::max(1, stock.handSize), dayPoints > 0 ? dayPoints : m_nCapacity, i,
+                               stock.avgVolume);
 }
 
 int CTrendSeries::Average(int fallback) const {

@@ -280,7 +280,7 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(COLID_PREV_CLOSE, prevClose, base, unit, decimals);
   if (stock->m_nAvgVolume != 0) {
-    const int ratio = VolumeRatioHundredths((DWORD)volume, GetDayMinuteCount(stock->m_code.wMarketType),
+    const int ratio = VolumeRatioHundredths((DWORD)volume, lot, GetDayMinuteCount(stock->m_code.wMarketType),
                                             (WORD)q.nMinute, (DWORD)stock->m_nAvgVolume);
     w.Value(COLID_VOLUME_RATIO, ratio, 0, 100, 2);
   }

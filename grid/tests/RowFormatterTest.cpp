@@ -182,19 +182,24 @@ TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
   struct Case {
     unsigned volume;  // shares
     int minutes;      // elapsed
-    int average;      // hands a day
+    int average;      // lots a day
+    int lot;          // shares per lot (0: 100)
     const char* text;
   } cases[] = {
       // The market's day has 241 minute points.
-      {2400000u, 239, 24000, "+1.00"},          // the whole day at its average
-      {1200000u, 59, 24000, "+2.01"},           // a quarter of the day, half the volume
-      {4026531840u, 119, 10000000, "+8.09"},    // beyond 32 bits when multiplied
-      {2400000u, 239, 0, ""},                   // no average: nothing written
+      {2400000u, 239, 24000, 0, "+1.00"},          // the whole day at its average
+      {1200000u, 59, 24000, 0, "+2.01"},           // a quarter of the day, half the volume
+      {4026531840u, 119, 10000000, 0, "+8.09"},    // beyond 32 bits when multiplied
+      {2400000u, 239, 0, 0, ""},                   // no average: nothing written
+      // Lots other than 100: the day and the average both count lots.
+      {240000u, 239, 24000, 10, "+1.00"},
+      {12000000u, 59, 24000, 1000, "+2.01"},
   };
   for (const auto& c : cases) {
     grid->SetItemTextEx(1, grid->FindColumnById(10060), "", 0, FALSE);
     stock.m_nAvgVolume = c.average;
     rec.Set(12, 10100);
+    rec.Set(0x68, c.lot);
     memcpy(rec.body + 0x10, &c.volume, 4);
     const WORD minutes = (WORD)c.minutes;
     memcpy(rec.head + 8, &minutes, 2);

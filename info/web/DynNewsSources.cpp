@@ -129,7 +129,7 @@ CString FormatDynNewsField(int id, const BYTE* u, const void* stockRecord, int u
       if (s == 0) return FormatQuoteValue(0, 0, 100, 2);
       const double minutes = GetDayMinuteCount(stock->m_code.wMarketType);
       const double elapsed = GetCurrentTradingMinute(stock->m_code.wMarketType);
-      return FormatQuoteValue(VolumeRatioHundredths(u32(48) * 100.0, (int)minutes, (int)elapsed, s), 0, 100, 2);
+      return FormatQuoteValue(VolumeRatioHundredths(u32(48), (int)hand, (int)minutes, (int)elapsed, s), 0, 100, 2);
     }
     case 10062: return FormatQuoteValue(u32(60), 0, hand, 0);
     case 10064: return FormatQuoteValue(u32(100), 0, hand, 0);

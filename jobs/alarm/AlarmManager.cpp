@@ -331,7 +331,7 @@ BOOL CQvAlarmManager::CheckItem(const AlarmQuote& q, AlarmHit& hit) {
     double ratio = 0;
     if (stock && stock->m_nAvgVolume != 0) {
       const double m = GetDayMinuteCount16(stock->m_code.wMarketType);
-      ratio = VolumeRatioHundredths((double)q.totalVolume * 100, (int)m, q.minute, (DWORD)stock->m_nAvgVolume);
+      ratio = VolumeRatioHundredths((double)q.totalVolume, (int)hand, (int)m, q.minute, (DWORD)stock->m_nAvgVolume);
     }
     const unsigned totalHands = q.totalVolume / hand;
     const double share = dealHands > 0 && totalHands > 0 ? (double)dealHands * 100 / totalHands : 0;

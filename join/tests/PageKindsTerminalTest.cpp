@@ -27,6 +27,7 @@
 #include "pages/ViewFamily.h"
 #include "pages/RankingGrid.h"
 #include "pages/ViewMulti.h"
+#include "rightgrids/GridBlockReport.h"
 #include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/ViewFinanceAnalysis.h"
 #include "pageframe/HostRoles.h"
@@ -408,6 +409,25 @@ TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheMultiPageFillsEveryPaneOnline) {
   Settle();
   everyPaneFilled("back to the page");
   EXPECT_TRUE(terminal_testing::QuotesLoggedIn());
+}
+
+// 报表分析 by the home page's link names no report: with the station it shows the hot sectors,
+// each of the sample's sectors a row, where it showed only 无数据.
+TEST_F(PagesOfTheStockTest, TheHomePageLinkToReportAnalysisShowsTheHotSectorsOnline) {
+  qs::QuoteServerProcess station;
+  StartWithStation(station);
+  if (HasFatalFailure()) return;
+  CTerminalPageFrame* page = ClickHomeLink("报表分析");
+  ASSERT_NE(page, nullptr) << "the link opened nothing";
+  auto* view = DYNAMIC_DOWNCAST(CViewReportAnalysis, page->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->IsTablePage()) << "no report on the page";
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(page));
+  ASSERT_NE(report, nullptr) << "no sector report";
+  WaitFor([&] { return report->GetRowCount() - report->GetFixedRowCount() >= 6; }, 20000);
+  EXPECT_EQ(report->GetRowCount() - report->GetFixedRowCount(), 6) << "a row for each sample sector";
+  EXPECT_TRUE(terminal_testing::QuotesLoggedIn());
+  Shot("report-analysis-by-home-link-online");
 }
 
 // Ranking requests (0x0205 parts of the bundles) that leave while the quotes link is logged in; the

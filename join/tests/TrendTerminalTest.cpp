@@ -37,6 +37,8 @@
 #include "localdata/tests/LatestStatement.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/MarketIntraday.h"
+#include "localdata/MassDataFile.h"
 #include "localdata/SampleData.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
@@ -142,6 +144,7 @@ LRESULT CALLBACK ReadMenuOrDialogWhenIdle(int code, WPARAM wParam, LPARAM lParam
 class TrendTerminalTest : public terminal_testing::TerminalTest {
  protected:
   TrendTerminalTest() : TerminalTest(40, terminal_testing::kSampleDayTrading) {}
+  void ExpectOneVolumeRatio(int lot);
 
   void TearDown() override {
     if (g_hook) ::UnhookWindowsHookEx(g_hook), g_hook = nullptr;
@@ -206,13 +209,25 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
 }
 
 // 量比 is one figure wherever it shows: the intraday chart's ratio line at its last minute, the right
-// panel's row and the quote board's column all read the textbook's, the day's volume per minute so
+// panel's row and the quote board's column all read the textbook's, the day's lots per minute so
 // far against the five-day average day's per minute (a day of 241 minute points), from the chart's
-// own volume bars and the stock's average.
-TEST_F(TrendTerminalTest, TheVolumeRatioReadsTheSameOnTheChartThePanelAndTheBoard) {
-  CStockInfo* stock = StartOnStock(2, false);
+// own volume bars (shares, so many to the lot) and the average of the day bars (lots). `lot`, when
+// given, is written into the stock's last quote before its page opens, as a station's quote for a
+// stock of that lot says it.
+void TrendTerminalTest::ExpectOneVolumeRatio(int lot) {
+  ASSERT_TRUE(Start());
+  const CodeInfo code = SampleStockCode(0x1100, 2);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
   ASSERT_NE(stock, nullptr);
-  const CodeInfo code = stock->m_code;
+  if (lot) {
+    CMassDataFile* cache = nullptr;
+    ASSERT_TRUE(OpenMarketIntradayFile(&code, &cache));
+    ASSERT_TRUE(cache->WritePayload(&code, &lot, QUOTE_MARKET_OFFSET + REALTIME_STOCK_HAND_OFFSET, sizeof lot));
+  } else {
+    lot = 100;
+  }
+  ASSERT_TRUE(terminal::OpenStockTrendChart(stock));
+  Settle();
   CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
   auto* page = view ? dynamic_cast<CCutStockTrend*>(view->GetCurrentPane()) : nullptr;
   ASSERT_NE(page, nullptr);
@@ -220,10 +235,16 @@ TEST_F(TrendTerminalTest, TheVolumeRatioReadsTheSameOnTheChartThePanelAndTheBoar
   const int n = page->GetCount();
   ASSERT_GT(n, 1);
   ASSERT_LE(n, 241);
-  ASSERT_GT(stock->m_nAvgVolume, 0);
+  // The five-day average: the five day bars before the day shown.
+  std::vector<KLineRecord> days;
+  SHORT one = 1;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), days));
+  ASSERT_GT(days.size(), 6u);
+  double fiveDays = 0;
+  for (size_t k = days.size() - 6; k + 1 < days.size(); ++k) fiveDays += (DWORD)days[k].nVolume;
+  ASSERT_NEAR(stock->m_nAvgVolume, fiveDays / 5, 1.0) << "the stock's average is not its day bars'";
   double shares = 0;
   for (int i = 0; i < n; ++i) shares += (DWORD)page->Series().Volumes()[i];
-  const double lot = std::max(1, GetHandSizeEx(&code, nullptr));
   const double perMinute = shares / lot / n, averagePerMinute = stock->m_nAvgVolume / 241.0;
   const double expected = std::floor(perMinute / averagePerMinute * 100 + 0.5) / 100;
   // The number of a cell's text, past its sign or colour mark.
@@ -266,7 +287,17 @@ TEST_F(TrendTerminalTest, TheVolumeRatioReadsTheSameOnTheChartThePanelAndTheBoar
     if (number(board->GetItemText(r, codeColumn)) == std::string(code.szCode, 6)) row = r;
   ASSERT_GE(row, 0) << "no row of " << std::string(code.szCode, 6) << " on the board";
   EXPECT_EQ(number(board->GetItemText(row, ratioColumn)), want) << "the quote board";
+}
+
+TEST_F(TrendTerminalTest, TheVolumeRatioReadsTheSameOnTheChartThePanelAndTheBoard) {
+  ExpectOneVolumeRatio(0);
   Shot("volume-ratio-board");
+}
+
+// A stock of 1000 shares to the lot: every view counts its day in lots, as its average is kept.
+TEST_F(TrendTerminalTest, TheVolumeRatioOfAStockWhoseLotIsNotAHundredCountsLots) {
+  ExpectOneVolumeRatio(1000);
+  Shot("volume-ratio-lot-1000");
 }
 
 // An ETF's intraday page: its panel shows the fund's levels beside its basket's with the IOPV, and

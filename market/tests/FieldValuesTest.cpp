@@ -14,7 +14,7 @@ StockQuoteRecord SampleQuote() {
   StockQuoteRecord q;
   q.Init();
   q.stock.m_nPrevClose = 10000;
-  q.stock.m_nAvgVolume = 240000;
+  q.stock.m_nAvgVolume = 2400;  // in lots, as the day bars
   q.nOpen = 10100, q.nHigh = 10500, q.nLow = 9900, q.nLast = 10200;
   q.dwVolume = 120000;
   q.dwCurVolume = 1050;

@@ -236,6 +236,33 @@ TEST_F(CoolTabTest, PaintsTheBandTheCurrentTabAndTheTexts) {
   EXPECT_TRUE(fill);
 }
 
+// The current tab writes its red text on its own light fill in every strip, the multi-row one of
+// the information page too, where the dark strip behind it would leave the red hard to read.
+TEST_F(CoolTabTest, TheCurrentTabWritesOnItsFillInOneRowAndInSeveral) {
+  const DWORD kStyles[] = {COOLTAB_BOTTOM | COOLTAB_DARK, COOLTAB_TOP | COOLTAB_DARK,
+                           COOLTAB_BOTTOM | COOLTAB_DARK | COOLTAB_MULTIROW};
+  for (DWORD style : kStyles) {
+    SCOPED_TRACE(style);
+    strip->SetStripStyle(style);
+    strip->DeleteAllItems();
+    Add({"公司概况", "股本结构", "财务指标"});
+    strip->SetCurSel(1, TRUE);
+    platform::DrawRecorder recorder(strip->m_hWnd);
+    Paint();
+    const std::vector<platform::DrawCall> texts = recorder.Calls(platform::DrawKind::Text);
+    const platform::DrawCall* current = nullptr;
+    for (const platform::DrawCall& call : texts)
+      if (call.text == "股本结构") current = &call;
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->textColor, (COLORREF)0x0000FF);
+    const CPoint centre = strip->GetItemPtr(1)->rect.CenterPoint();
+    bool filled = false;
+    for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Fill))
+      filled = filled || (call.brushColor == 0xC8D0D4 && CRect(call.rect).PtInRect(centre));
+    EXPECT_TRUE(filled) << "the current tab's text lies on the strip's dark background";
+  }
+}
+
 // Contrast of two colours by the usual relative-luminance definition (sRGB, 1.05 / 0.05 offsets).
 double Contrast(COLORREF a, COLORREF b) {
   auto luminance = [](COLORREF c) {

@@ -231,10 +231,10 @@ TEST_F(AlarmManagerTest, VolumeRatioAndTimeFollowTheMinuteOfTheQuote) {
   CQvAlarmManager alarm(path);
   alarm.m_nConditionMask = ALARM_VOLUME_RATIO;
   alarm.m_records.Add(Watch("600001", 99, 0, 0, 0));
-  FindStockByCode(&alarm.m_records[0].code, FALSE)->m_nAvgVolume = 2000;
+  FindStockByCode(&alarm.m_records[0].code, FALSE)->m_nAvgVolume = 20;  // lots a day, as the day bars
   // 130 minutes in: 09:30 + 120 minutes ends the morning, the rest after 13:00.
   const QuoteSpec q{"600001", 5000, 30000, 200, 130};
-  const double ratio = std::trunc(30000.0 * 240 * 100 / (131.0 * 2000));
+  const double ratio = std::trunc(30000.0 / 100 * 240 * 100 / (131.0 * 20));
   ASSERT_GT(ratio, 5);
   const std::vector<BYTE> bytes = QuoteBytes(q);
   AlarmQuote quote;
