@@ -212,8 +212,9 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
   if (s && s != d) srcScope.emplace(s);
   Canvas cv(d);
   if (!cv.Ok()) return TRUE;
-  BrushPaint bp = PaintOf(d, d->st.brush);
   bool usesP = RopUsesPattern(index), usesS = s && RopUsesSource(index);
+  // The brush is looked up only for an operation that takes it (a picture's copy does not).
+  BrushPaint bp = usesP ? PaintOf(d, d->st.brush) : BrushPaint{};
   bool nullP = bp.Null();
   int w = t.dst.right - t.dst.left, h = t.dst.bottom - t.dst.top;
   if (w <= 0 || h <= 0) return TRUE;
