@@ -1,6 +1,7 @@
 #include "pages/ViewFamily.h"
 
 #include "chartbase/IntradayDayPane.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/QvDrawObj.h"
 
 #include "chartbase/QvViewObj.h"
@@ -63,10 +64,19 @@ SHORT CViewQuote::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_P
   return result;
 }
 
-SHORT CViewCompare::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) {
+SHORT CViewCompare::ChangeStock(StockItemInfo* item, int, int, INT_PTR extra, int forceTrend) {
   if (!item) return 0;
   item->category = IsDomesticIndexType(item->code.wMarketType) ? 36 : 105;
-  return CViewQuote::ChangeStock(item, lookUp, notify, extra, forceTrend);
+  // A K-line page drops the view's stock group: the compared stocks page on through the group the
+  // page had before the change.
+  CPtrArray group;
+  if (CPtrArray* list = GetStockList()) group.Copy(*list);
+  const SHORT result = CViewQuote::ChangeStock(item, 1, 1, extra, forceTrend);
+  if (CCutBase* box = GetCurrentPane()) box->SetDisplayName("[图形分析]");
+  RelayoutPage(CRect(0, 0, 0, 0), 0);
+  if (group.GetSize() > 0) SetStockList(item, &group, -1);
+  if (CMainDataObject* data = GetDataObject()) data->RefreshView(this, 0);
+  return result;
 }
 
 CString CViewReport::GetTableState() { return IsTablePage() ? CViewCutPage::GetTableState() : CString(" "); }

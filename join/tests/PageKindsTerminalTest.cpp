@@ -349,6 +349,31 @@ TEST_F(PagesOfTheStockTest, PagesOpenedByNameShowTheStockOfThePageLeft) {
 
 // The home page's link to 财务图示 shows the finance charts of the stock viewed before the home page,
 // by its name, and its yearly items from the local finance file.
+// 两股对比 keeps its stock group through a change of stock (the K-line page it opens drops the
+// view's group), so Page Down goes on through the stocks it was opened with; its chart box is named
+// "[图形分析]".
+TEST_F(PagesOfTheStockTest, TheComparePageKeepsItsStockGroupThroughAChangeOfStock) {
+  ASSERT_TRUE(Start());
+  GoToStock("600009");
+  auto* compare = DYNAMIC_DOWNCAST(CViewCompare, OpenByName("两股对比"));
+  ASSERT_NE(compare, nullptr);
+  // The stocks of its market's scope as its group, as a page that pages through them sets it.
+  compare->SetStockList(compare->GetItem(), nullptr, -1);
+  CPtrArray group;
+  group.Copy(*compare->GetStockList());
+  ASSERT_GT(group.GetSize(), 3) << "the page opened without stocks to page through";
+  StockItemInfo item = *compare->GetItem();
+  item.code = static_cast<CStockInfo*>(group[2])->m_code;
+  compare->ChangeStock(&item, 1, 1, 0, 0);
+  ASSERT_NE(compare->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&compare->GetStock()->m_code, &item.code, sizeof item.code), 0);
+  ASSERT_EQ(compare->GetStockList()->GetSize(), group.GetSize()) << "the group went with the change";
+  for (INT_PTR i = 0; i < group.GetSize(); ++i) EXPECT_EQ(compare->GetStockList()->GetAt(i), group[i]) << i;
+  EXPECT_EQ(compare->StepStock(compare->GetStock(), 1), group[3]);
+  ASSERT_NE(compare->GetCurrentPane(), nullptr);
+  EXPECT_EQ(compare->GetCurrentPane()->GetDisplayName(), CString("[图形分析]"));
+}
+
 TEST_F(PagesOfTheStockTest, TheHomePageLinkToTheFinanceChartsShowsTheStockViewed) {
   ASSERT_TRUE(Start());
   CodeInfo code{};
