@@ -168,7 +168,9 @@ void CTevCoolTab::DrawEntry(CDC* dc, CoolTabItem* item, CRect& running, int kind
   if (item->icon != -1) {
     width = kIconWidth;
   } else if (m_dwStyle & COOLTAB_MULTIROW) {
-    width = min(textWidth + (item->text.GetLength() <= 8 ? 6 : 0), max(column, 0));
+    // Group and right tabs have no column: capped at 0 they would vanish (the title menu's "^").
+    const int natural = textWidth + (item->text.GetLength() <= 8 ? 6 : 0);
+    width = column > 0 ? min(natural, column) : natural;
   } else if ((m_dwStyle & COOLTAB_EQUAL_WIDTH) && kind == KIND_ITEM) {
     width = column;
   } else {

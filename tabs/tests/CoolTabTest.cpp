@@ -263,6 +263,20 @@ TEST_F(CoolTabTest, TheCurrentTabWritesOnItsFillInOneRowAndInSeveral) {
   }
 }
 
+// Group tabs have no column of their own: in a multi-row strip (the information page's) they keep
+// their text's width rather than vanishing, and the items start after them.
+TEST_F(CoolTabTest, AMultiRowStripShowsItsGroupTabs) {
+  strip->SetStripStyle(COOLTAB_BOTTOM | COOLTAB_DARK | COOLTAB_MULTIROW);
+  strip->DeleteAllItems();
+  strip->AddGroupTabs(0x1, nullptr);
+  Add({"公司概况", "股本结构", "财务指标"});
+  Paint();
+  ASSERT_GT(strip->GetGroupTabCount(), 0);
+  const CRect group = strip->GetGroupTab(0)->rect;
+  EXPECT_GT(group.Width(), 8);
+  EXPECT_GE(strip->GetItemPtr(0)->rect.left, group.right);
+}
+
 // Contrast of two colours by the usual relative-luminance definition (sRGB, 1.05 / 0.05 offsets).
 double Contrast(COLORREF a, COLORREF b) {
   auto luminance = [](COLORREF c) {
