@@ -20,7 +20,7 @@ bool CDevicePixels::Take(CDC* dc, int x0, int x1, int y0, int y1) {
   x1 = std::min(x1, x0 + kMost), y1 = std::min(y1, y0 + kMost);
   const Key key{mode, dc->GetWindowOrg(), dc->GetViewportOrg(), dc->GetWindowExt(), dc->GetViewportExt(), x0, x1, y0, y1};
   if (m_kept && key == m_key) return true;
-  m_key = key, m_kept = true, m_x0 = x0, m_y0 = y0;
+  m_key = key, m_kept = true, m_x0 = x0, m_y0 = y0, ++m_generation;
   const int nx = x1 - x0 + 1, ny = y1 - y0 + 1;
   std::vector<POINT> points((size_t)std::max(nx, ny));
   for (size_t k = 0; k < points.size(); ++k) points[k] = POINT{x0 + (LONG)k, y0 + (LONG)k};
@@ -29,6 +29,24 @@ bool CDevicePixels::Take(CDC* dc, int x0, int x1, int y0, int y1) {
   for (int k = 0; k < nx; ++k) m_xs[(size_t)k] = points[(size_t)k].x;
   for (int k = 0; k < ny; ++k) m_ys[(size_t)k] = points[(size_t)k].y;
   return true;
+}
+
+void CDevicePixels::Columns(const int* in, int n, int* out) const {
+  const int* const table = m_xs.data();
+  const unsigned size = (unsigned)m_xs.size();
+  for (int i = 0; i < n; ++i) {
+    const unsigned k = (unsigned)in[i] - (unsigned)m_x0;
+    out[i] = k < size ? table[k] : Map(in[i], m_y0).x;
+  }
+}
+
+void CDevicePixels::Rows(const int* in, int n, int none, int* out) const {
+  const int* const table = m_ys.data();
+  const unsigned size = (unsigned)m_ys.size();
+  for (int i = 0; i < n; ++i) {
+    const unsigned k = (unsigned)in[i] - (unsigned)m_y0;  // wraps for the marker
+    out[i] = k < size ? table[k] : in[i] == none ? none : Map(m_x0, in[i]).y;
+  }
 }
 
 // A point off the tables, by the kept mapping (the DC may have its mapping set aside by now):

@@ -16,13 +16,18 @@ class CDevicePixels {
   // MM_TEXT (nothing to map).
   bool Take(CDC* dc, int x0, int x1, int y0, int y1);
   [[gnu::always_inline]] int X(int x) const {
-    const unsigned k = (unsigned)(x - m_x0);
+    const unsigned k = (unsigned)x - (unsigned)m_x0;
     return k < m_xs.size() ? m_xs[k] : Map(x, m_y0).x;
   }
   [[gnu::always_inline]] int Y(int y) const {
-    const unsigned k = (unsigned)(y - m_y0);
+    const unsigned k = (unsigned)y - (unsigned)m_y0;
     return k < m_ys.size() ? m_ys[k] : Map(m_x0, y).y;
   }
+  // Changes whenever the tables are made again.
+  unsigned Generation() const { return m_generation; }
+  // n columns, or n rows (`none` left as it is), into `out`: a line's points in one pass.
+  void Columns(const int* in, int n, int* out) const;
+  void Rows(const int* in, int n, int none, int* out) const;
 
  private:
   POINT Map(int x, int y) const;
@@ -36,6 +41,7 @@ class CDevicePixels {
   };
   Key m_key{};
   bool m_kept = false;
+  unsigned m_generation = 0;
   int m_x0 = 0, m_y0 = 0;
   std::vector<int> m_xs, m_ys;
 };

@@ -91,6 +91,7 @@ void CDrawTechKLine::RecalcFixedAxis() {
   // N points spread over the plot: x(i) = left + 1 + i·step + 0.5, step = (width − 2) / (N − 1).
   m_barX.clear();
   m_barColumn.clear();
+  ++m_nColumnsVersion;
   m_gridX.clear();
   const int n = m_nBarCount;
   if (n < 1) {
@@ -271,6 +272,7 @@ void CDrawTechKLine::RecalAxisScalePos() {
   m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   m_barX.clear();
   m_barColumn.clear();
+  ++m_nColumnsVersion;
   m_nPointCount = 0;
   if (m_nVisibleCount < 1) return;
   if (m_fBodyWidth > 1 && ((int)m_fBodyWidth) % 2 == 0) m_fBodyWidth -= 1;
@@ -311,6 +313,7 @@ int CDrawTechKLine::KeepNewestBarShown() const {
 
 void CDrawTechKLine::KeepBarColumns() {
   m_barColumn.resize(m_barX.size());
+  ++m_nColumnsVersion;
   m_bColumnLeftOfZero = false;
   for (size_t i = 0; i < m_barX.size(); ++i) {
     m_barColumn[i] = (int)m_barX[i];
@@ -730,6 +733,23 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   // Under a scaling mapping, the lines of a one-pixel copy pen go to the DC as device pixels,
   // each column and row mapped once; wider and styled pens take their logical points.
   const CDevicePixels* const device = PixelsOf(dc);
+  // The shown bars' device columns and the line's device rows, worked out once when wanted.
+  const int* deviceColumn = nullptr;
+  const int* deviceRow = nullptr;
+  auto toDevice = [&] {
+    if (deviceColumn || to <= from) return;
+    // The columns are every line's: mapped again only when they or the mapping change.
+    const DeviceColumnsKey key{device->Generation(), m_nColumnsVersion, m_nFirstBar};
+    if (!(key == m_deviceColumnsKey) || m_deviceColumns.size() != m_barColumn.size()) {
+      m_deviceColumns.resize(m_barColumn.size());
+      device->Columns(m_barColumn.data(), (int)m_barColumn.size(), m_deviceColumns.data());
+      m_deviceColumnsKey = key;
+    }
+    const size_t n = (size_t)(to - from);
+    if (m_deviceLine.size() < n) m_deviceLine.resize(n);
+    device->Rows(rowOf + from, (int)n, PlotRows::kNoRow, m_deviceLine.data());
+    deviceColumn = m_deviceColumns.data() - m_nFirstBar, deviceRow = m_deviceLine.data() - from;
+  };
   if (style & (1 | 2 | 4 | 8)) {
     CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))),
         down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
@@ -745,6 +765,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     // Gathered one-pixel sticks go as device pixels.
     const CDevicePixels* const pixels = (byColumn || (apart && !wide)) ? device : nullptr;
     const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
+    if (pixels) toDevice();
     CColumnStrokes& columns = m_columns;
     CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
@@ -756,7 +777,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       const double v = line->values[i].value * m_dValueScale;
       if (byColumn) {
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
-        if (pixels) columns.AddLine(pixels->X(x), base, pixels->Y(y), pen);
+        if (pixels) columns.AddLine(deviceColumn[i], base, deviceRow[i], pen);
         else columns.AddLine(x, base, y, pen);
         continue;
       }
@@ -774,7 +795,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
           continue;
         }
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
-        if (pixels) bars.Line(pen, POINT{pixels->X(x), base}, POINT{pixels->X(x), pixels->Y(y)});
+        if (pixels) bars.Line(pen, POINT{deviceColumn[i], base}, POINT{deviceColumn[i], deviceRow[i]});
         else bars.Line(pen, POINT{x, base}, POINT{x, y});
         continue;
       }
@@ -825,15 +846,14 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                         dc->GetROP2() == R2_COPYPEN;
   const CDevicePixels* const pixels = plainPen ? device : nullptr;
   std::optional<PixelScope> scope;
-  if (pixels) scope.emplace(dc);
+  if (pixels) toDevice(), scope.emplace(dc);
   // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
   // its column's run of rows, one line a column.
   if (plainPen && SharesColumns(from, to) && (pixels || dc->GetMapMode() == MM_TEXT)) {
     if (pixels) {
       m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-        if (rowOf[i] == PlotRows::kNoRow) return false;
-        x = pixels->X(column[i]), y = pixels->Y(rowOf[i]);
-        return true;
+        x = deviceColumn[i], y = deviceRow[i];
+        return y != PlotRows::kNoRow;
       });
     } else {
       m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
@@ -858,7 +878,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       flush();
       continue;
     }
-    points[held++] = pixels ? POINT{pixels->X(column[i]), pixels->Y(rowOf[i])} : POINT{column[i], rowOf[i]};
+    points[held++] = pixels ? POINT{deviceColumn[i], deviceRow[i]} : POINT{column[i], rowOf[i]};
   }
   flush();
   scope.reset();

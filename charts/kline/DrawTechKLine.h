@@ -277,6 +277,19 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   std::vector<PendingBody> m_pending;  // DrawBars' bodies waiting for their second column
   std::vector<UINT> m_exRightsDays;  // DrawBarMarks' buffer
   std::vector<POINT> m_curve;
+  // The shown bars' device columns, kept while the columns and the mapping stay, and a line's
+  // device rows.
+  struct DeviceColumnsKey {
+    unsigned generation = 0, version = 0;
+    int firstBar = -1;
+    bool operator==(const DeviceColumnsKey& o) const {
+      return generation == o.generation && version == o.version && firstBar == o.firstBar;
+    }
+  };
+  DeviceColumnsKey m_deviceColumnsKey;
+  unsigned m_nColumnsVersion = 1;
+  std::vector<int> m_deviceColumns;
+  std::vector<int> m_deviceLine;
   std::vector<int> m_rows;  // a curve's or the candles' rows, worked out before they are drawn
   void RecalcFixedAxis();
 };
