@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DevicePixels.h"
 #include "charts/kline/KLineBars.h"
 #include "charts/kline/PlotRows.h"
 #include "charts/kline/TechAnalysisObj.h"
@@ -89,6 +91,7 @@ void CDrawTechKLine::RecalcFixedAxis() {
   // N points spread over the plot: x(i) = left + 1 + i·step + 0.5, step = (width − 2) / (N − 1).
   m_barX.clear();
   m_barColumn.clear();
+  ++m_nColumnsVersion;
   m_gridX.clear();
   const int n = m_nBarCount;
   if (n < 1) {
@@ -269,6 +272,7 @@ void CDrawTechKLine::RecalAxisScalePos() {
   m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   m_barX.clear();
   m_barColumn.clear();
+  ++m_nColumnsVersion;
   m_nPointCount = 0;
   if (m_nVisibleCount < 1) return;
   if (m_fBodyWidth > 1 && ((int)m_fBodyWidth) % 2 == 0) m_fBodyWidth -= 1;
@@ -309,6 +313,7 @@ int CDrawTechKLine::KeepNewestBarShown() const {
 
 void CDrawTechKLine::KeepBarColumns() {
   m_barColumn.resize(m_barX.size());
+  ++m_nColumnsVersion;
   m_bColumnLeftOfZero = false;
   for (size_t i = 0; i < m_barX.size(); ++i) {
     m_barColumn[i] = (int)m_barX[i];
@@ -725,17 +730,42 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   int from = first, to = end;
   const int* const column = ShownBarColumns(from, to);
   const int* const rowOf = RowsOf(line, from, to, column);
+  // Under a scaling mapping, the lines of a one-pixel copy pen go to the DC as device pixels,
+  // each column and row mapped once; wider and styled pens take their logical points.
+  const CDevicePixels* const device = PixelsOf(dc);
+  // The shown bars' device columns and the line's device rows, worked out once when wanted.
+  const int* deviceColumn = nullptr;
+  const int* deviceRow = nullptr;
+  auto toDevice = [&] {
+    if (deviceColumn || to <= from) return;
+    // The columns are every line's: mapped again only when they or the mapping change.
+    const DeviceColumnsKey key{device->Generation(), m_nColumnsVersion, m_nFirstBar};
+    if (!(key == m_deviceColumnsKey) || m_deviceColumns.size() != m_barColumn.size()) {
+      m_deviceColumns.resize(m_barColumn.size());
+      device->Columns(m_barColumn.data(), (int)m_barColumn.size(), m_deviceColumns.data());
+      m_deviceColumnsKey = key;
+    }
+    const size_t n = (size_t)(to - from);
+    if (m_deviceLine.size() < n) m_deviceLine.resize(n);
+    device->Rows(rowOf + from, (int)n, PlotRows::kNoRow, m_deviceLine.data());
+    deviceColumn = m_deviceColumns.data() - m_nFirstBar, deviceRow = m_deviceLine.data() - from;
+  };
   if (style & (1 | 2 | 4 | 8)) {
     CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))),
         down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
     CBrush downFill(ColourOf(kDownFill, RGB(0, 255, 230)));
     CPen* old = dc->SelectObject(&plain);
     // Sticks narrower than a pixel apart are gathered by pixel column.
-    const bool byColumn = ((style & 4) == 0 || half == 0) && SharesColumns(first, end) && !dc->IsPrinting() &&
-                          dc->GetROP2() == R2_COPYPEN;
+    const bool byColumn = s_bReducesLines && ((style & 4) == 0 || half == 0) && SharesColumns(first, end) &&
+                          !dc->IsPrinting() && dc->GetROP2() == R2_COPYPEN;
     // Sticks each in columns of their own: gathered by pen.
     const bool wide = (style & 4) && half > 0;
-    const bool apart = !byColumn && !dc->IsPrinting() && KeepsApart(first, end, wide ? 2 * half + 1 : 1);
+    const bool apart =
+        s_bReducesLines && !byColumn && !dc->IsPrinting() && KeepsApart(first, end, wide ? 2 * half + 1 : 1);
+    // Gathered one-pixel sticks go as device pixels.
+    const CDevicePixels* const pixels = (byColumn || (apart && !wide)) ? device : nullptr;
+    const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
+    if (pixels) toDevice();
     CColumnStrokes& columns = m_columns;
     CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
@@ -747,7 +777,8 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       const double v = line->values[i].value * m_dValueScale;
       if (byColumn) {
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
-        columns.AddLine(x, (style & 4) ? m_rcPlot.bottom : zeroY, y, pen);
+        if (pixels) columns.AddLine(deviceColumn[i], base, deviceRow[i], pen);
+        else columns.AddLine(x, base, y, pen);
         continue;
       }
       if (apart) {
@@ -764,7 +795,8 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
           continue;
         }
         const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
-        bars.Line(pen, POINT{x, (style & 4) ? m_rcPlot.bottom : zeroY}, POINT{x, y});
+        if (pixels) bars.Line(pen, POINT{deviceColumn[i], base}, POINT{deviceColumn[i], deviceRow[i]});
+        else bars.Line(pen, POINT{x, base}, POINT{x, y});
         continue;
       }
       if (style & 4) {
@@ -791,14 +823,18 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       dc->MoveTo(x, zeroY);
       dc->LineTo(x, y);
     }
-    if (!columns.IsEmpty()) {
-      CPen* pens[] = {&plain, &up, &down};
-      columns.Flush(dc, pens);
-    }
-    if (!bars.IsEmpty()) {
-      CPen* pens[] = {&plain, &up, &down};
-      CBrush* brushes[] = {&downFill, nullptr, nullptr};
-      bars.Flush(dc, pens, brushes);
+    {
+      std::optional<PixelScope> scope;
+      if (pixels && (!columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
+      if (!columns.IsEmpty()) {
+        CPen* pens[] = {&plain, &up, &down};
+        columns.Flush(dc, pens);
+      }
+      if (!bars.IsEmpty()) {
+        CPen* pens[] = {&plain, &up, &down};
+        CBrush* brushes[] = {&downFill, nullptr, nullptr};
+        bars.Flush(dc, pens, brushes);
+      }
     }
     dc->SelectObject(old);
     if (!(style & 8)) return;
@@ -806,14 +842,26 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   // A curve through the valid values; a missing value breaks it.
   CPen pen(line->pen.penStyle >= 0 ? line->pen.penStyle : PS_SOLID, std::max(1, line->pen.penWidth), line->pen.color);
   CPen* old = dc->SelectObject(&pen);
+  const bool plainPen = s_bReducesLines && line->pen.penStyle <= 0 && line->pen.penWidth <= 1 && !dc->IsPrinting() &&
+                        dc->GetROP2() == R2_COPYPEN;
+  const CDevicePixels* const pixels = plainPen ? device : nullptr;
+  std::optional<PixelScope> scope;
+  if (pixels) toDevice(), scope.emplace(dc);
   // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
   // its column's run of rows, one line a column.
-  if (line->pen.penStyle <= 0 && line->pen.penWidth <= 1 && SharesColumns(from, to) && !dc->IsPrinting() &&
-      dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT) {
-    m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-      x = column[i], y = rowOf[i];
-      return y != PlotRows::kNoRow;
-    });
+  if (plainPen && SharesColumns(from, to) && (pixels || dc->GetMapMode() == MM_TEXT)) {
+    if (pixels) {
+      m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
+        x = deviceColumn[i], y = deviceRow[i];
+        return y != PlotRows::kNoRow;
+      });
+    } else {
+      m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
+        x = column[i], y = rowOf[i];
+        return y != PlotRows::kNoRow;
+      });
+    }
+    scope.reset();
     dc->SelectObject(old);
     return;
   }
@@ -830,11 +878,21 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       flush();
       continue;
     }
-    points[held++] = POINT{column[i], rowOf[i]};
+    points[held++] = pixels ? POINT{deviceColumn[i], deviceRow[i]} : POINT{column[i], rowOf[i]};
   }
   flush();
+  scope.reset();
   dc->SelectObject(old);
 }
+
+const CDevicePixels* CDrawTechKLine::PixelsOf(CDC* dc) {
+  if (!s_bReducesLines || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN) return nullptr;
+  const int rows = m_rcPlot.bottom - m_rcPlot.top;
+  return m_device.Take(dc, m_rcPlot.left - 1, m_rcPlot.right + 1, m_rcPlot.top - rows, m_rcPlot.bottom + rows) ? &m_device
+                                                                                                              : nullptr;
+}
+
+BOOL CDrawTechKLine::s_bReducesLines = TRUE;
 
 void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   if (!dc || !m_pKLineData || !HasRange()) return;

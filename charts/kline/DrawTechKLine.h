@@ -9,6 +9,7 @@
 #include "chartbase/ColumnCurve.h"
 #include "chartbase/ColumnStrokes.h"
 #include "chartbase/MinuteFigure.h"
+#include "charts/kline/DevicePixels.h"
 #include "pages/PaneDrawing.h"
 
 class CQvDataSource;
@@ -197,6 +198,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   void DrawCentredSnapshot(CDC* dc, int bar, const RECT& rect);
 
   BYTE m_bNoAxes = 0;
+  // FALSE: every stick and curve goes to the DC alone, as logical points (the reference pictures
+  // of tests).
+  static void SetReducesLines(BOOL on) { s_bReducesLines = on; }
 
  private:
   void Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source);
@@ -204,6 +208,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // y of a value on the plot's scale, not kept within the plot (drawing clips instead).
   int PlotY(double value, double low, double high) const;
   void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
+  // The plot's device pixels under the DC's scaling mapping, for a one-pixel copy pen; null under
+  // MM_TEXT, printing or another raster operation.
+  const CDevicePixels* PixelsOf(CDC* dc);
   // The rows of the line's values over shown bars [from, to) (PlotRows::kNoRow where missing),
   // indexed by bar: in a buffer kept between paints.
   const int* RowsOf(const FormulaLine* line, int from, int to, const int* column);
@@ -261,6 +268,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // Kept between paints: a chart of thousands of bars fills them again at every repaint.
   CColumnStrokes m_columns;
   CColumnCurve m_columnCurve;
+  CDevicePixels m_device;
+  static BOOL s_bReducesLines;
   CBarStrokes m_bars;
   struct PendingBody {
     int top, bottom, pen;
@@ -268,6 +277,19 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   std::vector<PendingBody> m_pending;  // DrawBars' bodies waiting for their second column
   std::vector<UINT> m_exRightsDays;  // DrawBarMarks' buffer
   std::vector<POINT> m_curve;
+  // The shown bars' device columns, kept while the columns and the mapping stay, and a line's
+  // device rows.
+  struct DeviceColumnsKey {
+    unsigned generation = 0, version = 0;
+    int firstBar = -1;
+    bool operator==(const DeviceColumnsKey& o) const {
+      return generation == o.generation && version == o.version && firstBar == o.firstBar;
+    }
+  };
+  DeviceColumnsKey m_deviceColumnsKey;
+  unsigned m_nColumnsVersion = 1;
+  std::vector<int> m_deviceColumns;
+  std::vector<int> m_deviceLine;
   std::vector<int> m_rows;  // a curve's or the candles' rows, worked out before they are drawn
   void RecalcFixedAxis();
 };

@@ -4,6 +4,7 @@
 // inch). The page's bars come as an answer made from the sample tree, as many as asked for.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -105,3 +106,13 @@ class KLineInView {
   CCutTechAnalysis* m_page = nullptr;
   std::vector<BYTE> m_answer;
 };
+
+// The first pixel where two pictures differ, as "x,y a/b"; empty when they are the same.
+inline std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i])
+      return std::to_string(i % width) + "," + std::to_string(i / width) + " " + std::to_string(a[i]) + "/" +
+             std::to_string(b[i]);
+  return "";
+}

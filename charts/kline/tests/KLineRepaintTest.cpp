@@ -20,16 +20,6 @@ struct Picture {
   int bars, width, height;
 };
 
-// The first pixel where two pictures differ, as "x,y a/b"; empty when they are the same.
-std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
-  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i])
-      return std::to_string(i % width) + "," + std::to_string(i / width) + " " + std::to_string(a[i]) + "/" +
-             std::to_string(b[i]);
-  return "";
-}
-
 // Fills part of a window's kept pixels, as stale pixels a paint must cover.
 void Scribble(HWND window, const CRect& part, COLORREF colour) {
   HDC dc = ::GetDC(window);
