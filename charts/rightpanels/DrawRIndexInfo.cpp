@@ -7,6 +7,7 @@
 #include "chartbase/NumberText.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/rightpanels/PanelRecords.h"
+#include "foundation/NumberConvert.h"
 #include "market/MarketTable.h"
 
 IMPLEMENT_DYNCREATE(CDrawRIndexInfo, CDrawRTable)
@@ -79,8 +80,10 @@ void CDrawRIndexInfo::FillIndexQuote(const PanelIndexQuote& b, int prevClose) {
   const int d = GetDisplayDecimals(&stock->m_code);
   const CString invalid = InvalidText();
   SetCellText(0, 0, Long(b.nNew, p, u, d));
-  SetCellText(0, 1, b.nNew > 0 ? Long(b.nNew - p, 0, u, d) : invalid);
-  SetCellText(0, 2, p != 0 ? Double((double)(b.nNew - p) * 100.0 / p, 0, 1, d, NUMBER_PERCENT) : invalid);
+  // A station's prices are any int: differences are taken in doubles and saturate.
+  const double change = (double)b.nNew - p;
+  SetCellText(0, 1, b.nNew > 0 ? Long(TruncateToInt(change), 0, u, d) : invalid);
+  SetCellText(0, 2, p != 0 ? Double(change * 100.0 / p, 0, 1, d, NUMBER_PERCENT) : invalid);
   SetCellText(0, 3, Hands(b.dwVolume, 0));
   const double a = b.fAmount;
   if (a > 1000000)
@@ -100,13 +103,13 @@ void CDrawRIndexInfo::FillIndexQuote(const PanelIndexQuote& b, int prevClose) {
   const int total = b.nTotal2 != 0 ? b.nTotal2 : b.nTotal;
   SetCellText(0, 19, CountText(b.nRising));
   SetCellText(0, 21, CountText(b.nFalling));
-  SetCellText(0, 20, CountText(std::max(0, total - b.nRising - b.nFalling)));
+  SetCellText(0, 20, CountText(TruncateToInt(std::max(0.0, (double)total - b.nRising - b.nFalling))));
   SetCellText(0, 11, " " + Long(p, p, u, d).Mid(1));
   SetCellText(0, 12, Long(b.nOpen, p, u, d));
   SetCellText(0, 13, Long(b.nHigh, p, u, d));
   SetCellText(0, 14, Long(b.nLow, p, u, d));
-  SetCellText(0, 15, p > 0 ? Double((double)(b.nHigh - b.nLow) * 100.0 / p, 0, 1, 2, NUMBER_PERCENT) : invalid);
-  SetCellText(0, 16, Long((int)(bid - ask), 0, 1, 0));
+  SetCellText(0, 15, p > 0 ? Double(((double)b.nHigh - b.nLow) * 100.0 / p, 0, 1, 2, NUMBER_PERCENT) : invalid);
+  SetCellText(0, 16, Long(TruncateToInt((double)(bid - ask)), 0, 1, 0));
 }
 
 int CDrawRIndexInfo::OnCommData(CommNotice* notice, CWnd*) {
