@@ -46,11 +46,12 @@ constexpr int64_t kSampleDayTrading = 1735624800LL * 1000000;
 constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
 
 // Fills the (empty) program folder with the sample tree of `spec`. Generating it costs seconds of
-// processor time under the sanitizers and every end-to-end test is a process of its own, while the
-// tree is the same bytes for the same spec: it is generated once per build of the test program,
-// kept beside the program (made under a name of its own and renamed into place whole, so programs
-// running at once never copy half of one) and copied. The generator's tables are dropped after it,
-// so every test starts from the files alone, as the program does.
+// processor time under the sanitizers, every end-to-end test fills a folder of its own and every
+// suite runs in a process of its own, while the tree is the same bytes for the same spec: it is
+// generated once per build of the test program, kept beside the program (made under a name of its
+// own and renamed into place whole, so programs running at once never copy half of one) and
+// copied. The generator's tables are dropped after it, so every test starts from the files alone,
+// as the program does.
 // Where the tree of `spec` is kept for this build of the test program (empty when the program
 // cannot be found); `size` gets the name's part that the trees of other builds share.
 inline std::filesystem::path KeptSampleTree(const SampleDataSpec& spec, std::string* size = nullptr) {
