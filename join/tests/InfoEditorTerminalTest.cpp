@@ -174,8 +174,21 @@ class InfoEditorTerminalTest : public terminal_testing::InfoStationTerminalTest 
     DismissPrompt();
     // The window the notice's thread activated takes its focus only when this thread has handled
     // the activation: a click before that would lose the focus to it.
-    WaitFor([] { return ::GetActiveWindow() && ::GetFocus(); }, 500);
+    WaitFor([] { return ::GetActiveWindow() && ::GetFocus(); }, 2000);
     Settle();
+  }
+  // A click into an editor, as a user clicks again when the first click came before the window
+  // activated by the notice's thread took the focus: typing goes where the caret shows.
+  void ClickInto(CWnd* window) {
+    auto focusedInside = [&] {
+      const HWND focus = ::GetFocus();
+      return focus && (focus == window->m_hWnd || ::IsChild(window->m_hWnd, focus));
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      ClickOn(window);
+      if (WaitFor(focusedInside, 500)) return;
+    }
+    ADD_FAILURE() << "the editor never took the focus from a click";
   }
   // A click on a window's control, as the mouse gives it.
   void ClickOn(CWnd* window) {
@@ -328,7 +341,7 @@ TEST_F(InfoEditorTerminalTest, AnItemTypedInTheEditorIsPublishedReviewedAndReadT
 
   // The text typed, its middle words chosen with Shift and the arrows and made bold.
   CloseTheNoticeOverTheDialog();
-  ClickOn(view);
+  ClickInto(view);
   Type("Volume rose strongly, brokers led.");
   Press(VK_HOME);
   Press(VK_RIGHT, 12);
@@ -501,7 +514,7 @@ TEST_F(InfoEditorTerminalTest, ChineseTypedInThePublishingDialogsEditorLandsWhol
   ASSERT_TRUE(WaitFor([&] { return pane->IsReady() != 0; }));
   CHtmlEditor* editor = pane->Editor();
   CloseTheNoticeOverTheDialog();
-  ClickOn(editor->GetBrowserWindow());
+  ClickInto(editor->GetBrowserWindow());
   platform::desktop::TypeText(u8"券商领涨ok");
   Settle();
   platform::web::HtmlDocument* doc = editor->Document().GetDocument();
