@@ -270,8 +270,9 @@ void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock&
   for (int i = 0; i < 5; ++i) put(Unsigned(q.bids[i].dwVolume / (DWORD)v, 1, 0));
   int average = 0;
   if (q.dwVolume != 0) {
-    const double hundreds = (double)q.dwVolume * 100.0 / lot;
-    double value = (double)q.fAmount * u / hundreds;
+    // The amount over the shares traded: the volume counts shares whatever the lot (taking it as
+    // lots of 100 read a stock of 1000 to the lot at ten times its price).
+    double value = (double)q.fAmount * u / (double)q.dwVolume;
     if (MarketCategory(code.wMarketType) == 0x1000 && MarketKind(code.wMarketType) == 3) value *= 10;
     average = TruncateToInt(value);
   }

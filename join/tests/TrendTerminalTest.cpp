@@ -274,6 +274,24 @@ void TrendTerminalTest::ExpectOneVolumeRatio(int lot) {
   ASSERT_GE(ratioRow, 0);
   for (int i = 0; i < 30 && number(quotes->GetCellText(0, ratioRow)).empty(); ++i) Settle();
   EXPECT_EQ(number(quotes->GetCellText(0, ratioRow)), want) << "the right panel";
+  // Its 均价 is the day's amount over the shares traded, whatever the lot.
+  {
+    CMassDataFile* cache = nullptr;
+    CodeIndexRecord record{};
+    ASSERT_TRUE(OpenMarketIntradayFile(&code, &cache));
+    ASSERT_TRUE(cache->ReadRecord(&code, &record, sizeof record));
+    DWORD volume = 0;
+    float amount = 0;
+    memcpy(&volume, record.payload + QUOTE_MARKET_OFFSET + 16, sizeof volume);
+    memcpy(&amount, record.payload + QUOTE_MARKET_OFFSET + 20, sizeof amount);
+    ASSERT_GT(volume, 0u);
+    int averageRow = -1;
+    for (size_t r = 0; r < quotes->GetRowDefs().size(); ++r)
+      if (CString(quotes->GetRowDefs()[r].szText).Trim() == "均价") averageRow = (int)r;
+    ASSERT_GE(averageRow, 0);
+    EXPECT_NEAR(atof(number(quotes->GetCellText(0, averageRow)).c_str()), amount / volume, 0.011)
+        << "the right panel's 均价";
+  }
 
   ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
   Settle();
