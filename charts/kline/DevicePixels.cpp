@@ -17,7 +17,7 @@ bool CDevicePixels::Take(CDC* dc, int x0, int x1, int y0, int y1) {
   if (mode == MM_TEXT || x1 < x0 || y1 < y0) return false;
   // Tables of a sane size only: a wild range maps point by point.
   constexpr int kMost = 1 << 16;
-  x1 = std::min(x1, x0 + kMost), y1 = std::min(y1, y0 + kMost);
+  x1 = (int)std::min<long long>(x1, (long long)x0 + kMost), y1 = (int)std::min<long long>(y1, (long long)y0 + kMost);
   const Key key{mode, dc->GetWindowOrg(), dc->GetViewportOrg(), dc->GetWindowExt(), dc->GetViewportExt(), x0, x1, y0, y1};
   if (m_kept && key == m_key) return true;
   m_key = key, m_kept = true, m_x0 = x0, m_y0 = y0, ++m_generation;
