@@ -379,14 +379,15 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   }
   // A share: its amount and five bid and ask levels around the latest price.
   PutField<float>(part, 20, w.amount);
-  // The sides lean by the last trade and the price, so bid ratios differ between stocks and ticks
-  // after the close too, when no trade is made.
-  const uint32_t lean = (w.current / 100 + (uint32_t)(w.last / step)) % 7;
+  // Each side's depth follows the last trade and the price, so bid ratios spread between stocks and
+  // ticks after the close too, when no trade is made.
+  const uint32_t mix = (uint32_t)(w.last / step) * 2654435761u + w.current;
+  const uint32_t bidDepth = mix % 41, askDepth = (mix >> 11) % 41;
   for (int k = 0; k < 5; ++k) {
     PutField<int>(part, 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
-    PutField<uint32_t>(part, 0x1C + 8 * k, 100u * ((uint32_t)k + 1 + lean));
+    PutField<uint32_t>(part, 0x1C + 8 * k, 100u * ((uint32_t)k + 1 + bidDepth));
     PutField<int>(part, 0x40 + 8 * k, w.last + step * (k + 1));
-    PutField<uint32_t>(part, 0x44 + 8 * k, 100u * ((uint32_t)k + 1 + (6 - lean)));
+    PutField<uint32_t>(part, 0x44 + 8 * k, 100u * ((uint32_t)k + 1 + askDepth));
   }
   return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) != 0;
 }

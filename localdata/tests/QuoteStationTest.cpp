@@ -419,8 +419,8 @@ TEST_F(QuoteStationTest, TheWalkTradesOnlyWhileTheMarketIsOpen) {
   ASSERT_TRUE(ReadyMassFile(closed)->WritePayload(&closed, keptClosed.payload, 0, sizeof keptClosed.payload));
 }
 
-// The books of a closed market still differ from stock to stock: with every book leaning alike,
-// both bid-ask (委比) rankings read the same ratio for every stock.
+// The books of a closed market still differ from stock to stock: with books leaning alike, both
+// bid-ask (委比) rankings read one ratio for all their stocks.
 TEST_F(QuoteStationTest, TheBooksOfAClosedMarketLeanApart) {
   CQuoteStation walk(12);
   ASSERT_GT(walk.PrepareWalk(), 80);
@@ -439,7 +439,7 @@ TEST_F(QuoteStationTest, TheBooksOfAClosedMarketLeanApart) {
     ASSERT_GT(bids + asks, 0);
     ratios.insert((bids - asks) * 10000 / (bids + asks));
   }
-  EXPECT_GE(ratios.size(), 3u);
+  EXPECT_GE(ratios.size(), 12u);
 }
 
 // The walk moves Hong Kong stocks and futures in their own layouts: the price, the day's volume
