@@ -187,8 +187,12 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
       CStockInfo* stock = FindStockInfo(&scope->code, 0);
       if ((!title.IsEmpty() && atoi(title) > 0) || GetKeyState(VK_CONTROL) < 0 || !stock)
         return ExecuteScopeCommand(0x1000, scope);
-      CQvChildFrame* shown = Host<CPageRegistryHost>().OpenStockPage(stock);
-      if (shown) return shown->ExecuteScopeCommand(0x1000, scope);
+      if (CQvChildFrame* shown = Host<CPageRegistryHost>().OpenStockPage(stock)) {
+        const LRESULT result = shown->ExecuteScopeCommand(0x1000, scope);
+        // The stock is shown: the choice is used up (a later Enter on a chart is the chart's own).
+        GetCurrentStockScope()->Clear();
+        return result;
+      }
       if ((stock->m_code.wMarketType & 0xFFF0) == 0x1400) return 0;
       return ExecuteScopeCommand(0x1000, scope);
     }

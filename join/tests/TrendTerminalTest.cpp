@@ -641,6 +641,46 @@ TEST_F(TrendTerminalTest, IntervalStatisticsOfAKLinePageSumItsBars) {
   EXPECT_EQ(g_seen.values[1], text);
 }
 
+// A stock chosen in the keyboard wizard is used up once its chart shows it: after Page Down to the
+// next stock, Enter on a day bar opens that stock's day in the history window, not the wizard's stock
+// again.
+TEST_F(TrendTerminalTest, EnterOnADayBarAfterTheWizardsStockOpensTheHistoryOfTheStockShown) {
+  ASSERT_TRUE(Start());
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr);
+  const CodeInfo chosen = SampleStockCode(0x1100, 0);
+  grid->SetFocus();
+  platform::desktop::TypeText(std::string(chosen.szCode, 6).c_str());
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  if (!terminal_testing::KLine(terminal_testing::ActivePage())) {
+    platform::desktop::PressKey(VK_F5);
+    Settle();
+  }
+  CCutTechAnalysis* kline = terminal_testing::KLine(terminal_testing::ActivePage());
+  ASSERT_NE(kline, nullptr);
+  ASSERT_TRUE(IsSameCode(&kline->GetStock()->m_code, &chosen));
+  terminal_testing::PageView(terminal_testing::ActivePage())->SetFocus();
+  platform::desktop::PressKey(VK_NEXT);
+  Settle();
+  kline = terminal_testing::KLine(terminal_testing::ActivePage());
+  ASSERT_NE(kline, nullptr);
+  const CodeInfo shown = kline->GetStock()->m_code;
+  ASSERT_FALSE(IsSameCode(&shown, &chosen));
+  for (int i = 0; i < 50 && !kline->GetBars(); ++i) Settle();
+  ASSERT_NE(kline->GetBars(), nullptr) << "no day bars";
+  for (UINT key : {(UINT)VK_LEFT, (UINT)VK_LEFT, (UINT)VK_RETURN}) {
+    platform::desktop::PressKey(key);
+    Settle();
+  }
+  for (int i = 0; i < 5 && !GetHistoryMainWnd(FALSE); ++i) Settle();
+  EXPECT_NE(GetHistoryMainWnd(FALSE), nullptr) << "no history window";
+  kline = terminal_testing::KLine(terminal_testing::ActivePage());
+  ASSERT_NE(kline, nullptr);
+  EXPECT_TRUE(IsSameCode(&kline->GetStock()->m_code, &shown)) << "Enter took the wizard's stock again";
+}
+
 // Enter on a day bar of the K-line page opens the history window on that day: its quote pane shows
 // the day's intraday chart from the store's history file, the right pane beside it.
 TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
