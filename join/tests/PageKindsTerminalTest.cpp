@@ -21,6 +21,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "charts/trend/CutStockTrend.h"
+#include "formulastore/KeyboardWizard.h"
 #include "info/web/QvHtmlView.h"
 #include "market/StockFind.h"
 #include "win32/WebBrowser.h"
@@ -453,6 +454,32 @@ TEST_F(PagesOfTheStockTest, TheHomePageLinkToReportAnalysisShowsTheHotSectorsOnl
   EXPECT_EQ(report->GetRowCount() - report->GetFixedRowCount(), 6) << "a row for each sample sector";
   EXPECT_TRUE(terminal_testing::QuotesLoggedIn());
   Shot("report-analysis-by-home-link-online");
+}
+
+// Codes typed over the home page, whose web page is no data view: a stock opens its chart, a quick
+// code its page (the keyboard wizard offers both there).
+TEST_F(PagesOfTheStockTest, CodesTypedOverTheHomePageOpenTheirPages) {
+  ASSERT_TRUE(Start());
+  const struct {
+    const char* keys;
+    const char* view;
+  } cases[] = {{"3", "CViewReport"}, {"81", "CViewMulti"}, {"600009", "CViewQuote"}, {"61", "CViewReport"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    OpenByName("主菜单");
+    CTerminalPageFrame* home = terminal_testing::ActivePage();
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(FindViewOfClass(home, "CQvHtmlView"), nullptr) << "the home page is not in front";
+    home->SetFocus();
+    platform::desktop::TypeText(c.keys);
+    Settle();
+    ASSERT_NE(ruzizev::GetKeyboardWizardPopup(), nullptr) << "no keyboard wizard over the home page";
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    ASSERT_NE(page, home) << "the code opened nothing";
+    EXPECT_NE(FindViewOfClass(page, c.view), nullptr) << "the page in front holds no " << c.view;
+  }
 }
 
 // Ranking requests (0x0205 parts of the bundles) that leave while the quotes link is logged in; the
