@@ -56,11 +56,11 @@ while IFS='|' read -r label typed extra; do
 done <<'EOF'
 quote-board|3|
 technical-analysis|600009|
+detail-table|01|
 intraday|600009|F5
 information-f10|600011|F10
+info-browse|600009|1 0 Return
 multi-chart|81|
 main-menu|0|
-info-browse|10|
-browser|71|
-detail-table|01|
+main-menu-quote-board|3|
 EOF
