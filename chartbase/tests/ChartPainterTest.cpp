@@ -17,6 +17,7 @@
 #include "chartbase/PublicData.h"
 #include "formula/FormulaLine.h"
 #include "mfc/GdiObject.h"
+#include "testing/ScreenPixels.h"
 #include "testing/TempFolder.h"
 #include "win32/RecordingDC.h"
 
@@ -265,13 +266,7 @@ TEST_F(ChartPainterTest, DottedGridLinesUnderAScalingMappingAreTheirDotsMappedOn
       const COLORREF c = under(x, y);
       beneath[(size_t)y * W + x] = (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
     }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = W;
-  info.bmiHeader.biHeight = -H;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownInfo(W, H);
   for (const Mapping& m : mappings)
     for (const auto& line : lines)
       for (bool holed : {false, true}) {
