@@ -147,11 +147,6 @@ class DotRow {
   int m_width = 0;
 };
 
-// The dots of a grid line under a scaling mapping (a page view's hundredths of an inch), each a
-// segment a unit long from `from` on, every `step` units along the line through (x, y): the
-// mapping repeats after `period` dots shifted by whole pixels, so only the first period is mapped
-// and the rest laid by that shift, then drawn as pixels (a line's hundreds of dots were as many
-// points mapped one by one). The same pixels; false where the mapping repeats too seldom.
 // A kept dotted row onto the DC (its mapping set aside for the copies); false when no row of
 // pixels could be had.
 bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
@@ -175,6 +170,11 @@ bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
   return true;
 }
 
+// The dots of a grid line under a scaling mapping (a page view's hundredths of an inch), each a
+// segment a unit long from `from` on, every `step` units along the line through (x, y): the
+// mapping repeats after `period` dots shifted by whole pixels, so only the first period is mapped
+// and the rest laid by that shift, then drawn as pixels (a line's hundreds of dots were as many
+// points mapped one by one). The same pixels; false where the mapping repeats too seldom.
 bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, int dots, COLORREF color) {
   const int mode = dc->GetMapMode();
   if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) return false;

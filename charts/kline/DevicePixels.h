@@ -11,7 +11,7 @@
 
 class CDC;
 
-class CDevicePixels : public CPointMap {
+class CDevicePixels final : public CPointMap {
  public:
   // Ready for columns [x0, x1] and rows [y0, y1] of the DC's scaling mapping; false under
   // MM_TEXT (nothing to map).
