@@ -180,8 +180,9 @@ bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, in
   if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) return false;
   const CSize window = dc->GetWindowExt(), viewport = dc->GetViewportExt();
   // A row on a colour target takes its dots from a kept row of pixels: the same lines are drawn
-  // at every paint.
-  const bool byRow = across && (color >> 24) == 0 && dc->GetROP2() == R2_COPYPEN && dc->GetDeviceCaps(BITSPIXEL) == 32;
+  // at every paint (rows of a sane length only: what is kept stays small).
+  const bool byRow = across && dots <= (1 << 16) && (color >> 24) == 0 && dc->GetROP2() == R2_COPYPEN &&
+                     dc->GetDeviceCaps(BITSPIXEL) == 32;
   DotRow::Key key{};
   if (byRow) {
     key = DotRow::Key{mode, x, y, from, step, dots, dc->GetWindowOrg(), dc->GetViewportOrg(), window, viewport};
