@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chartbase/PointMap.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 
@@ -46,21 +47,55 @@ bool CBarStrokes::IsEmpty() const {
   return m_fills.empty();
 }
 
-void CBarStrokes::Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes) {
+void CBarStrokes::Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels,
+                        CPen* const* fillPens) {
   CPen* old = nullptr;
-  for (int pen = 0; pen < kSlots; ++pen) {
-    Paths& paths = m_paths[pen];
-    if (paths.counts.empty()) continue;
-    CPen* previous = dc->SelectObject(pens[pen]);
+  auto draw = [&](CPen* pen, Paths& paths) {
+    CPen* previous = dc->SelectObject(pen);
     if (!old) old = previous;
     dc->PolyPolyline(paths.points.data(), paths.counts.data(), (int)paths.counts.size());
     paths.points.clear();
     paths.counts.clear();
+  };
+  for (int pen = 0; pen < kSlots; ++pen) {
+    Paths& paths = m_paths[pen];
+    if (paths.counts.empty()) continue;
+    if (toPixels) toPixels->Map(paths.points.data(), paths.points.size());
+    draw(pens[pen], paths);
+  }
+  if (toPixels) {
+    // The fills' corners as the DC maps a rectangle's: each alone, the rectangle then put in order.
+    for (Filled& f : m_fills) {
+      POINT corners[2] = {{f.r.left, f.r.top}, {f.r.right, f.r.bottom}};
+      toPixels->Map(corners, 2);
+      f.r = RECT{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                 std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+    }
+  }
+  for (int slot = 0; toPixels && fillPens && slot < kSlots; ++slot) {
+    if (!fillPens[slot] || !brushes[slot]) continue;
+    // A pixel column of the fill a line from its top row down, the bottom row left out as a fill
+    // leaves it; the slot's fills taken out of those drawn one by one.
+    size_t kept = 0;
+    for (const Filled& f : m_fills) {
+      if (f.brush != slot) {
+        m_fills[kept++] = f;
+        continue;
+      }
+      if (f.r.top >= f.r.bottom) continue;
+      for (LONG x = f.r.left; x < f.r.right; ++x) {
+        m_columns.points.push_back(POINT{x, f.r.top});
+        m_columns.points.push_back(POINT{x, f.r.bottom});
+        m_columns.counts.push_back(2);
+      }
+    }
+    m_fills.resize(kept);
+    if (!m_columns.counts.empty()) draw(fillPens[slot], m_columns);
   }
   for (const Filled& f : m_fills)
     if (CBrush* brush = brushes[f.brush]) dc->FillRect(&f.r, brush);
   m_fills.clear();
   if (old) dc->SelectObject(old);
-  if (m_moved) dc->MoveTo(m_current.x, m_current.y);
+  if (m_moved && !toPixels) dc->MoveTo(m_current.x, m_current.y);
   m_moved = false;
 }

@@ -20,6 +20,7 @@ struct WickRows {
 class CDC;
 class CPen;
 class CBrush;
+class CPointMap;
 
 class CBarStrokes {
  public:
@@ -44,8 +45,17 @@ class CBarStrokes {
   // Draws each pen's lines in one call, then each fill with brushes[slot] (none where the slot is
   // null); the DC keeps its pen, and its current position is where drawing the lines in turn would
   // have left it. Forgets what it drew.
-  void Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes);
+  // With `toPixels` the points and the fills' corners go to the DC mapped by it: the caller has set
+  // the DC's mapping aside, and moves to End() itself once it is back. Then fills of a slot with a
+  // pen in `fillPens` (a solid pen of the brush's colour) go as that pen's columns, in one call.
+  void Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels = nullptr,
+             CPen* const* fillPens = nullptr);
   bool IsEmpty() const;
+  // Where the lines leave the current position; false when they leave it alone.
+  bool End(POINT* at) const {
+    *at = m_current;
+    return m_moved;
+  }
 
  private:
   struct Paths {
@@ -58,6 +68,7 @@ class CBarStrokes {
   };
   Paths m_paths[kSlots];
   std::vector<Filled> m_fills;
+  Paths m_columns;  // the fills as columns, a slot's at a time
   POINT m_current{0, 0};
   bool m_moved = false;
 };

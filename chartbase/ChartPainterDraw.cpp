@@ -2,9 +2,11 @@
 // signal marks, title buttons, event icons, title strips and the shape hit test.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "chartbase/ChartDC.h"
@@ -52,15 +54,141 @@ void DrawSharedImage(CDC* dc, int index, int x, int y, UINT state = 0) {
   if (CImageList* images = SharedImages()) DrawImageListItem(images, dc, index, x, y, state, RECT{0, 0, 0, 0});
 }
 
+// A row of pixels of the painter's own, a 32-bit picture one pixel high: a dotted row of the target
+// is copied into it, its dots are set there and the row is copied back, so a grid line of hundreds
+// of dots costs two copies of a row and a store a dot, and its pixels are those of the dots drawn
+// one by one under the same clip (the copy back writes only where the target's clip lets it).
+// Kept for the thread that first asked.
+class DotRow {
+ public:
+  static DotRow& Shared() {
+    static DotRow* shared = new DotRow;
+    return *shared;
+  }
+  // Room for `width` pixels beside `like`; null when it cannot be had.
+  uint32_t* Ready(CDC* like, int width) {
+    if (m_thread == std::thread::id()) m_thread = std::this_thread::get_id();
+    if (m_thread != std::this_thread::get_id() || width <= 0) return nullptr;
+    if (m_bits && width <= m_width) return m_bits;
+    if (m_dc) ::SelectObject(m_dc, m_old), ::DeleteDC(m_dc);
+    if (m_bitmap) ::DeleteObject(m_bitmap);
+    m_dc = nullptr, m_bitmap = nullptr, m_old = nullptr, m_bits = nullptr, m_width = 0;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = std::max(width, 2048);
+    info.bmiHeader.biHeight = -1;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_bitmap = ::CreateDIBSection(like->m_hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (m_bitmap && bits) m_dc = ::CreateCompatibleDC(like->m_hDC);
+    if (!m_dc) return nullptr;
+    m_old = ::SelectObject(m_dc, m_bitmap);
+    m_bits = static_cast<uint32_t*>(bits), m_width = (int)info.bmiHeader.biWidth;
+    return m_bits;
+  }
+  HDC Dc() const { return m_dc; }
+
+  // A dotted row's pixels under one mapping: [spans[k], spans[k + 1]) for even k, inside [low, high).
+  struct Key {
+    int mode, x, y, from, step, dots;
+    POINT windowOrg, viewportOrg;
+    SIZE windowExt, viewportExt;
+    bool operator==(const Key& o) const {
+      return mode == o.mode && x == o.x && y == o.y && from == o.from && step == o.step && dots == o.dots &&
+             windowOrg.x == o.windowOrg.x && windowOrg.y == o.windowOrg.y && viewportOrg.x == o.viewportOrg.x &&
+             viewportOrg.y == o.viewportOrg.y && windowExt.cx == o.windowExt.cx && windowExt.cy == o.windowExt.cy &&
+             viewportExt.cx == o.viewportExt.cx && viewportExt.cy == o.viewportExt.cy;
+    }
+  };
+  struct Kept {
+    Key key{};
+    int rowY = 0, low = 0, high = 0;
+    std::vector<int> spans;
+  };
+  // The row kept for `key` (a paint's lines come in the same order at every paint: the one after
+  // the last found is looked at first); null when none is, or on another thread.
+  const Kept* Find(const Key& key) {
+    if (m_thread != std::this_thread::get_id() || m_kept.empty()) return nullptr;
+    for (size_t k = 0; k < m_kept.size(); ++k) {
+      const size_t at = (m_next + k) % m_kept.size();
+      if (m_kept[at].key == key) {
+        m_next = at + 1;
+        return &m_kept[at];
+      }
+    }
+    return nullptr;
+  }
+  // Room to keep the row of `key`, in place of the oldest once there are many.
+  Kept& Keep(const Key& key) {
+    constexpr size_t kMost = 64;
+    Kept* place = nullptr;
+    if (m_kept.size() < kMost) {
+      place = &m_kept.emplace_back();
+    } else {
+      place = &m_kept[m_oldest];
+      m_oldest = (m_oldest + 1) % kMost;
+    }
+    Kept& kept = *place;
+    kept.key = key;
+    kept.spans.clear();
+    return kept;
+  }
+
+ private:
+  std::vector<Kept> m_kept;
+  size_t m_next = 0, m_oldest = 0;
+  std::thread::id m_thread;
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_old = nullptr;
+  uint32_t* m_bits = nullptr;
+  int m_width = 0;
+};
+
+// A kept dotted row onto the DC (its mapping set aside for the copies); false when no row of
+// pixels could be had.
+bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
+  if (kept.spans.empty()) return true;
+  constexpr int kWidest = 1 << 14;
+  const int width = kept.high - kept.low;
+  DotRow& row = DotRow::Shared();
+  uint32_t* const bits = width <= kWidest ? row.Ready(dc, width) : nullptr;
+  if (!bits) return false;
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(0, 0);
+  ::BitBlt(row.Dc(), 0, 0, width, 1, dc->m_hDC, kept.low, kept.rowY, SRCCOPY);
+  const uint32_t pixel = (uint32_t)GetRValue(color) << 16 | (uint32_t)GetGValue(color) << 8 | GetBValue(color);
+  const int* const spans = kept.spans.data();
+  uint32_t* const at = bits - kept.low;
+  for (size_t k = 0, n = kept.spans.size(); k < n; k += 2) std::fill(at + spans[k], at + spans[k + 1], pixel);
+  ::BitBlt(dc->m_hDC, kept.low, kept.rowY, width, 1, row.Dc(), 0, 0, SRCCOPY);
+  dc->RestoreDC(saved);
+  return true;
+}
+
 // The dots of a grid line under a scaling mapping (a page view's hundredths of an inch), each a
 // segment a unit long from `from` on, every `step` units along the line through (x, y): the
 // mapping repeats after `period` dots shifted by whole pixels, so only the first period is mapped
 // and the rest laid by that shift, then drawn as pixels (a line's hundreds of dots were as many
 // points mapped one by one). The same pixels; false where the mapping repeats too seldom.
-bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, int dots) {
+bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, int dots, COLORREF color) {
   const int mode = dc->GetMapMode();
   if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) return false;
   const CSize window = dc->GetWindowExt(), viewport = dc->GetViewportExt();
+  // A row on a colour target takes its dots from a kept row of pixels: the same lines are drawn
+  // at every paint (rows of a sane length only: what is kept stays small).
+  const bool byRow = across && dots <= (1 << 16) && (color >> 24) == 0 && dc->GetROP2() == R2_COPYPEN &&
+                     dc->GetDeviceCaps(BITSPIXEL) == 32;
+  DotRow::Key key{};
+  if (byRow) {
+    key = DotRow::Key{mode, x, y, from, step, dots, dc->GetWindowOrg(), dc->GetViewportOrg(), window, viewport};
+    if (const DotRow::Kept* kept = DotRow::Shared().Find(key))
+      if (DrawKeptRow(dc, *kept, color)) return true;
+  }
   const long long windowExt = across ? window.cx : window.cy, viewportExt = across ? viewport.cx : viewport.cy;
   constexpr long long kExtents = 1 << 15;
   if (windowExt == 0 || std::llabs(windowExt) > kExtents || std::llabs(viewportExt) > kExtents) return false;
@@ -83,20 +211,50 @@ bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, in
   const long long reach = std::llabs(shift) * ((dots - 1) / period + 1);
   for (const POINT& p : first)
     if (std::llabs((long long)p.x) + reach > kNear || std::llabs((long long)p.y) + reach > kNear) return false;
+  if (byRow && DotRow::Shared().Ready(dc, 1)) {
+    // Each dot's pixels along the row, [a, b) or (b, a] as a line leaves its end point, the first
+    // period's shifted on; the row's span around them.
+    DotRow::Kept& kept = DotRow::Shared().Keep(key);
+    std::vector<int>& spans = kept.spans;
+    spans.reserve((size_t)dots * 2);
+    int low = INT32_MAX, high = INT32_MIN;
+    const POINT* const firsts = first.data();
+    for (long long base = 0, by = 0; base < dots; base += period, by += shift) {
+      const long long end = std::min<long long>(period, dots - base);
+      for (long long j = 0; j < end; ++j) {
+        const LONG a = firsts[2 * j].x + (LONG)by, b = firsts[2 * j + 1].x + (LONG)by;
+        if (a == b) continue;
+        const int left = a < b ? a : b + 1, right = a < b ? b : a + 1;
+        spans.push_back(left), spans.push_back(right);
+        low = std::min(low, left), high = std::max(high, right);
+      }
+    }
+    kept.rowY = first[0].y, kept.low = low, kept.high = high;
+    if (DrawKeptRow(dc, kept, color)) return true;
+  }
   // Each period's dots: the first period's shifted on, those whose unit maps onto one pixel left
-  // out (a segment of no length draws nothing).
+  // out (a segment of no length draws nothing). A dot that starts where the last one ended goes
+  // on as the same segment (a step of one unit is a whole line of hundreds of dots).
   points.resize((size_t)dots * 2);
-  size_t n = 0;
+  POINT* const start = points.data();
+  POINT* out = start;
   for (long long base = 0, by = 0; base < dots; base += period, by += shift) {
     const long long end = std::min<long long>(period, dots - base);
-    const POINT moved{across ? (LONG)by : 0, across ? 0 : (LONG)by};
-    for (long long j = 0; j < end; ++j) {
-      const POINT a = first[2 * j], b = first[2 * j + 1];
+    const LONG mx = across ? (LONG)by : 0, my = across ? 0 : (LONG)by;
+    const POINT* dot = first.data();
+    for (long long j = 0; j < end; ++j, dot += 2) {
+      const POINT a = dot[0], b = dot[1];
       if (a.x == b.x && a.y == b.y) continue;
-      points[n++] = POINT{a.x + moved.x, a.y + moved.y};
-      points[n++] = POINT{b.x + moved.x, b.y + moved.y};
+      const POINT from{a.x + mx, a.y + my}, to{b.x + mx, b.y + my};
+      if (out != start && out[-1].x == from.x && out[-1].y == from.y) {
+        out[-1] = to;
+        continue;
+      }
+      out[0] = from, out[1] = to;
+      out += 2;
     }
   }
+  const size_t n = (size_t)(out - start);
   counts.assign(n / 2, 2);
   const int saved = dc->SaveDC();
   dc->SetMapMode(MM_TEXT);
@@ -145,7 +303,7 @@ void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char ste
     }
     if (!dc->IsPrinting()) {
       ScopedPen pen(dc, PS_SOLID, 1, entry->color);
-      if (DrawDotsByPeriod(dc, x1, y1, across, from, step, dots)) return;
+      if (DrawDotsByPeriod(dc, x1, y1, across, from, step, dots, entry->color)) return;
     }
     // Kept between lines: a repaint draws dozens of them.
     thread_local std::vector<POINT> points;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chartbase/PointMap.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 
@@ -132,7 +133,7 @@ void CColumnStrokes::ShowByRuns(size_t first, size_t end) {
   }
 }
 
-void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
+void CColumnStrokes::Flush(CDC* dc, CPen* const* pens, const CPointMap* toPixels) {
   // Whether the columns come in order, and the pens used, in one pass; then columns in order, each
   // column's strokes kept in drawing order.
   const size_t count = m_strokes.size();
@@ -162,6 +163,7 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
     CPen* previous = dc->SelectObject(pens[pen]);
     if (!old) old = previous;
     if (m_counts.size() < parts) m_counts.resize(parts, 2);
+    if (toPixels) toPixels->Map(m_points[pen].data(), 2 * parts);
     dc->PolyPolyline(m_points[pen].data(), m_counts.data(), (int)parts);
   }
   if (old) dc->SelectObject(old);

@@ -11,6 +11,7 @@
 
 class CDC;
 class CPen;
+class CPointMap;
 
 class CColumnStrokes {
  public:
@@ -25,8 +26,9 @@ class CColumnStrokes {
     if (from != to) Add(x, from, from < to ? to - 1 : to + 1, pen);
   }
   // Draws every column with pens[slot] (a copy pen of one pixel), leaves the DC's pen as it found
-  // it, and forgets the strokes.
-  void Flush(CDC* dc, CPen* const* pens);
+  // it, and forgets the strokes. With `toPixels` the parts' ends go to the DC mapped by it (the
+  // caller has set the DC's mapping aside).
+  void Flush(CDC* dc, CPen* const* pens, const CPointMap* toPixels = nullptr);
   bool IsEmpty() const { return m_strokes.empty(); }
 
  private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "chartbase/PublicData.h"
 #include "formula/FormulaLine.h"
 #include "mfc/GdiObject.h"
+#include "testing/ScreenPixels.h"
 #include "testing/TempFolder.h"
 #include "win32/RecordingDC.h"
 
@@ -250,23 +252,39 @@ TEST_F(ChartPainterTest, DottedGridLinesUnderAScalingMappingAreTheirDotsMappedOn
     int x1, y1, x2, y2;
     signed char step;
   } lines[] = {{2, 40, 398, 40, 3}, {-20, 27, 350, 27, 1}, {40, 0, 40, 290, 3}, {300, -15, 300, 240, 2}, {10, 120, 390, 120, 5}};
-  ColorSetting white(RGB(255, 255, 255), 0, 1);
+  // A colour whose channels differ, on a picture whose pixels differ from row to row and column to
+  // column: what the line leaves alone keeps its pixels.
+  const COLORREF colour = RGB(250, 200, 10);
+  ColorSetting dots(colour, 0, 1);
   const RECT clip{9, 0, 380, 280};
+  // The clip is a rectangle, or one with a hole across the lines.
+  const RECT hole{150, 20, 170, 130};
+  auto under = [](int x, int y) { return RGB((x * 7) & 0x7F, (y * 5) & 0x7F, (x + y) & 0x3F); };
+  std::vector<uint32_t> beneath((size_t)W * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const COLORREF c = under(x, y);
+      beneath[(size_t)y * W + x] = (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+    }
+  const BITMAPINFO info = TopDownInfo(W, H);
   for (const Mapping& m : mappings)
-    for (const auto& line : lines) {
+    for (const auto& line : lines)
+      for (bool holed : {false, true}) {
       platform::RecordingDC picture(W, H, RGB(0, 0, 0));
+      ::SetDIBitsToDevice(picture.Handle(), 0, 0, W, H, 0, 0, 0, H, beneath.data(), &info, DIB_RGB_COLORS);
       CChartDC chartDc(CDC::FromHandle(picture.Handle()));
       CTimeChartPainter p;
       p.style = 0;
       p.SetPlotRect(RECT{0, 0, W, H});
       p.BeginPaint(&chartDc);
       chartDc.IntersectClipRect(&clip);
+      if (holed) chartDc.ExcludeClipRect(&hole);
       chartDc.SetMapMode(MM_ANISOTROPIC);
       chartDc.SetWindowExt(m.windowExtX, m.windowExtY);
       chartDc.SetViewportExt(m.viewportExtX, m.viewportExtY);
       chartDc.SetWindowOrg(m.windowOrgX, m.windowOrgY);
       chartDc.SetViewportOrg(m.viewportOrgX, m.viewportOrgY);
-      p.DrawGridLine(line.x1, line.y1, line.x2, line.y2, line.step, &white);
+      p.DrawGridLine(line.x1, line.y1, line.x2, line.y2, line.step, &dots);
       p.EndPaint();
       chartDc.SetMapMode(MM_TEXT);
       chartDc.SetWindowOrg(0, 0);
@@ -286,17 +304,19 @@ TEST_F(ChartPainterTest, DottedGridLinesUnderAScalingMappingAreTheirDotsMappedOn
         const int fixed = across ? py(line.y1) : px(line.x1);
         for (int v = a; v != b; v += b > a ? 1 : -1) {
           const int x = across ? v : fixed, y = across ? fixed : v;
-          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[(size_t)y * W + x] = true;
+          const bool inHole = holed && x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom;
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom && !inHole) want[(size_t)y * W + x] = true;
         }
       }
-      int dots = 0;
+      int drawnDots = 0;
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-          dots += want[(size_t)y * W + x];
-          ASSERT_EQ(picture.Pixel(x, y) & 0xFFFFFF, want[(size_t)y * W + x] ? RGB(255, 255, 255) : RGB(0, 0, 0))
-              << "mapping " << &m - mappings << " line " << line.x1 << "," << line.y1 << " at " << x << "," << y;
+          drawnDots += want[(size_t)y * W + x];
+          ASSERT_EQ(picture.Pixel(x, y) & 0xFFFFFF, want[(size_t)y * W + x] ? colour : under(x, y))
+              << "mapping " << &m - mappings << " line " << line.x1 << "," << line.y1 << (holed ? " holed" : "") << " at " << x
+              << "," << y;
         }
-      EXPECT_GT(dots, 20) << "mapping " << &m - mappings << " line " << line.x1 << "," << line.y1;
+      EXPECT_GT(drawnDots, 20) << "mapping " << &m - mappings << " line " << line.x1 << "," << line.y1;
     }
 }
 

@@ -36,7 +36,7 @@ void CDevicePixels::Columns(const int* in, int n, int* out) const {
   const unsigned size = (unsigned)m_xs.size();
   for (int i = 0; i < n; ++i) {
     const unsigned k = (unsigned)in[i] - (unsigned)m_x0;
-    out[i] = k < size ? table[k] : Map(in[i], m_y0).x;
+    out[i] = k < size ? table[k] : MapAlone(in[i], m_y0).x;
   }
 }
 
@@ -45,13 +45,17 @@ void CDevicePixels::Rows(const int* in, int n, int none, int* out) const {
   const unsigned size = (unsigned)m_ys.size();
   for (int i = 0; i < n; ++i) {
     const unsigned k = (unsigned)in[i] - (unsigned)m_y0;  // wraps for the marker
-    out[i] = k < size ? table[k] : in[i] == none ? none : Map(m_x0, in[i]).y;
+    out[i] = k < size ? table[k] : in[i] == none ? none : MapAlone(m_x0, in[i]).y;
   }
+}
+
+void CDevicePixels::Map(POINT* points, size_t count) const {
+  for (size_t i = 0; i < count; ++i) points[i] = POINT{X(points[i].x), Y(points[i].y)};
 }
 
 // A point off the tables, by the kept mapping (the DC may have its mapping set aside by now):
 // rounded to the nearest pixel, kept within the device's reach, as the DC maps it.
-POINT CDevicePixels::Map(int x, int y) const {
+POINT CDevicePixels::MapAlone(int x, int y) const {
   constexpr double kReach = 1 << 29;
   auto axis = [&](double v, double from, double to, double num, double den) {
     const double scaled = den == 0 ? v - from : std::clamp(std::floor((v - from) * num / den + 0.5), -kReach, kReach);

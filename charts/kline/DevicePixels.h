@@ -6,31 +6,34 @@
 // the logical points, since the DC maps each point alone and draws between device points.
 #include <vector>
 
+#include "chartbase/PointMap.h"
 #include "win32/Windows.h"
 
 class CDC;
 
-class CDevicePixels {
+class CDevicePixels final : public CPointMap {
  public:
   // Ready for columns [x0, x1] and rows [y0, y1] of the DC's scaling mapping; false under
   // MM_TEXT (nothing to map).
   bool Take(CDC* dc, int x0, int x1, int y0, int y1);
   [[gnu::always_inline]] int X(int x) const {
     const unsigned k = (unsigned)x - (unsigned)m_x0;
-    return k < m_xs.size() ? m_xs[k] : Map(x, m_y0).x;
+    return k < m_xs.size() ? m_xs[k] : MapAlone(x, m_y0).x;
   }
   [[gnu::always_inline]] int Y(int y) const {
     const unsigned k = (unsigned)y - (unsigned)m_y0;
-    return k < m_ys.size() ? m_ys[k] : Map(m_x0, y).y;
+    return k < m_ys.size() ? m_ys[k] : MapAlone(m_x0, y).y;
   }
   // Changes whenever the tables are made again.
   unsigned Generation() const { return m_generation; }
   // n columns, or n rows (`none` left as it is), into `out`: a line's points in one pass.
   void Columns(const int* in, int n, int* out) const;
   void Rows(const int* in, int n, int none, int* out) const;
+  // Points in place: strokes' ends.
+  void Map(POINT* points, size_t count) const override;
 
  private:
-  POINT Map(int x, int y) const;
+  POINT MapAlone(int x, int y) const;
 
   struct Key {
     int mode;

@@ -762,8 +762,9 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const bool wide = (style & 4) && half > 0;
     const bool apart =
         s_bReducesLines && !byColumn && !dc->IsPrinting() && KeepsApart(first, end, wide ? 2 * half + 1 : 1);
-    // Gathered one-pixel sticks go as device pixels.
+    // Gathered one-pixel sticks go as device pixels; wider ones are mapped when they are drawn.
     const CDevicePixels* const pixels = (byColumn || (apart && !wide)) ? device : nullptr;
+    const CDevicePixels* const mapsWide = apart && wide ? device : nullptr;
     const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
     if (pixels) toDevice();
     CColumnStrokes& columns = m_columns;
@@ -823,9 +824,11 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       dc->MoveTo(x, zeroY);
       dc->LineTo(x, y);
     }
+    POINT at{0, 0};
+    const bool moves = mapsWide && bars.End(&at);
     {
       std::optional<PixelScope> scope;
-      if (pixels && (!columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
+      if ((pixels || mapsWide) && (!columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
       if (!columns.IsEmpty()) {
         CPen* pens[] = {&plain, &up, &down};
         columns.Flush(dc, pens);
@@ -833,9 +836,13 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       if (!bars.IsEmpty()) {
         CPen* pens[] = {&plain, &up, &down};
         CBrush* brushes[] = {&downFill, nullptr, nullptr};
-        bars.Flush(dc, pens, brushes);
+        std::optional<CPen> inside;
+        if (mapsWide) inside.emplace(PS_SOLID, 1, ColourOf(kDownFill, RGB(0, 255, 230)));
+        CPen* insides[] = {inside ? &*inside : nullptr, nullptr, nullptr};
+        bars.Flush(dc, pens, brushes, mapsWide, insides);
       }
     }
+    if (moves) dc->MoveTo(at.x, at.y);
     dc->SelectObject(old);
     if (!(style & 8)) return;
   }
@@ -900,7 +907,8 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const BOOL own = m_overlayColour != CLR_INVALID;
   CPen upPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kUpLine, RGB(255, 60, 60))),
       downPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kDownLine, RGB(0, 255, 230)));
-  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(own ? m_overlayColour : ColourOf(kDownFill, RGB(0, 255, 230)));
+  const COLORREF downColour = own ? m_overlayColour : ColourOf(kDownFill, RGB(0, 255, 230));
+  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(downColour);
   const int half = std::max(0, (int)m_fBodyWidth / 2);
   GlyphState state;
   std::vector<POINT> closes;
@@ -976,14 +984,29 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
   }
   for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
-  if (!columns.IsEmpty()) {
-    CPen* pens[] = {&upPen, &downPen};
-    columns.Flush(painted, pens);
-  }
-  if (!bars.IsEmpty()) {
-    CPen* pens[] = {&upPen, &downPen, nullptr};
-    CBrush* brushes[] = {&upBrush, &downBrush, nullptr};
-    bars.Flush(painted, pens, brushes);
+  if (!columns.IsEmpty() || !bars.IsEmpty()) {
+    // Under a scaling mapping the gathered strokes' ends go to the DC as device pixels, each
+    // mapped once by the tables, and the bodies' insides as columns of pens of their colours.
+    const CDevicePixels* const pixels = PixelsOf(painted);
+    POINT at{0, 0};
+    const bool moves = bars.End(&at);
+    {
+      std::optional<PixelScope> scope;
+      if (pixels) scope.emplace(painted);
+      if (!columns.IsEmpty()) {
+        CPen* pens[] = {&upPen, &downPen};
+        columns.Flush(painted, pens, pixels);
+      }
+      if (!bars.IsEmpty()) {
+        CPen* pens[] = {&upPen, &downPen, nullptr};
+        CBrush* brushes[] = {&upBrush, &downBrush, nullptr};
+        std::optional<CPen> upInside, downInside;
+        if (pixels) upInside.emplace(PS_SOLID, 1, ColourOf(kUpFill, 0)), downInside.emplace(PS_SOLID, 1, downColour);
+        CPen* insides[] = {upInside ? &*upInside : nullptr, downInside ? &*downInside : nullptr, nullptr};
+        bars.Flush(painted, pens, brushes, pixels, insides);
+      }
+    }
+    if (pixels && moves) painted->MoveTo(at.x, at.y);
   }
   if (closes.size() > 1) {
     CPen pen(PS_SOLID, 1, ColourOf(30, RGB(255, 255, 255)));

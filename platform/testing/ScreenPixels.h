@@ -6,13 +6,19 @@
 
 #include "mfc/Afx.h"
 
-inline std::vector<uint32_t> ReadPixels(HDC dc, HBITMAP bitmap, int width, int height) {
+// The header of a 32-bit picture of width x height pixels, rows from the top.
+inline BITMAPINFO TopDownInfo(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
+  return info;
+}
+
+inline std::vector<uint32_t> ReadPixels(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = TopDownInfo(width, height);
   std::vector<uint32_t> pixels((size_t)width * height);
   ::GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
   for (uint32_t& p : pixels) p &= 0xFFFFFF;

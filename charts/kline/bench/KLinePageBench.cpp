@@ -6,6 +6,12 @@
 // is a memset of the same 1920x1080 32-bit picture: what touching every pixel once costs. Run by
 // hand from a Release build.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -182,10 +188,15 @@ static void ViewRepaints(benchmark::State& state, BOOL wholeFirst, const char* p
   scene->View()->SetBandsToPanes(!wholeFirst);
   scene->View()->SetPaintsInPlace(!buffered);
   scene->TakeAnswer();
+  // Under callgrind --instr-atstart=no the paints alone are counted, after one that makes what the
+  // page keeps between paints.
+  scene->Paint();
+  CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) {
     scene->Paint();
     benchmark::ClobberMemory();
   }
+  CALLGRIND_STOP_INSTRUMENTATION;
   if (const char* prefix = std::getenv("QV_BENCH_PNG")) {
     CClientDC dc(scene->View());
     platform::SavePng(dc.m_hDC, (std::string(prefix) + picture + std::to_string(state.range(0)) + ".png").c_str());

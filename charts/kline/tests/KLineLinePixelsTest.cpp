@@ -4,6 +4,8 @@
 // point by point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,8 @@
 #include "KLineInView.h"
 #include "KLinePageFixture.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/ChartDC.h"
+#include "chartbase/ChartPainter.h"
 #include "formula/FormulaLine.h"
 #include "testing/ScreenPixels.h"
 #include "win32/RecordingDC.h"
@@ -67,10 +71,11 @@ void FillLineValues(FormulaLine& line, int count, double low, double high, LineR
   }
 }
 
-// The figure's line on a picture under the view's mapping (a hundredth of an inch, its origin
-// shifted, a clip cutting into the plot); `walked`: every point mapped alone by the layer.
-std::vector<uint32_t> LinePicture(CDrawTechKLine* figure, FormulaLine& line, int width, int height, POINT origin, bool reduces,
-                           bool walked) {
+// A picture of what `draw` draws under the view's mapping (a hundredth of an inch, its origin
+// shifted, a clip cutting into the figure's plot); `walked`: every point mapped alone by the layer.
+template <class Draw>
+std::vector<uint32_t> MappedPicture(CDrawTechKLine* figure, int width, int height, POINT origin, bool reduces, bool walked,
+                                    Draw&& draw) {
   CDrawTechKLine::SetReducesLines(reduces);
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
@@ -95,7 +100,7 @@ std::vector<uint32_t> LinePicture(CDrawTechKLine* figure, FormulaLine& line, int
   {
     std::unique_ptr<platform::DrawRecorder> recorder;
     if (walked) recorder = std::make_unique<platform::DrawRecorder>();
-    figure->DrawFormulaLine(dc, &line, figure->GetFirstBar(), figure->GetVisibleCount(), 0, 0, 0);
+    draw(dc);
   }
   std::vector<uint32_t> pixels = ReadPixels(memory, bitmap, width, height);
   ::SelectObject(memory, old);
@@ -103,6 +108,14 @@ std::vector<uint32_t> LinePicture(CDrawTechKLine* figure, FormulaLine& line, int
   ::DeleteDC(memory);
   CDrawTechKLine::SetReducesLines(TRUE);
   return pixels;
+}
+
+// The figure's line on such a picture.
+std::vector<uint32_t> LinePicture(CDrawTechKLine* figure, FormulaLine& line, int width, int height, POINT origin, bool reduces,
+                                  bool walked) {
+  return MappedPicture(figure, width, height, origin, reduces, walked, [&](CDC* dc) {
+    figure->DrawFormulaLine(dc, &line, figure->GetFirstBar(), figure->GetVisibleCount(), 0, 0, 0);
+  });
 }
 
 TEST_F(KLineLinePixelsTest, LinesFromDevicePixelsShowThePixelsOfTheirLogicalPointsWalkedOneByOne) {
@@ -158,6 +171,100 @@ TEST_F(KLineLinePixelsTest, LinesFromDevicePixelsShowThePixelsOfTheirLogicalPoin
         figure->SetFlipped(FALSE);
       }
     }
+  }
+}
+
+// Bars over the page's days around [low, high]: up, down and doji candles, flat runs of one price,
+// spikes far off the scale, and missing bars (no time, or no prices).
+std::vector<KLineRecord> RandomBars(const KLineRecord* days, int count, int low, int high, LineRandom& random) {
+  std::vector<KLineRecord> bars(days, days + count);
+  const int span = high - low;
+  int price = (low + high) / 2;
+  for (KLineRecord& b : bars) {
+    const int kind = random(100);
+    if (kind < 3) {
+      b.nTime = 0;
+      continue;
+    }
+    if (kind < 5) {
+      b.nHigh = 0x7FFFFFFF;
+      continue;
+    }
+    price = std::clamp(price + (random(2001) - 1000) * span / (kind < 40 ? 8000 : 1000), low, high);
+    if (kind < 15) {
+      // Flat: one price all day.
+      b.nOpen = b.nHigh = b.nLow = b.nClose = price;
+      continue;
+    }
+    const int open = price + (random(2001) - 1000) * span / 20000;
+    const int close = kind < 25 ? open : price + (random(2001) - 1000) * span / 20000;  // doji
+    b.nOpen = open, b.nClose = close;
+    b.nHigh = std::max(open, close) + random(span / 30 + 1);
+    b.nLow = std::min(open, close) - random(span / 30 + 1);
+    if (kind == 26) b.nHigh += span * (1 + random(3));  // spikes
+    if (kind == 27) b.nLow -= span * (1 + random(3));
+    if (kind == 31) b.nOpen = b.nHigh + random(span / 10 + 1);  // a price outside the day's range
+    price = close;
+  }
+  return bars;
+}
+
+TEST_F(KLineLinePixelsTest, CandlesFromDevicePixelsShowThePixelsOfTheirLogicalPointsWalkedOneByOne) {
+  struct Scene {
+    int bars, width, height;
+  };
+  // Wide candles, candles a few pixels apart, several and many bars to a pixel column.
+  const Scene scenes[] = {{40, 900, 600}, {120, 1280, 720}, {500, 1920, 1080}, {2500, 700, 500}, {5000, 1920, 1080}};
+  LineRandom random{20261217u};
+  ColorSetting* upFill = PainterColor(43);
+  ASSERT_TRUE(upFill);
+  const COLORREF hollow = upFill->color;
+  for (const Scene& s : scenes) {
+    KLineInView scene(Stock(2), s.width, s.height, s.bars);
+    CDrawTechKLine* figure = scene.Page()->GetMainFigure();
+    ASSERT_TRUE(figure && figure->GetVisibleCount() > 0);
+    int count = 0;
+    const KLineRecord* days = figure->GetLineBars(&count, nullptr);
+    ASSERT_TRUE(days && count > 0);
+    const std::vector<KLineRecord> kept(days, days + count);
+    // The page's own price range, for prices of its size.
+    int low = INT_MAX, high = INT_MIN;
+    for (const KLineRecord& b : kept)
+      if (b.nTime != 0 && b.nHigh != 0x7FFFFFFF) low = std::min(low, b.nLow), high = std::max(high, b.nHigh);
+    ASSERT_LT(low, high);
+    for (int round = 0; round < 2; ++round) {
+      // Hollow rising candles (filled in the background's colour), then filled ones on a dragged
+      // scale.
+      upFill->color = round ? RGB(200, 40, 90) : hollow;
+      const std::vector<KLineRecord> bars = RandomBars(kept.data(), count, low, high, random);
+      figure->SetKLineData(bars.data(), count, 0);
+      if (round) {
+        // The scale dragged to a part of the prices: candles run off the plot.
+        figure->BeginScaleDrag();
+        figure->DragScale(-(figure->GetPlotRect().bottom - figure->GetPlotRect().top) * 2 / 3);
+      }
+      for (BOOL flipped : {FALSE, TRUE}) {
+        figure->SetFlipped(flipped);
+        const POINT origin = flipped ? POINT{-13, 9} : POINT{0, 0};
+        auto draw = [&](CDC* dc) {
+          CChartDC chartDc(dc);
+          figure->GetPainter()->BeginPaint(&chartDc);
+          figure->DrawBars(&chartDc, figure->GetFirstBar(), figure->GetVisibleCount(), CHART_KIND_CANDLE, 0);
+          figure->GetPainter()->EndPaint();
+        };
+        const std::vector<uint32_t> walked = MappedPicture(figure, s.width, s.height, origin, false, true, draw);
+        const std::vector<uint32_t> fast = MappedPicture(figure, s.width, s.height, origin, true, false, draw);
+        size_t drawn = 0;
+        for (uint32_t v : walked) drawn += v != walked[0];
+        EXPECT_GE(drawn, (size_t)std::min(figure->GetVisibleCount(), s.width / 4)) << "the candles show";
+        EXPECT_EQ(FirstDifference(fast, walked, s.width), "")
+            << s.bars << " bars, round " << round << (flipped ? " flipped" : "");
+        figure->SetFlipped(FALSE);
+      }
+      if (round) figure->ResetScaleDrag();
+    }
+    upFill->color = hollow;
+    figure->SetKLineData(days, count, 0);
   }
 }
 
