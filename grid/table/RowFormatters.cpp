@@ -1,5 +1,6 @@
 // The row formatters of the report table: the cells that do not depend on a quote, and the quote
 // cells of one real-time record, by the stock's market class.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "foundation/SharedUtils.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/table/QvGridTable.h"
+#include "grid/table/CellWriters.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
@@ -115,10 +117,19 @@ class RowWriter {
         m_code(stock->m_code),
         m_flags(flags),
         m_colours(colours),
-        m_stockSources(HasInfoSourceLists()) {}
+        m_stockSources(HasInfoSourceLists()) {
+    // Written by position with no market's sources about: a number that did not change is told
+    // apart in its cell without the writers' lookups.
+    if (m_plan && !m_stockSources && (flags & CELL_WRITE_BY_POSITION) && row >= 0 && row < table->m_nRows)
+      if (const auto* cells = static_cast<const CQvGridRow*>(table->m_rows[row])) {
+        m_cells = reinterpret_cast<CQvGridCell* const*>(cells->GetData());
+        m_cellCount = (int)std::min<INT_PTR>(cells->GetSize(), table->m_nCols);
+      }
+  }
 
   // The column's position, or -1; a source text of the column replaces the value.
-  int Find(int id) {
+  int Find(int id) { return Absent(id) ? -1 : FindShown(id); }
+  [[gnu::noinline]] int FindShown(int id) {
     const CString* source = nullptr;
     const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
     const int col = entry && entry->known ? (source = entry->text, entry->col) : m_table->FindColumnSource(id, m_code, source);
@@ -142,7 +153,12 @@ class RowWriter {
     const int col = entry && entry->known ? entry->col : m_table->FindColumnSource(a, m_code, source);
     return col >= 0 ? Find(a) : Find(b);
   }
-  void Value(int id, int value, int base, int divisor, int decimals) {
+  // Most ids a formatter writes are columns the table lacks: those are told apart inline.
+  [[gnu::always_inline]] void Value(int id, int value, int base, int divisor, int decimals) {
+    if (!Absent(id)) ShownValue(id, value, base, divisor, decimals);
+  }
+  [[gnu::noinline]] void ShownValue(int id, int value, int base, int divisor, int decimals) {
+    if (WrittenInPlace(id, {1, value, base, divisor, decimals})) return;
     const int col = Find(id);
     if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
   }
@@ -150,6 +166,9 @@ class RowWriter {
     if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
   }
   void Double(int id, float value, int base, int divisor, int decimals) {
+    CQvGridTable::NumberKey key{2, 0, base, divisor, decimals};
+    memcpy(&key.value, &value, sizeof value);
+    if (value == value && WrittenInPlace(id, key)) return;
     const int col = Find(id);
     if (col >= 0) m_table->SetCellDouble(m_row, col, &value, base, divisor, decimals, m_flags, m_colours);
   }
@@ -164,6 +183,26 @@ class RowWriter {
   void RestoreFlags(int flags) { m_flags = flags; }
 
  private:
+  // Whether the table is known to lack the id's column.
+  bool Absent(int id) const {
+    const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
+    return entry && entry->known && entry->col < 0;
+  }
+  // What Value and Double do for a column known to be absent, or known without a source text and
+  // with its cell at hand: nothing, or the number written straight into the cell. False when the
+  // lookups are to be made.
+  bool WrittenInPlace(int id, const CQvGridTable::NumberKey& key) {
+    const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
+    if (entry == nullptr || !entry->known) return false;
+    const int col = entry->col;
+    if (col < 0) return true;
+    if (col >= m_cellCount || (entry->text && !entry->text->IsEmpty())) return false;
+    CQvGridCell* cell = m_cells[col];
+    if (cell == nullptr) return false;
+    if (!m_table->RewritesSameNumber(cell, col, m_flags, key)) m_table->WriteCellNumber(cell, m_row, col, key, m_flags, m_colours);
+    return true;
+  }
+
   CQvGridTable* m_table;
   CQvGridTable::ColumnPlan* m_plan;  // null outside an answer's walk
   int m_row;
@@ -171,6 +210,8 @@ class RowWriter {
   int m_flags;
   const void* m_colours;
   bool m_stockSources;  // a market's information sources are loaded
+  CQvGridCell* const* m_cells = nullptr;  // the row's cells, for the numbers that did not change
+  int m_cellCount = 0;
 };
 
 void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, last > base ? "+" : last < base ? "-" : " "); }
