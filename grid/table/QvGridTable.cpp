@@ -512,6 +512,13 @@ void CQvGridTable::OnSortColumnChanged() {
 
 // ---- cell writers ----
 
+namespace {
+
+// The room a number's text is formatted into: WriteNumberText copies the first bytes of it whole.
+constexpr int kNumberTextRoom = 64;
+
+}  // namespace
+
 int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const void* colours) {
   if (m_nCols == 0) return -1;
   // Flag 1 names the column by id unless flag 8 says it is a position.
@@ -572,22 +579,26 @@ int CQvGridTable::WriteNumberText(CQvGridCell* cell, int row, int col, const Num
                                   int flags, const void* colours) {
   const int length = (int)strlen(text);
   const bool tagged = memchr(text, '<', (size_t)length) != nullptr;
-  if (WriteCellText(cell, row, col, text, length, tagged, flags, colours) && (flags & (CELL_WRITE_FLASH | CELL_WRITE_REPAINT))) {
-    // A flash or repaint draws at once: the cell is looked up again after it.
+  const bool drawn = (flags & (CELL_WRITE_FLASH | CELL_WRITE_REPAINT)) != 0;
+  // A text written here is the cell's unless a flash or repaint, which draw at once, came between:
+  // the cell is then looked up again and its text compared.
+  const bool written = WriteCellText(cell, row, col, text, length, tagged, flags, colours);
+  if (written && drawn) {
     cell = GetCell(row, col);
     if (cell == nullptr) return 1;
   }
   // Only a plain number of a few characters is kept; a zero shows the missing-value text of the
   // settings, which may change, and is formatted each time.
   CQvGridCell::Source& source = cell->m_source;
-  if (key.value == 0 || length >= (int)sizeof source.text || tagged || cell->m_text.GetLength() != length ||
-      !SameBytes(cell->m_text.GetString(), text, length)) {
+  if (key.value == 0 || length >= (int)sizeof source.text || tagged ||
+      ((!written || drawn) && (cell->m_text.GetLength() != length || !SameBytes(cell->m_text.GetString(), text, length)))) {
     source.kind = 0;
     return 1;
   }
   source.kind = key.kind, source.value = key.value, source.base = key.base, source.divisor = key.divisor;
   source.decimals = key.decimals;
-  memcpy(source.text, text, (size_t)length + 1);
+  static_assert(sizeof source.text <= kNumberTextRoom, "the whole kept text is copied from the formatted one");
+  memcpy(source.text, text, sizeof source.text);  // the bytes after its end are never read
   return 1;
 }
 
@@ -598,14 +609,14 @@ int CQvGridTable::SetCellValue(int row, int col, int value, int base, int diviso
   CQvGridCell* cell = WrittenCell(row, col, flags);
   if (cell && RewritesSameNumber(cell, col, flags, key)) return 1;
   if (cell) return WriteCellNumber(cell, row, col, key, flags, colours);
-  char text[64];
+  char text[kNumberTextRoom];
   FormatLongText(value, base, divisor, (short)decimals, text);
   return SetCellText(row, named, text, flags, colours);
 }
 
 int CQvGridTable::WriteCellNumber(CQvGridCell* cell, int row, int col, const NumberKey& key, int flags,
                                   const void* colours) {
-  char text[64];
+  char text[kNumberTextRoom];
   if (key.kind == 2) {
     float number;
     memcpy(&number, &key.value, sizeof number);
@@ -625,7 +636,7 @@ int CQvGridTable::SetCellDouble(int row, int col, const float* value, int base, 
   CQvGridCell* cell = WrittenCell(row, col, flags);
   // NaN is never equal to itself: such a value is formatted each time.
   if (cell && number == number && RewritesSameNumber(cell, col, flags, key)) return 1;
-  char text[64];
+  char text[kNumberTextRoom];
   FormatDoubleText(number, base, divisor, (short)decimals, text);
   if (cell == nullptr) return SetCellText(row, named, text, flags, colours);
   if (!(number == number)) key.value = 0;  // never kept

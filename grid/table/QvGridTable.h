@@ -178,9 +178,9 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // A number written again unchanged into a cell (by position) whose text is still its format: what
   // writing the same text does (the column keeps its room), without formatting it. False when the
   // number is to be written. Both inline for an answer's rows (table/CellWriters.h).
-  inline bool RewritesSameNumber(CQvGridCell* cell, int col, int flags, const NumberKey& key);
+  [[gnu::always_inline]] inline bool RewritesSameNumber(CQvGridCell* cell, int col, int flags, const NumberKey& key);
   // EnsureColumnWidth with the common case, a text that fits what its column wants already, inline.
-  inline void KeepColumnWidth(int col, int length);
+  [[gnu::always_inline]] inline void KeepColumnWidth(int col, int length);
   // Formats the number into the cell found for it (by position) and writes it as SetCellValue does.
   int WriteCellNumber(CQvGridCell* cell, int row, int col, const NumberKey& key, int flags, const void* colours);
 
@@ -188,6 +188,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   CQvGridCell* WrittenCell(int row, int& col, int flags);
   bool WriteCellText(CQvGridCell* cell, int row, int col, LPCSTR text, int length, bool tagged, int flags,
                      const void* colours);
+  // `text` lies in a formatting buffer of kNumberTextRoom bytes.
   int WriteNumberText(CQvGridCell* cell, int row, int col, const NumberKey& key, const char* text, int flags,
                       const void* colours);
 

@@ -153,14 +153,30 @@ class RowWriter {
     const int col = entry && entry->known ? entry->col : m_table->FindColumnSource(a, m_code, source);
     return col >= 0 ? Find(a) : Find(b);
   }
-  // Most ids a formatter writes are columns the table lacks: those are told apart inline.
+  // Most ids a formatter writes are columns the table lacks, and most numbers of the columns shown
+  // did not change: both are told apart inline.
   [[gnu::always_inline]] void Value(int id, int value, int base, int divisor, int decimals) {
-    if (!Absent(id)) ShownValue(id, value, base, divisor, decimals);
+    const CQvGridTable::NumberKey key{1, value, base, divisor, decimals};
+    CQvGridCell* cell;
+    int col;
+    if (Absent(id)) return;
+    if (!Direct(id, cell, col))
+      ChangedValue(id, key);
+    else if (!m_table->RewritesSameNumber(cell, col, m_flags, key))
+      m_table->WriteCellNumber(cell, m_row, col, key, m_flags, m_colours);
   }
-  [[gnu::noinline]] void ShownValue(int id, int value, int base, int divisor, int decimals) {
-    if (WrittenInPlace(id, {1, value, base, divisor, decimals})) return;
+  // Value with the number worked out only for a column that may be shown: the divisions of the
+  // per-lot and ratio columns cost more than the rest of a row's columns the table lacks.
+  template <class Number>
+  [[gnu::always_inline]] void ValueOf(int id, Number number, int base, int divisor, int decimals) {
+    if (!Absent(id)) Value(id, number(), base, divisor, decimals);
+  }
+  // Whether the table may show the id's column (false only when it is known to lack it).
+  bool MayShow(int id) const { return !Absent(id); }
+  [[gnu::noinline]] void ChangedValue(int id, const CQvGridTable::NumberKey& key) {
+    if (WrittenInPlace(id, key)) return;
     const int col = Find(id);
-    if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
+    if (col >= 0) m_table->SetCellValue(m_row, col, key.value, key.base, key.divisor, key.decimals, m_flags, m_colours);
   }
   void ValueAt(int col, int value, int base, int divisor, int decimals) {
     if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
@@ -188,17 +204,22 @@ class RowWriter {
     const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
     return entry && entry->known && entry->col < 0;
   }
-  // What Value and Double do for a column known to be absent, or known without a source text and
-  // with its cell at hand: nothing, or the number written straight into the cell. False when the
-  // lookups are to be made.
-  bool WrittenInPlace(int id, const CQvGridTable::NumberKey& key) {
+  // The cell of a column known to be shown without a source text, when the row's cells are at hand.
+  bool Direct(int id, CQvGridCell*& cell, int& col) const {
     const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
     if (entry == nullptr || !entry->known) return false;
-    const int col = entry->col;
-    if (col < 0) return true;
-    if (col >= m_cellCount || (entry->text && !entry->text->IsEmpty())) return false;
-    CQvGridCell* cell = m_cells[col];
-    if (cell == nullptr) return false;
+    col = entry->col;
+    if (col < 0 || col >= m_cellCount || (entry->text && !entry->text->IsEmpty())) return false;
+    cell = m_cells[col];
+    return cell != nullptr;
+  }
+  // What Value and Double do for a column known to be absent, or with its cell at hand: nothing, or
+  // the number written straight into the cell. False when the lookups are to be made.
+  bool WrittenInPlace(int id, const CQvGridTable::NumberKey& key) {
+    if (Absent(id)) return true;
+    CQvGridCell* cell;
+    int col;
+    if (!Direct(id, cell, col)) return false;
     if (!m_table->RewritesSameNumber(cell, col, m_flags, key)) m_table->WriteCellNumber(cell, m_row, col, key, m_flags, m_colours);
     return true;
   }
@@ -307,12 +328,12 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   const int lot = q.nHandSize == 0 ? 100 : q.nHandSize;
   const int prevClose = stock->m_nPrevClose;
   WriteSignText(w, last, base);
-  w.Value(COLID_RECIPROCAL, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
+  w.ValueOf(COLID_RECIPROCAL, [&] { return last == 0 ? 0 : Truncate((double)unit * unit) / last; }, base, unit, decimals);
   w.Value(COLID_OPEN, open, base, unit, decimals);
   w.Value(COLID_LAST, last, base, unit, decimals);
   w.Value(COLID_CHANGE, last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
-  w.Value(COLID_VOLUME, (int)(volume / (DWORD)lot), 0, 1, 0);
-  w.Value(COLID_CUR_VOLUME, PerLot((int)q.dwCurVolume, lot), 0, 1, 0);
+  w.ValueOf(COLID_VOLUME, [&] { return (int)(volume / (DWORD)lot); }, 0, 1, 0);
+  w.ValueOf(COLID_CUR_VOLUME, [&] { return PerLot((int)q.dwCurVolume, lot); }, 0, 1, 0);
   w.Value(COLID_HIGH, high, base, unit, decimals);
   w.Value(COLID_LOW, low, base, unit, decimals);
   w.Value(COLID_BID, q.bids[0].nPrice, base, unit, decimals);
@@ -320,43 +341,52 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   // A percentage keeps two decimals: with the price's own, a B share read "+1.877".
   w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(COLID_PREV_CLOSE, prevClose, base, unit, decimals);
-  if (stock->m_nAvgVolume != 0) {
-    const int ratio = VolumeRatioHundredths((DWORD)volume, lot, GetDayMinuteCount(stock->m_code.wMarketType),
-                                            (WORD)q.nMinute, (DWORD)stock->m_nAvgVolume);
-    w.Value(COLID_VOLUME_RATIO, ratio, 0, 100, 2);
-  }
-  w.Value(COLID_BID_VOLUME, PerLot((int)q.bids[0].dwVolume, lot), 0, 1, 0);
+  if (stock->m_nAvgVolume != 0)
+    w.ValueOf(COLID_VOLUME_RATIO, [&] {
+      return VolumeRatioHundredths((DWORD)volume, lot, GetDayMinuteCount(stock->m_code.wMarketType), (WORD)q.nMinute,
+                                   (DWORD)stock->m_nAvgVolume);
+    }, 0, 100, 2);
+  w.ValueOf(COLID_BID_VOLUME, [&] { return PerLot((int)q.bids[0].dwVolume, lot); }, 0, 1, 0);
   w.Value(COLID_BID_PRICE, q.bids[0].nPrice, base, unit, decimals);
   w.Value(COLID_ASK_PRICE, q.asks[0].nPrice, base, unit, decimals);
-  w.Value(COLID_ASK_VOLUME, PerLot((int)q.asks[0].dwVolume, lot), 0, 1, 0);
-  w.Value(COLID_INNER_VOLUME, PerLot((int)q.dwOuterVolume, lot), 0, 1, 0);
-  w.Value(COLID_OUTER_VOLUME, PerLot((int)q.dwInnerVolume, lot), 0, 1, 0);
+  w.ValueOf(COLID_ASK_VOLUME, [&] { return PerLot((int)q.asks[0].dwVolume, lot); }, 0, 1, 0);
+  w.ValueOf(COLID_INNER_VOLUME, [&] { return PerLot((int)q.dwOuterVolume, lot); }, 0, 1, 0);
+  w.ValueOf(COLID_OUTER_VOLUME, [&] { return PerLot((int)q.dwInnerVolume, lot); }, 0, 1, 0);
   w.Double(COLID_AMOUNT, amount, 0, 10000, 2);
-  w.Value(COLID_AVERAGE_PRICE, volume == 0 ? 0 : Truncate((double)amount * unit / volume), base, unit, decimals);
+  w.ValueOf(COLID_AVERAGE_PRICE, [&] { return volume == 0 ? 0 : Truncate((double)amount * unit / volume); }, base, unit,
+            decimals);
   w.Value(COLID_AMPLITUDE, prevClose == 0 ? 0 : Hundredfold(high, low), 0, prevClose, 2);
-  long long bids = 0, asks = 0;
-  for (int k = 0; k < 5; ++k) bids += (int)q.bids[k].dwVolume, asks += (int)q.asks[k].dwVolume;
-  const long long sum = bids + asks, diff = bids - asks;
-  w.Value(COLID_ORDER_RATIO, sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum), 0, 100, 2);
-  w.Value(COLID_ORDER_DIFF, Truncate((double)diff / lot), 0, 1, 0);
+  if (w.MayShow(COLID_ORDER_RATIO) || w.MayShow(COLID_ORDER_DIFF)) {
+    long long bids = 0, asks = 0;
+    for (int k = 0; k < 5; ++k) bids += (int)q.bids[k].dwVolume, asks += (int)q.asks[k].dwVolume;
+    const long long sum = bids + asks, diff = bids - asks;
+    w.ValueOf(COLID_ORDER_RATIO, [&] { return sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum); },
+              0, 100, 2);
+    w.ValueOf(COLID_ORDER_DIFF, [&] { return Truncate((double)diff / lot); }, 0, 1, 0);
+  }
   for (int k = 0; k < 5; ++k) {
     w.Value(COLID_BOOK_BID_PRICE + 2 * k, q.bids[k].nPrice, base, unit, decimals);
-    w.Value(COLID_BOOK_BID_PRICE + 2 * k + 1, PerLot((int)q.bids[k].dwVolume, lot), 0, 1, 0);
+    w.ValueOf(COLID_BOOK_BID_PRICE + 2 * k + 1, [&] { return PerLot((int)q.bids[k].dwVolume, lot); }, 0, 1, 0);
     w.Value(COLID_BOOK_ASK_PRICE + 2 * k, q.asks[k].nPrice, base, unit, decimals);
-    w.Value(COLID_BOOK_ASK_PRICE + 2 * k + 1, PerLot((int)q.asks[k].dwVolume, lot), 0, 1, 0);
+    w.ValueOf(COLID_BOOK_ASK_PRICE + 2 * k + 1, [&] { return PerLot((int)q.asks[k].dwVolume, lot); }, 0, 1, 0);
   }
   w.Value(COLID_EXTRA_BY_10000, q.nFurther, 0, 10000, decimals);
   w.Value(COLID_EXTRA_BY_100, q.nFurther, 0, 100, decimals);
-  const CurrentFinance* finance = FindFinanceRecord(&stock->m_code);
-  int turnover = 0;
-  if (finance) {
-    const double F = GetScaledShareField(finance, &stock->m_code);
-    double r = 0;
-    if (!IsInvalid(F) && F != 0) r = F > 10000 ? volume / (F * 0.0001) : volume / F;
-    turnover = Truncate(r);
+  // The finance record serves the turnover and the earnings ratio alone.
+  const bool turnoverShown = w.MayShow(COLID_TURNOVER), ratioShown = w.MayShow(COLID_PE_RATIO);
+  const CurrentFinance* finance = turnoverShown || ratioShown ? FindFinanceRecord(&stock->m_code) : nullptr;
+  if (turnoverShown) {
+    int turnover = 0;
+    if (finance) {
+      const double F = GetScaledShareField(finance, &stock->m_code);
+      double r = 0;
+      if (!IsInvalid(F) && F != 0) r = F > 10000 ? volume / (F * 0.0001) : volume / F;
+      turnover = Truncate(r);
+    }
+    w.Value(COLID_TURNOVER, turnover, 0, 10000, 2);
   }
-  w.Value(COLID_TURNOVER, turnover, 0, 10000, 2);
   w.Value(COLID_AVG_VOLUME_5, stock->m_nAvgVolume, 0, 1, 0);
+  if (!ratioShown) return;
   if (finance == nullptr) {
     w.Value(COLID_PE_RATIO, 0, 0, 1, 2);
   } else {

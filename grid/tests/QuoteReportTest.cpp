@@ -1281,11 +1281,21 @@ TEST_F(QuoteReportTest, AnAnswersCellsShowTheirLatestValuesWhateverCameBetween) 
     EXPECT_EQ(std::string(Cell(row, COLID_LAST)), shown(s.price, s.base)) << s.name;
   }
   stock->m_nPrevClose = prevClose;
-  // A column added since the last answer is filled by the next one.
+  // Columns added since the last answer are filled by the next one: a price, and a volume in lots
+  // (the stock part's eighth field over its lot, the 27th).
+  int bidVolume, lot;
+  memcpy(&bidVolume, same.data() + 20 + 32 + 28, 4);
+  memcpy(&lot, same.data() + 20 + 32 + 104, 4);
+  if (lot == 0) lot = 100;
+  const int lots = bidVolume / lot;
+  ASSERT_GT(lots, 0);
+  ASSERT_LT(report->FindColumnById(COLID_BOOK_BID_PRICE + 1), 0);
   report->AddColumnById(COLID_BOOK_BID_PRICE);
+  report->AddColumnById(COLID_BOOK_BID_PRICE + 1);
   report->RebuildColumnIndex();
   send(same);
   EXPECT_EQ(std::string(Cell(row, COLID_BOOK_BID_PRICE)), shown(bid, prevClose));
+  EXPECT_EQ(std::string(Cell(row, COLID_BOOK_BID_PRICE + 1)), "+" + std::to_string(lots));
   EXPECT_EQ(std::string(Cell(row, COLID_LAST)), shown(last, prevClose));
 }
 
