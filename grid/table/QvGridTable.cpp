@@ -985,18 +985,39 @@ LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
 // The rows on screen by their stock's code (a stock shown twice: its first row), made once for the
 // records of an answer in place of a search of every row for each record.
 struct CQvGridTable::RowIndex {
-  // (code, row) in order: a stock shown twice has its first row first. The room is the table's,
-  // kept between answers.
-  std::vector<std::pair<unsigned long long, int>>& rows;
+  // (code, row) slots of an open-addressed table of a power of two at least twice the rows, a row
+  // of -1 for an empty slot. The room is the table's, kept between answers.
+  std::vector<std::pair<unsigned long long, int>>& slots;
+  int shift = 64;
   static unsigned long long KeyOf(const CodeInfo& code) {
     unsigned long long key = 0;
     memcpy(&key, &code, sizeof code);
     return key;
   }
+  size_t SlotOf(unsigned long long key) const { return shift >= 64 ? 0 : (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift); }
+  void Start(int rows) {
+    int bits = 4;
+    while ((1 << bits) < 2 * rows) ++bits;
+    shift = 64 - bits;
+    slots.assign((size_t)1 << bits, std::make_pair(0ull, -1));
+  }
+  // The rows are added in order: a code already there keeps its first row.
+  void Add(const CodeInfo& code, int row) {
+    const unsigned long long key = KeyOf(code);
+    for (size_t at = SlotOf(key);; at = (at + 1) & (slots.size() - 1)) {
+      if (slots[at].second < 0) {
+        slots[at] = {key, row};
+        return;
+      }
+      if (slots[at].first == key) return;
+    }
+  }
   int Find(const CodeInfo& code) const {
     const unsigned long long key = KeyOf(code);
-    const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(key, INT_MIN));
-    return at != rows.end() && at->first == key ? at->second : -1;
+    for (size_t at = SlotOf(key);; at = (at + 1) & (slots.size() - 1)) {
+      if (slots[at].second < 0) return -1;
+      if (slots[at].first == key) return slots[at].second;
+    }
   }
 };
 
@@ -1006,10 +1027,10 @@ class CQvGridTable::RowIndexScope {
   // An answer handled inside another one's walk indexes into room of its own.
   explicit RowIndexScope(CQvGridTable* table)
       : m_table(table), m_outer(table->m_pRowIndex), m_index{m_outer ? m_own : table->m_rowIndexRoom} {
-    m_index.rows.clear();
-    for (int r = std::max(table->m_nFixedRows, 1); r < table->m_nRows; ++r)
-      if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace_back(RowIndex::KeyOf(stock->m_code), r);
-    std::sort(m_index.rows.begin(), m_index.rows.end());
+    const int first = std::max(table->m_nFixedRows, 1);
+    m_index.Start(std::max(table->m_nRows - first, 0));
+    for (int r = first; r < table->m_nRows; ++r)
+      if (CStockInfo* stock = table->GetRowStock(r)) m_index.Add(stock->m_code, r);
     m_table->m_pRowIndex = &m_index;
     // The columns stay as they are while an answer is walked, one inside it included.
     if (m_outer == nullptr) m_table->ForgetColumnPlans();
@@ -1195,10 +1216,15 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
     int length = 0, row = -1;
     CStockInfo* stock = nullptr;
   };
+  // The records of an answer are mostly of one market type: its part size is asked for once.
+  WORD sizedType = 0;
+  int sizedBody = -1;
   const auto place = [&](const BYTE* at, Placed& placed) {
     if (at + 32 > end) return false;
     memcpy(&placed.code, at, 8);
-    const int body = QuotePartSize(placed.code.wMarketType);
+    if (sizedBody < 0 || placed.code.wMarketType != sizedType)
+      sizedType = placed.code.wMarketType, sizedBody = QuotePartSize(sizedType);
+    const int body = sizedBody;
     placed.length = stride ? stride : (body ? 32 + body : 0);
     if (placed.length == 0 || at + 32 + body > end) return false;
     placed.stock = FindVisibleStockRow(placed.code, &placed.row);
