@@ -37,6 +37,6 @@ inline bool CQvGridTable::RewritesSameNumber(CQvGridCell* cell, int col, int fla
 }
 
 inline void CQvGridTable::KeepColumnWidth(int col, int length) {
-  const auto* column = col >= 0 && col < m_columns.GetSize() ? static_cast<const CQvGridColumn*>(m_columns[col]) : nullptr;
+  const auto* column = col >= 0 && col < m_columns.GetSize() ? static_cast<const CQvGridColumn*>(m_columns.GetData()[col]) : nullptr;
   if (column == nullptr || column->m_wantChars <= length || col == m_nSortColumn) EnsureColumnWidth(col, length);
 }

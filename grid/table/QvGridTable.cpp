@@ -526,10 +526,14 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   if (col < 0 || col >= m_nCols) return 0;
   CQvGridCell* cell = GetCell(row, col);
   if (cell == nullptr) return -1;
+  WriteTextAt(cell, row, col, text, flags, colours);
+  return 1;
+}
+
+void CQvGridTable::WriteTextAt(CQvGridCell* cell, int row, int col, LPCSTR text, int flags, const void* colours) {
   if (text == nullptr) text = "";
   const int length = (int)strlen(text);
   WriteCellText(cell, row, col, text, length, memchr(text, '<', (size_t)length) != nullptr, flags, colours);
-  return 1;
 }
 
 // What SetCellText does to a cell found, with the text's length known and whether it holds a tag;

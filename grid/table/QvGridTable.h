@@ -181,6 +181,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   [[gnu::always_inline]] inline bool RewritesSameNumber(CQvGridCell* cell, int col, int flags, const NumberKey& key);
   // EnsureColumnWidth with the common case, a text that fits what its column wants already, inline.
   [[gnu::always_inline]] inline void KeepColumnWidth(int col, int length);
+  // Writes a text into the cell found for it (by position) as SetCellText does.
+  void WriteTextAt(CQvGridCell* cell, int row, int col, LPCSTR text, int flags, const void* colours);
   // Formats the number into the cell found for it (by position) and writes it as SetCellValue does.
   int WriteCellNumber(CQvGridCell* cell, int row, int col, const NumberKey& key, int flags, const void* colours);
 

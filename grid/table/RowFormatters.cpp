@@ -173,6 +173,12 @@ class RowWriter {
   }
   // Whether the table may show the id's column (false only when it is known to lack it).
   bool MayShow(int id) const { return !Absent(id); }
+  // The same for any id of a range.
+  bool MayShowAny(int first, int last) const {
+    for (int id = first; id <= last; ++id)
+      if (!Absent(id)) return true;
+    return false;
+  }
   [[gnu::noinline]] void ChangedValue(int id, const CQvGridTable::NumberKey& key) {
     if (WrittenInPlace(id, key)) return;
     const int col = Find(id);
@@ -189,7 +195,11 @@ class RowWriter {
     if (col >= 0) m_table->SetCellDouble(m_row, col, &value, base, divisor, decimals, m_flags, m_colours);
   }
   void Text(int id, LPCSTR text) {
-    const int col = Find(id);
+    CQvGridCell* cell;
+    int col;
+    if (Absent(id)) return;
+    if (Direct(id, cell, col)) return m_table->WriteTextAt(cell, m_row, col, text, m_flags, m_colours);
+    col = Find(id);
     if (col >= 0) m_table->SetCellText(m_row, col, text, m_flags, m_colours);
   }
   // Flag 0x40 instead of 0x04 for the columns that flash their change.
@@ -364,12 +374,13 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
               0, 100, 2);
     w.ValueOf(COLID_ORDER_DIFF, [&] { return Truncate((double)diff / lot); }, 0, 1, 0);
   }
-  for (int k = 0; k < 5; ++k) {
-    w.Value(COLID_BOOK_BID_PRICE + 2 * k, q.bids[k].nPrice, base, unit, decimals);
-    w.ValueOf(COLID_BOOK_BID_PRICE + 2 * k + 1, [&] { return PerLot((int)q.bids[k].dwVolume, lot); }, 0, 1, 0);
-    w.Value(COLID_BOOK_ASK_PRICE + 2 * k, q.asks[k].nPrice, base, unit, decimals);
-    w.ValueOf(COLID_BOOK_ASK_PRICE + 2 * k + 1, [&] { return PerLot((int)q.asks[k].dwVolume, lot); }, 0, 1, 0);
-  }
+  if (w.MayShowAny(COLID_BOOK_BID_PRICE, COLID_BOOK_ASK_PRICE + 9))
+    for (int k = 0; k < 5; ++k) {
+      w.Value(COLID_BOOK_BID_PRICE + 2 * k, q.bids[k].nPrice, base, unit, decimals);
+      w.ValueOf(COLID_BOOK_BID_PRICE + 2 * k + 1, [&] { return PerLot((int)q.bids[k].dwVolume, lot); }, 0, 1, 0);
+      w.Value(COLID_BOOK_ASK_PRICE + 2 * k, q.asks[k].nPrice, base, unit, decimals);
+      w.ValueOf(COLID_BOOK_ASK_PRICE + 2 * k + 1, [&] { return PerLot((int)q.asks[k].dwVolume, lot); }, 0, 1, 0);
+    }
   w.Value(COLID_EXTRA_BY_10000, q.nFurther, 0, 10000, decimals);
   w.Value(COLID_EXTRA_BY_100, q.nFurther, 0, 100, decimals);
   // The finance record serves the turnover and the earnings ratio alone.
