@@ -7,10 +7,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
 CMapStringToPtr* g_finance = nullptr;
+// The map's records by the code's six bytes (zero after its end): every row of a pushed answer
+// looks its stock up, and the map's text keys compare slowly. Kept with the map.
+std::unordered_map<unsigned long long, CurrentFinance*>* g_financeByCode = nullptr;
+
+bool CodeKey(const char* code, size_t n, unsigned long long& key) {
+  if (n > 6) return false;
+  key = 0;
+  memcpy(&key, code, n);
+  return true;
+}
 FinanceAllocProc g_alloc = nullptr;
 FinanceFreeProc g_free = nullptr;
 
@@ -54,6 +65,7 @@ int ClearFinanceMap(BOOL deleteMap) {
     delete static_cast<CurrentFinance*>(value);
   }
   g_finance->RemoveAll();
+  if (g_financeByCode) g_financeByCode->clear();
   if (deleteMap) {
     delete g_finance;
     g_finance = nullptr;
@@ -95,8 +107,13 @@ int LoadCurrentFinance(LPCSTR path) {
 CurrentFinance* FindFinanceRecord(const CodeInfo* code) {
   if (g_finance == nullptr || code == nullptr) return nullptr;
   // The code's text as GetCodeText gives it, on the stack: every row of a push looks its stock up.
-  char text[7];
   const size_t n = strnlen(code->szCode, 6);
+  unsigned long long key;
+  if (g_financeByCode && g_financeByCode->size() == (size_t)g_finance->GetCount() && CodeKey(code->szCode, n, key)) {
+    const auto at = g_financeByCode->find(key);
+    return at == g_financeByCode->end() ? nullptr : at->second;
+  }
+  char text[7];
   memcpy(text, code->szCode, n);
   text[n] = 0;
   void* value;
@@ -109,6 +126,11 @@ BOOL AddCurrentFinance(LPCSTR code, CurrentFinance* value) {
   void* existing;
   if (g_finance->Lookup(code, existing)) return FALSE;
   g_finance->SetAt(code, value);
+  if (g_financeByCode == nullptr) g_financeByCode = new std::unordered_map<unsigned long long, CurrentFinance*>;
+  unsigned long long key;
+  // A longer code is never asked for by a stock's code; the index then stays short of the map and
+  // is not used.
+  if (CodeKey(code, strlen(code), key)) (*g_financeByCode)[key] = value;
   // Every row of a pushed answer looks its stock up: the chains stay a few codes long however the
   // map was started (a map made before the stock lists were read has the 17 buckets of none).
   g_finance->GrowAsItFills();

@@ -375,8 +375,11 @@ void CQvGridCtrl::PrefetchRow(int row, bool texts) const {
   if (row < 0 || row >= m_nRows) return;
   const auto* cells = static_cast<const CQvGridRow*>(m_rows[row]);
   if (cells == nullptr) return;
-  for (INT_PTR c = 0; c < cells->GetSize(); ++c) {
-    const CQvGridCell* cell = cells->Cell((int)c);
+  // The cell list is walked without its accessor's bounds checks: every row of every answer and
+  // paint comes through here.
+  CObject* const* at = cells->GetData();
+  for (CObject* const* stop = at + cells->GetSize(); at < stop; ++at) {
+    const auto* cell = static_cast<const CQvGridCell*>(*at);
     if (cell == nullptr) continue;
     // A record may straddle two lines; a text is asked for with the count of its copies before it.
     const char* first = texts ? cell->m_text.GetString() - 12 : reinterpret_cast<const char*>(cell);

@@ -1,5 +1,6 @@
 // The report table: structure, rows, columns, cell writers, requests and answers.
 #include "grid/table/QvGridTable.h"
+#include "grid/table/CellWriters.h"
 
 #include "companions/RecvSend/PacketTypes.h"
 
@@ -513,8 +514,8 @@ void CQvGridTable::OnSortColumnChanged() {
 
 namespace {
 
-// A cell's text is the same as a new one when their bytes are: every pushed value is checked so.
-bool SameText(const CString& a, LPCSTR b) { return strcmp(a, b ? b : "") == 0; }
+// The room a number's text is formatted into: WriteNumberText copies the first bytes of it whole.
+constexpr int kNumberTextRoom = 64;
 
 }  // namespace
 
@@ -525,11 +526,25 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   if (col < 0 || col >= m_nCols) return 0;
   CQvGridCell* cell = GetCell(row, col);
   if (cell == nullptr) return -1;
+  WriteTextAt(cell, row, col, text, flags, colours);
+  return 1;
+}
+
+void CQvGridTable::WriteTextAt(CQvGridCell* cell, int row, int col, LPCSTR text, int flags, const void* colours) {
+  if (text == nullptr) text = "";
+  const int length = (int)strlen(text);
+  WriteCellText(cell, row, col, text, length, memchr(text, '<', (size_t)length) != nullptr, flags, colours);
+}
+
+// What SetCellText does to a cell found, with the text's length known and whether it holds a tag;
+// whether the text changed.
+bool CQvGridTable::WriteCellText(CQvGridCell* cell, int row, int col, LPCSTR text, int length, bool tagged, int flags,
+                                 const void* colours) {
   // An unchanged text still wants its room: the next spread then counts every column on screen.
-  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, TextLengthWithoutSubTags(text));
-  if (SameText(cell->m_text, text)) return 1;
+  if (flags & CELL_WRITE_WIDEN) KeepColumnWidth(col, tagged ? TextLengthWithoutSubTags(text) : length);
+  if (cell->m_text.GetLength() == length && SameBytes(cell->m_text.GetString(), text, length)) return false;
   if ((flags & CELL_WRITE_FLASH) && colours) FlashChangedCell(row, col, text, colours);
-  cell->m_text = text;
+  cell->m_text.SetString(text, length);
   if (row >= 0 && row < m_nFixedRows)
     if (CQvGridColumn* column = GetColumnRecord(col)) column->m_caption = StripSubTags(text);
   if (flags & CELL_WRITE_MARK) MarkChangedCell(row, col);
@@ -543,7 +558,7 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
     else
       RedrawCell(row, col);
   }
-  return 1;
+  return true;
 }
 
 BOOL UsesHighlightStyle(int id) {
@@ -555,7 +570,7 @@ BOOL UsesHighlightStyle(int id) {
   }
 }
 
-// The cell a writer with these flags means, or null.
+// The cell a writer with these flags means (its column as a position), or null.
 CQvGridCell* CQvGridTable::WrittenCell(int row, int& col, int flags) {
   if (m_nCols == 0) return nullptr;
   if ((flags & 1) && !(flags & CELL_WRITE_BY_POSITION)) col = GetColumnIndex(col);
@@ -563,55 +578,73 @@ CQvGridCell* CQvGridTable::WrittenCell(int row, int& col, int flags) {
   return GetCell(row, col);
 }
 
-// A number written again unchanged into a cell whose text is still its format: what writing the
-// same text does (the column keeps its room), without formatting it.
-bool CQvGridTable::RewritesSameNumber(int row, int col, int flags, const CQvGridCell::Source& source) {
-  CQvGridCell* cell = WrittenCell(row, col, flags);
-  if (cell == nullptr || cell->m_source.kind == 0 || !(cell->m_source == source) || !SameText(cell->m_text, cell->m_source.text))
-    return false;
-  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, cell->m_text.GetLength());
-  return true;
-}
-
-void CQvGridTable::RememberSource(int row, int col, int flags, const CQvGridCell::Source& source, const char* text) {
-  CQvGridCell* cell = WrittenCell(row, col, flags);
-  if (cell == nullptr) return;
+// Writes a number's formatted text as SetCellText does, and keeps the number beside it.
+int CQvGridTable::WriteNumberText(CQvGridCell* cell, int row, int col, const NumberKey& key, const char* text,
+                                  int flags, const void* colours) {
+  const int length = (int)strlen(text);
+  const bool tagged = memchr(text, '<', (size_t)length) != nullptr;
+  const bool drawn = (flags & (CELL_WRITE_FLASH | CELL_WRITE_REPAINT)) != 0;
+  // A text written here is the cell's unless a flash or repaint, which draw at once, came between:
+  // the cell is then looked up again and its text compared.
+  const bool written = WriteCellText(cell, row, col, text, length, tagged, flags, colours);
+  if (written && drawn) {
+    cell = GetCell(row, col);
+    if (cell == nullptr) return 1;
+  }
   // Only a plain number of a few characters is kept; a zero shows the missing-value text of the
   // settings, which may change, and is formatted each time.
-  const size_t length = strlen(text);
-  if (source.value == 0 || length >= sizeof cell->m_source.text || strchr(text, '<') || !SameText(cell->m_text, text)) {
-    cell->m_source.kind = 0;
-    return;
+  CQvGridCell::Source& source = cell->m_source;
+  if (key.value == 0 || length >= (int)sizeof source.text || tagged ||
+      ((!written || drawn) && (cell->m_text.GetLength() != length || !SameBytes(cell->m_text.GetString(), text, length)))) {
+    source.kind = 0;
+    return 1;
   }
-  cell->m_source = source;
-  memcpy(cell->m_source.text, text, length + 1);
+  source.kind = key.kind, source.value = key.value, source.base = key.base, source.divisor = key.divisor;
+  source.decimals = key.decimals;
+  static_assert(sizeof source.text <= kNumberTextRoom, "the whole kept text is copied from the formatted one");
+  memcpy(source.text, text, sizeof source.text);  // the bytes after its end are never read
+  return 1;
 }
 
 int CQvGridTable::SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags,
                                const void* colours) {
-  CQvGridCell::Source source;
-  source.kind = 1, source.value = value, source.base = base, source.divisor = divisor, source.decimals = decimals;
-  if (RewritesSameNumber(row, col, flags, source)) return 1;
-  char text[64];
+  const NumberKey key{1, value, base, divisor, decimals};
+  const int named = col;
+  CQvGridCell* cell = WrittenCell(row, col, flags);
+  if (cell && RewritesSameNumber(cell, col, flags, key)) return 1;
+  if (cell) return WriteCellNumber(cell, row, col, key, flags, colours);
+  char text[kNumberTextRoom];
   FormatLongText(value, base, divisor, (short)decimals, text);
-  const int result = SetCellText(row, col, text, flags, colours);
-  RememberSource(row, col, flags, source, text);
-  return result;
+  return SetCellText(row, named, text, flags, colours);
+}
+
+int CQvGridTable::WriteCellNumber(CQvGridCell* cell, int row, int col, const NumberKey& key, int flags,
+                                  const void* colours) {
+  char text[kNumberTextRoom];
+  if (key.kind == 2) {
+    float number;
+    memcpy(&number, &key.value, sizeof number);
+    FormatDoubleText(number, key.base, key.divisor, (short)key.decimals, text);
+  } else {
+    FormatLongText(key.value, key.base, key.divisor, (short)key.decimals, text);
+  }
+  return WriteNumberText(cell, row, col, key, text, flags, colours);
 }
 
 int CQvGridTable::SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
                                 const void* colours) {
   const float number = value ? *value : 0.0f;
-  CQvGridCell::Source source;
-  source.kind = 2, source.base = base, source.divisor = divisor, source.decimals = decimals;
-  memcpy(&source.value, &number, sizeof number);
+  NumberKey key{2, 0, base, divisor, decimals};
+  memcpy(&key.value, &number, sizeof number);
+  const int named = col;
+  CQvGridCell* cell = WrittenCell(row, col, flags);
   // NaN is never equal to itself: such a value is formatted each time.
-  if (number == number && RewritesSameNumber(row, col, flags, source)) return 1;
-  char text[64];
+  if (cell && number == number && RewritesSameNumber(cell, col, flags, key)) return 1;
+  char text[kNumberTextRoom];
   FormatDoubleText(number, base, divisor, (short)decimals, text);
-  const int result = SetCellText(row, col, text, flags, colours);
-  if (number == number) RememberSource(row, col, flags, source, text);
-  return result;
+  if (cell == nullptr) return SetCellText(row, named, text, flags, colours);
+  if (!(number == number)) key.value = 0;  // never kept
+  return WriteNumberText(cell, row, col, key, text, flags, colours);
 }
 
 int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
@@ -956,18 +989,39 @@ LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
 // The rows on screen by their stock's code (a stock shown twice: its first row), made once for the
 // records of an answer in place of a search of every row for each record.
 struct CQvGridTable::RowIndex {
-  // (code, row) in order: a stock shown twice has its first row first. The room is the table's,
-  // kept between answers.
-  std::vector<std::pair<unsigned long long, int>>& rows;
+  // (code, row) slots of an open-addressed table of a power of two at least twice the rows, a row
+  // of -1 for an empty slot. The room is the table's, kept between answers.
+  std::vector<std::pair<unsigned long long, int>>& slots;
+  int shift = 64;
   static unsigned long long KeyOf(const CodeInfo& code) {
     unsigned long long key = 0;
     memcpy(&key, &code, sizeof code);
     return key;
   }
+  size_t SlotOf(unsigned long long key) const { return shift >= 64 ? 0 : (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift); }
+  void Start(int rows) {
+    int bits = 4;
+    while ((1 << bits) < 2 * rows) ++bits;
+    shift = 64 - bits;
+    slots.assign((size_t)1 << bits, std::make_pair(0ull, -1));
+  }
+  // The rows are added in order: a code already there keeps its first row.
+  void Add(const CodeInfo& code, int row) {
+    const unsigned long long key = KeyOf(code);
+    for (size_t at = SlotOf(key);; at = (at + 1) & (slots.size() - 1)) {
+      if (slots[at].second < 0) {
+        slots[at] = {key, row};
+        return;
+      }
+      if (slots[at].first == key) return;
+    }
+  }
   int Find(const CodeInfo& code) const {
     const unsigned long long key = KeyOf(code);
-    const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(key, INT_MIN));
-    return at != rows.end() && at->first == key ? at->second : -1;
+    for (size_t at = SlotOf(key);; at = (at + 1) & (slots.size() - 1)) {
+      if (slots[at].second < 0) return -1;
+      if (slots[at].first == key) return slots[at].second;
+    }
   }
 };
 
@@ -977,10 +1031,10 @@ class CQvGridTable::RowIndexScope {
   // An answer handled inside another one's walk indexes into room of its own.
   explicit RowIndexScope(CQvGridTable* table)
       : m_table(table), m_outer(table->m_pRowIndex), m_index{m_outer ? m_own : table->m_rowIndexRoom} {
-    m_index.rows.clear();
-    for (int r = std::max(table->m_nFixedRows, 1); r < table->m_nRows; ++r)
-      if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace_back(RowIndex::KeyOf(stock->m_code), r);
-    std::sort(m_index.rows.begin(), m_index.rows.end());
+    const int first = std::max(table->m_nFixedRows, 1);
+    m_index.Start(std::max(table->m_nRows - first, 0));
+    for (int r = first; r < table->m_nRows; ++r)
+      if (CStockInfo* stock = table->GetRowStock(r)) m_index.Add(stock->m_code, r);
     m_table->m_pRowIndex = &m_index;
     // The columns stay as they are while an answer is walked, one inside it included.
     if (m_outer == nullptr) m_table->ForgetColumnPlans();
@@ -1158,7 +1212,6 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
   if (records == nullptr || count < 1) return;
   const int stride = RecordStride(packet, total, count - 1);
   const BYTE* end = packet + total;
-  const BYTE* at = records;
   const RowIndexScope index(this);
   // A record's length and the row showing its stock; false for no record there (the answer's end,
   // a record cut short, or one of unknown length, past which there is no way).
@@ -1167,34 +1220,51 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
     int length = 0, row = -1;
     CStockInfo* stock = nullptr;
   };
+  // The records of an answer are mostly of one market type: its part size is asked for once.
+  WORD sizedType = 0;
+  int sizedBody = -1;
   const auto place = [&](const BYTE* at, Placed& placed) {
     if (at + 32 > end) return false;
     memcpy(&placed.code, at, 8);
-    const int body = QuotePartSize(placed.code.wMarketType);
+    if (sizedBody < 0 || placed.code.wMarketType != sizedType)
+      sizedType = placed.code.wMarketType, sizedBody = QuotePartSize(sizedType);
+    const int body = sizedBody;
     placed.length = stride ? stride : (body ? 32 + body : 0);
     if (placed.length == 0 || at + 32 + body > end) return false;
     placed.stock = FindVisibleStockRow(placed.code, &placed.row);
     return true;
   };
-  Placed now, next;
-  bool more = place(at, now);
-  if (more && now.stock) PrefetchRowCells(now.row);
-  for (int i = 0; i < count && more; ++i) {
-    // The next record is placed a record ahead: its row's cells come in while this row is
-    // written, and this row's texts now that its cells are in.
-    const BYTE* following = at + now.length;
-    const bool hasNext = i + 1 < count && place(following, next);
-    if (hasNext && next.stock) PrefetchRowCells(next.row);
-    // Only the cells whose text changes are marked for the next paint.
-    if (now.stock && now.code.wMarketType != 0) {
-      PrefetchRowTexts(now.row);
-      FillRowByMarket(now.row, now.stock, GetPriceUnitOfCode(&now.code), GetPriceDecimals(&now.code),
-                      now.stock->m_nPrevClose, at + 32, RecordBodyBytes(at, now.length, end), at + 8, nullptr,
-                      CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
+  // Records are placed two ahead: the cells of a row come in two records before it is written,
+  // and their texts (found through the cells) one record before.
+  Placed ahead[3];
+  const BYTE* starts[3] = {};
+  int placedCount = 0;
+  bool stopped = false;
+  const auto placeNext = [&] {
+    if (stopped || placedCount >= count) return;
+    const BYTE* next = placedCount == 0 ? records : starts[(placedCount - 1) % 3] + ahead[(placedCount - 1) % 3].length;
+    Placed& slot = ahead[placedCount % 3];
+    if (!place(next, slot)) {
+      stopped = true;
+      return;
     }
-    at = following;
-    now = next;
-    more = hasNext;
+    starts[placedCount % 3] = next;
+    if (slot.stock) PrefetchRowCells(slot.row);
+    ++placedCount;
+  };
+  placeNext();
+  placeNext();
+  if (placedCount > 0 && ahead[0].stock) PrefetchRowTexts(ahead[0].row);
+  for (int i = 0; i < placedCount; ++i) {
+    placeNext();
+    if (i + 1 < placedCount && ahead[(i + 1) % 3].stock) PrefetchRowTexts(ahead[(i + 1) % 3].row);
+    const Placed& now = ahead[i % 3];
+    const BYTE* record = starts[i % 3];
+    // Only the cells whose text changes are marked for the next paint.
+    if (now.stock && now.code.wMarketType != 0)
+      FillRowByMarket(now.row, now.stock, GetPriceUnitOfCode(&now.code), GetPriceDecimals(&now.code),
+                      now.stock->m_nPrevClose, record + 32, RecordBodyBytes(record, now.length, end), record + 8, nullptr,
+                      CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
   }
   if (UpdateColumnWidths()) InvalidateGrid();
 }

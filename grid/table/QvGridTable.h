@@ -171,10 +171,28 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   int SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
                     const void* colours);
   int SetCellText(int row, int col, LPCSTR text, int flags, const void* colours);
+  // A number as a cell keeps it beside its text (CQvGridCell::Source without the text).
+  struct NumberKey {
+    int kind, value, base, divisor, decimals;
+  };
+  // A number written again unchanged into a cell (by position) whose text is still its format: what
+  // writing the same text does (the column keeps its room), without formatting it. False when the
+  // number is to be written. Both inline for an answer's rows (table/CellWriters.h).
+  [[gnu::always_inline]] inline bool RewritesSameNumber(CQvGridCell* cell, int col, int flags, const NumberKey& key);
+  // EnsureColumnWidth with the common case, a text that fits what its column wants already, inline.
+  [[gnu::always_inline]] inline void KeepColumnWidth(int col, int length);
+  // Writes a text into the cell found for it (by position) as SetCellText does.
+  void WriteTextAt(CQvGridCell* cell, int row, int col, LPCSTR text, int flags, const void* colours);
+  // Formats the number into the cell found for it (by position) and writes it as SetCellValue does.
+  int WriteCellNumber(CQvGridCell* cell, int row, int col, const NumberKey& key, int flags, const void* colours);
+
  private:
   CQvGridCell* WrittenCell(int row, int& col, int flags);
-  bool RewritesSameNumber(int row, int col, int flags, const CQvGridCell::Source& source);
-  void RememberSource(int row, int col, int flags, const CQvGridCell::Source& source, const char* text);
+  bool WriteCellText(CQvGridCell* cell, int row, int col, LPCSTR text, int length, bool tagged, int flags,
+                     const void* colours);
+  // `text` lies in a formatting buffer of kNumberTextRoom bytes.
+  int WriteNumberText(CQvGridCell* cell, int row, int col, const NumberKey& key, const char* text, int flags,
+                      const void* colours);
 
  public:
   virtual void FlashChangedCell(int, int, LPCSTR, const void*) {}

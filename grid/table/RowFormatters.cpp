@@ -1,5 +1,6 @@
 // The row formatters of the report table: the cells that do not depend on a quote, and the quote
 // cells of one real-time record, by the stock's market class.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "foundation/SharedUtils.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/table/QvGridTable.h"
+#include "grid/table/CellWriters.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
@@ -115,10 +117,19 @@ class RowWriter {
         m_code(stock->m_code),
         m_flags(flags),
         m_colours(colours),
-        m_stockSources(HasInfoSourceLists()) {}
+        m_stockSources(HasInfoSourceLists()) {
+    // Written by position with no market's sources about: a number that did not change is told
+    // apart in its cell without the writers' lookups.
+    if (m_plan && !m_stockSources && (flags & CELL_WRITE_BY_POSITION) && row >= 0 && row < table->m_nRows)
+      if (const auto* cells = static_cast<const CQvGridRow*>(table->m_rows[row])) {
+        m_cells = reinterpret_cast<CQvGridCell* const*>(cells->GetData());
+        m_cellCount = (int)std::min<INT_PTR>(cells->GetSize(), table->m_nCols);
+      }
+  }
 
   // The column's position, or -1; a source text of the column replaces the value.
-  int Find(int id) {
+  int Find(int id) { return Absent(id) ? -1 : FindShown(id); }
+  [[gnu::noinline]] int FindShown(int id) {
     const CString* source = nullptr;
     const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
     const int col = entry && entry->known ? (source = entry->text, entry->col) : m_table->FindColumnSource(id, m_code, source);
@@ -142,19 +153,53 @@ class RowWriter {
     const int col = entry && entry->known ? entry->col : m_table->FindColumnSource(a, m_code, source);
     return col >= 0 ? Find(a) : Find(b);
   }
-  void Value(int id, int value, int base, int divisor, int decimals) {
+  // Most ids a formatter writes are columns the table lacks, and most numbers of the columns shown
+  // did not change: both are told apart inline.
+  [[gnu::always_inline]] void Value(int id, int value, int base, int divisor, int decimals) {
+    const CQvGridTable::NumberKey key{1, value, base, divisor, decimals};
+    CQvGridCell* cell;
+    int col;
+    if (Absent(id)) return;
+    if (!Direct(id, cell, col))
+      ChangedValue(id, key);
+    else if (!m_table->RewritesSameNumber(cell, col, m_flags, key))
+      m_table->WriteCellNumber(cell, m_row, col, key, m_flags, m_colours);
+  }
+  // Value with the number worked out only for a column that may be shown: the divisions of the
+  // per-lot and ratio columns cost more than the rest of a row's columns the table lacks.
+  template <class Number>
+  [[gnu::always_inline]] void ValueOf(int id, Number number, int base, int divisor, int decimals) {
+    if (!Absent(id)) Value(id, number(), base, divisor, decimals);
+  }
+  // Whether the table may show the id's column (false only when it is known to lack it).
+  bool MayShow(int id) const { return !Absent(id); }
+  // The same for any id of a range.
+  bool MayShowAny(int first, int last) const {
+    for (int id = first; id <= last; ++id)
+      if (!Absent(id)) return true;
+    return false;
+  }
+  [[gnu::noinline]] void ChangedValue(int id, const CQvGridTable::NumberKey& key) {
+    if (WrittenInPlace(id, key)) return;
     const int col = Find(id);
-    if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
+    if (col >= 0) m_table->SetCellValue(m_row, col, key.value, key.base, key.divisor, key.decimals, m_flags, m_colours);
   }
   void ValueAt(int col, int value, int base, int divisor, int decimals) {
     if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
   }
   void Double(int id, float value, int base, int divisor, int decimals) {
+    CQvGridTable::NumberKey key{2, 0, base, divisor, decimals};
+    memcpy(&key.value, &value, sizeof value);
+    if (value == value && WrittenInPlace(id, key)) return;
     const int col = Find(id);
     if (col >= 0) m_table->SetCellDouble(m_row, col, &value, base, divisor, decimals, m_flags, m_colours);
   }
   void Text(int id, LPCSTR text) {
-    const int col = Find(id);
+    CQvGridCell* cell;
+    int col;
+    if (Absent(id)) return;
+    if (Direct(id, cell, col)) return m_table->WriteTextAt(cell, m_row, col, text, m_flags, m_colours);
+    col = Find(id);
     if (col >= 0) m_table->SetCellText(m_row, col, text, m_flags, m_colours);
   }
   // Flag 0x40 instead of 0x04 for the columns that flash their change.
@@ -164,6 +209,31 @@ class RowWriter {
   void RestoreFlags(int flags) { m_flags = flags; }
 
  private:
+  // Whether the table is known to lack the id's column.
+  bool Absent(int id) const {
+    const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
+    return entry && entry->known && entry->col < 0;
+  }
+  // The cell of a column known to be shown without a source text, when the row's cells are at hand.
+  bool Direct(int id, CQvGridCell*& cell, int& col) const {
+    const CQvGridTable::ColumnPlan::Entry* entry = m_plan ? m_plan->Of(id) : nullptr;
+    if (entry == nullptr || !entry->known) return false;
+    col = entry->col;
+    if (col < 0 || col >= m_cellCount || (entry->text && !entry->text->IsEmpty())) return false;
+    cell = m_cells[col];
+    return cell != nullptr;
+  }
+  // What Value and Double do for a column known to be absent, or with its cell at hand: nothing, or
+  // the number written straight into the cell. False when the lookups are to be made.
+  bool WrittenInPlace(int id, const CQvGridTable::NumberKey& key) {
+    if (Absent(id)) return true;
+    CQvGridCell* cell;
+    int col;
+    if (!Direct(id, cell, col)) return false;
+    if (!m_table->RewritesSameNumber(cell, col, m_flags, key)) m_table->WriteCellNumber(cell, m_row, col, key, m_flags, m_colours);
+    return true;
+  }
+
   CQvGridTable* m_table;
   CQvGridTable::ColumnPlan* m_plan;  // null outside an answer's walk
   int m_row;
@@ -171,6 +241,8 @@ class RowWriter {
   int m_flags;
   const void* m_colours;
   bool m_stockSources;  // a market's information sources are loaded
+  CQvGridCell* const* m_cells = nullptr;  // the row's cells, for the numbers that did not change
+  int m_cellCount = 0;
 };
 
 void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, last > base ? "+" : last < base ? "-" : " "); }
@@ -266,12 +338,12 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   const int lot = q.nHandSize == 0 ? 100 : q.nHandSize;
   const int prevClose = stock->m_nPrevClose;
   WriteSignText(w, last, base);
-  w.Value(COLID_RECIPROCAL, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
+  w.ValueOf(COLID_RECIPROCAL, [&] { return last == 0 ? 0 : Truncate((double)unit * unit) / last; }, base, unit, decimals);
   w.Value(COLID_OPEN, open, base, unit, decimals);
   w.Value(COLID_LAST, last, base, unit, decimals);
   w.Value(COLID_CHANGE, last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
-  w.Value(COLID_VOLUME, (int)(volume / (DWORD)lot), 0, 1, 0);
-  w.Value(COLID_CUR_VOLUME, PerLot((int)q.dwCurVolume, lot), 0, 1, 0);
+  w.ValueOf(COLID_VOLUME, [&] { return (int)(volume / (DWORD)lot); }, 0, 1, 0);
+  w.ValueOf(COLID_CUR_VOLUME, [&] { return PerLot((int)q.dwCurVolume, lot); }, 0, 1, 0);
   w.Value(COLID_HIGH, high, base, unit, decimals);
   w.Value(COLID_LOW, low, base, unit, decimals);
   w.Value(COLID_BID, q.bids[0].nPrice, base, unit, decimals);
@@ -279,43 +351,53 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   // A percentage keeps two decimals: with the price's own, a B share read "+1.877".
   w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(COLID_PREV_CLOSE, prevClose, base, unit, decimals);
-  if (stock->m_nAvgVolume != 0) {
-    const int ratio = VolumeRatioHundredths((DWORD)volume, lot, GetDayMinuteCount(stock->m_code.wMarketType),
-                                            (WORD)q.nMinute, (DWORD)stock->m_nAvgVolume);
-    w.Value(COLID_VOLUME_RATIO, ratio, 0, 100, 2);
-  }
-  w.Value(COLID_BID_VOLUME, PerLot((int)q.bids[0].dwVolume, lot), 0, 1, 0);
+  if (stock->m_nAvgVolume != 0)
+    w.ValueOf(COLID_VOLUME_RATIO, [&] {
+      return VolumeRatioHundredths((DWORD)volume, lot, GetDayMinuteCount(stock->m_code.wMarketType), (WORD)q.nMinute,
+                                   (DWORD)stock->m_nAvgVolume);
+    }, 0, 100, 2);
+  w.ValueOf(COLID_BID_VOLUME, [&] { return PerLot((int)q.bids[0].dwVolume, lot); }, 0, 1, 0);
   w.Value(COLID_BID_PRICE, q.bids[0].nPrice, base, unit, decimals);
   w.Value(COLID_ASK_PRICE, q.asks[0].nPrice, base, unit, decimals);
-  w.Value(COLID_ASK_VOLUME, PerLot((int)q.asks[0].dwVolume, lot), 0, 1, 0);
-  w.Value(COLID_INNER_VOLUME, PerLot((int)q.dwOuterVolume, lot), 0, 1, 0);
-  w.Value(COLID_OUTER_VOLUME, PerLot((int)q.dwInnerVolume, lot), 0, 1, 0);
+  w.ValueOf(COLID_ASK_VOLUME, [&] { return PerLot((int)q.asks[0].dwVolume, lot); }, 0, 1, 0);
+  w.ValueOf(COLID_INNER_VOLUME, [&] { return PerLot((int)q.dwOuterVolume, lot); }, 0, 1, 0);
+  w.ValueOf(COLID_OUTER_VOLUME, [&] { return PerLot((int)q.dwInnerVolume, lot); }, 0, 1, 0);
   w.Double(COLID_AMOUNT, amount, 0, 10000, 2);
-  w.Value(COLID_AVERAGE_PRICE, volume == 0 ? 0 : Truncate((double)amount * unit / volume), base, unit, decimals);
+  w.ValueOf(COLID_AVERAGE_PRICE, [&] { return volume == 0 ? 0 : Truncate((double)amount * unit / volume); }, base, unit,
+            decimals);
   w.Value(COLID_AMPLITUDE, prevClose == 0 ? 0 : Hundredfold(high, low), 0, prevClose, 2);
-  long long bids = 0, asks = 0;
-  for (int k = 0; k < 5; ++k) bids += (int)q.bids[k].dwVolume, asks += (int)q.asks[k].dwVolume;
-  const long long sum = bids + asks, diff = bids - asks;
-  w.Value(COLID_ORDER_RATIO, sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum), 0, 100, 2);
-  w.Value(COLID_ORDER_DIFF, Truncate((double)diff / lot), 0, 1, 0);
-  for (int k = 0; k < 5; ++k) {
-    w.Value(COLID_BOOK_BID_PRICE + 2 * k, q.bids[k].nPrice, base, unit, decimals);
-    w.Value(COLID_BOOK_BID_PRICE + 2 * k + 1, PerLot((int)q.bids[k].dwVolume, lot), 0, 1, 0);
-    w.Value(COLID_BOOK_ASK_PRICE + 2 * k, q.asks[k].nPrice, base, unit, decimals);
-    w.Value(COLID_BOOK_ASK_PRICE + 2 * k + 1, PerLot((int)q.asks[k].dwVolume, lot), 0, 1, 0);
+  if (w.MayShow(COLID_ORDER_RATIO) || w.MayShow(COLID_ORDER_DIFF)) {
+    long long bids = 0, asks = 0;
+    for (int k = 0; k < 5; ++k) bids += (int)q.bids[k].dwVolume, asks += (int)q.asks[k].dwVolume;
+    const long long sum = bids + asks, diff = bids - asks;
+    w.ValueOf(COLID_ORDER_RATIO, [&] { return sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum); },
+              0, 100, 2);
+    w.ValueOf(COLID_ORDER_DIFF, [&] { return Truncate((double)diff / lot); }, 0, 1, 0);
   }
+  if (w.MayShowAny(COLID_BOOK_BID_PRICE, COLID_BOOK_ASK_PRICE + 9))
+    for (int k = 0; k < 5; ++k) {
+      w.Value(COLID_BOOK_BID_PRICE + 2 * k, q.bids[k].nPrice, base, unit, decimals);
+      w.ValueOf(COLID_BOOK_BID_PRICE + 2 * k + 1, [&] { return PerLot((int)q.bids[k].dwVolume, lot); }, 0, 1, 0);
+      w.Value(COLID_BOOK_ASK_PRICE + 2 * k, q.asks[k].nPrice, base, unit, decimals);
+      w.ValueOf(COLID_BOOK_ASK_PRICE + 2 * k + 1, [&] { return PerLot((int)q.asks[k].dwVolume, lot); }, 0, 1, 0);
+    }
   w.Value(COLID_EXTRA_BY_10000, q.nFurther, 0, 10000, decimals);
   w.Value(COLID_EXTRA_BY_100, q.nFurther, 0, 100, decimals);
-  const CurrentFinance* finance = FindFinanceRecord(&stock->m_code);
-  int turnover = 0;
-  if (finance) {
-    const double F = GetScaledShareField(finance, &stock->m_code);
-    double r = 0;
-    if (!IsInvalid(F) && F != 0) r = F > 10000 ? volume / (F * 0.0001) : volume / F;
-    turnover = Truncate(r);
+  // The finance record serves the turnover and the earnings ratio alone.
+  const bool turnoverShown = w.MayShow(COLID_TURNOVER), ratioShown = w.MayShow(COLID_PE_RATIO);
+  const CurrentFinance* finance = turnoverShown || ratioShown ? FindFinanceRecord(&stock->m_code) : nullptr;
+  if (turnoverShown) {
+    int turnover = 0;
+    if (finance) {
+      const double F = GetScaledShareField(finance, &stock->m_code);
+      double r = 0;
+      if (!IsInvalid(F) && F != 0) r = F > 10000 ? volume / (F * 0.0001) : volume / F;
+      turnover = Truncate(r);
+    }
+    w.Value(COLID_TURNOVER, turnover, 0, 10000, 2);
   }
-  w.Value(COLID_TURNOVER, turnover, 0, 10000, 2);
   w.Value(COLID_AVG_VOLUME_5, stock->m_nAvgVolume, 0, 1, 0);
+  if (!ratioShown) return;
   if (finance == nullptr) {
     w.Value(COLID_PE_RATIO, 0, 0, 1, 2);
   } else {

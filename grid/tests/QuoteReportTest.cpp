@@ -1216,6 +1216,89 @@ TEST_F(QuoteReportTest, ANumberWrittenAgainIsFormattedWheneverItsCellShowsSometh
   EXPECT_EQ(report->GetItemText(row, col), "+123.46");
 }
 
+// An answer's walk skips the numbers whose cells show them already: each cell still shows its
+// latest value whatever came between. A price that moves and moves back, a text written over the
+// cell by other means, a base that turns the sign and back, and a column the table did not have
+// at the last answer.
+TEST_F(QuoteReportTest, AnAnswersCellsShowTheirLatestValuesWhateverCameBetween) {
+  Open(0x1101);
+  const std::vector<BYTE> request = UnsortedRequest();
+  auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_FALSE(answers.empty());
+  std::vector<BYTE> same = answers.front();
+  same[2] = report->m_nLastSerial;  // the answer to the table's latest request
+  // The first record: its stock's row, its last price (the stock part's fourth field) and its
+  // first bid (the stock part's seventh).
+  ASSERT_GE(same.size(), 20u + 32 + 112);
+  CodeInfo code;
+  memcpy(&code, same.data() + 20, 8);
+  int row = -1;
+  CStockInfo* stock = report->FindVisibleStockRow(code, &row);
+  ASSERT_NE(stock, nullptr);
+  int last, bid;
+  memcpy(&last, same.data() + 20 + 32 + 12, 4);
+  memcpy(&bid, same.data() + 20 + 32 + 24, 4);
+  std::vector<BYTE> moved = same;
+  const int higher = last + 100;
+  memcpy(moved.data() + 20 + 32 + 12, &higher, 4);
+  const int unit = GetPriceUnitOfCode(&code), decimals = GetPriceDecimals(&code);
+  int step = unit;
+  for (int d = 0; d < decimals; ++d) step /= 10;
+  ASSERT_TRUE(step >= 1 && last % step == 0 && bid % step == 0 && last > 0) << last << " " << bid;
+  // A price as the report shows it: the sign of its move from the base, then its value.
+  const auto shown = [&](int price, int base) {
+    char text[64];
+    snprintf(text, sizeof text, "%c%.*f", price > base ? '+' : price < base ? '-' : ' ', decimals, (double)price / unit);
+    return std::string(text);
+  };
+  const auto send = [&](const std::vector<BYTE>& answer) {
+    CommNotice notice{};
+    notice.nStage = 4;
+    notice.nTotal = (int)answer.size();
+    notice.pData = const_cast<BYTE*>(answer.data());
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+  };
+  const int prevClose = stock->m_nPrevClose;
+  const int lastCol = report->FindColumnById(COLID_LAST);
+  ASSERT_GE(lastCol, 0);
+  ASSERT_LT(report->FindColumnById(COLID_BOOK_BID_PRICE), 0);
+  struct Step {
+    const char* name;
+    const std::vector<BYTE>* answer;
+    int price;
+    int base;
+    bool overwrite;  // a text written over the price cell first
+  } steps[] = {
+      {"first", &same, last, prevClose, false},       {"same again", &same, last, prevClose, false},
+      {"moved", &moved, higher, prevClose, false},    {"moved back", &same, last, prevClose, false},
+      {"written over", &same, last, prevClose, true}, {"base above", &same, last, last + 1, false},
+      {"base back", &same, last, prevClose, false},
+  };
+  for (const Step& s : steps) {
+    stock->m_nPrevClose = s.base;
+    if (s.overwrite) report->SetItemText(row, lastCol, "x");
+    send(*s.answer);
+    EXPECT_EQ(std::string(Cell(row, COLID_LAST)), shown(s.price, s.base)) << s.name;
+  }
+  stock->m_nPrevClose = prevClose;
+  // Columns added since the last answer are filled by the next one: a price, and a volume in lots
+  // (the stock part's eighth field over its lot, the 27th).
+  int bidVolume, lot;
+  memcpy(&bidVolume, same.data() + 20 + 32 + 28, 4);
+  memcpy(&lot, same.data() + 20 + 32 + 104, 4);
+  if (lot == 0) lot = 100;
+  const int lots = bidVolume / lot;
+  ASSERT_GT(lots, 0);
+  ASSERT_LT(report->FindColumnById(COLID_BOOK_BID_PRICE + 1), 0);
+  report->AddColumnById(COLID_BOOK_BID_PRICE);
+  report->AddColumnById(COLID_BOOK_BID_PRICE + 1);
+  report->RebuildColumnIndex();
+  send(same);
+  EXPECT_EQ(std::string(Cell(row, COLID_BOOK_BID_PRICE)), shown(bid, prevClose));
+  EXPECT_EQ(std::string(Cell(row, COLID_BOOK_BID_PRICE + 1)), "+" + std::to_string(lots));
+  EXPECT_EQ(std::string(Cell(row, COLID_LAST)), shown(last, prevClose));
+}
+
 // An answer over rows of two markets: a market class's own text for a column reaches the rows of
 // that class alone, and the next answer after the text has gone shows every row's value again.
 TEST_F(QuoteReportTest, AMarketClassesColumnTextReachesItsOwnRowsAlone) {

@@ -197,6 +197,35 @@ TEST_F(CurrentFinanceTest, ACutFileGivesItsWholeRecordsIsNamedInTheRunLogAndKept
   EXPECT_EQ(m_folder.Read("Setting/curfinance.fin"), cut);
 }
 
+// A stock's record is found by its code's own bytes: a short code, a code longer than a stock's,
+// and a code whose record was cleared and added anew each give their own record or none.
+TEST_F(CurrentFinanceTest, ShortLongAndClearedCodesFindTheirOwnRecordsOnly) {
+  CurrentFinance* shortCode = new CurrentFinance{};
+  CurrentFinance* first = new CurrentFinance{};
+  ASSERT_TRUE(AddCurrentFinance("8888", shortCode));
+  ASSERT_TRUE(AddCurrentFinance("600000", first));
+  CodeInfo code{}, padded, six, absent;
+  code.wMarketType = 0x1101;
+  memcpy(code.szCode, "8888", 4);  // the rest zero
+  FillCode(padded, 0x1101, "8888");  // the rest spaces: another code
+  FillCode(six, 0x1101, "600000");
+  FillCode(absent, 0x1101, "600001");
+  EXPECT_EQ(FindFinanceRecord(&code), shortCode);
+  EXPECT_EQ(FindFinanceRecord(&padded), nullptr);
+  EXPECT_EQ(FindFinanceRecord(&six), first);
+  EXPECT_EQ(FindFinanceRecord(&absent), nullptr);
+  ClearFinanceMap(FALSE);
+  EXPECT_EQ(FindFinanceRecord(&six), nullptr);
+  EXPECT_EQ(FindFinanceRecord(&code), nullptr);
+  CurrentFinance* again = new CurrentFinance{};
+  CurrentFinance* longer = new CurrentFinance{};
+  ASSERT_TRUE(AddCurrentFinance("600000", again));
+  ASSERT_TRUE(AddCurrentFinance("6000001", longer));
+  EXPECT_EQ(FindFinanceRecord(&six), again);
+  EXPECT_EQ(FindFinanceRecord(&absent), nullptr);
+  EXPECT_EQ(FindFinanceRecord(&code), nullptr);
+}
+
 TEST_F(CurrentFinanceTest, MissingFileLeavesTheMapEmpty) {
   EXPECT_EQ(LoadCurrentFinance(""), 0);
   EXPECT_EQ(LoadCurrentFinance(m_folder.Windows("none.fin").c_str()), 0);
