@@ -188,8 +188,9 @@ static void ViewRepaints(benchmark::State& state, BOOL wholeFirst, const char* p
   scene->View()->SetBandsToPanes(!wholeFirst);
   scene->View()->SetPaintsInPlace(!buffered);
   scene->TakeAnswer();
-  // Under callgrind --instr-atstart=no the paints alone are counted, after one that makes what the
-  // page keeps between paints.
+  // Under callgrind --instr-atstart=no the paints alone are counted, after two that make what the
+  // page and the text layer keep between paints (a text's mask is made on its second drawing).
+  scene->Paint();
   scene->Paint();
   CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) {
