@@ -35,14 +35,6 @@ set(QV_UNITY_ALONE
   grid/ctrl/QvGridMouse.cpp
   grid/table/ColumnCatalogue.cpp
   join/TerminalJoin.cpp
-  join/tests/RightGridsTerminalTest.cpp
-  join/tests/SectorAlarmTerminalTest.cpp
-  join/tests/TabsTerminalTest.cpp
-  join/tests/TerminalFirstHourTest.cpp
-  join/tests/TerminalMenuWalkTest.cpp
-  join/tests/TerminalRoadTest.cpp
-  join/tests/TerminalSelectionTest.cpp
-  join/tests/TrendTerminalTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
   localdata/IntradaySaver.cpp

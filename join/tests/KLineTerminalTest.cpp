@@ -901,8 +901,9 @@ TEST_F(KLineStationTest, AStationPushMovesTheDayChartsLastBar) {
   int moves = 0;
   for (int push = 0; push < 10 && moves < 2; ++push) {
     const int price = qs::StationPrice(StationTree(), code);
-    ASSERT_TRUE(station.Push());
-    if (!WaitFor([&] { return qs::StationPrice(StationTree(), code) != price; }, 3000)) continue;  // the walk stood still
+    // Answered once the push is in the station's files and written to the terminal.
+    ASSERT_TRUE(station.PushNow());
+    if (qs::StationPrice(StationTree(), code) == price) continue;  // the walk stood still
     ++moves;
     ASSERT_TRUE(WaitFor([&] { return LastBarAtStationPrice(page, &seen); }, 3000)) << seen;
     ASSERT_EQ(page->GetShownCount(), count);

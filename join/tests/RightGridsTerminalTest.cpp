@@ -942,8 +942,10 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   int moved = 0;
   for (int push = 0; push < 8 && moved < 2; ++push) {
     const int was = qs::StationPrice(terminal_testing::StationTree(), index->m_code);
-    ASSERT_TRUE(station.Push());
-    if (WaitFor([&] { return qs::StationPrice(terminal_testing::StationTree(), index->m_code) != was; }, 3000)) ++moved;
+    // Answered once the push is in the station's files.
+    ASSERT_TRUE(station.PushNow());
+    if (qs::StationPrice(terminal_testing::StationTree(), index->m_code) != was) ++moved;
+    Settle();  // the terminal takes it
   }
   EXPECT_EQ(moved, 2) << "the station's index never moved from " << before;
   Settle();

@@ -306,12 +306,16 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   // 预警开关 on; the station's pushes carry the stock's quote.
   Command(ID_ALARM_SWITCH);
   EXPECT_EQ(GetAlarmRunning(), 1);
-  // The latest hit carries the price the station walked the stock to.
+  // The stock's latest hit carries the price the station walked it to. The picked stock's own
+  // hits of the same push may come after it: the wait is for the stock's hit, not the last one.
   const int unit = GetPriceUnitOfCode(&stock->m_code);
+  INT_PTR latest = -1;
   auto atStationPrice = [&] {
-    const INT_PTR n = alarms->m_alarm.m_hits.GetSize();
-    return n > 0 && alarms->m_alarm.m_hits[n - 1].price ==
-                        (double)qs::StationPrice(terminal_testing::StationTree(), stock->m_code) / unit;
+    latest = -1;
+    for (INT_PTR i = alarms->m_alarm.m_hits.GetSize() - 1; i >= 0 && latest < 0; --i)
+      if (IsSameCode(&alarms->m_alarm.m_hits[i].code, &stock->m_code)) latest = i;
+    return latest >= 0 && alarms->m_alarm.m_hits[latest].price ==
+                              (double)qs::StationPrice(terminal_testing::StationTree(), stock->m_code) / unit;
   };
   bool fired = false;
   for (int push = 0; push < 10 && !fired; ++push) {
@@ -319,17 +323,17 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
     fired = WaitFor(atStationPrice, 3000);
   }
   ASSERT_TRUE(fired) << "no alarm at the station's price from its pushes (" << alarms->m_alarm.m_hits.GetSize() << " hits)";
-  const AlarmHit& hit = alarms->m_alarm.m_hits[alarms->m_alarm.m_hits.GetSize() - 1];
-  EXPECT_EQ(memcmp(&hit.code, &stock->m_code, sizeof hit.code), 0);
+  const AlarmHit hit = alarms->m_alarm.m_hits[latest];
   EXPECT_NE(hit.reason.Find("冲破上破价预警"), -1);
-  // Shown on the hit, with the hit in its list.
+  // Shown on the hit, with the hit in its list: a row a hit, oldest first.
   Settle();
   EXPECT_TRUE(alarms->IsWindowVisible());
-  ASSERT_GE(alarms->m_hitList.GetItemCount(), 1);
+  ASSERT_GT(alarms->m_hitList.GetItemCount(), (int)latest);
   EXPECT_EQ(alarms->m_hitList.GetItemText(0, 0), CString(stock->m_code.szCode, 6));
+  EXPECT_EQ(alarms->m_hitList.GetItemText((int)latest, 0), CString(stock->m_code.szCode, 6));
   CString price;
   price.Format("%.3f", hit.price);
-  EXPECT_EQ(alarms->m_hitList.GetItemText(alarms->m_hitList.GetItemCount() - 1, 3), price);
+  EXPECT_EQ(alarms->m_hitList.GetItemText((int)latest, 3), price);
 
   // Closing a page does not stop the alarm.
   ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);

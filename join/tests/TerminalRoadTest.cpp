@@ -978,7 +978,10 @@ TEST_F(TerminalConnectionTest, AnOverlaidStocksLineComesFromTheStationAndMovesWi
   int followed = 0;
   for (int push = 0; push < 12 && followed < 3; ++push) {
     const int before = lastPrice();
-    ASSERT_TRUE(station.Push());
+    // Answered once the push is in the station's files: a walk that stood at the line's value
+    // cannot count, and is not waited out.
+    ASSERT_TRUE(station.PushNow());
+    if (StationPrice(other) == before) continue;
     followed += WaitFor([&] {
       const int now = StationPrice(other);
       return now != before && lastPrice() == now;
@@ -1120,8 +1123,9 @@ TEST_F(TerminalConnectionTest, TheTickListEndsAtTheCloseAndPushesAfterItAddNoRow
     CDrawRTable* quote = bottom() ? bottom()->GetQuoteTable() : nullptr;
     ASSERT_NE(quote, nullptr);
     const CString before = quote->GetCellText(0, 11);
-    ASSERT_TRUE(station.Push());
-    if (!WaitFor([&] { return price() != was; }, 3000)) continue;
+    // Answered once the push is in the station's files and written to the terminal.
+    ASSERT_TRUE(station.PushNow());
+    if (price() == was) continue;  // the walk stood still
     // The push is in once the quote table's last trade price (成交) moved.
     if (WaitFor([&] { return quote->GetCellText(0, 11) != before; }, 3000)) ++moves;
   }
