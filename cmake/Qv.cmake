@@ -42,7 +42,7 @@ function(qv_library name)
 endfunction()
 
 function(qv_tests name)
-  cmake_parse_arguments(QV "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(QV "" "SHARDS;COST" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -63,6 +63,10 @@ function(qv_tests name)
     add_test(NAME ${name}_tests.${i} COMMAND ${name}_tests)
     set_tests_properties(${name}_tests.${i} PROPERTIES ENVIRONMENT
       "TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    # A program as long as the longest terminal suites starts among them, not last on one core.
+    if(QV_COST)
+      set_tests_properties(${name}_tests.${i} PROPERTIES COST ${QV_COST})
+    endif()
   endforeach()
 endfunction()
 

@@ -2,6 +2,7 @@
 // callback hears the start and each selection and can select by path or identifier, a folder
 // without a path cannot be taken with BIF_RETURNONLYFSDIRS, and the tree starts at the root given.
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ struct Script {
   LPARAM select = 0;      // a path (byPath) or an identifier; 0 selects nothing
   UINT button = IDOK;     // pressed after the selection
   bool okEnabled = false;  // OK's state just before the button
+  std::string before;     // a path selected first, so the tree lists the folders on its way
+  std::string aged;       // a folder (Linux path) whose write time then moves back
   std::string root;       // the text of the tree's root item
   std::vector<std::string> selections;  // paths of BFFM_SELCHANGED
   int initialized = 0;
@@ -50,6 +53,11 @@ int CALLBACK Callback(HWND dlg, UINT msg, LPARAM lp, LPARAM data) {
   ++s->initialized;
   HWND tree = GetDlgItem(dlg, kBrowseTree);
   s->root = ItemText(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  if (!s->before.empty()) SendMessage(dlg, BFFM_SETSELECTION, TRUE, (LPARAM)s->before.c_str());
+  if (!s->aged.empty()) {
+    const utimbuf old{86400 * 365, 86400 * 365};
+    utime(s->aged.c_str(), &old);
+  }
   if (s->select) SendMessage(dlg, BFFM_SETSELECTION, s->byPath, s->select);
   s->okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK)) != FALSE;
   PostMessage(dlg, WM_COMMAND, MAKEWPARAM(s->button, BN_CLICKED), 0);
@@ -98,6 +106,19 @@ TEST_F(BrowseFolderTest, TheFolderSelectedByPathComesBackWithItsName) {
   // The desktop first, then the selection opened down to the folder.
   ASSERT_FALSE(s.selections.empty());
   EXPECT_EQ(s.selections.back(), daily);
+}
+
+// Something made in a folder on the way moves its write time between the tree's listing and the
+// selection (other programs write into the temporary folder all the time): the selection holds.
+TEST_F(BrowseFolderTest, AFolderWrittenToAfterTheListingIsStillSelectedByPath) {
+  const std::string market = Desktop("行情");
+  for (const std::string& aged : {dir.Linux("home/Desktop"), dir.Linux("home")}) {
+    Script s;
+    s.before = Desktop("数据\\日线");
+    s.select = (LPARAM)market.c_str();
+    s.aged = aged;
+    EXPECT_EQ(Browse(s, BIF_RETURNONLYFSDIRS), market) << aged;
+  }
 }
 
 TEST_F(BrowseFolderTest, CancelAndVirtualFoldersUnderReturnOnlyFsDirsGiveNothing) {

@@ -120,10 +120,24 @@ void FillChildren(BrowseState* st, HTREEITEM item) {
   }
 }
 
-// Whether `prefix` names `id` itself or one of the folders above it.
+// Whether `prefix` names `id` itself or one of the folders above it. Items are compared as the
+// shell compares them, not byte for byte: a folder's item carries its last write time, which
+// changes when anything is made in it between the tree's listing and the selection.
 bool StartsWith(LPCITEMIDLIST id, LPCITEMIDLIST prefix) {
-  const UINT n = ILGetSize(prefix) - 2;
-  return ILGetSize(id) - 2 >= n && std::memcmp(id, prefix, n) == 0;
+  UINT items = 0;
+  for (LPCITEMIDLIST p = prefix; !ILIsEmpty(p); p = ILGetNext(p)) ++items;
+  std::string head;
+  LPCITEMIDLIST p = id;
+  for (UINT k = 0; k < items; ++k, p = ILGetNext(p)) {
+    if (ILIsEmpty(p)) return false;
+    head.append(reinterpret_cast<const char*>(p), p->mkid.cb);
+  }
+  head.append(2, '\0');
+  IShellFolder* desktop = nullptr;
+  if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop) return false;
+  const HRESULT hr = desktop->CompareIDs(0, (LPCITEMIDLIST)head.data(), prefix);
+  desktop->Release();
+  return SUCCEEDED(hr) && (short)(hr & 0xFFFF) == 0;
 }
 
 // Opens the tree down to a folder and selects it; false when it is not under the root.
