@@ -282,31 +282,27 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
 int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
   if (command == 13 || command == 34 || command == 41) return LinkUnitsOfSplitPage(command, scope);
   CView* data = GetScopeView();
-  if (!data && command == 0x1000 && scope) {
-    // A page with no data view (the main menu's web page) still opens a typed quick code's page:
-    // the wizard offers them there too.
-    const CString title = TitleOf(scope);
-    const int n = atoi(title);
+  if (data && IsViewKind(data, PageViewKind::TabManager)) return 0;
+  if (command == 0x1000 && scope) {
     SetCurrentStockScope(scope);
+    const int n = atoi(TitleOf(scope));
+    // The quick codes 71-76 open information items.
     if (n >= 71 && n <= 76) {
       OnInfoCommand(-n);
       return 1;
     }
-    return OpenQuickCodePage(this, title) ? 1 : 0;
+    // A page with no data view (the main menu's web page) still opens a typed quick code's page:
+    // the wizard offers them there too.
+    if (!data) return OpenQuickCodePage(this, TitleOf(scope)) ? 1 : 0;
   }
-  if (!data || IsViewKind(data, PageViewKind::TabManager)) return 0;
+  if (!data) return 0;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
   switch (command) {
     case 0x1000: {
       if (!scope) return 0;
-      SetCurrentStockScope(scope);
       const CString title = TitleOf(scope);
       const int n = atoi(title);
-      // The quick codes 71-76 open information items; 15 asks for the stock's information.
-      if (n >= 71 && n <= 76) {
-        OnInfoCommand(-n);
-        return 1;
-      }
+      // 15 asks for the stock's information.
       if (n == 15) {
         RequestStockInformation();
         return 1;
