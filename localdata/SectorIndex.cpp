@@ -118,12 +118,35 @@ int GetBaseDayRecord(const std::vector<KLineRecord>& bars, int baseDate, KLineRe
   return 0;
 }
 
+namespace {
+
+// A member's first bar of a day: found by halving in bars kept in time order (as day files
+// are), else by walking them, so a whole history costs a search a day rather than a walk.
+struct MemberBars {
+  std::vector<KLineRecord> bars;
+  bool ordered = false;
+};
+
+const KLineRecord* FirstBarAt(const MemberBars& member, int time) {
+  const std::vector<KLineRecord>& bars = member.bars;
+  if (member.ordered) {
+    const auto at = std::lower_bound(bars.begin(), bars.end(), time,
+                                     [](const KLineRecord& b, int t) { return b.nTime < t; });
+    return at != bars.end() && at->nTime == time ? &*at : nullptr;
+  }
+  for (const KLineRecord& b : bars)
+    if (b.nTime == time) return &b;
+  return nullptr;
+}
+
+}  // namespace
+
 std::vector<KLineRecord> ComputeSectorIndexDays(const std::vector<SectorIndexMember>& members,
                                                 const std::vector<KLineRecord>& reference,
                                                 SectorIndexDayLoader load, bool adjust) {
   std::vector<KLineRecord> days;
   if (load == nullptr) load = LoadLocalDayBars;
-  std::map<const CStockInfo*, std::vector<KLineRecord>> buffers;
+  std::map<const CStockInfo*, MemberBars> buffers;
   for (const SectorIndexMember& member : members) {
     if (!member.stock || member.baseClose <= 0 || member.shares <= 0 || buffers.count(member.stock)) continue;
     std::vector<KLineRecord> bars;
@@ -136,7 +159,9 @@ std::vector<KLineRecord> ComputeSectorIndexDays(const std::vector<SectorIndexMem
         ApplyExRightsToKLines(reinterpret_cast<int*>(&bar), &items, EXRIGHTS_FORWARD, unit, nullptr);
       }
     }
-    buffers.emplace(member.stock, std::move(bars));
+    const bool ordered = std::is_sorted(bars.begin(), bars.end(),
+                                        [](const KLineRecord& a, const KLineRecord& b) { return a.nTime < b.nTime; });
+    buffers.emplace(member.stock, MemberBars{std::move(bars), ordered});
   }
   for (const KLineRecord& day : reference) {
     double weight = 0, open = 0, high = 0, low = 0, close = 0, volume = 0, amount = 0;
@@ -144,9 +169,8 @@ std::vector<KLineRecord> ComputeSectorIndexDays(const std::vector<SectorIndexMem
       if (member.baseClose <= 0 || member.shares <= 0) continue;
       auto it = buffers.find(member.stock);
       if (it == buffers.end()) continue;
-      const auto bar = std::find_if(it->second.begin(), it->second.end(),
-                                    [&](const KLineRecord& b) { return b.nTime == day.nTime; });
-      if (bar == it->second.end() || !Complete(*bar)) continue;
+      const KLineRecord* bar = FirstBarAt(it->second, day.nTime);
+      if (bar == nullptr || !Complete(*bar)) continue;
       weight += member.shares * member.baseClose;
       open += bar->nOpen * member.shares;
       high += bar->nHigh * member.shares;

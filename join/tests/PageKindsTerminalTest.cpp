@@ -36,6 +36,7 @@
 #include "resources/Resource.h"
 #include "settings/TevDlgNewPage.h"
 #include "tabs/QvSplitViewBase.h"
+#include "testing/PixelCounts.h"
 #include "testing/ModalWatch.h"
 #include "win32/Clock.h"
 
@@ -103,15 +104,8 @@ struct Shown {
 Shown ShownIn(CWnd* window) {
   CRect r;
   window->GetWindowRect(&r);
-  const platform::Surface& screen = platform::desktop::Screen();
-  std::map<uint32_t, size_t> counts;
-  size_t all = 0;
-  for (int y = std::max(0, (int)r.top); y < std::min(screen.height, (int)r.bottom); ++y)
-    for (int x = std::max(0, (int)r.left); x < std::min(screen.width, (int)r.right); ++x, ++all)
-      counts[screen.pixels[(size_t)y * (size_t)screen.width + (size_t)x]]++;
-  size_t most = 0;
-  for (const auto& c : counts) most = std::max(most, c.second);
-  return {counts.size(), all - most};
+  const platform::ColourCounts counts = platform::CountColours(platform::desktop::Screen(), r);
+  return {counts.colours, counts.pixels - counts.mostCommon};
 }
 
 // The terminal started with the quote station connected.

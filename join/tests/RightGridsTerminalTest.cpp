@@ -56,6 +56,7 @@
 #include "win32/PickerControls.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "localdata/LargeOrderFile.h"
+#include "testing/PixelCounts.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 
@@ -122,14 +123,8 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
     grid->GetClientRect(&row);
     row.top = cell.top, row.bottom = cell.bottom;
     grid->ClientToScreen(&row);
-    const platform::Surface& screen = platform::desktop::Screen();
-    std::map<uint32_t, int> colours;
-    for (int y = std::max<int>(row.top, 0); y < std::min<int>(row.bottom, screen.height); ++y)
-      for (int x = std::max<int>(row.left, 0); x < std::min<int>(row.right, screen.width); ++x)
-        ++colours[screen.pixels[(size_t)y * screen.width + x]];
-    int most = 0, total = 0;
-    for (const auto& [colour, count] : colours) most = std::max(most, count), total += count;
-    return total - most;
+    const platform::ColourCounts counts = platform::CountColours(platform::desktop::Screen(), row);
+    return (int)(counts.pixels - counts.mostCommon);
   }
   // The sample's sectors (every ".blk" named in "block.def") with their members, read here byte by byte.
   static std::vector<std::pair<CString, std::vector<CodeInfo>>> SectorMembers() {

@@ -43,6 +43,7 @@
 #include "join/tests/TerminalTest.h"
 #include "join/tests/TrackedMenuChooser.h"
 #include "resources/Resource.h"
+#include "testing/PixelCounts.h"
 #include "win32/Clock.h"
 
 namespace {
@@ -76,13 +77,7 @@ uint64_t ScreenHash() {
     clock = status->GetClockBox();
     ::MapWindowPoints(status->m_hWnd, nullptr, (POINT*)&clock, 2);
   }
-  uint64_t hash = 1469598103934665603ULL;
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x) {
-      if (x >= clock.left && x < clock.right && y >= clock.top && y < clock.bottom) continue;
-      hash = (hash ^ screen.pixels[(size_t)y * screen.width + x]) * 1099511628211ULL;
-    }
-  return hash;
+  return platform::HashPixels(screen, clock);
 }
 
 std::string Describe(const Trace& before, const Trace& after) {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/PixelCounts.h"
 #include "testing/ModalWatch.h"
 #include "tools/DlgChangePassword.h"
 #include "app/AppMain.h"
@@ -2204,12 +2205,7 @@ TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandIsOfferedWithTheIntradayPage) {
 size_t ColoursShownIn(CWnd* window) {
   CRect r;
   window->GetWindowRect(&r);
-  const platform::Surface& screen = platform::desktop::Screen();
-  std::set<uint32_t> colours;
-  for (int y = std::max(0, (int)r.top); y < std::min(screen.height, (int)r.bottom); ++y)
-    for (int x = std::max(0, (int)r.left); x < std::min(screen.width, (int)r.right); ++x)
-      colours.insert(screen.pixels[(size_t)y * (size_t)screen.width + (size_t)x]);
-  return colours.size();
+  return platform::CountColours(platform::desktop::Screen(), r).colours;
 }
 
 

@@ -38,6 +38,11 @@ uint32_t Pack(uint32_t px, DWORD mask) {
   return (c << Shift(mask)) & mask;
 }
 
+// 32-bit rows of the plain masks hold the surface's own 0x00RRGGBB: no channel to move.
+bool PlainQuads(const DibLayout& l) {
+  return l.bpp == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF;
+}
+
 uint8_t Nearest(const std::vector<RGBQUAD>& table, uint32_t px) {
   int best = 0;
   long bestD = -1;
@@ -116,6 +121,11 @@ bool ParseBitmapInfo(const BITMAPINFO* bmi, UINT, DibLayout& out) {
 }
 
 void DecodeRow(const DibLayout& l, const uint8_t* s, uint32_t* out) {
+  if (PlainQuads(l)) {
+    std::memcpy(out, s, (size_t)l.width * 4);
+    for (int x = 0; x < l.width; ++x) out[x] &= 0xFFFFFF;
+    return;
+  }
   auto color = [&](unsigned i) { return i < l.colors.size() ? FromQuad(l.colors[i]) : 0u; };
   for (int x = 0; x < l.width; ++x) {
     switch (l.bpp) {
@@ -139,6 +149,13 @@ void DecodeRow(const DibLayout& l, const uint8_t* s, uint32_t* out) {
 }
 
 void EncodeRow(const DibLayout& l, const uint32_t* in, uint8_t* d) {
+  if (PlainQuads(l)) {
+    for (int x = 0; x < l.width; ++x) {
+      const uint32_t v = in[x] & 0xFFFFFF;
+      std::memcpy(d + 4 * x, &v, 4);
+    }
+    return;
+  }
   std::memset(d, 0, (size_t)l.Stride());
   for (int x = 0; x < l.width; ++x) {
     uint32_t px = in[x] & 0xFFFFFF;

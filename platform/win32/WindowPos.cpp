@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "win32/ErrorApi.h"
+#include "win32/RectApi.h"
 #include "win32/user/UserState.h"
 
 using namespace platform::user;

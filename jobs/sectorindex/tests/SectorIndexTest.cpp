@@ -1,6 +1,7 @@
 // Sector indices: the next free code of the folder, the definition file both ways, the base close
 // of a member, and the index's day bars against the weighted-price definition worked out by plain
 // loops over the members' bars.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -152,6 +153,28 @@ TEST_F(SectorIndexTest, DayBarsAreThePricesWeightedByShares) {
   EXPECT_EQ(days[0].nClose, 100000);  // every close at its base close
   EXPECT_EQ(days[0].nVolume, 3000000005u);  // past 2^31: summed unsigned
   EXPECT_EQ(days[1].nVolume, 4294967295u);  // 6e9 clamped to the field
+}
+
+TEST_F(SectorIndexTest, AMembersBarsOutOfTimeOrderMakeTheSameDaysAsInOrder) {
+  // Bars in time order are searched by halving, others walked: both find each day's bar.
+  const std::vector<KLineRecord> ordered = {Bar(20240102, 10000, 10500, 9800, 10000, 5, 7),
+                                            Bar(20240103, 10100, 10600, 9900, 10400, 6, 8),
+                                            Bar(20240105, 10700, 11000, 10600, 10900, 8, 10)};
+  CStockInfo a = MakeStock("600000");
+  const std::vector<SectorIndexMember> members = {{&a, 10000, 1000}};
+  std::vector<KLineRecord> calendar;
+  for (int day : {20240102, 20240103, 20240104, 20240105}) calendar.push_back(Bar(day, 1, 1, 1, 1));
+  Bars()["600000"] = ordered;
+  const std::vector<KLineRecord> inOrder = ComputeSectorIndexDays(members, calendar, LoadTestBars, false);
+  Bars()["600000"] = {ordered[2], ordered[0], ordered[1]};
+  const std::vector<KLineRecord> outOfOrder = ComputeSectorIndexDays(members, calendar, LoadTestBars, false);
+  ASSERT_EQ(inOrder.size(), 3u);
+  ASSERT_EQ(outOfOrder.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(inOrder[i].nTime, ordered[i].nTime);
+    EXPECT_NEAR(inOrder[i].nClose, ordered[i].nClose * 10, 1);  // base close 10000: the close over it, in 1/100000
+    EXPECT_EQ(std::memcmp(&inOrder[i], &outOfOrder[i], sizeof(KLineRecord)), 0) << inOrder[i].nTime;
+  }
 }
 
 TEST_F(SectorIndexTest, TheDayFileAndTheLocalIndexFileHoldTheBars) {
