@@ -30,6 +30,8 @@ class CColumnStrokes {
   // caller has set the DC's mapping aside).
   void Flush(CDC* dc, CPen* const* pens, const CPointMap* toPixels = nullptr);
   bool IsEmpty() const { return m_strokes.empty(); }
+  // Room for `more` strokes beyond those added.
+  void Reserve(size_t more) { m_strokes.reserve(m_strokes.size() + more); }
 
  private:
   struct Stroke {

@@ -3,6 +3,7 @@
 // axis and a value axis. Its indicator object decides what it computes and draws; the figure owns
 // the horizontal layout (bar width, shown bars, bar positions), the vertical scale and the order
 // of a paint pass.
+#include <memory>
 #include <vector>
 
 #include "chartbase/BarStrokes.h"
@@ -15,6 +16,7 @@
 class CQvDataSource;
 class CTechAnalysisObj;
 struct FormulaLine;
+struct FormulaValue;
 struct KLineRecord;
 
 // Figure ids of the page.
@@ -287,6 +289,30 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     }
   };
   DeviceColumnsKey m_deviceColumnsKey;
+  // A dense curve's runs under the page view's mapping, with what they were worked out from: the
+  // line's values over the shown bars (as bytes) and the scale, plot, columns and mapping.
+  struct KeptCurve {
+    struct Inputs {
+      const FormulaLine* line = nullptr;
+      int from = 0, to = 0;
+      double scale = 0, low = 0, high = 0;
+      int top = 0, bottom = 0;
+      bool leftOfZero = false;
+      DeviceColumnsKey columns;
+      bool operator==(const Inputs& o) const {
+        return line == o.line && from == o.from && to == o.to && scale == o.scale && low == o.low && high == o.high &&
+               top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && columns == o.columns;
+      }
+    };
+    Inputs inputs;
+    std::vector<unsigned char> kept;
+    CColumnCurve curve;
+    bool Holds(const Inputs& now, const FormulaValue* values) const;
+    void Keep(const Inputs& now, const FormulaValue* values);
+  };
+  static constexpr size_t kKeptCurves = 16;
+  std::vector<std::unique_ptr<KeptCurve>> m_keptCurves;
+  KeptCurve& KeptCurveOf(const FormulaLine* line);
   unsigned m_nColumnsVersion = 1;
   std::vector<int> m_deviceColumns;
   std::vector<int> m_deviceLine;

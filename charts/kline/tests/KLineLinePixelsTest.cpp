@@ -174,6 +174,59 @@ TEST_F(KLineLinePixelsTest, LinesFromDevicePixelsShowThePixelsOfTheirLogicalPoin
   }
 }
 
+// A dense curve drawn again at each paint: kept from the paint before while nothing it was worked
+// out from has changed, it still follows its values changed in place in the same line (the newest
+// bar's value moving, a value missing, one far off the scale), a flipped scale and a scrolled
+// view, each paint showing the pixels of the curve's logical points walked one by one.
+TEST_F(KLineLinePixelsTest, ADenseCurveRepaintedFollowsEachChangeOfItsValuesAndScale) {
+  // A narrow window: every bar of the stock's shown, two or more a pixel column.
+  constexpr int kWidth = 420, kHeight = 400;
+  KLineInView scene(Stock(1), kWidth, kHeight, 5000);
+  CDrawTechKLine* figure = scene.Page()->FindFigureById(FIGURE_VOL);
+  ASSERT_TRUE(figure);
+  FormulaLine* own = figure->GetTechObj()->GetOutputLine(0);
+  ASSERT_TRUE(own && own->values);
+  double low = 1e300, high = -1e300;
+  for (int i = figure->GetFirstBar(); i < figure->GetFirstBar() + figure->GetVisibleCount() && i < own->count; ++i)
+    if (!own->values[i].IsInvalid()) low = std::fmin(low, own->values[i].value), high = std::fmax(high, own->values[i].value);
+  ASSERT_LT(low, high);
+  FormulaLine line;
+  line.style = 0;
+  line.pen = ColorSetting(RGB(250, 200, 10), 0, 1);
+  LineRandom random{20261218u};
+  FillLineValues(line, figure->GetBarCount(), low, high, random, false);
+  const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), line.count) - 1,
+            middle = (first + last) / 2;
+  ASSERT_GT(last - first, 2 * (figure->GetPlotRect().right - figure->GetPlotRect().left)) << "bars share columns";
+  struct Step {
+    const char* name;
+    int bar;       // the bar whose value changes, or -1
+    double value;  // its new value
+    BOOL flipped;
+    POINT origin;
+  };
+  const Step steps[] = {
+      {"first paint", -1, 0, FALSE, {0, 0}},
+      {"painted again", -1, 0, FALSE, {0, 0}},
+      {"the newest bar moves", last, high, FALSE, {0, 0}},
+      {"painted again after it", -1, 0, FALSE, {0, 0}},
+      {"a value goes missing", middle, FORMULA_INVALID, FALSE, {0, 0}},
+      {"a value far off the scale", middle + 1, low - 40 * (high - low), FALSE, {0, 0}},
+      {"the first shown bar moves", first, low, FALSE, {0, 0}},
+      {"the scale flipped", -1, 0, TRUE, {0, 0}},
+      {"the view scrolled", -1, 0, TRUE, {-13, 9}},
+      {"painted again scrolled", -1, 0, TRUE, {-13, 9}},
+  };
+  for (const Step& step : steps) {
+    if (step.bar >= 0) line.values[step.bar].value = step.value;
+    figure->SetFlipped(step.flipped);
+    const std::vector<uint32_t> walked = LinePicture(figure, line, kWidth, kHeight, step.origin, false, true);
+    const std::vector<uint32_t> fast = LinePicture(figure, line, kWidth, kHeight, step.origin, true, false);
+    EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << step.name;
+  }
+  figure->SetFlipped(FALSE);
+}
+
 // Bars over the page's days around [low, high]: up, down and doji candles, flat runs of one price,
 // spikes far off the scale, and missing bars (no time, or no prices).
 std::vector<KLineRecord> RandomBars(const KLineRecord* days, int count, int low, int high, LineRandom& random) {
