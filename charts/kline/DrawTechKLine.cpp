@@ -774,13 +774,40 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const CDevicePixels* const pixels = (byColumn || (apart && !wide)) ? device : nullptr;
     const CDevicePixels* const mapsWide = apart && wide ? device : nullptr;
     const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
-    rows();
-    if (pixels) toDevice();
-    CColumnStrokes& columns = m_columns;
-    CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
+    // Sticks gathered by pixel column are kept with what they were worked out from (volume sticks'
+    // colours from the figure's own bars).
+    KeptDrawing* kept = nullptr;
+    bool same = false;
+    if (byColumn && to > from && ((style & 4) == 0 || ownBars)) {
+      const KeptDrawing::Inputs inputs{line,
+                                       (int)style,
+                                       from,
+                                       to,
+                                       m_dValueScale,
+                                       m_dLow,
+                                       m_dHigh,
+                                       m_rcPlot.top,
+                                       m_rcPlot.bottom,
+                                       m_bColumnLeftOfZero,
+                                       pixels != nullptr,
+                                       DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+      const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
+      const int barsFrom = std::max(from - 1, 0);
+      const KLineRecord* const barBytes = (style & 4) ? m_pKLineData + barsFrom : nullptr;
+      const size_t barCount = (style & 4) ? (size_t)(to - barsFrom) * sizeof(KLineRecord) : 0;
+      kept = &KeptDrawingOf(line, (int)style);
+      same = kept->Holds(inputs, line->values + from, valueBytes, barBytes, barCount);
+      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount);
+    }
+    if (!same) {
+      rows();
+      if (pixels) toDevice();
+    }
+    CColumnStrokes& columns = kept ? kept->strokes : m_columns;
+    CBarStrokes& bars = m_bars;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
-    if (byColumn) {
+    if (byColumn && !same) {
       // Thousands of sticks a paint: a loop of their own, the pen told apart once. A device row is
       // missing where its logical row is.
       const int* const xs = pixels ? deviceColumn : column;
@@ -850,11 +877,10 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const bool moves = mapsWide && bars.End(&at);
     {
       std::optional<PixelScope> scope;
-      if ((pixels || mapsWide) && (!columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
-      if (!columns.IsEmpty()) {
-        CPen* pens[] = {&plain, &up, &down};
-        columns.Flush(dc, pens);
-      }
+      if ((pixels || mapsWide) && (kept || !columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
+      CPen* pens[] = {&plain, &up, &down};
+      if (same) columns.DrawAgain(dc, pens);
+      else if (kept || !columns.IsEmpty()) columns.Flush(dc, pens);
       if (!bars.IsEmpty()) {
         CPen* pens[] = {&plain, &up, &down};
         CBrush* brushes[] = {&downFill, nullptr, nullptr};
@@ -878,11 +904,13 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   if (pixels && SharesColumns(from, to)) {
     // A dense curve under the page view's mapping: its runs are kept with all they were worked out
     // from, and drawn again while none of that has changed (a repaint, a cursor step).
-    const KeptCurve::Inputs inputs{line, from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom,
-                                   m_bColumnLeftOfZero, DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
-    KeptCurve& kept = KeptCurveOf(line);
-    const bool same = kept.Holds(inputs, line->values + from);
-    if (!same) toDevice(), kept.Keep(inputs, line->values + from);
+    const KeptDrawing::Inputs inputs{line,          -1,        from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top,
+                                     m_rcPlot.bottom, m_bColumnLeftOfZero, true,
+                                     DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
+    const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
+    KeptDrawing& kept = KeptDrawingOf(line, -1);
+    const bool same = kept.Holds(inputs, line->values + from, valueBytes, nullptr, 0);
+    if (!same) toDevice(), kept.Keep(inputs, line->values + from, valueBytes, nullptr, 0);
     scope.emplace(dc);
     if (same) {
       kept.curve.DrawAgain(dc);
@@ -896,26 +924,18 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     dc->SelectObject(old);
     return;
   }
+  rows();
   if (pixels) toDevice(), scope.emplace(dc);
-  // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
-  // its column's run of rows, one line a column.
-  if (plainPen && SharesColumns(from, to) && (pixels || dc->GetMapMode() == MM_TEXT)) {
-    if (pixels) {
-      m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-        x = deviceColumn[i], y = deviceRow[i];
-        return y != PlotRows::kNoRow;
-      });
-    } else {
-      m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-        x = column[i], y = rowOf[i];
-        return y != PlotRows::kNoRow;
-      });
-    }
-    scope.reset();
+  // A solid one-pixel copy pen over a curve denser than the columns, in pixels already: each value
+  // goes straight into its column's run of rows, one line a column.
+  if (plainPen && SharesColumns(from, to) && dc->GetMapMode() == MM_TEXT) {
+    m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
+      x = column[i], y = rowOf[i];
+      return y != PlotRows::kNoRow;
+    });
     dc->SelectObject(old);
     return;
   }
-  rows();
   // The points go into a buffer kept between paints.
   if (m_curve.size() < (size_t)std::max(0, to - from)) m_curve.resize((size_t)(to - from));
   POINT* const points = m_curve.data();
@@ -936,25 +956,28 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   dc->SelectObject(old);
 }
 
-bool CDrawTechKLine::KeptCurve::Holds(const Inputs& now, const FormulaValue* values) const {
-  const size_t bytes = (size_t)std::max(0, now.to - now.from) * sizeof(FormulaValue);
-  return inputs == now && kept.size() == bytes && std::memcmp(kept.data(), values, bytes) == 0;
+bool CDrawTechKLine::KeptDrawing::Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes,
+                                        size_t barCount) const {
+  return inputs == now && values.size() == valueCount && bars.size() == barCount &&
+         (valueCount == 0 || std::memcmp(values.data(), valueBytes, valueCount) == 0) &&
+         (barCount == 0 || std::memcmp(bars.data(), barBytes, barCount) == 0);
 }
 
-void CDrawTechKLine::KeptCurve::Keep(const Inputs& now, const FormulaValue* values) {
+void CDrawTechKLine::KeptDrawing::Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes,
+                                       size_t barCount) {
   inputs = now;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(values);
-  kept.assign(bytes, bytes + (size_t)std::max(0, now.to - now.from) * sizeof(FormulaValue));
+  values.assign(static_cast<const unsigned char*>(valueBytes), static_cast<const unsigned char*>(valueBytes) + valueCount);
+  bars.assign(static_cast<const unsigned char*>(barBytes), static_cast<const unsigned char*>(barBytes) + barCount);
 }
 
-CDrawTechKLine::KeptCurve& CDrawTechKLine::KeptCurveOf(const FormulaLine* line) {
-  for (auto& kept : m_keptCurves)
-    if (kept->inputs.line == line) return *kept;
-  // A figure draws a handful of curves; lines made anew (a formula changed) start the list again.
-  if (m_keptCurves.size() >= kKeptCurves) m_keptCurves.clear();
-  m_keptCurves.push_back(std::make_unique<KeptCurve>());
-  m_keptCurves.back()->inputs.line = line;
-  return *m_keptCurves.back();
+CDrawTechKLine::KeptDrawing& CDrawTechKLine::KeptDrawingOf(const FormulaLine* line, int look) {
+  for (auto& kept : m_kept)
+    if (kept->inputs.line == line && kept->inputs.look == look) return *kept;
+  // A figure draws a handful of lines; lines made anew (a formula changed) start the list again.
+  if (m_kept.size() >= kKeptDrawings) m_kept.clear();
+  m_kept.push_back(std::make_unique<KeptDrawing>());
+  m_kept.back()->inputs.line = line, m_kept.back()->inputs.look = look;
+  return *m_kept.back();
 }
 
 const CDevicePixels* CDrawTechKLine::PixelsOf(CDC* dc) {
@@ -987,7 +1010,6 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const bool apart = !byColumn && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC && kind != CHART_KIND_TOWER &&
                      painted && !painted->IsPrinting() && painted->GetROP2() == R2_COPYPEN &&
                      KeepsApart(first, end, 2 * half + 2);
-  CColumnStrokes& columns = m_columns;
   CBarStrokes& bars = m_bars;
   const bool ownBars = p.GetOwner() == this;
   std::vector<PendingBody>& pending = m_pending;
@@ -995,6 +1017,36 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   int waiting = INT_MIN;  // the column whose bodies' second columns wait
   int from = first, to = end;
   const int* const column = ShownBarColumns(from, to);
+  // Candles gathered by pixel column are kept with what they were worked out from (each bar's
+  // colour from its close and the close before).
+  KeptDrawing* kept = nullptr;
+  if (byColumn && ownBars && to > from && s_bReducesLines) {
+    const CDevicePixels* const pixels = PixelsOf(painted);
+    const KeptDrawing::Inputs inputs{nullptr,
+                                     -2 - kind,
+                                     from,
+                                     to,
+                                     1.0,
+                                     m_dLow,
+                                     m_dHigh,
+                                     m_rcPlot.top,
+                                     m_rcPlot.bottom,
+                                     false,
+                                     pixels != nullptr,
+                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+    const int barsFrom = std::max(from - 1, 0);
+    const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
+    kept = &KeptDrawingOf(nullptr, -2 - kind);
+    if (kept->Holds(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount)) {
+      std::optional<PixelScope> scope;
+      if (pixels) scope.emplace(painted);
+      CPen* pens[] = {&upPen, &downPen};
+      kept->strokes.DrawAgain(painted, pens);
+      return;
+    }
+    kept->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
+  }
+  CColumnStrokes& columns = kept ? kept->strokes : m_columns;
   // The four prices' rows of every shown bar, in one pass.
   if (to > from) {
     if (m_rows.size() < 4 * (size_t)(to - from)) m_rows.resize(4 * (size_t)(to - from));
@@ -1058,7 +1110,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
   }
   for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
-  if (!columns.IsEmpty() || !bars.IsEmpty()) {
+  if (kept || !columns.IsEmpty() || !bars.IsEmpty()) {
     // Under a scaling mapping the gathered strokes' ends go to the DC as device pixels, each
     // mapped once by the tables, and the bodies' insides as columns of pens of their colours.
     const CDevicePixels* const pixels = PixelsOf(painted);
@@ -1067,7 +1119,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     {
       std::optional<PixelScope> scope;
       if (pixels) scope.emplace(painted);
-      if (!columns.IsEmpty()) {
+      if (kept || !columns.IsEmpty()) {
         CPen* pens[] = {&upPen, &downPen};
         columns.Flush(painted, pens, pixels);
       }

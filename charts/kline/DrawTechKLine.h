@@ -289,30 +289,35 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     }
   };
   DeviceColumnsKey m_deviceColumnsKey;
-  // A dense curve's runs under the page view's mapping, with what they were worked out from: the
-  // line's values over the shown bars (as bytes) and the scale, plot, columns and mapping.
-  struct KeptCurve {
+  // A dense curve's column runs, or dense sticks' or candles' visible parts, with what they were
+  // worked out from: the scale, plot, columns and mapping, and the line's values and the bars over
+  // the shown bars (as bytes). A repaint that changes none of these draws them again.
+  struct KeptDrawing {
     struct Inputs {
-      const FormulaLine* line = nullptr;
+      const FormulaLine* line = nullptr;  // none: the figure's candles
+      int look = 0;                       // the line's style, or the candles' kind
       int from = 0, to = 0;
       double scale = 0, low = 0, high = 0;
       int top = 0, bottom = 0;
-      bool leftOfZero = false;
+      bool leftOfZero = false, pixels = false;
       DeviceColumnsKey columns;
       bool operator==(const Inputs& o) const {
-        return line == o.line && from == o.from && to == o.to && scale == o.scale && low == o.low && high == o.high &&
-               top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && columns == o.columns;
+        return line == o.line && look == o.look && from == o.from && to == o.to && scale == o.scale && low == o.low &&
+               high == o.high && top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && pixels == o.pixels &&
+               columns == o.columns;
       }
     };
     Inputs inputs;
-    std::vector<unsigned char> kept;
+    std::vector<unsigned char> values, bars;
     CColumnCurve curve;
-    bool Holds(const Inputs& now, const FormulaValue* values) const;
-    void Keep(const Inputs& now, const FormulaValue* values);
+    CColumnStrokes strokes;
+    // Whether it was worked out from these inputs and bytes.
+    bool Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount) const;
+    void Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount);
   };
-  static constexpr size_t kKeptCurves = 16;
-  std::vector<std::unique_ptr<KeptCurve>> m_keptCurves;
-  KeptCurve& KeptCurveOf(const FormulaLine* line);
+  static constexpr size_t kKeptDrawings = 16;
+  std::vector<std::unique_ptr<KeptDrawing>> m_kept;
+  KeptDrawing& KeptDrawingOf(const FormulaLine* line, int look);
   unsigned m_nColumnsVersion = 1;
   std::vector<int> m_deviceColumns;
   std::vector<int> m_deviceLine;
