@@ -59,8 +59,11 @@ class CColumnCurve {
       }
       out = LastColumn(out, first, i, pointAt);
     }
-    DrawLines(dc, (size_t)(out - m_lines.data()) / 2);
+    m_drawn = (size_t)(out - m_lines.data()) / 2;
+    DrawLines(dc, m_drawn);
   }
+  // The curve of the last Draw again, with the DC's pen (its points have not changed).
+  void DrawAgain(CDC* dc) { DrawLines(dc, m_drawn); }
 
  private:
   // A segment taller than this (a value far off the scale) is left to the pen whole.
@@ -91,5 +94,6 @@ class CColumnCurve {
   void DrawLines(CDC* dc, size_t count);
 
   std::vector<POINT> m_lines;  // kept between paints
+  size_t m_drawn = 0;          // the lines of the last Draw
   std::vector<DWORD> m_counts;
 };

@@ -155,9 +155,14 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens, const CPointMap* toPixels
   }
   // Columns from the last back: a column's strokes come from its last one, as they are settled.
   for (size_t end = count; end > 0;) end = ShowColumnEndingAt(end);
+  DrawParts(dc, pens, toPixels);
+  m_strokes.clear();
+}
+
+void CColumnStrokes::DrawParts(CDC* dc, CPen* const* pens, const CPointMap* toPixels) {
   // The visible parts never overlap, so each pen draws all of its parts in one call.
   CPen* old = nullptr;
-  for (size_t pen = 0; pen < penCount; ++pen) {
+  for (size_t pen = 0; pen < m_out.size(); ++pen) {
     const size_t parts = (size_t)(m_out[pen] - m_points[pen].data()) / 2;
     if (parts == 0) continue;
     CPen* previous = dc->SelectObject(pens[pen]);
@@ -167,5 +172,4 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens, const CPointMap* toPixels
     dc->PolyPolyline(m_points[pen].data(), m_counts.data(), (int)parts);
   }
   if (old) dc->SelectObject(old);
-  m_strokes.clear();
 }

@@ -29,12 +29,18 @@ class CColumnStrokes {
   // it, and forgets the strokes. With `toPixels` the parts' ends go to the DC mapped by it (the
   // caller has set the DC's mapping aside).
   void Flush(CDC* dc, CPen* const* pens, const CPointMap* toPixels = nullptr);
+  // The parts of the last Flush again (their strokes have not changed), ends as that Flush left them.
+  void DrawAgain(CDC* dc, CPen* const* pens) { DrawParts(dc, pens, nullptr); }
   bool IsEmpty() const { return m_strokes.empty(); }
+  // Room for `more` strokes beyond those added.
+  void Reserve(size_t more) { m_strokes.reserve(m_strokes.size() + more); }
 
  private:
   struct Stroke {
     int x, top, bottom, pen;
   };
+  // Every pen's visible parts, in one call a pen.
+  void DrawParts(CDC* dc, CPen* const* pens, const CPointMap* toPixels);
   // In columns' order if they are not yet (`inOrder` false).
   void SortByColumn(bool inOrder);
   // A visible part of pen `pen`: rows [top, bottom] of column x, as a line's two points, in the

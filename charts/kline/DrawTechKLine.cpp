@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -364,9 +366,9 @@ namespace {
 // Bar i closes up: above its open, or at it and not below the previous close (the painter's rule,
 // read straight from the bars: a dense chart asks it of every bar twice a paint).
 inline bool ClosesUp(const KLineRecord* bars, int i) {
-  const int open = bars[i].nOpen, close = bars[i].nClose;
-  if (close != open) return close > open;
-  return close >= (i > 0 ? bars[i - 1].nClose : close);
+  const int open = bars[i].nOpen, close = bars[i].nClose, previous = i > 0 ? bars[i - 1].nClose : close;
+  // Without branches: up and down bars come mixed.
+  return (close > open) | ((close == open) & (close >= previous));
 }
 
 inline int KLinePlotRow(double value, double low, double high, int top, int bottom) {
@@ -729,7 +731,12 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   // of thousands of bars is redrawn at every paint).
   int from = first, to = end;
   const int* const column = ShownBarColumns(from, to);
-  const int* const rowOf = RowsOf(line, from, to, column);
+  // The line's rows, worked out when first wanted (a curve drawn again from its kept runs wants none).
+  const int* rowOf = nullptr;
+  auto rows = [&] {
+    if (!rowOf) rowOf = RowsOf(line, from, to, column);
+    return rowOf;
+  };
   // Under a scaling mapping, the lines of a one-pixel copy pen go to the DC as device pixels,
   // each column and row mapped once; wider and styled pens take their logical points.
   const CDevicePixels* const device = PixelsOf(dc);
@@ -738,6 +745,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   const int* deviceRow = nullptr;
   auto toDevice = [&] {
     if (deviceColumn || to <= from) return;
+    rows();
     // The columns are every line's: mapped again only when they or the mapping change.
     const DeviceColumnsKey key{device->Generation(), m_nColumnsVersion, m_nFirstBar};
     if (!(key == m_deviceColumnsKey) || m_deviceColumns.size() != m_barColumn.size()) {
@@ -766,22 +774,63 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const CDevicePixels* const pixels = (byColumn || (apart && !wide)) ? device : nullptr;
     const CDevicePixels* const mapsWide = apart && wide ? device : nullptr;
     const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
-    if (pixels) toDevice();
-    CColumnStrokes& columns = m_columns;
-    CBarStrokes& bars = m_bars;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
+    // Sticks gathered by pixel column are kept with what they were worked out from (volume sticks'
+    // colours from the figure's own bars).
+    KeptDrawing* kept = nullptr;
+    bool same = false;
+    if (byColumn && to > from && ((style & 4) == 0 || ownBars)) {
+      const KeptDrawing::Inputs inputs{line,
+                                       (int)style,
+                                       from,
+                                       to,
+                                       m_dValueScale,
+                                       m_dLow,
+                                       m_dHigh,
+                                       m_rcPlot.top,
+                                       m_rcPlot.bottom,
+                                       m_bColumnLeftOfZero,
+                                       pixels != nullptr,
+                                       DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+      const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
+      const int barsFrom = std::max(from - 1, 0);
+      const KLineRecord* const barBytes = (style & 4) ? m_pKLineData + barsFrom : nullptr;
+      const size_t barCount = (style & 4) ? (size_t)(to - barsFrom) * sizeof(KLineRecord) : 0;
+      kept = &KeptDrawingOf(line, (int)style);
+      same = kept->Holds(inputs, line->values + from, valueBytes, barBytes, barCount);
+      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount);
+    }
+    if (!same) {
+      rows();
+      if (pixels) toDevice();
+    }
+    CColumnStrokes& columns = kept ? kept->strokes : m_columns;
+    CBarStrokes& bars = m_bars;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
-    for (int i = from; i < to; ++i) {
+    if (byColumn && !same) {
+      // Thousands of sticks a paint: a loop of their own, the pen told apart once. A device row is
+      // missing where its logical row is.
+      const int* const xs = pixels ? deviceColumn : column;
+      const int* const ys = pixels ? deviceRow : rowOf;
+      const FormulaValue* const values = line->values;
+      const double scale = m_dValueScale;
+      columns.Reserve((size_t)std::max(0, to - from));
+      if (style & 4) {
+        for (int i = from; i < to; ++i)
+          if (ys[i] != PlotRows::kNoRow) columns.AddLine(xs[i], base, ys[i], risingAt(i) ? 1 : 2);
+      } else if (style & 2) {
+        for (int i = from; i < to; ++i)
+          if (ys[i] != PlotRows::kNoRow) columns.AddLine(xs[i], base, ys[i], values[i].value * scale >= 0 ? 1 : 2);
+      } else {
+        for (int i = from; i < to; ++i)
+          if (ys[i] != PlotRows::kNoRow) columns.AddLine(xs[i], base, ys[i], 0);
+      }
+    }
+    for (int i = byColumn ? to : from; i < to; ++i) {
       const int y = rowOf[i];
       if (y == PlotRows::kNoRow) continue;
       const int x = column[i];
       const double v = line->values[i].value * m_dValueScale;
-      if (byColumn) {
-        const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
-        if (pixels) columns.AddLine(deviceColumn[i], base, deviceRow[i], pen);
-        else columns.AddLine(x, base, y, pen);
-        continue;
-      }
       if (apart) {
         if (wide) {
           const BOOL rising = risingAt(i);
@@ -828,11 +877,10 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const bool moves = mapsWide && bars.End(&at);
     {
       std::optional<PixelScope> scope;
-      if ((pixels || mapsWide) && (!columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
-      if (!columns.IsEmpty()) {
-        CPen* pens[] = {&plain, &up, &down};
-        columns.Flush(dc, pens);
-      }
+      if ((pixels || mapsWide) && (kept || !columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
+      CPen* pens[] = {&plain, &up, &down};
+      if (same) columns.DrawAgain(dc, pens);
+      else if (kept || !columns.IsEmpty()) columns.Flush(dc, pens);
       if (!bars.IsEmpty()) {
         CPen* pens[] = {&plain, &up, &down};
         CBrush* brushes[] = {&downFill, nullptr, nullptr};
@@ -853,22 +901,38 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                         dc->GetROP2() == R2_COPYPEN;
   const CDevicePixels* const pixels = plainPen ? device : nullptr;
   std::optional<PixelScope> scope;
-  if (pixels) toDevice(), scope.emplace(dc);
-  // A solid one-pixel copy pen over a curve denser than the columns: each value goes straight into
-  // its column's run of rows, one line a column.
-  if (plainPen && SharesColumns(from, to) && (pixels || dc->GetMapMode() == MM_TEXT)) {
-    if (pixels) {
-      m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-        x = deviceColumn[i], y = deviceRow[i];
-        return y != PlotRows::kNoRow;
-      });
+  if (pixels && SharesColumns(from, to)) {
+    // A dense curve under the page view's mapping: its runs are kept with all they were worked out
+    // from, and drawn again while none of that has changed (a repaint, a cursor step).
+    const KeptDrawing::Inputs inputs{line,          -1,        from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top,
+                                     m_rcPlot.bottom, m_bColumnLeftOfZero, true,
+                                     DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
+    const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
+    KeptDrawing& kept = KeptDrawingOf(line, -1);
+    const bool same = kept.Holds(inputs, line->values + from, valueBytes, nullptr, 0);
+    if (!same) toDevice(), kept.Keep(inputs, line->values + from, valueBytes, nullptr, 0);
+    scope.emplace(dc);
+    if (same) {
+      kept.curve.DrawAgain(dc);
     } else {
-      m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
-        x = column[i], y = rowOf[i];
+      kept.curve.Draw(dc, from, to, [&](int i, int& x, int& y) {
+        x = deviceColumn[i], y = deviceRow[i];
         return y != PlotRows::kNoRow;
       });
     }
     scope.reset();
+    dc->SelectObject(old);
+    return;
+  }
+  rows();
+  if (pixels) toDevice(), scope.emplace(dc);
+  // A solid one-pixel copy pen over a curve denser than the columns, in pixels already: each value
+  // goes straight into its column's run of rows, one line a column.
+  if (plainPen && SharesColumns(from, to) && dc->GetMapMode() == MM_TEXT) {
+    m_columnCurve.Draw(dc, from, to, [&](int i, int& x, int& y) {
+      x = column[i], y = rowOf[i];
+      return y != PlotRows::kNoRow;
+    });
     dc->SelectObject(old);
     return;
   }
@@ -890,6 +954,30 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   flush();
   scope.reset();
   dc->SelectObject(old);
+}
+
+bool CDrawTechKLine::KeptDrawing::Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes,
+                                        size_t barCount) const {
+  return inputs == now && values.size() == valueCount && bars.size() == barCount &&
+         (valueCount == 0 || std::memcmp(values.data(), valueBytes, valueCount) == 0) &&
+         (barCount == 0 || std::memcmp(bars.data(), barBytes, barCount) == 0);
+}
+
+void CDrawTechKLine::KeptDrawing::Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes,
+                                       size_t barCount) {
+  inputs = now;
+  values.assign(static_cast<const unsigned char*>(valueBytes), static_cast<const unsigned char*>(valueBytes) + valueCount);
+  bars.assign(static_cast<const unsigned char*>(barBytes), static_cast<const unsigned char*>(barBytes) + barCount);
+}
+
+CDrawTechKLine::KeptDrawing& CDrawTechKLine::KeptDrawingOf(const FormulaLine* line, int look) {
+  for (auto& kept : m_kept)
+    if (kept->inputs.line == line && kept->inputs.look == look) return *kept;
+  // A figure draws a handful of lines; lines made anew (a formula changed) start the list again.
+  if (m_kept.size() >= kKeptDrawings) m_kept.clear();
+  m_kept.push_back(std::make_unique<KeptDrawing>());
+  m_kept.back()->inputs.line = line, m_kept.back()->inputs.look = look;
+  return *m_kept.back();
 }
 
 const CDevicePixels* CDrawTechKLine::PixelsOf(CDC* dc) {
@@ -922,7 +1010,6 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const bool apart = !byColumn && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC && kind != CHART_KIND_TOWER &&
                      painted && !painted->IsPrinting() && painted->GetROP2() == R2_COPYPEN &&
                      KeepsApart(first, end, 2 * half + 2);
-  CColumnStrokes& columns = m_columns;
   CBarStrokes& bars = m_bars;
   const bool ownBars = p.GetOwner() == this;
   std::vector<PendingBody>& pending = m_pending;
@@ -930,23 +1017,54 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   int waiting = INT_MIN;  // the column whose bodies' second columns wait
   int from = first, to = end;
   const int* const column = ShownBarColumns(from, to);
+  // Candles gathered by pixel column are kept with what they were worked out from (each bar's
+  // colour from its close and the close before).
+  KeptDrawing* kept = nullptr;
+  if (byColumn && ownBars && to > from && s_bReducesLines) {
+    const CDevicePixels* const pixels = PixelsOf(painted);
+    const KeptDrawing::Inputs inputs{nullptr,
+                                     -2 - kind,
+                                     from,
+                                     to,
+                                     1.0,
+                                     m_dLow,
+                                     m_dHigh,
+                                     m_rcPlot.top,
+                                     m_rcPlot.bottom,
+                                     false,
+                                     pixels != nullptr,
+                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+    const int barsFrom = std::max(from - 1, 0);
+    const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
+    kept = &KeptDrawingOf(nullptr, -2 - kind);
+    if (kept->Holds(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount)) {
+      std::optional<PixelScope> scope;
+      if (pixels) scope.emplace(painted);
+      CPen* pens[] = {&upPen, &downPen};
+      kept->strokes.DrawAgain(painted, pens);
+      return;
+    }
+    kept->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
+  }
+  CColumnStrokes& columns = kept ? kept->strokes : m_columns;
   // The four prices' rows of every shown bar, in one pass.
   if (to > from) {
     if (m_rows.size() < 4 * (size_t)(to - from)) m_rows.resize(4 * (size_t)(to - from));
     PlotRows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom).FillBars(m_pKLineData + from, to - from, m_rows.data());
   }
-  for (int i = from; i < to; ++i) {
-    const KLineRecord& b = m_pKLineData[i];
-    const int x = column[i];
-    if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
-    const BOOL up = ownBars ? ClosesUp(m_pKLineData, i) : p.IsUpBar(i);
-    const int* const r = &m_rows[4 * (size_t)(i - from)];
-    const int openY = r[0], highY = r[1], lowY = r[2], closeY = r[3];
-    const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
-    if (byColumn) {
-      // The candle's lines: the wick, then the body's outline down both of its columns. They go in
-      // column by column, each column's in the order they are drawn (no sort): the bodies' second
-      // columns wait for the bars of the next column and go in before them.
+  if (byColumn) {
+    // The candle's lines: the wick, then the body's outline down both of its columns. They go in
+    // column by column, each column's in the order they are drawn (no sort): the bodies' second
+    // columns wait for the bars of the next column and go in before them. Thousands of bars a
+    // paint: a loop of their own.
+    columns.Reserve(2 * (size_t)std::max(0, to - from));
+    for (int i = from; i < to; ++i) {
+      const KLineRecord& b = m_pKLineData[i];
+      const int x = column[i];
+      if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
+      const int pen = (ownBars ? ClosesUp(m_pKLineData, i) : (bool)p.IsUpBar(i)) ? 0 : 1;
+      const int* const r = &m_rows[4 * (size_t)(i - from)];
+      const int top = std::min(r[0], r[3]), bottom = std::max(r[0], r[3]);
       if (x != waiting) {
         for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
         pending.clear();
@@ -954,16 +1072,24 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
       }
       // The wick and the body's first column are one stroke where they meet (as they do unless a
       // price lies outside the bar's range).
-      const WickRows wick(highY, lowY);
-      if (wick.Meets(body.top, body.bottom)) {
-        columns.Add(x, std::min<int>(wick.top, body.top), std::max<int>(wick.bottom, body.bottom), up ? 0 : 1);
+      const WickRows wick(r[1], r[2]);
+      if (wick.Meets(top, bottom)) {
+        columns.Add(x, std::min(wick.top, top), std::max(wick.bottom, bottom), pen);
       } else {
-        columns.AddLine(x, highY, lowY, up ? 0 : 1);
-        columns.Add(x, body.top, body.bottom, up ? 0 : 1);
+        columns.AddLine(x, r[1], r[2], pen);
+        columns.Add(x, top, bottom, pen);
       }
-      pending.push_back(PendingBody{(int)body.top, (int)body.bottom, up ? 0 : 1});
-      continue;
+      pending.push_back(PendingBody{top, bottom, pen});
     }
+  }
+  for (int i = byColumn ? to : from; i < to; ++i) {
+    const KLineRecord& b = m_pKLineData[i];
+    const int x = column[i];
+    if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
+    const BOOL up = ownBars ? ClosesUp(m_pKLineData, i) : p.IsUpBar(i);
+    const int* const r = &m_rows[4 * (size_t)(i - from)];
+    const int openY = r[0], highY = r[1], lowY = r[2], closeY = r[3];
+    const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
     if (apart) {
       bars.Candle(up, x, highY, lowY, body);
       continue;
@@ -984,7 +1110,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
   }
   for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
-  if (!columns.IsEmpty() || !bars.IsEmpty()) {
+  if (kept || !columns.IsEmpty() || !bars.IsEmpty()) {
     // Under a scaling mapping the gathered strokes' ends go to the DC as device pixels, each
     // mapped once by the tables, and the bodies' insides as columns of pens of their colours.
     const CDevicePixels* const pixels = PixelsOf(painted);
@@ -993,7 +1119,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     {
       std::optional<PixelScope> scope;
       if (pixels) scope.emplace(painted);
-      if (!columns.IsEmpty()) {
+      if (kept || !columns.IsEmpty()) {
         CPen* pens[] = {&upPen, &downPen};
         columns.Flush(painted, pens, pixels);
       }

@@ -3,6 +3,7 @@
 // axis and a value axis. Its indicator object decides what it computes and draws; the figure owns
 // the horizontal layout (bar width, shown bars, bar positions), the vertical scale and the order
 // of a paint pass.
+#include <memory>
 #include <vector>
 
 #include "chartbase/BarStrokes.h"
@@ -15,6 +16,7 @@
 class CQvDataSource;
 class CTechAnalysisObj;
 struct FormulaLine;
+struct FormulaValue;
 struct KLineRecord;
 
 // Figure ids of the page.
@@ -287,6 +289,35 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     }
   };
   DeviceColumnsKey m_deviceColumnsKey;
+  // A dense curve's column runs, or dense sticks' or candles' visible parts, with what they were
+  // worked out from: the scale, plot, columns and mapping, and the line's values and the bars over
+  // the shown bars (as bytes). A repaint that changes none of these draws them again.
+  struct KeptDrawing {
+    struct Inputs {
+      const FormulaLine* line = nullptr;  // none: the figure's candles
+      int look = 0;                       // the line's style, or the candles' kind
+      int from = 0, to = 0;
+      double scale = 0, low = 0, high = 0;
+      int top = 0, bottom = 0;
+      bool leftOfZero = false, pixels = false;
+      DeviceColumnsKey columns;
+      bool operator==(const Inputs& o) const {
+        return line == o.line && look == o.look && from == o.from && to == o.to && scale == o.scale && low == o.low &&
+               high == o.high && top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && pixels == o.pixels &&
+               columns == o.columns;
+      }
+    };
+    Inputs inputs;
+    std::vector<unsigned char> values, bars;
+    CColumnCurve curve;
+    CColumnStrokes strokes;
+    // Whether it was worked out from these inputs and bytes.
+    bool Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount) const;
+    void Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount);
+  };
+  static constexpr size_t kKeptDrawings = 16;
+  std::vector<std::unique_ptr<KeptDrawing>> m_kept;
+  KeptDrawing& KeptDrawingOf(const FormulaLine* line, int look);
   unsigned m_nColumnsVersion = 1;
   std::vector<int> m_deviceColumns;
   std::vector<int> m_deviceLine;
