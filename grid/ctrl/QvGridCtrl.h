@@ -91,6 +91,9 @@ constexpr COLORREF GRID_DEFAULT_COLOR = 0xFF000000;
 class CQvGridCell : public CObject {
  public:
   int m_state = 0;
+  // Where a paint last found the cell's two latest looks among the kept pictures, fetched a row
+  // ahead of the cell's own paint (a pushed price goes back and forth between a few values).
+  uint16_t m_pictureSlots[2] = {0, 0};
   CString m_text;
   CString m_text2;
   INT_PTR m_data = 0;  // a 32-bit word on the wire; pointers (stocks, column records) here
@@ -186,6 +189,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   void PrefetchRow(int row, bool texts) const;
   void PrefetchRowCells(int row) const { PrefetchRow(row, false); }
   void PrefetchRowTexts(int row) const { PrefetchRow(row, true); }
+  void PrefetchCellPictures(int row, int col) const;
   BOOL IsValid(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
   BOOL IsValid(const CQvCellId& cell) const { return IsValid(cell.row, cell.col); }
   BOOL IsValidRange(const CQvCellRange& range) const;

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -143,16 +142,47 @@ class CellPictures {
     return m_key;
   }
 
+  // A push's paint looks up a picture for every changed cell, in a table the paint's writes have
+  // pushed out of the cache: one slot holds the hash, the picture and the key, so a look-up waits
+  // for one line pair, not for a bucket, a node and a key string one after the other.
   const Picture* Find(std::string_view key) const {
-    const auto found = m_pictures.find(key);
-    return found == m_pictures.end() ? nullptr : &found->second;
+    if (key.size() > kKeyRoom || m_slots.empty()) return nullptr;
+    const Slot& slot = Probe(Hash(key), key);
+    return slot.hash == 0 ? nullptr : &slot.picture;
+  }
+
+  // The place of a kept picture, for the cell to remember, and the fetch of a remembered place
+  // into the cache; a place the table has since lost or moved fetches something of no use, no harm.
+  uint16_t SlotOf(const Picture* picture) const {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(picture) - offsetof(Slot, picture) - reinterpret_cast<uintptr_t>(m_slots.data());
+    return (uint16_t)(at / sizeof(Slot));
+  }
+  void Prefetch(uint16_t at) const {
+    if (at >= m_slots.size()) return;
+    __builtin_prefetch(&m_slots[at]);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_slots[at]) + 64);
+  }
+
+  // The pixels of a remembered picture in the atlas, once its slot is in the cache.
+  void PrefetchPixels(uint16_t at) const {
+    if (at >= m_slots.size() || m_atlasBits == nullptr) return;
+    const Slot& slot = m_slots[at];
+    const Picture& p = slot.picture;
+    if (slot.hash == 0 || !p.usable || p.width <= 0) return;
+    for (int y = 0; y < p.height; ++y) {
+      const char* row = reinterpret_cast<const char*>(m_atlasBits + (size_t)(p.y + y) * kAtlasWidth + p.x);
+      for (const char* line = row; line < row + p.width * 4; line += 64) __builtin_prefetch(line);
+      __builtin_prefetch(row + p.width * 4 - 1);
+    }
   }
 
   // Whether a look without a picture was drawn before: a picture is made only for a look that comes
   // again (a volume or a time, new at each push, would pay for one each time and never use it).
+  // A key longer than a slot's room is never kept: its look is drawn as usual.
   bool SeenBefore(std::string_view key) {
+    if (key.size() > kKeyRoom) return false;
     if (m_seen.size() >= kSeen) m_seen.clear();
-    return !m_seen.insert(KeyHash()(key)).second;
+    return !m_seen.insert(Hash(key)).second;
   }
 
   // Lays the look with `lay(dc, cell)` on the plain background of a scratch picture and keeps the
@@ -188,7 +218,7 @@ class CellPictures {
                  m_scratchBits + (size_t)(top + y) * kScratchWidth + left, (size_t)picture.width * sizeof(uint32_t));
       }
     }
-    return m_pictures.insert_or_assign(std::string(key), picture).first->second;
+    return Keep(key, picture);
   }
 
   CDC* Atlas() { return &m_atlas; }
@@ -246,7 +276,8 @@ class CellPictures {
   }
 
   void Clear() {
-    m_pictures.clear();
+    m_slots.assign(kFirstSlots, Slot{});
+    m_kept = 0;
     m_shelves.clear();
     m_shelfBottom = 0;
   }
@@ -277,12 +308,57 @@ class CellPictures {
   struct Shelf {
     int top, height, used;
   };
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view k) const { return std::hash<std::string_view>()(k); }
+  // A kept look: two cache lines, the key's bytes beside its picture. Hash 0 marks a free slot.
+  static constexpr size_t kKeyRoom = 88;
+  struct alignas(128) Slot {
+    uint64_t hash = 0;
+    Picture picture;
+    uint32_t keyLength = 0;
+    char key[kKeyRoom];
   };
-  std::unordered_map<std::string, Picture, KeyHash, std::equal_to<>> m_pictures;
-  std::unordered_set<size_t> m_seen;  // the hashes of looks drawn once without a picture
+  static_assert(sizeof(Slot) == 128);
+  static constexpr size_t kFirstSlots = 4096, kMostSlots = 1 << 16;
+  static_assert(kMostSlots <= 0x10000, "a cell keeps a slot's place in 16 bits");
+
+  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key) | 1; }
+
+  // The picture kept under a key; the table doubles at half full, and a table at its largest starts
+  // again. A key past a slot's room (SeenBefore keeps Make from it) is handed back, not kept.
+  Picture& Keep(std::string_view key, const Picture& picture) {
+    if (key.size() > kKeyRoom) return m_unkept = picture;
+    if (2 * (m_kept + 1) > m_slots.size()) {
+      if (m_slots.size() >= kMostSlots) {
+        m_slots.assign(kFirstSlots, Slot{});
+        m_kept = 0;
+      } else {
+        std::vector<Slot> old(std::max(2 * m_slots.size(), kFirstSlots));
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+          if (slot.hash != 0) *Place(slot.hash, {slot.key, slot.keyLength}) = slot;
+      }
+    }
+    const uint64_t hash = Hash(key);
+    Slot* slot = Place(hash, key);
+    if (slot->hash == 0) ++m_kept;
+    slot->hash = hash;
+    slot->picture = picture;
+    slot->keyLength = (uint32_t)key.size();
+    memcpy(slot->key, key.data(), key.size());
+    return slot->picture;
+  }
+  // The slot of a key: its own, or the free one where it goes (the table is never full).
+  const Slot& Probe(uint64_t hash, std::string_view key) const {
+    for (size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+      const Slot& slot = m_slots[at];
+      if (slot.hash == 0 || (slot.hash == hash && slot.keyLength == key.size() && memcmp(slot.key, key.data(), key.size()) == 0))
+        return slot;
+    }
+  }
+  Slot* Place(uint64_t hash, std::string_view key) { return const_cast<Slot*>(&Probe(hash, key)); }
+  std::vector<Slot> m_slots;
+  size_t m_kept = 0;
+  Picture m_unkept;
+  std::unordered_set<uint64_t> m_seen;  // the hashes of looks drawn once without a picture
   std::vector<LOGFONT> m_fonts;
   int m_fontId = -1, m_numberFontId = -1;
   std::thread::id m_thread;
@@ -296,7 +372,29 @@ class CellPictures {
   uint32_t* m_atlasBits = nullptr;
 };
 
+// The cell keeps where its look was found, beside the look before it.
+void RememberPicture(CQvGridCell* cell, const CellPictures::Picture* picture) {
+  if (cell == nullptr) return;
+  const uint16_t at = CellPictures::Shared().SlotOf(picture);
+  if (cell->m_pictureSlots[0] != at) cell->m_pictureSlots[1] = cell->m_pictureSlots[0], cell->m_pictureSlots[0] = at;
+}
+
 }  // namespace
+
+// In two steps, as a column is painted down from `row - 1`: the slots of the cell below `row` (its
+// cell was asked for as the row above began), and the pixels of `row`'s pictures (their slots were
+// asked for a row ago).
+void CQvGridCtrl::PrefetchCellPictures(int row, int col) const {
+  const CellPictures& pictures = CellPictures::Shared();
+  if (const CQvGridCell* cell = GetCell(row + 1, col)) {
+    pictures.Prefetch(cell->m_pictureSlots[0]);
+    pictures.Prefetch(cell->m_pictureSlots[1]);
+  }
+  if (const CQvGridCell* cell = GetCell(row, col)) {
+    pictures.PrefetchPixels(cell->m_pictureSlots[0]);
+    pictures.PrefetchPixels(cell->m_pictureSlots[1]);
+  }
+}
 
 CString StripSubTags(const CString& text) {
   // Most cells (every number) have no tag at all: they keep their own text, shared.
@@ -673,6 +771,8 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
         DrawDataCell(dc, r, c, rect, 0, 0, FALSE, kind, column, column ? column->GetDefinition() : nullptr, dataFont,
                      numberFont, nullptr);
         m_bPictureCell = false;
+        // The cells below come next in this column: their kept pictures come into the cache.
+        if (pictures) PrefetchCellPictures(r + 1, c);
       }
       if (vLines) {
         // The column's line down to this row: over the row and the row line above it, which is
@@ -979,6 +1079,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     pictureKey = pictures.Key(item->text, item->text.GetLength(), color, colors.back, item->Format(), look, rect.Width(),
                               rect.Height());
     picture = pictures.Find(pictureKey);
+    if (picture) RememberPicture(GetCell(row, col), picture);
     if (picture && picture->usable) return copy(*picture);
   }
   dc->SetBkMode(TRANSPARENT);
@@ -1081,6 +1182,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
           scratch->SetTextColor(color);
           lay(scratch, cell, false);
         });
+    RememberPicture(GetCell(row, col), &made);
     if (made.usable) return copy(made);
   }
   lay(dc, rect, true);

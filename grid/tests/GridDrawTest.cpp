@@ -465,8 +465,9 @@ TEST_F(MarkedNeighbourTest, AFixedNeighbourWithItsOwnLookIsDrawnBesideAChangedCe
 namespace {
 
 // A push's paint copies the kept picture of each plain cell it has drawn before: values that come
-// back, a new rise colour, another font, a wider column and a paint of part of a cell all leave the
-// window showing what a whole repaint shows.
+// back, a new rise colour, another font, a wider column, more looks than the pictures' first table
+// holds, a text too long to keep and a paint of part of a cell all leave the window showing what a
+// whole repaint shows.
 struct KeptPicturesTest : GridFixture {
   struct Table : CQvGridTable {
     Table() { m_bPlainDataCells = true; }
@@ -486,6 +487,21 @@ struct KeptPicturesTest : GridFixture {
       for (int c = 2; c < 6; ++c) grid->SetItemTextEx(r, c, kPrices[(r + c) % 7], 0, FALSE);
     }
     grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  // Rounds of prices never shown before, each shown again a push later, so each gets its picture:
+  // `rounds` times the board's 32 data cells.
+  void PushManyLooks(int rounds) {
+    for (int k = 0; k < rounds; ++k)
+      for (int again : {0, 1, 0}) {
+        for (int r = 1; r <= kRows; ++r)
+          for (int c = 2; c < 6; ++c) {
+            CString price;
+            price.Format("%+d.%02d", 20 + k + again * 500, (r * 4 + c) % 100);
+            grid->SetCellText(r, c, price, CELL_WRITE_MARK, nullptr);
+          }
+        grid->UpdateWindow();
+      }
+    EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << "after " << rounds * 32 << " new looks";
   }
   // Every data cell takes the price of the round: rounds 0 and 1 go back and forth.
   void Push(int round) {
@@ -512,6 +528,15 @@ TEST_F(KeptPicturesTest, APushShowsWhatAWholeRepaintShows) {
       {"a wider column", [&] { grid->SetColumnWidth(3, 90); }},
       {"another font", [&] { table->font = &larger; }},
       {"the first font back", [&] { table->font = nullptr; }},
+      {"more looks than the kept pictures' first table holds", [&] { PushManyLooks(150); }},
+      {"a text too long to keep", [&] {
+         const CString longer = "+" + CString('7', 70), other = "-" + CString('3', 70);
+         for (const CString* text : {&longer, &other, &longer, &other}) {
+           grid->SetCellText(2, 2, *text, CELL_WRITE_MARK, nullptr);
+           grid->UpdateWindow();
+           EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << (LPCSTR)*text;
+         }
+       }},
   };
   for (const auto& step : steps) {
     step.change();

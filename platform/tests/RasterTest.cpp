@@ -1038,11 +1038,15 @@ TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
   DeleteDC(src);
 }
 
-// The copy between two pictures goes several pixels at a time: pieces of every width from one to a
-// dozen pixels, cut by a clip of several rectangles, give each pixel of the source without its top
-// byte and keep every pixel outside the clip.
+// The copy between two pictures goes several pixels at a time: pieces of every width around the
+// eight and sixteen pixels of a step (a text's picture row is a few dozen), cut by a clip of several
+// rectangles, give each pixel of the source without its top byte and keep every pixel outside the
+// clip; the last row's second piece ends at the last pixel of both pictures.
 TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
-  constexpr int W = 40, H = 14;
+  constexpr int W = 100, H = 14;
+  // Row y: a piece of widths[y][0] pixels at 1 and one of widths[y][1] pixels ending at the right edge.
+  const int widths[H][2] = {{0, 0},   {1, 12},  {2, 11},  {7, 9},   {8, 33},  {15, 31}, {16, 32},
+                            {17, 47}, {23, 48}, {30, 49}, {40, 3},  {44, 55}, {45, 54}, {46, 53}};
   BITMAPINFO info = TopDown32(W, H);
   void* bits = nullptr;
   RecordingDC dst(W, H, RGB(1, 2, 3));
@@ -1053,10 +1057,12 @@ TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) static_cast<uint32_t*>(bits)[y * W + x] = source(x, y);
   HGDIOBJ old = SelectObject(src, dib);
-  // Row y holds a clip piece of y pixels at 2 and another of 13 - y pixels at 20.
+  const auto inside = [&](int x, int y) {
+    return (x >= 1 && x < 1 + widths[y][0]) || (x >= W - widths[y][1] && x < W);
+  };
   HRGN clip = CreateRectRgn(0, 0, 0, 0);
   for (int y = 1; y < H; ++y) {
-    HRGN piece = CreateRectRgn(2, y, 2 + y, y + 1), second = CreateRectRgn(20, y, 20 + (H - 1 - y), y + 1);
+    HRGN piece = CreateRectRgn(1, y, 1 + widths[y][0], y + 1), second = CreateRectRgn(W - widths[y][1], y, W, y + 1);
     CombineRgn(clip, clip, piece, RGN_OR);
     CombineRgn(clip, clip, second, RGN_OR);
     DeleteObject(piece), DeleteObject(second);
@@ -1067,9 +1073,8 @@ TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
   SelectClipRgn(dst, nullptr);  // every pixel read back
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      const bool inside = (x >= 2 && x < 2 + y) || (x >= 20 && x < 20 + (H - 1 - y));
       const uint32_t p = source(x, y);
-      const COLORREF want = inside && y > 0 ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
+      const COLORREF want = inside(x, y) ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
       ASSERT_EQ(dst.Pixel(x, y), want) << x << "," << y;
     }
   SelectObject(src, old);
