@@ -1,5 +1,9 @@
 #include "mfc/Collections.h"
 
+#define QV_TEMPLATE(...) template class __VA_ARGS__;
+QV_NAMED_COLLECTION_BASES(QV_TEMPLATE)
+#undef QV_TEMPLATE
+
 IMPLEMENT_SERIAL(CByteArray, CObject, 0)
 IMPLEMENT_SERIAL(CWordArray, CObject, 0)
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)

@@ -104,4 +104,17 @@ class CMapStringToString : public CMapStringTo<CString, LPCSTR> {
   explicit CMapStringToString(INT_PTR nBlockSize = 10) : CMapStringTo(nBlockSize) {}
 };
 
+// The named collections' bases are made once, in Collections.cpp: every unit that uses them made
+// its own copy of each member before, one of the larger shares of a build without inlining.
+#define QV_NAMED_COLLECTION_BASES(X)                                                                    \
+  X(CArray<BYTE, BYTE>) X(CArray<WORD, WORD>) X(CArray<DWORD, DWORD>) X(CArray<SHORT, SHORT>)         \
+  X(CArray<void*, void*>) X(CArray<CObject*, CObject*>) X(CArray<CString, const CString&>)             \
+  X(CList<void*, void*>) X(CList<CObject*, CObject*>) X(CList<CString, const CString&>)                \
+  X(CMap<WORD, WORD, void*, void*>) X(CMap<void*, void*, WORD, WORD>) X(CMap<void*, void*, void*, void*>) \
+  X(CMap<WORD, WORD, CObject*, CObject*>) X(CMap<CString, LPCSTR, void*, void*>)                         \
+  X(CMap<CString, LPCSTR, CObject*, CObject*>) X(CMap<CString, LPCSTR, CString, LPCSTR>)
+#define QV_EXTERN_TEMPLATE(...) extern template class __VA_ARGS__;
+QV_NAMED_COLLECTION_BASES(QV_EXTERN_TEMPLATE)
+#undef QV_EXTERN_TEMPLATE
+
 #include "mfc/TypedCollections.h"
