@@ -22,7 +22,7 @@ namespace {
 enum : short {
   kMiddleLine = 31,
   kTopLine = 40,
-  kHighlightBack = 89,
+  kDrawHighlightBack = 89,
   kWindowBack = 4,
 };
 
@@ -742,7 +742,7 @@ static int DrawStripEntries(CChartPainter& p, const LegendItem* const* items, in
   const int end = p.plotBox.left + p.plotBox.width + 1;
   const int y = (p.outerRect.top + p.plotBox.top) / 2 + 1;
   const COLORREF oldColor = dc->GetTextColor();
-  ColorSetting* highlight = PainterColor(kHighlightBack);
+  ColorSetting* highlight = PainterColor(kDrawHighlightBack);
   for (int i = 0; i < count && items[i]; ++i) {
     const LegendItem& item = *items[i];
     dc->SetTextColor(item.color);

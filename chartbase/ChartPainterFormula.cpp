@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kInvalid = 2147483647.0;
+constexpr double kFormulaInvalid = 2147483647.0;
 
 int PenStyleOf(const ColorSetting* e) { return e && e->penStyle >= 0 ? e->penStyle : PS_SOLID; }
 
@@ -84,7 +84,7 @@ int CChartPainter::DrawFormulaOutput(const ColorSetting& colour, int offset, con
   if (!out) return 0;
   CBrush brush(colour.color);
   SelectGuard brushGuard(dc, &brush);
-  const BOOL valid = range.current != kInvalid;
+  const BOOL valid = range.current != kFormulaInvalid;
   const BOOL lastBar = index == end - 1;
   const PlotBox& box = plotBox;
   switch (out->flags[0]) {
@@ -240,7 +240,7 @@ int CChartPainter::DrawBarWithSignals(const BarSignalRecord& bar) {
         if (!line || line->IsEmpty() || !line->HasStyle(0x200000)) continue;
         if (bar.dataPosition < 0 || bar.dataPosition >= line->count) continue;
         const double v = line->values[bar.dataPosition].value;
-        if (v == 0 || v == kInvalid) continue;
+        if (v == 0 || v == kFormulaInvalid) continue;
         if (flags & 2) {
           CRgn clip;
           clip.CreateRectRgn(bar.x - 2, bar.lowY, bar.x + 9, bar.lowY + 13);

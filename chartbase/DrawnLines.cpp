@@ -15,8 +15,8 @@
 
 namespace {
 
-const char kModule[] = "DrawBaseLib";
-const char kSource[] = "DrawnLines";
+const char kLinesModule[] = "DrawBaseLib";
+const char kLinesSource[] = "DrawnLines";
 
 const DrawnLineTool kTools[] = {
     {30082, "阻速线", 100, 100, 2},     {30083, "上下甘线", 100, 100, 2}, {30084, "线段", 100, 100, 2},
@@ -35,7 +35,7 @@ const int kTextTool = 30098;
 void LogRefusedFile(LPCSTR path, LPCSTR why) {
   CString text;
   text.Format("%s: %s", path, why);
-  WriteErrorReport(kModule, kSource, __LINE__, text);
+  WriteErrorReport(kLinesModule, kLinesSource, __LINE__, text);
 }
 
 // Letters and digits only, so the name stays inside the drawing folder.

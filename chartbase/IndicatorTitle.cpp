@@ -15,7 +15,7 @@
 
 namespace {
 
-enum : short { kHighlightBack = 89, kFrame = 21 };
+enum : short { kTitleHighlightBack = 89, kFrame = 21 };
 
 // The line name with a trailing parameter name replaced by the parameter's current value.
 CString LineCaption(const CString& indicatorName, const CString& lineName) {
@@ -106,7 +106,7 @@ int CChartPainter::DrawIndicatorTitle(const IndicatorTitleArgs& args) {
     const int width = dc->GetTextExtent(ind.paramText).cx;
     if (fits(width, 10)) {
       if ((ind.flags & 0x100) && args.figure && args.figure->IsCurrentOfHost()) {
-        ColorSetting* back = PainterColor(kHighlightBack);
+        ColorSetting* back = PainterColor(kTitleHighlightBack);
         dc->FillSolidRect(outerRect.left + x, outerRect.top + 1, width, margins.top - 2, back ? back->color : 0);
       }
       DrawTextAt(x, middle, 0, ind.paramText);

@@ -21,7 +21,7 @@ namespace {
 PageTipFactory g_tipFactory = nullptr;
 PageSideTableFactory g_sideTableFactory = nullptr;
 
-RECT Normalized(RECT r) {
+RECT NormalizedDrawRect(RECT r) {
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   return r;
@@ -117,7 +117,7 @@ int CQvDrawObj::HitTestHandle(int x, int y, CQvViewObj*, int, INT_PTR) {
 
 BOOL CQvDrawObj::IntersectsRect(const RECT* rect) {
   if (!rect || TestStyle(8) || !m_byShown) return FALSE;
-  const RECT area = Normalized(m_rcArea), other = Normalized(*rect);
+  const RECT area = NormalizedDrawRect(m_rcArea), other = NormalizedDrawRect(*rect);
   if (::IsRectEmpty(&area)) return FALSE;
   RECT meet;
   return ::IntersectRect(&meet, &area, &other);

@@ -3,51 +3,6 @@
 # "redefinition of '{anonymous}::...'" in a Unity/unity_N_cxx.cxx unit: give the helper a name of
 # its own, or add the file here.
 set(QV_UNITY_ALONE
-  chartbase/ChartPainterDraw.cpp
-  chartbase/QvDrawObj.cpp
-  chartbase/tests/FigureGroupTest.cpp
-  chartbase/tests/QvBaseDragTest.cpp
-  charts/kline/DrawTechKLine.cpp
-  charts/rightpanels/DrawRHKBroker.cpp
-  charts/rightpanels/DrawRHKTable.cpp
-  charts/special/DrawGannHexagon.cpp
-  charts/trend/CutMajorIndexTrend.cpp
-  docking/UiBarRows.cpp
-  docking/UiControlBarStateBars.cpp
-  docking/UiDockBar.cpp
-  docking/UiDockOuterBar.cpp
-  docking/UiPopupMenuWnd.cpp
-  docking/tests/UiControlBarTest.cpp
-  docking/tests/UiPopupMenuWndTest.cpp
-  docking/tests/UiRegKeyTest.cpp
-  docking/tests/UiToolBarRowsTest.cpp
-  docking/tests/UiToolControlBarTest.cpp
-  formula/Operations.cpp
-  formula/SectorFunctions.cpp
-  formulastore/FormulaWindows.cpp
-  formulastore/tests/IndicatorGoldenTest.cpp
-  foundation/InfoPaths.cpp
-  foundation/tests/FileRoutinesTest.cpp
-  foundation/tests/PackedDateTest.cpp
-  foundation/tests/ProgramIconTest.cpp
-  grid/bench/FloodBench.cpp
-  grid/bench/QuoteAnswerBench.cpp
-  grid/ctrl/QvGridMouse.cpp
-  grid/table/ColumnCatalogue.cpp
-  join/TerminalJoin.cpp
-  localdata/BlockConvert.cpp
-  localdata/DadPackageReader.cpp
-  localdata/IntradaySaver.cpp
-  localdata/IntradayServing.cpp
-  localdata/ReportServing.cpp
-  localdata/tests/IntradaySaveTest.cpp
-  market/RecvSendDll.cpp
-  market/tests/FrameCommEventsTest.cpp
-  pageframe/QvChildFrameCommands.cpp
-  pageframe/QvChildFrameReports.cpp
-  pageframe/QvChildFrameStates.cpp
-  pageframe/tests/PageFrameRoutingTest.cpp
-  pages/ViewMulti.cpp
   pages/tests/SuperTitleTest.cpp
   pages/tests/ToolWindowsTest.cpp
   pages/tests/ViewInputTest.cpp
@@ -55,9 +10,7 @@ set(QV_UNITY_ALONE
   platform/tests/EditClipboardTest.cpp
   platform/tests/MessageBoxTest.cpp
   platform/tests/ShellTest.cpp
-  platform/tests/TabControlTest.cpp
-  rightgrids/GridPhaseReport.cpp
-  uikit/tests/TevBaseDialogTest.cpp)
+  platform/tests/TabControlTest.cpp)
 
 # Source properties belong to the folder whose CMakeLists.txt made the target: the nearest above
 # the file.

@@ -7,6 +7,7 @@
 
 #include "docking/PaintManager.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiDockedBars.h"
 #include "docking/UiControlBarState.h"
 #include "docking/UiDockBar.h"
 #include "docking/UiDynControlBar.h"
@@ -20,13 +21,7 @@ namespace {
 
 bool g_bInDragStep = false;
 
-CUiControlBar* AsResizable(void* p) {
-  if (!UiBar::IsBarEntry(p)) return nullptr;
-  auto* pObj = static_cast<CControlBar*>(p);
-  if (!pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar))) return nullptr;
-  auto* pBar = static_cast<CUiControlBar*>(pObj);
-  return pBar->IsFixedSize() ? nullptr : pBar;
-}
+using UiBar::AsResizable;
 
 CUiDockBar* FrameDockBar(CFrameWnd* pFrame, UINT nID) {
   return pFrame ? DYNAMIC_DOWNCAST(CUiDockBar, pFrame->GetControlBar(nID)) : nullptr;

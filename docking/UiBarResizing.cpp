@@ -6,22 +6,17 @@
 
 #include "docking/PaintManager.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiDockedBars.h"
 #include "docking/UiDockBar.h"
 #include "docking/UiPopupMenuWnd.h"
 
 namespace {
 
-CUiControlBar* AsResizable(void* p) {
-  if (!UiBar::IsBarEntry(p)) return nullptr;
-  auto* pObj = static_cast<CControlBar*>(p);
-  if (!pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar))) return nullptr;
-  auto* pBar = static_cast<CUiControlBar*>(pObj);
-  return pBar->IsFixedSize() ? nullptr : pBar;
-}
+using UiBar::AsResizable;
 
-LONG& Along(CUiControlBar* p, bool horz) { return horz ? p->m_sizeDockedHorz.cx : p->m_sizeDockedVert.cy; }
+using UiBar::Along;
 LONG& Thickness(CUiControlBar* p, bool horz) { return horz ? p->m_sizeDockedHorz.cy : p->m_sizeDockedVert.cx; }
-int MinAlong(const CUiControlBar* p, bool horz) { return horz ? p->GetNcExtentHorz() : p->GetNcExtentVert(); }
+using UiBar::MinAlong;
 
 // Entries [first, last] of the row holding entry pos.
 void RowOf(const CPtrArray& arr, int pos, int& first, int& last) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "docking/UiControlBar.h"
+#include "docking/UiDockedBars.h"
 #include "docking/UiDockBar.h"
 #include "docking/UiDynControlBar.h"
 #include "docking/UiBarDragState.h"
@@ -12,22 +13,16 @@
 
 namespace {
 
-CUiControlBar* AsResizable(void* p) {
-  if (!UiBar::IsBarEntry(p)) return nullptr;
-  auto* pObj = static_cast<CControlBar*>(p);
-  if (!pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar))) return nullptr;
-  auto* pBar = static_cast<CUiControlBar*>(pObj);
-  return pBar->IsFixedSize() ? nullptr : pBar;
-}
+using UiBar::AsResizable;
 
 bool HorzDock(const CDockBar* pDock) {
   UINT id = (UINT)::GetDlgCtrlID(pDock->m_hWnd);
   return id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
 }
 
-LONG& Along(CUiControlBar* p, bool horz) { return horz ? p->m_sizeDockedHorz.cx : p->m_sizeDockedVert.cy; }
+using UiBar::Along;
 LONG& Across(CUiControlBar* p, bool horz) { return horz ? p->m_sizeDockedHorz.cy : p->m_sizeDockedVert.cx; }
-int MinAlong(const CUiControlBar* p, bool horz) { return horz ? p->GetNcExtentHorz() : p->GetNcExtentVert(); }
+using UiBar::MinAlong;
 
 int WindowAlong(CControlBar* p, bool horz) {
   CRect rc;

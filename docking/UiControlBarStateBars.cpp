@@ -12,16 +12,16 @@
 
 namespace {
 
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
+using UiBar::IsBarEntry;
 
-CUiControlBar* AsUiBar(CObject* p) { return p ? DYNAMIC_DOWNCAST(CUiControlBar, p) : nullptr; }
+CUiControlBar* StateAsUiBar(CObject* p) { return p ? DYNAMIC_DOWNCAST(CUiControlBar, p) : nullptr; }
 
 bool InContainer(const CControlBar* pBar) { return DYNAMIC_DOWNCAST(CUiDockDynBar, pBar->m_pDockBar) != nullptr; }
 
 // A bar's record; a container's bars become its child records.
 std::unique_ptr<CUiBarStateRecord> MakeRecord(CControlBar* pBar, bool bNewRow, bool bInContainer, int nDepth) {
   auto rec = std::make_unique<CUiBarStateRecord>();
-  CUiControlBar* pUi = AsUiBar(pBar);
+  CUiControlBar* pUi = StateAsUiBar(pBar);
   rec->m_nBarID = pBar->GetDlgCtrlID();
   rec->m_nDockBarID = pBar->m_pDockBar ? pBar->m_pDockBar->GetDlgCtrlID() : AFX_IDW_DOCKBAR_FLOAT;
   auto* pDock = DYNAMIC_DOWNCAST(CUiDockBar, pBar->m_pDockBar);
@@ -105,7 +105,7 @@ void MatchRowBreak(CDockBar* pDock, CControlBar* pBar, bool bNewRow) {
 }
 
 void DockRecordedBar(CFrameWnd* pFrame, CUiDockBar* pDock, CControlBar* pBar, const CUiBarStateRecord& rec) {
-  CUiControlBar* pUi = AsUiBar(pBar);
+  CUiControlBar* pUi = StateAsUiBar(pBar);
   pDock->LockRings(true);
   if (pUi) pUi->m_nTrackFlags |= CUiControlBar::LayoutLocked;
   if (pBar->m_pDockSite == nullptr) {
@@ -131,7 +131,7 @@ void RestoreRecord(CFrameWnd* pFrame, CUiBarStateRecord& rec, CUiDockBar* pParen
     for (auto& child : rec.m_arrChildren) {
       if (pFirst == nullptr && floating) {
         // A floating container: its first bar floats where the container's frame stood.
-        auto* pUi = AsUiBar(pFrame->GetControlBar((UINT)child->m_nBarID));
+        auto* pUi = StateAsUiBar(pFrame->GetControlBar((UINT)child->m_nBarID));
         if (pUi == nullptr || pUi->IsDockBar()) continue;
         const CRect rcFrame(rec.m_rcFrame);
         pUi->m_sizeFloated = rec.m_sizeFloated;
@@ -152,8 +152,8 @@ void RestoreRecord(CFrameWnd* pFrame, CUiBarStateRecord& rec, CUiDockBar* pParen
         if (child->m_pBar != nullptr) pFirst = child.get();
         continue;
       }
-      auto* pOther = AsUiBar(pFrame->GetControlBar((UINT)child->m_nBarID));
-      auto* pHost = pFirst ? AsUiBar(pFirst->m_pBar) : nullptr;
+      auto* pOther = StateAsUiBar(pFrame->GetControlBar((UINT)child->m_nBarID));
+      auto* pHost = pFirst ? StateAsUiBar(pFirst->m_pBar) : nullptr;
       if (pOther == nullptr || pHost == nullptr || pHost->m_pDockBar == nullptr) continue;
       const bool stacked = rec.m_nBarID == AFX_IDW_DOCKBAR_LEFT;
       pHost->DockIntoNewDynBar(pOther, stacked ? AFX_IDW_DOCKBAR_BOTTOM : AFX_IDW_DOCKBAR_RIGHT);
@@ -163,7 +163,7 @@ void RestoreRecord(CFrameWnd* pFrame, CUiBarStateRecord& rec, CUiDockBar* pParen
     if (floating && pFirst != nullptr) {
       // The floating frame takes its stored rectangle again.
       const CRect rcFrame(rec.m_rcFrame);
-      if (CFrameWnd* pMini = AsUiBar(pFirst->m_pBar)->GetParentFrame(); pMini && pMini != pFrame && !rcFrame.IsRectEmpty()) {
+      if (CFrameWnd* pMini = StateAsUiBar(pFirst->m_pBar)->GetParentFrame(); pMini && pMini != pFrame && !rcFrame.IsRectEmpty()) {
         pMini->SetWindowPos(nullptr, rcFrame.left, rcFrame.top, rcFrame.Width(), rcFrame.Height(),
                             SWP_NOZORDER | SWP_NOACTIVATE);
         pMini->RecalcLayout();
@@ -181,12 +181,12 @@ void RestoreRecord(CFrameWnd* pFrame, CUiBarStateRecord& rec, CUiDockBar* pParen
   if (pDock == nullptr) return;
   DockRecordedBar(pFrame, pDock, pBar, rec);
   rec.m_pBar = pBar;
-  if (auto* pUi = AsUiBar(pBar)) PutValues(pUi, rec);
+  if (auto* pUi = StateAsUiBar(pBar)) PutValues(pUi, rec);
   pFrame->ShowControlBar(pBar, (rec.m_dwFlags & CUiBarStateRecord::kShown) != 0, TRUE);
 }
 
 void PutValuesAgain(const CUiBarStateRecord& rec) {
-  if (auto* pUi = AsUiBar(rec.m_pBar)) PutValues(pUi, rec);
+  if (auto* pUi = StateAsUiBar(rec.m_pBar)) PutValues(pUi, rec);
   for (const auto& child : rec.m_arrChildren) PutValuesAgain(*child);
 }
 
@@ -214,7 +214,7 @@ void CollectFrameworkBars(CFrameWnd* pFrame, CUiControlBarState& state) {
       }
       continue;
     }
-    CUiControlBar* pUi = AsUiBar(pBar);
+    CUiControlBar* pUi = StateAsUiBar(pBar);
     if (pUi == nullptr || InContainer(pUi)) continue;
     if (pUi->IsKindOf(RUNTIME_CLASS(CUiDynControlBar))) {
       if (pUi->IsFloating()) state.m_arrRecords.push_back(MakeRecord(pUi, false, false, 0));
@@ -250,7 +250,7 @@ void RestoreFrameworkBars(CFrameWnd* pFrame, CUiControlBarState& state) {
   // Bars of inner rings and containers leave them; the records put them back.
   std::vector<CUiControlBar*> moved;
   for (POSITION pos = pFrame->m_listControlBars.GetHeadPosition(); pos != nullptr;) {
-    CUiControlBar* pUi = AsUiBar((CControlBar*)pFrame->m_listControlBars.GetNext(pos));
+    CUiControlBar* pUi = StateAsUiBar((CControlBar*)pFrame->m_listControlBars.GetNext(pos));
     if (pUi == nullptr || pUi->IsKindOf(RUNTIME_CLASS(CUiDynControlBar)) || pUi->IsFixedSize()) continue;
     auto* pHolder = DYNAMIC_DOWNCAST(CUiDockBar, pUi->m_pDockBar);
     if (pHolder != nullptr && (pHolder->GetRingNo() > 0 || pHolder->IsKindOf(RUNTIME_CLASS(CUiDockDynBar))))
@@ -264,7 +264,7 @@ void RestoreFrameworkBars(CFrameWnd* pFrame, CUiControlBarState& state) {
   for (auto& rec : state.m_arrRecords) RestoreRecord(pFrame, *rec, nullptr);
   // Sizes, floating places and tool bar row records.
   for (const CUiBarDockExtra& extra : state.m_arrExtras) {
-    CUiControlBar* pUi = AsUiBar(pFrame->GetControlBar((UINT)extra.m_nBarID));
+    CUiControlBar* pUi = StateAsUiBar(pFrame->GetControlBar((UINT)extra.m_nBarID));
     if (pUi == nullptr || pUi->IsKindOf(RUNTIME_CLASS(CUiDynControlBar))) continue;
     pUi->m_ptFloatPos = extra.m_ptFloatPos;
     pUi->m_sizeDockedHorz = extra.m_sizeDockedHorz;
@@ -302,7 +302,7 @@ void RestoreOuterDockOrder(CFrameWnd* pFrame, const CUiBarInfo& info) {
     CControlBar* pBar = pFrame->GetControlBar(id);
     if (pBar == nullptr || pBar->IsDockBar() || std::find(order.begin(), order.end(), pBar) != order.end()) continue;
     if (pBar->m_pDockBar != pDock) {
-      if (AsUiBar(pBar) == nullptr) continue;  // the class library's bars keep their own records
+      if (StateAsUiBar(pBar) == nullptr) continue;  // the class library's bars keep their own records
       pDock->DockControlBar(pBar, nullptr, false);
     }
     order.push_back(pBar);

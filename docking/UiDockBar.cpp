@@ -8,6 +8,7 @@
 #include "docking/PaintManager.h"
 #include "docking/UiBufferedDC.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiDockedBars.h"
 #include "docking/UiDynControlBar.h"
 #include "docking/UiFaceImage.h"
 #include "docking/UiPopupMenuWnd.h"
@@ -25,13 +26,9 @@ namespace {
 const char kDockBarClassName[] = "Ovalux-DockBar";
 
 bool IsPlaceHolder(void* p) { return p != nullptr && (UINT_PTR)p < 0x10000; }
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
+using UiBar::IsBarEntry;
 
-CUiControlBar* AsUiBar(void* p) {
-  if (!IsBarEntry(p)) return nullptr;
-  auto* pObj = static_cast<CControlBar*>(p);
-  return pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar)) ? static_cast<CUiControlBar*>(pObj) : nullptr;
-}
+using UiBar::AsUiBar;
 
 bool IsFullRowFixed(void* p) {
   CUiControlBar* pBar = AsUiBar(p);

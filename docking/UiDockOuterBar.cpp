@@ -5,6 +5,7 @@
 
 #include "docking/CommandManager.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiDockedBars.h"
 #include "docking/UiControlBarState.h"
 #include "docking/UiDockBar.h"
 
@@ -12,14 +13,14 @@ IMPLEMENT_DYNCREATE(CUiDockOuterBar, CUiDockBar)
 
 namespace {
 
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
+using UiBar::IsBarEntry;
 
-CUiControlBar* AsUiBar(CControlBar* p) {
+CUiControlBar* OuterAsUiBar(CControlBar* p) {
   return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CUiControlBar)) ? static_cast<CUiControlBar*>(p) : nullptr;
 }
 
 DockPositionRecord* RecordOf(CControlBar* p) {
-  CUiControlBar* pUi = AsUiBar(p);
+  CUiControlBar* pUi = OuterAsUiBar(p);
   return pUi ? pUi->GetDockRecord() : nullptr;
 }
 
@@ -141,7 +142,7 @@ void CUiDockOuterBar::LayoutRow(CSize& sizeTotal, const CSize& sizeAvail, CPoint
                  : bHorz                                                                 ? (LM_HORZ | LM_HORZDOCK)
                                                                                          : LM_VERTDOCK;
     it.sizePref = p->CalcDynamicLayout(-1, mode);
-    CUiControlBar* pUi = AsUiBar(p);
+    CUiControlBar* pUi = OuterAsUiBar(p);
     if (pUi && pUi->IsFullRowBar()) (bHorz ? it.sizePref.cx : it.sizePref.cy) = avail;
     CRect rcClient;
     p->GetClientRect(rcClient);
@@ -159,11 +160,11 @@ void CUiDockOuterBar::LayoutRow(CSize& sizeTotal, const CSize& sizeAvail, CPoint
   auto equalise = [&](int first, int last) {
     int n = 0, maxAcross = 0;
     for (int k = first; k <= last; ++k)
-      if (AsUiBar(items[k].pBar) && AsUiBar(items[k].pBar)->QueryToolbarOption())
+      if (OuterAsUiBar(items[k].pBar) && OuterAsUiBar(items[k].pBar)->QueryToolbarOption())
         ++n, maxAcross = std::max(maxAcross, Across(items[k].rcNew.Size(), bHorz));
     if (n < 2) return;
     for (int k = first; k <= last; ++k)
-      if (AsUiBar(items[k].pBar) && AsUiBar(items[k].pBar)->QueryToolbarOption()) {
+      if (OuterAsUiBar(items[k].pBar) && OuterAsUiBar(items[k].pBar)->QueryToolbarOption()) {
         if (bHorz) items[k].rcNew.bottom = items[k].rcNew.top + maxAcross;
         else items[k].rcNew.right = items[k].rcNew.left + maxAcross;
       }
@@ -195,7 +196,7 @@ void CUiDockOuterBar::LayoutRow(CSize& sizeTotal, const CSize& sizeAvail, CPoint
     if (End(it.rcNew, bHorz) <= avail) {
       cursor = End(it.rcNew, bHorz);
     } else {
-      CUiControlBar* pUi = AsUiBar(it.pBar);
+      CUiControlBar* pUi = OuterAsUiBar(it.pBar);
       if (pUi && !pUi->IsFixedSize()) {
         cursor = End(it.rcNew, bHorz);
       } else if (FitRow(items, lineStart, k, avail, bHorz, keep, full)) {
@@ -563,7 +564,7 @@ void CUiDockOuterBar::SlideToolbar(CControlBar* pBar, int nDelta, bool* pbChange
 bool CUiDockOuterBar::MoveWithinRow(CControlBar* pBar, const std::vector<CControlBar*>& arrOthers, int nDelta) {
   const bool horz = IsHorzDockBar();
   auto need = [&](CControlBar* p) {
-    if (CUiControlBar* pUi = AsUiBar(p)) return Len(pUi->GetNcExtent(), horz);
+    if (CUiControlBar* pUi = OuterAsUiBar(p)) return Len(pUi->GetNcExtent(), horz);
     CRect rc;
     p->GetWindowRect(rc);
     return Len(rc, horz);

@@ -1,7 +1,7 @@
 // Container bars: two or more resizable bars sharing one place, laid out by the container's inner
 // dock bar, which dissolves the container when one bar or none is left.
 #include "docking/UiDynControlBar.h"
-#include "docking/UiBarQueries.h"
+#include "docking/UiDockedBars.h"
 
 #include <algorithm>
 
@@ -12,11 +12,7 @@ IMPLEMENT_DYNCREATE(CUiDockDynBar, CUiDockBar)
 
 namespace {
 
-CUiControlBar* AsUiBar(void* p) {
-  if (!UiBar::IsBarEntry(p)) return nullptr;
-  auto* pObj = static_cast<CControlBar*>(p);
-  return pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar)) ? static_cast<CUiControlBar*>(pObj) : nullptr;
-}
+using UiBar::AsUiBar;
 
 bool HorzID(UINT id) { return id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM; }
 

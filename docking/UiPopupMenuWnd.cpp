@@ -706,7 +706,7 @@ public:
   }
 };
 
-bool IsSystemCommand(int id) { return id >= 0xF000 && id <= 0xF1EF; }
+bool IsSystemMenuCommand(int id) { return id >= 0xF000 && id <= 0xF1EF; }
 
 }  // namespace
 
@@ -726,7 +726,7 @@ void CUiPopupMenuWnd::UpdateCommandStates() {
     ui.m_nIndex = (UINT)i;
     ui.m_pItem = &it;
     ui.m_nID = it.IsCommand() ? (UINT)it.m_nCmdID : (UINT)-1;
-    if (it.IsCommand() && !IsSystemCommand(it.m_nCmdID) && !it.IsOwnText()) {
+    if (it.IsCommand() && !IsSystemMenuCommand(it.m_nCmdID) && !it.IsOwnText()) {
       if (CUiCommandItem* pCmd = menucmd::Find(m_hCmdTarget, it.m_nCmdID)) {
         it.m_sAccelText = menucmd::AccelText(pCmd);
         it.MeasureItem();
@@ -737,7 +737,7 @@ void CUiPopupMenuWnd::UpdateCommandStates() {
       if (it.m_pSubMenu != nullptr) it.m_pSubMenu->UpdateCommandStates();
     } else if (it.IsCommand() && it.m_pfnToggle != nullptr) {
       resync = true;
-    } else if (it.IsCommand() && !IsSystemCommand(it.m_nCmdID) && !(it.m_nCmdID >= 0xFF00 && it.m_nCmdID <= 0xFF09)) {
+    } else if (it.IsCommand() && !IsSystemMenuCommand(it.m_nCmdID) && !(it.m_nCmdID >= 0xFF00 && it.m_nCmdID <= 0xFF09)) {
       CWnd* pTarget = CWnd::FromHandle(it.m_hTarget ? it.m_hTarget : m_hCmdTarget);
       if (pTarget != nullptr && pTarget->m_hWnd != nullptr) {
         ui.DoUpdate(pTarget, TRUE);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double X = FORMULA_INVALID;
 
-inline bool Valid(double v) { return v != FORMULA_INVALID; }
+inline bool ValidInput(double v) { return v != FORMULA_INVALID; }
 
 // The formula's own source with its bar count; these functions take no other source.
 struct Interval {
@@ -61,8 +61,8 @@ double ExtremeOf(const Interval& in) {
   double result = X;
   for (int k = 0; k < bars; ++k) {
     const double v = values[in.count - 1 - k].value;
-    if (!Valid(v)) continue;
-    if (!Valid(result) || (Highest ? v > result : v < result)) result = v;
+    if (!ValidInput(v)) continue;
+    if (!ValidInput(result) || (Highest ? v > result : v < result)) result = v;
   }
   return result;
 }
@@ -73,7 +73,7 @@ double SumOf(const Interval& in, int type) {
   if (in.n <= 0) return 0.0;
   double sum = 0.0;
   for (int i = in.count - in.n < 0 ? 0 : in.count - in.n; i < in.count; ++i)
-    if (Valid(values[i].value)) sum += values[i].value;
+    if (ValidInput(values[i].value)) sum += values[i].value;
   return sum;
 }
 
@@ -81,9 +81,9 @@ double SumOf(const Interval& in, int type) {
 double TurnoverOf(const Interval& in) {
   if (in.source == nullptr) return X;
   const double capital = TakeValue(in.source->GetCapitalValue());
-  if (capital == FORMULA_LOWMARK || !Valid(capital) || std::fabs(capital) <= 0.0001) return X;
+  if (capital == FORMULA_LOWMARK || !ValidInput(capital) || std::fabs(capital) <= 0.0001) return X;
   const double volume = SumOf(in, SERIES_VOL);
-  if (!Valid(volume) || volume == FORMULA_LOWMARK) return X;
+  if (!ValidInput(volume) || volume == FORMULA_LOWMARK) return X;
   return volume / capital * 100;
 }
 
@@ -126,14 +126,14 @@ FormulaValue FnBetweenEndDate(CExpression* formula, PtrArrayHolder* args, CalcSe
 FormulaValue FnZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot, int*) {
   Interval in = Prepare(formula, args, slot, -1);
   const double open = OpenOf(in), close = CloseOf(in);
-  if (!Valid(open) || !Valid(close) || std::fabs(open) <= 0.0001) return X;
+  if (!ValidInput(open) || !ValidInput(close) || std::fabs(open) <= 0.0001) return X;
   return (close - open) / open * 100;
 }
 
 FormulaValue FnZhengDangFuDu(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot, int*) {
   Interval in = Prepare(formula, args, slot, -1);
   const double high = ExtremeOf<true>(in), low = ExtremeOf<false>(in);
-  if (!Valid(high) || !Valid(low) || std::fabs(low) <= 0.0001) return X;
+  if (!ValidInput(high) || !ValidInput(low) || std::fabs(low) <= 0.0001) return X;
   return (high - low) / low * 100;
 }
 
@@ -146,7 +146,7 @@ FormulaValue FnQiangDu(CExpression* formula, PtrArrayHolder* args, CalcSeries* s
   bool havePrevious = false;
   for (int i = in.count - in.n < 0 ? 0 : in.count - in.n; i < in.count; ++i) {
     const double v = close[i].value;
-    if (!Valid(v)) continue;
+    if (!ValidInput(v)) continue;
     if (havePrevious) {
       const double change = v - previous;
       if (change > 0) rise += change;
@@ -169,7 +169,7 @@ double GetAverageVolume5(CQvDataSource* source, int bar) {
   double sum = 0.0;
   for (int k = 0; k < 5; ++k) {
     // A missing bar would add the no-value marker itself to the mean.
-    if (!Valid(vol[bar - k].value)) return X;
+    if (!ValidInput(vol[bar - k].value)) return X;
     sum += vol[bar - k].value;
   }
   return sum * 0.2;
@@ -177,9 +177,9 @@ double GetAverageVolume5(CQvDataSource* source, int bar) {
 
 double GetVolumeRatio(CQvDataSource* source, int bar) {
   const double mean = GetAverageVolume5(source, bar - 1);
-  if (!Valid(mean) || !(mean > 0) || std::fabs(mean) <= 0.0001) return 0.0;
+  if (!ValidInput(mean) || !(mean > 0) || std::fabs(mean) <= 0.0001) return 0.0;
   const FormulaValue* vol = source->GetSeries(SERIES_VOL);
-  if (vol == nullptr || bar < 0 || bar >= source->GetCount() || !Valid(vol[bar].value)) return 0.0;
+  if (vol == nullptr || bar < 0 || bar >= source->GetCount() || !ValidInput(vol[bar].value)) return 0.0;
   return vol[bar].value / mean;
 }
 
@@ -206,7 +206,7 @@ void FindMinMax(const FormulaValue* values, int first, int end, IndexedValue* lo
   if (values == nullptr) return;
   for (int i = first < 0 ? 0 : first; i < end; ++i) {
     const double v = values[i].value;
-    if (!Valid(v)) continue;
+    if (!ValidInput(v)) continue;
     if (v < lowest->value) *lowest = {i, v};
     if (v > highest->value) *highest = {i, v};
   }

@@ -16,7 +16,7 @@ namespace {
 OperationFn g_table[256];
 std::once_flag g_tableFilled;
 
-bool Valid(double v) { return v != FORMULA_INVALID; }
+bool ValidOperand(double v) { return v != FORMULA_INVALID; }
 
 // Writes all n elements of a result series: from `start` to `m` each element's result where it
 // has one and 0.0 where it has none, invalid before the first result, 0.0 everywhere else.
@@ -53,7 +53,7 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
   *right = formula->Evaluate(node->right, rs);
   double result = 0.0;
   if (ls->data == nullptr && rs->data == nullptr) {
-    if (!Valid(*left) || !Valid(*right)) return 0.0;
+    if (!ValidOperand(*left) || !ValidOperand(*right)) return 0.0;
     return op(*left, *right, &result) ? result : 0.0;
   }
   if (out == nullptr) return FORMULA_INVALID;
@@ -84,7 +84,7 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
     double r = 0.0;
     const bool ok = op(u, v, &r);
     *z = r;
-    return (int)ok & (int)Valid(u) & (int)Valid(v);
+    return (int)ok & (int)ValidOperand(u) & (int)ValidOperand(v);
   };
   if (a && b)
     WriteSeries(out->data, n, start, std::min(aCount, bCount),
@@ -103,7 +103,7 @@ double Unary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left,
   *left = formula->Evaluate(rightChild ? node->right : node->left, ls);
   double result = 0.0;
   if (ls->data == nullptr) {
-    if (!Valid(*left)) return 0.0;
+    if (!ValidOperand(*left)) return 0.0;
     if (op(*left, &result)) return result;
     if (domainMessage && (out == nullptr || out->TestFlag(CALC_RAISE_ERRORS)))
       AddCompileMessage(-1004, -1, -1, nullptr, nullptr);
@@ -116,7 +116,7 @@ double Unary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left,
   const FormulaValue* a = ls->data;
   WriteSeries(out->data, n, GetStartIndex(out, 0, 0), n, [=](int i, double* z) {
     const double u = a[i].value;
-    return (int)Valid(u) & (int)op(u, z);
+    return (int)ValidOperand(u) & (int)op(u, z);
   });
   return FORMULA_SERIES;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
+constexpr double kNoValue = FORMULA_INVALID;
 constexpr int kStatusSum = -10000;
 constexpr int kStatusCount = -20000;
 constexpr int kPriceEarningsField = 11195;
@@ -93,20 +93,20 @@ Totals AddUp(const SectorCall& call, TermOf termOf) {
 template <class TermOf>
 double SumOf(const SectorCall& call, TermOf termOf) {
   const Totals t = AddUp(call, termOf);
-  return !t.failed && t.taken ? t.sum : X;
+  return !t.failed && t.taken ? t.sum : kNoValue;
 }
 
 template <class TermOf>
 double MeanOf(const SectorCall& call, TermOf termOf) {
   const Totals t = AddUp(call, termOf);
-  return !t.failed && t.taken ? t.sum / t.taken : X;
+  return !t.failed && t.taken ? t.sum / t.taken : kNoValue;
 }
 
 // Position of the member with the largest (or, for falls, smallest) change; -1 when none moved
 // that way. A member without a base price has no change.
 double Leader(CExpression* formula, PtrArrayHolder* args, bool rises) {
   SectorCall call = Prepare(formula, args, true);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   int best = -1;
   double bestChange = 0.0;
   for (int i = 0; i < call.list->count; ++i) {
@@ -128,7 +128,7 @@ double Leader(CExpression* formula, PtrArrayHolder* args, bool rises) {
 FormulaValue FnBkVol(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, false);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   return SumOf(call, [](const SectorMemberQuote* m) {
     return Taken(m->volumeInLots > 0 ? m->volume : m->volume / 100u);
   });
@@ -137,38 +137,38 @@ FormulaValue FnBkVol(CExpression* formula, PtrArrayHolder* args, CalcSeries*, in
 FormulaValue FnBkAmount(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, false);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   return SumOf(call, [](const SectorMemberQuote* m) { return Taken(m->amount); });
 }
 
 FormulaValue FnBkNum(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusCount;
   SectorCall call = Prepare(formula, args, false);
-  return call.list ? call.list->count : X;
+  return call.list ? call.list->count : kNoValue;
 }
 
 FormulaValue FnBkDeal(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   double capitals = 0.0, volumes = 0.0;
   int counted = 0;
   for (int i = 0; i < call.list->count; ++i) {
     const SectorMemberQuote* m = Counted(call.list, i);
     if (m == nullptr) continue;
     const double capital = CapitalOf(call.source, m);
-    if (NoCapital(capital)) return X;
+    if (NoCapital(capital)) return kNoValue;
     capitals += capital;
     volumes += m->volume;
     ++counted;
   }
-  return counted && std::fabs(capitals) > 0.0001 ? volumes / capitals : X;
+  return counted && std::fabs(capitals) > 0.0001 ? volumes / capitals : kNoValue;
 }
 
 FormulaValue FnBkHuanShouLv(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   return MeanOf(call, [&](const SectorMemberQuote* m) {
     const double capital = CapitalOf(call.source, m);
     return NoCapital(capital) ? kFail : Taken(m->volume / capital);
@@ -178,14 +178,14 @@ FormulaValue FnBkHuanShouLv(CExpression* formula, PtrArrayHolder* args, CalcSeri
 FormulaValue FnBkShiYing(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   return MeanOf(call, [&](const SectorMemberQuote* m) {
     PointAt(call.source, m);
     const double earnings = TakeValue(call.source->GetFinanceValue(kPriceEarningsField));
     CodeInfo code = m->code;
     int unit = (int)call.source->SendQuery((LPARAM)&code, QUERY_PRICE_UNIT);
     if (unit == 0) unit = 1;
-    if (earnings == 0 || earnings == FORMULA_LOWMARK || earnings == X) return kSkip;
+    if (earnings == 0 || earnings == FORMULA_LOWMARK || earnings == kNoValue) return kSkip;
     return Taken(m->lastPrice / (earnings * unit));
   });
 }
@@ -193,7 +193,7 @@ FormulaValue FnBkShiYing(CExpression* formula, PtrArrayHolder* args, CalcSeries*
 FormulaValue FnBkZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   return MeanOf(call, [&](const SectorMemberQuote* m) {
     double base = BasePrice(call.source, m);
     if (base == 0) base = 1;
@@ -204,7 +204,7 @@ FormulaValue FnBkZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcSe
 FormulaValue FnBkQZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
-  if (call.list == nullptr) return X;
+  if (call.list == nullptr) return kNoValue;
   double weighted = 0.0, weight = 0.0;
   int counted = 0;
   for (int i = 0; i < call.list->count; ++i) {
@@ -218,7 +218,7 @@ FormulaValue FnBkQZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcS
     weight += capital;
     ++counted;
   }
-  return counted && std::fabs(weight) > 0.0001 ? weighted / weight : X;
+  return counted && std::fabs(weight) > 0.0001 ? weighted / weight : kNoValue;
 }
 
 // The position is the value: the status stays -1 so that the call yields it.

@@ -8,7 +8,7 @@
 
 namespace {
 
-inline bool Valid(double v) { return v != FORMULA_INVALID; }
+inline bool ValidArgument(double v) { return v != FORMULA_INVALID; }
 
 // A fresh extension for an element; the old one is given back first.
 FormulaValueExt* NewExtension(FormulaValue& element) { return element.SetExt(nullptr, 1); }
@@ -61,7 +61,7 @@ FormulaValue FnDateToStr(CExpression* formula, PtrArrayHolder* args, CalcSeries*
     FormulaValueExt* ext = NewExtension(slot->data[i]);
     const double date = dates.data[i].value;
     slot->data[i].value = date;
-    if (ext == nullptr || !Valid(date)) continue;
+    if (ext == nullptr || !ValidArgument(date)) continue;
     const CTime when = PackedDateToTime((UINT)TruncateToInt(date));
     if (when.GetTime() > 0) ext->SetText(when.Format(*format));
   }
@@ -95,14 +95,14 @@ FormulaValue FnDrawIcon(CExpression* formula, PtrArrayHolder* args, CalcSeries* 
   slot->SetSize(n, FORMULA_INVALID);
   slot->SetFlag(CALC_DRAWING);
   if (slot->data == nullptr) return FORMULA_SERIES;
-  auto holds = [](double v) { return Valid(v) && v != 0.0; };
+  auto holds = [](double v) { return ValidArgument(v) && v != 0.0; };
   for (int i = 0; i < n; ++i) {
     FormulaValue& out = slot->data[i];
     if (prices.data) {
       if (i >= prices.count) continue;
       out.value = prices.data[i].value;
       const bool marked = conditions.data ? (i < conditions.count && holds(conditions.data[i].value))
-                                          : (holds(condition) && Valid(out.value));
+                                          : (holds(condition) && ValidArgument(out.value));
       if (marked) MarkIcon(out, icon, pictureText);
     } else if (i < conditions.count && holds(conditions.data[i].value)) {
       out.value = price;
@@ -122,17 +122,17 @@ FormulaValue FnPow(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot,
   // The exponent is meant to be one number; a series there has no single power to take.
   CalcSeries exponents(slot);
   const double exponentValue = formula->Evaluate(ArgumentNode(args, 1), &exponents);
-  if (exponents.data != nullptr || !Valid(exponentValue)) return FORMULA_INVALID;
+  if (exponents.data != nullptr || !ValidArgument(exponentValue)) return FORMULA_INVALID;
   const int exponent = TruncateToInt(exponentValue);
   CQvDataSource* source = GetDataSource(formula, args, slot, status);
   if (source == nullptr || source->GetCount() == 0) return FORMULA_INVALID;
   CalcSeries bases(slot);
   const double base = formula->Evaluate(baseNode, &bases);
-  if (bases.data == nullptr) return Valid(base) ? PowInt(base, exponent) : FORMULA_INVALID;
+  if (bases.data == nullptr) return ValidArgument(base) ? PowInt(base, exponent) : FORMULA_INVALID;
   if (slot == nullptr) return FORMULA_INVALID;
   slot->SetSize(bases.count, FORMULA_INVALID);
   if (slot->data)
     for (int i = 0; i < bases.count; ++i)
-      if (Valid(bases.data[i].value)) slot->data[i].value = std::pow(bases.data[i].value, exponent);
+      if (ValidArgument(bases.data[i].value)) slot->data[i].value = std::pow(bases.data[i].value, exponent);
   return FORMULA_SERIES;
 }

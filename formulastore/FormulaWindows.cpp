@@ -17,7 +17,7 @@ namespace ruzizev {
 
 namespace {
 
-constexpr int kMaxParams = 8;
+constexpr int kWindowMaxParams = 8;
 constexpr int kMaxNameLength = 31;
 constexpr int kMaxSourceLength = 60000;
 
@@ -98,7 +98,7 @@ BOOL ParseParams(const CString& text, std::vector<ParsedParam>& out, CStringArra
         messages.Add("参数重复: " + name);
         return FALSE;
       }
-    if ((int)out.size() >= kMaxParams) {
+    if ((int)out.size() >= kWindowMaxParams) {
       messages.Add("参数太多,最多8个");
       return FALSE;
     }

@@ -19,11 +19,11 @@ const char kProviderSection[] = "资讯商配置";
 std::mutex g_serverLock;
 CString g_currentServer;
 
-CString SettingFile(LPCSTR name) { return GetSpecialPath(SF_SETTING) + name; }
+CString SettingPath(LPCSTR name) { return GetSpecialPath(SF_SETTING) + name; }
 
 CString QuoteServerName() {
   return ReadProfileStringCopy("行情站点信息", "Socket/Http/Https_Cur_Server", "",
-                               SettingFile(kCommunicationIni));
+                               SettingPath(kCommunicationIni));
 }
 
 CString AppProfileString(LPCSTR section, LPCSTR key) {
@@ -69,7 +69,7 @@ bool PickServerAndKey(const CodeInfo* code, LPCSTR keyTemplate, LPCSTR server, L
 // the menu holds it (section server, key) answers too.
 bool ReadPathEntry(const CString& serverName, const CString& key, LPCSTR pathFile,
                    CString& value) {
-  CString file = SettingFile(pathFile);
+  CString file = SettingPath(pathFile);
   if (!ReadProfileString(serverName, key, value, file)) {
     if (ReadProfileString(key, serverName, value, file)) return true;
     WriteProfileStringValue(serverName, key, "", file);
@@ -95,7 +95,7 @@ CString GetCurrentInfoServer() {
   CString quoteServer = QuoteServerName();
   CString stored = AppProfileString(kProviderSection, quoteServer);
   CStringArray sections;
-  ReadProfileSectionKeys(nullptr, sections, SettingFile(kInfoPathIni));
+  ReadProfileSectionKeys(nullptr, sections, SettingPath(kInfoPathIni));
   if (!stored.IsEmpty()) {
     SaveInfoServerSelection(stored, FALSE);
     bool listed = false;

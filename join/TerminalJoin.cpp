@@ -91,7 +91,7 @@ namespace {
 constexpr int kOptionCloseQuestion = 26211;
 
 CTerminalPageFrame* AsPage(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CTerminalPageFrame, frame); }
-CQvChildFrame* AsFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CQvChildFrame, frame); }
+CQvChildFrame* AsChildFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CQvChildFrame, frame); }
 
 // The order in which page frames were last active, oldest first.
 std::vector<HWND>& ActivationOrder() {
@@ -354,13 +354,13 @@ void BindShellHooks() {
   };
   templates.registerPageTemplates = RegisterTerminalTemplates;
   pages.togglePageEditMode = [](CFrameWnd* page) {
-    if (CQvChildFrame* frame = AsFrame(page)) frame->TogglePageEditMode();
+    if (CQvChildFrame* frame = AsChildFrame(page)) frame->TogglePageEditMode();
   };
   data.resetComm = [](CFrameWnd* page) {
-    if (CQvChildFrame* frame = AsFrame(page)) frame->ResetConnections();
+    if (CQvChildFrame* frame = AsChildFrame(page)) frame->ResetConnections();
   };
   data.collectViewRequests = [](CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) -> int {
-    CQvChildFrame* frame = AsFrame(page);
+    CQvChildFrame* frame = AsChildFrame(page);
     return frame ? frame->CollectViewRequests(reinterpret_cast<CPtrArray*>(a), (int)b, reinterpret_cast<CPtrArray*>(c),
                                               reinterpret_cast<CShortArray*>(d))
                  : 0;
@@ -370,7 +370,7 @@ void BindShellHooks() {
   };
   pages.getPageName = [](CFrameWnd* page) -> CString {
     if (CTerminalPageFrame* shown = AsPage(page)) return shown->GetShownPageName();
-    CQvChildFrame* frame = AsFrame(page);
+    CQvChildFrame* frame = AsChildFrame(page);
     return frame ? frame->GetPageDescriptor().strName : CString();
   };
   pages.getCaptionTitle = [](CFrameWnd* page) -> CString {
@@ -687,12 +687,12 @@ void ShowCurrentStockOnNewPage(CFrameWnd* page) {
 }
 
 CStockInfo* StockToCarry(CFrameWnd* from) {
-  if (CStockInfo* stock = StockOfPage(AsFrame(from))) return stock;
+  if (CStockInfo* stock = StockOfPage(AsChildFrame(from))) return stock;
   return CurrentStock();
 }
 
 void NotePageLeft(CFrameWnd* frame) {
-  if (CStockInfo* stock = StockOfPage(AsFrame(frame))) g_lastCode = stock->m_code;
+  if (CStockInfo* stock = StockOfPage(AsChildFrame(frame))) g_lastCode = stock->m_code;
 }
 
 void NotePageActivated(HWND frame) {

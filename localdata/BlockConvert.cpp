@@ -13,11 +13,11 @@
 namespace {
 
 const char kModule[] = "DODAVOR";
-const char kSource[] = ".\\BlockConvert.cpp";
+const char kConvertSource[] = ".\\BlockConvert.cpp";
 const int kMemberRecord = 12;
 const int kSectorMagic = 888;
 
-void Report(int line, const CString& text) { WriteErrorReport(kModule, kSource, line, text); }
+void Report(int line, const CString& text) { WriteErrorReport(kModule, kConvertSource, line, text); }
 
 bool FileExists(const CString& path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 

@@ -15,7 +15,7 @@ void SendInstallProgress(HWND window, InstallProgress* progress) {
 
 namespace {
 
-std::string KeyOf(const CodeInfo& code) { return std::string(code.szCode, 6); }
+std::string PackageKeyOf(const CodeInfo& code) { return std::string(code.szCode, 6); }
 
 bool IsDomesticIndex(WORD type) {
   const int kind = type & 0x000F;
@@ -98,14 +98,14 @@ void CDadPackageReader::BuildIndex(int* continueFlag) {
     }
     progress.Done = (int)offset;
     SendInstallProgress(m_hProgress, &progress);
-    m_index.emplace(KeyOf(code), BlockEntry{start, bytes});
+    m_index.emplace(PackageKeyOf(code), BlockEntry{start, bytes});
   }
 }
 
 CDataBuffer* CDadPackageReader::ReadBlock(const CodeInfo* code) {
   CDataBuffer& block = m_block;
   if (code == nullptr) return nullptr;
-  auto found = m_index.find(KeyOf(*code));
+  auto found = m_index.find(PackageKeyOf(*code));
   if (found == m_index.end() || found->second.bytes <= 0) return nullptr;
   if (!block.Allocate(found->second.bytes)) return nullptr;
   if (!ReadAt(found->second.offset + m_nHeadSize, block.Data, block.Length)) {

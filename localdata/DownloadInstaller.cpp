@@ -32,11 +32,11 @@ struct SysBlockFlags {
 } g_sysBlock;
 
 const int kNameAt = 224;
-const int kNameSize = 192;
+const int kInstallerNameSize = 192;
 
 CString AnswerName(const BYTE* answer) {
   const char* text = reinterpret_cast<const char*>(answer + kNameAt);
-  return CString(text, static_cast<int>(strnlen(text, kNameSize)));
+  return CString(text, static_cast<int>(strnlen(text, kInstallerNameSize)));
 }
 
 int StartBlockConversion() {
@@ -82,7 +82,7 @@ struct DownloadedExRight {
 static_assert(sizeof(DownloadedFinance) == 168);
 static_assert(sizeof(DownloadedExRight) == 20);
 
-CString CodeText(const CodeInfo& code) { return CString(code.szCode, static_cast<int>(strnlen(code.szCode, 6))); }
+CString InstallerCodeText(const CodeInfo& code) { return CString(code.szCode, static_cast<int>(strnlen(code.szCode, 6))); }
 
 void InstallCurrentFinance(const BYTE* data, int length) {
   ClearFinanceMap(FALSE);
@@ -93,7 +93,7 @@ void InstallCurrentFinance(const BYTE* data, int length) {
     auto* value = new CurrentFinance;
     value->nTag = 1;
     memcpy(value->f, record.data, sizeof(record.data));
-    if (!AddCurrentFinance(CodeText(record.code), value)) delete value;  // the first record wins
+    if (!AddCurrentFinance(InstallerCodeText(record.code), value)) delete value;  // the first record wins
   }
   LoadCurrentFinance(GetSpecialPath(4) + "curfinance.fin");
 }

@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr char kSource[] = "DiVaduWriteData";
+constexpr char kSaverSource[] = "DiVaduWriteData";
 constexpr int kQuoteRecordHead = 32;   // code and trade block before the market part
-constexpr int kTradeBlockSize = 24;
+constexpr int kSaverTradeBlockSize = 24;
 constexpr int kTickDayQuoteAt = 40;
 
 void ReportCut(int line, WORD type, int length) {
   CString text;
   text.Format("answer 0x%04X of %d bytes shorter than its count", (int)type, length);
-  ReportStoreError(STORE_MODULE, kSource, line, text);
+  ReportStoreError(STORE_MODULE, kSaverSource, line, text);
 }
 
 // 0x0201 and 0x0203: code, trade block and market part per record.
@@ -43,7 +43,7 @@ int SaveQuotes(const BYTE* answer, int length) {
     const int partsSize = kQuoteRecordHead - (int)sizeof(CodeInfo) + size;
     if (std::any_of(parts, parts + partsSize, [](BYTE b) { return b != 0; })) {
       if (size > 0) written |= WriteQuotePart(&code, answer + at + kQuoteRecordHead, QUOTE_MARKET_OFFSET, (SHORT)size);
-      written |= WriteQuotePart(&code, parts, QUOTE_COMMON_OFFSET, kTradeBlockSize);
+      written |= WriteQuotePart(&code, parts, QUOTE_COMMON_OFFSET, kSaverTradeBlockSize);
     }
     // A record without a market part has no size to step by.
     if (size == 0) break;
@@ -61,7 +61,7 @@ int SaveTickDayQuote(const BYTE* answer, int length) {
     return 0;
   }
   if (size > 0 && !WriteQuotePart(&code, answer + kTickDayQuoteAt, QUOTE_MARKET_OFFSET, (SHORT)size)) return 0;
-  return WriteQuotePart(&code, answer + 16, QUOTE_COMMON_OFFSET, kTradeBlockSize) ? 1 : 0;
+  return WriteQuotePart(&code, answer + 16, QUOTE_COMMON_OFFSET, kSaverTradeBlockSize) ? 1 : 0;
 }
 
 // 0x0603: the latest ticks into the ring; the day's points stay.

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kCodeAt = 20;
-constexpr int kTradeBlockSize = 24;
+constexpr int kIntradayCodeAt = 20;
+constexpr int kServingTradeBlockSize = 24;
 constexpr int kStockPartSize = 112;
 constexpr int kRingTicks = TICK_RING_SIZE / (int)sizeof(TickItem);
 
@@ -28,7 +28,7 @@ void Put(std::vector<BYTE>& answer, int offset, T value) {
   memcpy(answer.data() + offset, &value, sizeof value);
 }
 
-CodeInfo RequestCode(const RequestHead* request) { return Field<CodeInfo>(request, kCodeAt); }
+CodeInfo RequestCode(const RequestHead* request) { return Field<CodeInfo>(request, kIntradayCodeAt); }
 
 int MarketDate(const CodeInfo& code) {
   const MarketInfo* info = GetMarketInfoOfMarket(code.wMarketType);
@@ -48,7 +48,7 @@ bool ReadHistoryDay(const CodeInfo& code, WORD fileType, int kind, CDataBuffer* 
   return file.LoadIndex(TRUE) && file.ReadDay(day, entry, selector, skip, count, date);
 }
 
-std::vector<BYTE> AnswerOf(const RequestHead* request, size_t length) {
+std::vector<BYTE> IntradayAnswerOf(const RequestHead* request, size_t length) {
   std::vector<BYTE> answer(length, 0);
   CopyRequestHead(answer.data(), request);
   return answer;
@@ -60,7 +60,7 @@ void CLocalDiskLink::ServeTrendRequest(const RequestHead* request, int length) {
   if (request->wType == PACKET_ETF_TREND || request->wType == PACKET_ETF_TREND2 || request->wType == PACKET_ETF_QUOTE) {
     // An ETF's lines and its quote with the basket: from its ETF file, the fund's own values from
     // the intraday cache.
-    if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
+    if (length < kIntradayCodeAt + (int)sizeof(CodeInfo)) return;
     const CodeInfo code = RequestCode(request);
     EtfDayLines lines;
     if (!ReadEtfFile(code, &lines)) return;
@@ -91,7 +91,7 @@ void CLocalDiskLink::ServeMinuteValueRequest(const RequestHead* request, int len
 
 void CLocalDiskLink::ServeTrendPoints(const RequestHead* request, int length) {
   const TrendItemLayout* layout = FindTrendItemLayout(request->wType);
-  if (layout == nullptr || !RequestSizeOk(request, 8, 0) || length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  if (layout == nullptr || !RequestSizeOk(request, 8, 0) || length < kIntradayCodeAt + (int)sizeof(CodeInfo)) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer data;
   CodeIndexRecord record;
@@ -99,9 +99,9 @@ void CLocalDiskLink::ServeTrendPoints(const RequestHead* request, int length) {
   const TrendPoint* points = ReadTrendPoints(&code, &data, &count, &record);
   if (points == nullptr) return;
   count = std::min(count, 0x7FFF);
-  std::vector<BYTE> answer = AnswerOf(request, (size_t)layout->nItemsAt + (size_t)layout->nItemSize * count);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, (size_t)layout->nItemsAt + (size_t)layout->nItemSize * count);
   Put<SHORT>(answer, layout->nCountAt, (SHORT)count);
-  if (layout->nTradeAt) memcpy(&answer[layout->nTradeAt], record.payload + QUOTE_COMMON_OFFSET, kTradeBlockSize);
+  if (layout->nTradeAt) memcpy(&answer[layout->nTradeAt], record.payload + QUOTE_COMMON_OFFSET, kServingTradeBlockSize);
   if (layout->nQuoteAt) memcpy(&answer[layout->nQuoteAt], record.payload + QUOTE_MARKET_OFFSET, layout->nQuoteSize);
   for (int i = 0; i < count; ++i) {
     const BYTE* point = reinterpret_cast<const BYTE*>(points + i);
@@ -121,7 +121,7 @@ void CLocalDiskLink::ServeCurrentDay(const RequestHead* request, const CodeInfo&
   if (points == nullptr || count <= 0 || date == 0) return;
   count = std::min(count, 0x7FFF);
   // The day head: date, previous close, the quote block, the point count; then price and volume a point.
-  std::vector<BYTE> answer = AnswerOf(request, 140 + 20 * (size_t)count);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, 140 + 20 * (size_t)count);
   Put<int>(answer, 16, date);
   const CStockInfo* stock = FindStockByCode(&code, FALSE);
   Put<int>(answer, 20, stock ? stock->m_nPrevClose : 0);
@@ -135,7 +135,7 @@ void CLocalDiskLink::ServeCurrentDay(const RequestHead* request, const CodeInfo&
 }
 
 void CLocalDiskLink::ServeTrendDay(const RequestHead* request, int length) {
-  if (!RequestSizeOk(request, 12, 0) || length < kCodeAt + 12) return;
+  if (!RequestSizeOk(request, 12, 0) || length < kIntradayCodeAt + 12) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   BYTE entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
@@ -150,7 +150,7 @@ void CLocalDiskLink::ServeTrendDay(const RequestHead* request, int length) {
   const BYTE* snapshot = entry + sizeof(HisDbIndexEntry);
   if (Field<int>(snapshot, 0) != head.nDate || Field<int>(snapshot, 120) <= 0) return;
   const int count = day.Length / 20;
-  std::vector<BYTE> answer = AnswerOf(request, 140 + 20 * (size_t)count);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, 140 + 20 * (size_t)count);
   memcpy(&answer[16], snapshot, HISDB_DAY_HEAD_SIZE);
   Put<WORD>(answer, 136, (WORD)count);
   memcpy(&answer[140], day.Data, 20 * (size_t)count);
@@ -184,14 +184,14 @@ void CLocalDiskLink::ServeLastTicks(const RequestHead* request, int length) {
   if (ReadTrendPoints(&code, &data, &points) == nullptr) return;
   const int count = std::min({(int)Field<SHORT>(request, 28), kRingTicks, data.Length / (int)sizeof(TickItem)});
   if (count <= 0) return;
-  std::vector<BYTE> answer = AnswerOf(request, 20 + sizeof(TickItem) * (size_t)count);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, 20 + sizeof(TickItem) * (size_t)count);
   Put<int>(answer, 16, count);
   memcpy(&answer[20], data.Data, sizeof(TickItem) * (size_t)count);
   DeliverAnswer(answer.data(), (int)answer.size());
 }
 
 void CLocalDiskLink::ServeTickDay(const RequestHead* request, int length) {
-  if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  if (length < kIntradayCodeAt + (int)sizeof(CodeInfo)) return;
   const CodeInfo code = RequestCode(request);
   int date = MarketDate(code), skip = -1, count = 0;
   if (request->wType == 0x0604) {
@@ -205,7 +205,7 @@ void CLocalDiskLink::ServeTickDay(const RequestHead* request, int length) {
   const int ticks = day.Length / (int)sizeof(TickItem);
   const size_t tickBytes = sizeof(TickItem) * (size_t)ticks;
   if (request->wType != DATA_TICKS) {
-    std::vector<BYTE> answer = AnswerOf(request, 20 + tickBytes);
+    std::vector<BYTE> answer = IntradayAnswerOf(request, 20 + tickBytes);
     Put<int>(answer, 16, ticks);
     memcpy(&answer[20], day.Data, tickBytes);
     return DeliverAnswer(answer.data(), (int)answer.size());
@@ -217,8 +217,8 @@ void CLocalDiskLink::ServeTickDay(const RequestHead* request, int length) {
   const BYTE* quote = record.payload + QUOTE_MARKET_OFFSET;
   if (ticks <= 0 && Field<float>(quote, 20) <= 0.0005f && Field<DWORD>(quote, 16) == 0 && Field<int>(quote, 12) <= 0)
     return;
-  std::vector<BYTE> answer = AnswerOf(request, 156 + tickBytes);
-  memcpy(&answer[16], record.payload + QUOTE_COMMON_OFFSET, kTradeBlockSize);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, 156 + tickBytes);
+  memcpy(&answer[16], record.payload + QUOTE_COMMON_OFFSET, kServingTradeBlockSize);
   memcpy(&answer[40], quote, kStockPartSize);
   Put<int>(answer, 152, ticks);
   memcpy(&answer[156], day.Data, tickBytes);
@@ -234,7 +234,7 @@ void CLocalDiskLink::ServeDayRecords(const RequestHead* request, int length) {
   if (!ReadHistoryDay(code, DATA_DAY_RECORDS, HISDB_DAY_RECORDS, &day, &entry, Field<int>(request, 32),
                       Field<SHORT>(request, 28), Field<WORD>(request, 30)))
     return;
-  std::vector<BYTE> answer = AnswerOf(request, 28 + (size_t)day.Length);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, 28 + (size_t)day.Length);
   Put<SHORT>(answer, 16, Field<SHORT>(request, 28));
   Put<SHORT>(answer, 18, Field<SHORT>(request, 30));
   Put<int>(answer, 20, entry.nDate);
@@ -244,12 +244,12 @@ void CLocalDiskLink::ServeDayRecords(const RequestHead* request, int length) {
 }
 
 void CLocalDiskLink::ServeDayRecords16(const RequestHead* request, int length) {
-  if (!RequestSizeOk(request, 8, 0) || length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  if (!RequestSizeOk(request, 8, 0) || length < kIntradayCodeAt + (int)sizeof(CodeInfo)) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   if (!ReadHistoryDay(code, DATA_TICKS, HISDB_TICK16, &day, nullptr, MarketDate(code), -1, 0)) return;
   const int records = day.Length / 16;
-  std::vector<BYTE> answer = AnswerOf(request, 20 + 16 * (size_t)records);
+  std::vector<BYTE> answer = IntradayAnswerOf(request, 20 + 16 * (size_t)records);
   Put<SHORT>(answer, 16, (SHORT)records);
   memcpy(&answer[20], day.Data, 16 * (size_t)records);
   DeliverAnswer(answer.data(), (int)answer.size());

@@ -25,7 +25,7 @@ namespace {
 
 constexpr WORD SELECT_LISTED = 0x0800;
 constexpr WORD SELECT_SECTOR = 0x0400;
-constexpr int QUOTE_ITEM_SPACE = 296;
+constexpr int REPORT_QUOTE_ITEM_SPACE = 296;
 constexpr int MAX_SELECTED = 0x7FFF;  // the sort index is 16-bit
 
 // The codes a report request chooses, each with its work record and its common quote part.
@@ -503,7 +503,7 @@ void CLocalDiskLink::ServeSortedReport(const RequestHead* request, int length) {
     SortIndexAscending(0, v - 1, index.data(), values.data());
   const int valid = (int)std::count_if(values.begin(), values.end(), [&](int value) { return value != invalid; });
 
-  std::vector<BYTE> answer(20 + (size_t)QUOTE_ITEM_SPACE * (n + 1), 0);
+  std::vector<BYTE> answer(20 + (size_t)REPORT_QUOTE_ITEM_SPACE * (n + 1), 0);
   CopyRequestHead(answer.data(), request);
   memcpy(answer.data() + 8, &selected.quotes[0].code, sizeof(CodeInfo));
   const SHORT items = (SHORT)n;

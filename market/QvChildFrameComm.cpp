@@ -42,7 +42,7 @@ CString FieldText(const BYTE* field, int size) {
   return CString((const char*)field, (int)strnlen((const char*)field, size));
 }
 
-const char kSiteSection[] = "站点公共信息";
+const char kCommSiteSection[] = "站点公共信息";
 
 }  // namespace
 
@@ -561,8 +561,8 @@ void CQvChildFrameComm::ApplyServerConfig(const BYTE* answer, int length) {
   const CString target = GetSpecialPath(SF_SETTING) + checked;
   const char* text = (const char*)answer + 280;
   CString version, forced;
-  ParseIniText(kSiteSection, "当前版本号", &version, nullptr, text, textLength);
-  ParseIniText(kSiteSection, "强制使用服务器配置", &forced, nullptr, text, textLength);
+  ParseIniText(kCommSiteSection, "当前版本号", &version, nullptr, text, textLength);
+  ParseIniText(kCommSiteSection, "强制使用服务器配置", &forced, nullptr, text, textLength);
   CStringArray received;
   ParseIniText(nullptr, nullptr, nullptr, &received, text, textLength);
   if (!forced.IsEmpty() && atoi(forced) != 0) {
@@ -575,11 +575,11 @@ void CQvChildFrameComm::ApplyServerConfig(const BYTE* answer, int length) {
     }
     return;
   }
-  WritePrivateProfileString(kSiteSection, "当前版本号", version, target);
+  WritePrivateProfileString(kCommSiteSection, "当前版本号", version, target);
   CStringArray existing;
   ReadProfileSectionKeys(nullptr, existing, target);
   for (int i = 0; i < existing.GetSize(); ++i) {
-    if (existing[i] == kSiteSection) continue;
+    if (existing[i] == kCommSiteSection) continue;
     for (int j = 0; j < received.GetSize(); ++j) {
       if (received[j] == existing[i]) {
         ApplyServerIniSection(received[j], target, text, textLength);

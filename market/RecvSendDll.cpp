@@ -11,7 +11,7 @@ typedef int(WINAPI* SetCommOptionsProc)(int, void*, HWND, int, void*);
 typedef void(WINAPI* SetControlColorProc)(int, int);
 
 // Entry points are shared by every binding of the process.
-struct Entries {
+struct DllEntries {
   CommInitProc commInit;
   ConnectProc connect;
   HandleProc isConnect;
@@ -23,7 +23,7 @@ struct Entries {
   SetControlColorProc setControlColor;
   TwoIntProc getConnectStatus;
 };
-Entries g_entries;
+DllEntries g_entries;
 CString g_folder;
 
 template <class T>

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr LPCSTR kSource = "QvChildFrame";
+constexpr LPCSTR kCommandsSource = "QvChildFrame";
 constexpr int kHistoryLimit = 20;
 
 CStringArray& PageHistory() {
@@ -293,13 +293,13 @@ void CQvChildFrame::OpenMarketReport(UINT id) {
   const MarketReport& report = kMarketReports[n];
   MarketInfo* info = MarketOfReport(report);
   if (!info) {
-    WriteErrorReport("Corvanex", kSource, report.noClassLine, "出错了");
+    WriteErrorReport("Corvanex", kCommandsSource, report.noClassLine, "出错了");
     return;
   }
   int count = info->nTypeCount;
   if (count > MAX_STOCK_TYPES) count = MAX_STOCK_TYPES;
   if (count < (id == ID_MARKET_REPORT_SHANGHAI ? 2 : 1)) {
-    WriteErrorReport("Corvanex", kSource, report.noTypesLine, "出错了");
+    WriteErrorReport("Corvanex", kCommandsSource, report.noTypesLine, "出错了");
     return;
   }
   int type = 0;
@@ -319,7 +319,7 @@ void CQvChildFrame::OpenMarketReport(UINT id) {
   if (id == ID_MARKET_REPORT_FOREX) {
     CString line;
     line.Format("打开外汇ID %d", menuId);
-    WriteErrorReport("Corvanex", kSource, 5939, line);
+    WriteErrorReport("Corvanex", kCommandsSource, 5939, line);
   }
   SendMessage(WM_COMMAND, (WPARAM)menuId, 0);
 }
@@ -451,7 +451,7 @@ void CQvChildFrame::BuildStyleMenu(CCmdUI* ui) {
   if (!menu || ui->m_pSubMenu) return;
   const CStringArray& styles = GetPublicData()->GetStyleNames();
   if (styles.GetSize() == 0) {
-    WriteErrorReport("Corvanex", kSource, 4230, "无界面风格设置");
+    WriteErrorReport("Corvanex", kCommandsSource, 4230, "无界面风格设置");
     return;
   }
   CString current = GetPublicData()->GetCurrentStyleName();
@@ -532,7 +532,7 @@ void CQvChildFrame::OnPageMenuCommand(UINT id) {
 void CQvChildFrame::SwitchWindowStyle(int index) {
   const CStringArray& styles = GetPublicData()->GetStyleNames();
   if (index < 0 || index >= styles.GetSize()) {
-    WriteErrorReport("Corvanex", kSource, 4847, "风格切换出错了");
+    WriteErrorReport("Corvanex", kCommandsSource, 4847, "风格切换出错了");
     return;
   }
   // The reader's spelling: on a case-sensitive file system another spelling is another file.

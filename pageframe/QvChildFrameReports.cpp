@@ -42,7 +42,7 @@ ReportJobs& Reports() {
 
 BOOL IsAlive(HWND window) { return window && ::IsWindow(window); }
 
-LRESULT SendCompile(HWND window, WPARAM command, LPARAM payload) {
+LRESULT SendReportCompile(HWND window, WPARAM command, LPARAM payload) {
   return IsAlive(window) ? ::SendMessage(window, g_nMsgCompileData, command, payload) : 0;
 }
 
@@ -173,7 +173,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       return Host<CJobHost>().StartReportCalc(reinterpret_cast<const void*>(lParam), m_hWnd) == 1 ? 1 : 0;
     case 26:
       if (!lParam) Host<CJobHost>().StopReportCalc();
-      SendCompile(Host<CStatusStripHost>().GetAlarmPane(), 1, 0);
+      SendReportCompile(Host<CStatusStripHost>().GetAlarmPane(), 1, 0);
       return 0;
     case 66:
       return lParam ? Host<CJobHost>().ExchangeCalc(reinterpret_cast<const void*>(lParam)) : 0;
@@ -206,7 +206,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       if (!view) return 0;
       CPtrArray items;
       const int count = Host<CPageRegistryHost>().CollectActiveItems(view, items);
-      if (count > 0 && lParam && lParam != -1) SendCompile(reinterpret_cast<HWND>(lParam), 0, (LPARAM)&items);
+      if (count > 0 && lParam && lParam != -1) SendReportCompile(reinterpret_cast<HWND>(lParam), 0, (LPARAM)&items);
       return count;
     }
     case 10: {
@@ -228,7 +228,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
           list->push_back(std::move(row));
         }
         jobs.sectorList = std::move(list);
-        SendCompile(window, 0, (LPARAM)jobs.sectorList.get());
+        SendReportCompile(window, 0, (LPARAM)jobs.sectorList.get());
         return 0;
       }
       SectorGroup* row = ClassRow(index);
@@ -237,7 +237,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       CStringArray sectors;
       ReadDefinitionNames(row->name, sectors);
       for (INT_PTR i = 0; i < sectors.GetSize(); ++i) row->children.push_back(NewSectorRow(sectors[i]));
-      SendCompile(window, 2, index);
+      SendReportCompile(window, 2, index);
       return 0;
     }
     case 11: {
@@ -295,7 +295,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       if (!record || !row) return 0;
       const int stocks = (int)row->stocks.GetSize();
       if (record->index > stocks) {
-        SendCompile(GetSectorReportWindow(), 1, jobs.currentClass);
+        SendReportCompile(GetSectorReportWindow(), 1, jobs.currentClass);
         return 0;
       }
       const INT_PTR count = record->values.GetSize();
@@ -333,12 +333,12 @@ LRESULT CQvChildFrame::RunReportAnalysis(UINT command, LPARAM payload) {
   CWnd* grid = ReportAnalysisGrid(view);
   if (!grid) return 0;
   SetJobOwnerWindow(grid->m_hWnd);
-  const LRESULT job = SendCompile(grid->m_hWnd, command, payload);
+  const LRESULT job = SendReportCompile(grid->m_hWnd, command, payload);
   if (!job) return 0;
   if (StartSelection((int)command, job, grid->m_hWnd)) return 1;
   // No job runs for the grid that handed its task (busy, no stocks, no thread): it hears the end
   // now, or it would refuse every later command while waiting for one.
-  SendCompile(grid->m_hWnd, 5, 0);
+  SendReportCompile(grid->m_hWnd, 5, 0);
   return 0;
 }
 
@@ -357,6 +357,6 @@ LRESULT CQvChildFrame::RunIntervalAnalysis(LPARAM payload) {
   if (!target) return 0;
   target->OpenReportItem(item, kReportAnalysisPage, 1);
   target->RefreshLayout();
-  if (CWnd* grid = ReportAnalysisGrid(view)) SendCompile(grid->m_hWnd, (WPARAM)gridCommand, payload);
+  if (CWnd* grid = ReportAnalysisGrid(view)) SendReportCompile(grid->m_hWnd, (WPARAM)gridCommand, payload);
   return 0;
 }

@@ -16,9 +16,9 @@ namespace {
 
 // Display switches of the page commands.
 enum : DWORD {
-  SWITCH_FULL_SCREEN = 0x100,
-  SWITCH_ADJUSTED = 0x40000,
-  SWITCH_BACKWARD = 0x80000,
+  SWITCH_STATE_FULL_SCREEN = 0x100,
+  SWITCH_STATE_ADJUSTED = 0x40000,
+  SWITCH_STATE_BACKWARD = 0x80000,
   SWITCH_COST_COLOURS = 0x3800000,
 };
 
@@ -209,16 +209,16 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   if (cv && UpdateFromPageView(ui, cv, IsCutPageView(view) != FALSE)) return;
   switch (id) {
     case ID_ADJUST_BACKWARD:
-      ui->SetCheck(settings->TestSwitch(SWITCH_BACKWARD));
+      ui->SetCheck(settings->TestSwitch(SWITCH_STATE_BACKWARD));
       return;
     case ID_ADJUST_NONE:
-      ui->SetCheck(!settings->TestSwitch(SWITCH_ADJUSTED));
+      ui->SetCheck(!settings->TestSwitch(SWITCH_STATE_ADJUSTED));
       return;
     case ID_ADJUST_FORWARD:
-      ui->SetCheck(settings->TestSwitch(SWITCH_ADJUSTED) && !settings->TestSwitch(SWITCH_BACKWARD));
+      ui->SetCheck(settings->TestSwitch(SWITCH_STATE_ADJUSTED) && !settings->TestSwitch(SWITCH_STATE_BACKWARD));
       return;
     case ID_FULL_SCREEN:
-      ui->SetText(settings->TestSwitch(SWITCH_FULL_SCREEN) ? "关闭全屏显示\tALT+ENTER" : "全屏显示\tALT+ENTER");
+      ui->SetText(settings->TestSwitch(SWITCH_STATE_FULL_SCREEN) ? "关闭全屏显示\tALT+ENTER" : "全屏显示\tALT+ENTER");
       return;
     case ID_DISCONNECT: {
       BOOL connected = FALSE;

@@ -80,7 +80,7 @@ CString ItemText(HMENU menu, int position) {
   return text;
 }
 
-CViewCutPage* PageViewOf(CFrameWnd* frame) {
+CViewCutPage* MenuPageViewOf(CFrameWnd* frame) {
   CPageFrameLink* link = GetPageFrameLink(frame);
   return link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
 }
@@ -265,7 +265,7 @@ void CViewMenuPage::OnIndexCommand(UINT id) {
   CFrameWnd* frame = OpenTemplatePageFrame(-1, 1, (INT_PTR)id, nullptr);
   if (!frame) return;
   frame->SendMessage(WM_COMMAND, id, 0);
-  if (CViewCutPage* view = PageViewOf(frame)) view->SetFocus();
+  if (CViewCutPage* view = MenuPageViewOf(frame)) view->SetFocus();
 }
 
 int CViewMenuPage::KeyToObjects(UINT key, UINT repeat, UINT flags) {
@@ -294,7 +294,7 @@ int CViewMenuPage::KeyToObjects(UINT key, UINT repeat, UINT flags) {
 
 void CViewMenuPage::OnKeyDownView(UINT key, UINT repeat, UINT flags) {
   if (key == VK_F3 || key == VK_F4 || key == VK_F6) {
-    if (CViewCutPage* view = PageViewOf(OpenTemplatePageFrame(-1, 1, 0, nullptr))) view->SendMessage(WM_KEYDOWN, key, 0);
+    if (CViewCutPage* view = MenuPageViewOf(OpenTemplatePageFrame(-1, 1, 0, nullptr))) view->SendMessage(WM_KEYDOWN, key, 0);
     return;
   }
   if (key == VK_F12)
@@ -401,9 +401,9 @@ int CViewMenuPage::RunMenuCommand(LPCSTR command) {
   }
   if (pickMode && !PickStock(pickMode, &target)) return 0;
   if (kind == 256) std::memset(&target.code.szCode, 0, sizeof target.code.szCode);
-  CViewCutPage* view = PageViewOf(OpenTemplatePageFrame(templateId, 1, 0, nullptr));
+  CViewCutPage* view = MenuPageViewOf(OpenTemplatePageFrame(templateId, 1, 0, nullptr));
   if (view && (templateId == 29856)) view = view->GetPageRootView() ? view->GetPageRootView() : view;
-  if (!view) view = PageViewOf(OpenTemplatePageFrame(-1, 1, 0, nullptr));
+  if (!view) view = MenuPageViewOf(OpenTemplatePageFrame(-1, 1, 0, nullptr));
   if (!view) return 0;
   view->SetItem(&target);
   view->ChangeStock(&target, 1, 1, 0, 0);

@@ -23,12 +23,12 @@
 namespace {
 
 constexpr UINT kRankingRefreshMs = 5000;
-constexpr int kTitleFont = 2002;    // "菜单标题字体"
-constexpr int kTitleColour = 3;     // "菜单标题文本"
+constexpr int kMultiTitleFont = 2002;    // "菜单标题字体"
+constexpr int kMultiTitleColour = 3;     // "菜单标题文本"
 constexpr DWORD kAdjusted = 0x40000, kBackward = 0x80000;
 constexpr DWORD kForwardWord = 0x20000, kBackwardWord = 0x40000;
 
-WORD ReadWord(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
+WORD ReadMultiWord(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -400,10 +400,10 @@ void CViewMulti::ApplyRankingAnswer(CommNotice* notice) {
   if (!notice || notice->nStage != 4 || !notice->pData) return;
   const int length = notice->nReceived;
   const BYTE* data = notice->pData;
-  if (length < RANKING_HEAD || ReadWord(data) != PACKET_RANKING) return;
+  if (length < RANKING_HEAD || ReadMultiWord(data) != PACKET_RANKING) return;
   if ((char)data[2] != NextRequestSerial(0)) return;
-  if ((SHORT)ReadWord(data + 16) <= 0) return;
-  SetRankingTitles(m_ranking, (SHORT)ReadWord(data + 22));
+  if ((SHORT)ReadMultiWord(data + 16) <= 0) return;
+  SetRankingTitles(m_ranking, (SHORT)ReadMultiWord(data + 22));
   const WORD handed = SplitRankingAnswer(data, length, [&](WORD mask, const BYTE* part, int partLength) {
     for (RankingEntry& entry : m_ranking)
       if (entry.mask == mask && entry.grid && ::IsWindow(entry.grid->m_hWnd))
@@ -471,8 +471,8 @@ void CViewMulti::DrawTop(CDC* dc, const RECT& area) {
   if (CStockInfo* stock = GetStock()) title = stock->GetName();
   title += "--多日分时走势图";
   CPublicData* settings = GetPublicData();
-  CFontItem* font = settings ? settings->GetFontItem(kTitleFont) : nullptr;
-  ColorSetting* colour = settings ? settings->GetColorItem(kTitleColour) : nullptr;
+  CFontItem* font = settings ? settings->GetFontItem(kMultiTitleFont) : nullptr;
+  ColorSetting* colour = settings ? settings->GetColorItem(kMultiTitleColour) : nullptr;
   CFont* old = font && font->font ? dc->SelectObject(font->font) : nullptr;
   dc->SetBkMode(TRANSPARENT);
   if (colour) dc->SetTextColor(colour->color);

@@ -24,7 +24,7 @@ const UINT kHongKongPanels[] = {40001, 40012, 40013, 40014, 40015, 40016, 40017,
 const UINT kFuturesPanels[] = {40025, 40026, 40028, 40024, 40002};
 // 成本分布 and the display switch that says it is shown.
 constexpr int kCostPanel = 40008;
-constexpr DWORD kCostShownSwitch = 0x400000;
+constexpr DWORD kRightCostShownSwitch = 0x400000;
 
 CString Key(int command) {
   CString key;
@@ -160,7 +160,7 @@ void CViewRight::OnPanelCommand(int command) {
   if (m_hWnd) Invalidate();
   if (command == kCostPanel) {
     // The cost figure shows the day of the K-line page's cursor bar from now on.
-    GetPublicData()->AddSwitches(kCostShownSwitch, 0);
+    GetPublicData()->AddSwitches(kRightCostShownSwitch, 0);
     if (m_pPeerView && ::IsWindow(m_pPeerView->m_hWnd))
       if (auto* kline = dynamic_cast<CKLinePageOps*>(m_pPeerView->GetKLinePane(4))) kline->SyncCursorBar(0, -1);
   }

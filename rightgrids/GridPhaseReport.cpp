@@ -32,7 +32,7 @@ const struct {
     {"开始日期", "BETWEENBEGINDATE", true}, {"结束日期", "BETWEENENDDATE", true},
 };
 
-constexpr int kRiseColumn = 10057, kTurnoverColumn = 10122, kVolumeRatioColumn = 10060, kVolumeColumn = 10051,
+constexpr int kPhaseRiseColumn = 10057, kPhaseTurnoverColumn = 10122, kVolumeRatioColumn = 10060, kVolumeColumn = 10051,
               kAmountColumn = 10067;
 constexpr int kPlainNumber = 0x60100, kPlainText = 0x10100;
 
@@ -83,8 +83,8 @@ void CGridPhaseReport::ApplyColumnFormats() {
     if (caption == nullptr || caption->id < 0) continue;
     const CString& title = caption->caption;
     const int id = caption->id;
-    if (title == "涨跌(%)") CopyCatalogueFormat(*this, id, kRiseColumn, 0x60800, true);
-    else if (title == "换手(%)") CopyCatalogueFormat(*this, id, kTurnoverColumn, 0x10100, false);
+    if (title == "涨跌(%)") CopyCatalogueFormat(*this, id, kPhaseRiseColumn, 0x60800, true);
+    else if (title == "换手(%)") CopyCatalogueFormat(*this, id, kPhaseTurnoverColumn, 0x10100, false);
     else if (title == "市场比例(%)" || title == "相对强度(%)") SetColumnFormat(*this, id, kPlainNumber);
     else if (title == "量比幅度") CopyCatalogueFormat(*this, id, kVolumeRatioColumn, kPlainNumber, false);
     else if (title == "开始日期" || title == "结束日期") SetColumnFormat(*this, id, kPlainText);

@@ -8,18 +8,18 @@
 
 namespace {
 
-class Figure : public CQvMinuteFigure {
+class GroupFigure : public CQvMinuteFigure {
  public:
-  explicit Figure(RECT r) : CQvMinuteFigure(&r) {}
+  explicit GroupFigure(RECT r) : CQvMinuteFigure(&r) {}
   int SetArea(RECT r) override {
     m_rcArea = r;
     return 0;
   }
 };
 
-class KLineFigure : public Figure, public CKLineFigureOps {
+class KLineFigure : public GroupFigure, public CKLineFigureOps {
  public:
-  KLineFigure(RECT r, BYTE secondary) : Figure(r), m_bySecondary(secondary) { m_pPainter = &painter; }
+  KLineFigure(RECT r, BYTE secondary) : GroupFigure(r), m_bySecondary(secondary) { m_pPainter = &painter; }
   BYTE GetSecondaryFlag() override { return m_bySecondary; }
   int OnKLineEvent(void*, INT_PTR, const BYTE*) override { return ++events; }
   CExpression* GetIndicatorFormula() override { return nullptr; }
@@ -38,7 +38,7 @@ class FigureGroupTest : public ::testing::Test {
 };
 
 TEST_F(FigureGroupTest, GrowingAddsUniteWithTheFirstMember) {
-  Figure a(RECT{0, 0, 100, 50}), b(RECT{0, 60, 100, 120});
+  GroupFigure a(RECT{0, 0, 100, 50}), b(RECT{0, 60, 100, 120});
   page.GetChildren().Add(&a);
   page.GetChildren().Add(&b);
   CFigureGroup g(nullptr, &host, &page);
@@ -56,7 +56,7 @@ TEST_F(FigureGroupTest, GrowingAddsUniteWithTheFirstMember) {
 }
 
 TEST_F(FigureGroupTest, EmptyAddAndRepeatedIds) {
-  Figure a(RECT{0, 0, 10, 10});
+  GroupFigure a(RECT{0, 0, 10, 10});
   page.GetChildren().Add(&a);
   CFigureGroup g(nullptr, &host, &page);
   g.AddFigure(a.GetId(), 0);

@@ -37,13 +37,13 @@ enum : int { kUpLine = 41, kDownLine = 42, kUpFill = 43, kDownFill = 44, kGridVe
 // (memos, ex-rights).
 enum : int { kMarkInfo = 46, kMarkMemo = kDownLine, kMarkExRights = kUpLine, kMarkHint = kMarkInfo };
 
-COLORREF ColourOf(int id, COLORREF fallback) {
+COLORREF TechColourOf(int id, COLORREF fallback) {
   ColorSetting* e = PainterColor(id);
   return e ? e->color : fallback;
 }
 
 // A value, not one of the two markers of a missing one.
-constexpr auto IsValid = PlotRows::IsValue;
+constexpr auto IsPlotValue = PlotRows::IsValue;
 
 // Painter style bits of the value axis: left labels and margin, or right ones.
 constexpr DWORD kLeftAxis = 0x10010, kRightAxis = 0x40040;
@@ -407,7 +407,7 @@ void CDrawTechKLine::RecalcRange() {
       m_dHigh = base * (1 + page->GetPercentMax() / 100);
     }
   }
-  if (IsValid(m_dLow) && IsValid(m_dHigh) && m_dHigh + m_dTopShift > m_dLow + m_dBottomShift) {
+  if (IsPlotValue(m_dLow) && IsPlotValue(m_dHigh) && m_dHigh + m_dTopShift > m_dLow + m_dBottomShift) {
     m_dHigh += m_dTopShift;
     m_dLow += m_dBottomShift;
   }
@@ -419,21 +419,21 @@ void CDrawTechKLine::RecalcRange() {
 double CDrawTechKLine::GetScaleMin() {
   // Drawn over another figure: on that figure's scale as it stands (its percentage axis included).
   if (m_pScaleLead && m_pScaleLead != this)
-    return IsValid(m_pScaleLead->m_dLow) ? m_pScaleLead->m_dLow : m_pScaleLead->GetScaleMin();
+    return IsPlotValue(m_pScaleLead->m_dLow) ? m_pScaleLead->m_dLow : m_pScaleLead->GetScaleMin();
   double low = m_pTechObj ? m_pTechObj->GetLow() : 0;
   if (m_pTechObj && !m_pTechObj->IsMainChart() && (m_pTechObj->m_nType & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)))
     return low;
-  return IsValid(low) ? low : 0;
+  return IsPlotValue(low) ? low : 0;
 }
 
 double CDrawTechKLine::GetScaleMax() {
   if (m_pScaleLead && m_pScaleLead != this)
-    return IsValid(m_pScaleLead->m_dHigh) ? m_pScaleLead->m_dHigh : m_pScaleLead->GetScaleMax();
+    return IsPlotValue(m_pScaleLead->m_dHigh) ? m_pScaleLead->m_dHigh : m_pScaleLead->GetScaleMax();
   double high = m_pTechObj ? m_pTechObj->GetHigh() : 0;
-  return IsValid(high) ? high : 0;
+  return IsPlotValue(high) ? high : 0;
 }
 
-BOOL CDrawTechKLine::HasRange() const { return IsValid(m_dLow) && IsValid(m_dHigh) && m_dLow != m_dHigh; }
+BOOL CDrawTechKLine::HasRange() const { return IsPlotValue(m_dLow) && IsPlotValue(m_dHigh) && m_dLow != m_dHigh; }
 
 BOOL CDrawTechKLine::IsOnValueAxis(int x, int y) const {
   if (y < m_rcPlot.top || y > m_rcPlot.bottom) return FALSE;
@@ -443,7 +443,7 @@ BOOL CDrawTechKLine::IsOnValueAxis(int x, int y) const {
 
 void CDrawTechKLine::BeginScaleDrag() {
   const int height = m_rcPlot.bottom - m_rcPlot.top;
-  m_dDragPerPixel = height > 0 && IsValid(m_dLow) && IsValid(m_dHigh) ? std::fabs(m_dHigh - m_dLow) / height : 0;
+  m_dDragPerPixel = height > 0 && IsPlotValue(m_dLow) && IsPlotValue(m_dHigh) ? std::fabs(m_dHigh - m_dLow) / height : 0;
 }
 
 void CDrawTechKLine::DragScale(int pixels) {
@@ -517,7 +517,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   CChartDC chartDc(dc);
   CChartPainter& p = *m_pPainter;
   p.BeginPaint(&chartDc);
-  if (m_pScaleLead && m_pScaleLead != this && IsValid(m_pScaleLead->m_dLow) && IsValid(m_pScaleLead->m_dHigh)) {
+  if (m_pScaleLead && m_pScaleLead != this && IsPlotValue(m_pScaleLead->m_dLow) && IsPlotValue(m_pScaleLead->m_dHigh)) {
     m_dLow = m_pScaleLead->m_dLow;
     m_dHigh = m_pScaleLead->m_dHigh;
   }
@@ -575,8 +575,8 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
     return day < days.size() && days[day] == date;
   };
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
-  CBrush mine(ColourOf(kMarkInfo, RGB(255, 255, 0))), memo(ColourOf(kMarkMemo, RGB(0, 255, 255))),
-      exright(ColourOf(kMarkExRights, RGB(255, 0, 255))), hint(ColourOf(kMarkHint, RGB(255, 255, 0)));
+  CBrush mine(TechColourOf(kMarkInfo, RGB(255, 255, 0))), memo(TechColourOf(kMarkMemo, RGB(0, 255, 255))),
+      exright(TechColourOf(kMarkExRights, RGB(255, 0, 255))), hint(TechColourOf(kMarkHint, RGB(255, 255, 0)));
   CPen none(PS_NULL, 0, RGB(0, 0, 0));
   CPen* oldPen = dc->SelectObject(&none);
   CBrush* oldBrush = dc->SelectObject(&mine);
@@ -616,7 +616,7 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
 void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
   auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
   if (!page || !dc || m_nVisibleCount <= 0) return;
-  CPen pen(PS_SOLID, 1, ColourOf(kGridVert, RGB(0, 0, 168)));
+  CPen pen(PS_SOLID, 1, TechColourOf(kGridVert, RGB(0, 0, 168)));
   CPen* old = dc->SelectObject(&pen);
   const int step = std::max(1, (int)m_fBarWidth);
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
@@ -672,9 +672,9 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
 }
 
 void CDrawTechKLine::DrawReferenceLine(CDC* dc, double value) {
-  if (!dc || !IsValid(value) || !HasRange()) return;
+  if (!dc || !IsPlotValue(value) || !HasRange()) return;
   const int y = ValueToY(value * m_dValueScale);
-  CPen pen(PS_DOT, 1, ColourOf(kGridHorz, RGB(0, 0, 168)));
+  CPen pen(PS_DOT, 1, TechColourOf(kGridHorz, RGB(0, 0, 168)));
   CPen* old = dc->SelectObject(&pen);
   dc->MoveTo(m_rcPlot.left, y);
   dc->LineTo(m_rcPlot.right, y);
@@ -759,9 +759,9 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     deviceColumn = m_deviceColumns.data() - m_nFirstBar, deviceRow = m_deviceLine.data() - from;
   };
   if (style & (1 | 2 | 4 | 8)) {
-    CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))),
-        down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
-    CBrush downFill(ColourOf(kDownFill, RGB(0, 255, 230)));
+    CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, TechColourOf(kUpLine, RGB(255, 60, 60))),
+        down(PS_SOLID, 1, TechColourOf(kDownLine, RGB(0, 255, 230)));
+    CBrush downFill(TechColourOf(kDownFill, RGB(0, 255, 230)));
     CPen* old = dc->SelectObject(&plain);
     // Sticks narrower than a pixel apart are gathered by pixel column.
     const bool byColumn = s_bReducesLines && ((style & 4) == 0 || half == 0) && SharesColumns(first, end) &&
@@ -885,7 +885,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
         CPen* pens[] = {&plain, &up, &down};
         CBrush* brushes[] = {&downFill, nullptr, nullptr};
         std::optional<CPen> inside;
-        if (mapsWide) inside.emplace(PS_SOLID, 1, ColourOf(kDownFill, RGB(0, 255, 230)));
+        if (mapsWide) inside.emplace(PS_SOLID, 1, TechColourOf(kDownFill, RGB(0, 255, 230)));
         CPen* insides[] = {inside ? &*inside : nullptr, nullptr, nullptr};
         bars.Flush(dc, pens, brushes, mapsWide, insides);
       }
@@ -993,10 +993,10 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   if (!dc || !m_pKLineData || !HasRange()) return;
   CChartPainter& p = *m_pPainter;
   const BOOL own = m_overlayColour != CLR_INVALID;
-  CPen upPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kUpLine, RGB(255, 60, 60))),
-      downPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kDownLine, RGB(0, 255, 230)));
-  const COLORREF downColour = own ? m_overlayColour : ColourOf(kDownFill, RGB(0, 255, 230));
-  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(downColour);
+  CPen upPen(PS_SOLID, 1, own ? m_overlayColour : TechColourOf(kUpLine, RGB(255, 60, 60))),
+      downPen(PS_SOLID, 1, own ? m_overlayColour : TechColourOf(kDownLine, RGB(0, 255, 230)));
+  const COLORREF downColour = own ? m_overlayColour : TechColourOf(kDownFill, RGB(0, 255, 230));
+  CBrush upBrush(TechColourOf(kUpFill, 0)), downBrush(downColour);
   const int half = std::max(0, (int)m_fBodyWidth / 2);
   GlyphState state;
   std::vector<POINT> closes;
@@ -1127,7 +1127,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         CPen* pens[] = {&upPen, &downPen, nullptr};
         CBrush* brushes[] = {&upBrush, &downBrush, nullptr};
         std::optional<CPen> upInside, downInside;
-        if (pixels) upInside.emplace(PS_SOLID, 1, ColourOf(kUpFill, 0)), downInside.emplace(PS_SOLID, 1, downColour);
+        if (pixels) upInside.emplace(PS_SOLID, 1, TechColourOf(kUpFill, 0)), downInside.emplace(PS_SOLID, 1, downColour);
         CPen* insides[] = {upInside ? &*upInside : nullptr, downInside ? &*downInside : nullptr, nullptr};
         bars.Flush(painted, pens, brushes, pixels, insides);
       }
@@ -1135,7 +1135,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     if (pixels && moves) painted->MoveTo(at.x, at.y);
   }
   if (closes.size() > 1) {
-    CPen pen(PS_SOLID, 1, ColourOf(30, RGB(255, 255, 255)));
+    CPen pen(PS_SOLID, 1, TechColourOf(30, RGB(255, 255, 255)));
     CPen* old = dc->SelectObject(&pen);
     dc->Polyline(closes.data(), (int)closes.size());
     dc->SelectObject(old);
@@ -1188,7 +1188,7 @@ BOOL CDrawTechKLine::GetDataText(CString& title, CString& body, CString& date, i
     FormulaLine* l = m_pTechObj->GetOutputLine(i);
     if (!l || !l->values || bar >= l->count) continue;
     const double v = l->values[bar].value;
-    if (!IsValid(v)) continue;
+    if (!IsPlotValue(v)) continue;
     line.Format(valueFormat, (LPCSTR)l->name, v);
     body += line;
   }
@@ -1197,8 +1197,8 @@ BOOL CDrawTechKLine::GetDataText(CString& title, CString& body, CString& date, i
 
 CString CDrawTechKLine::GetValueText(int y) const {
   CString text;
-  if (y < m_rcPlot.top || y > m_rcPlot.bottom || m_rcPlot.bottom <= m_rcPlot.top || !IsValid(m_dLow) ||
-      !IsValid(m_dHigh))
+  if (y < m_rcPlot.top || y > m_rcPlot.bottom || m_rcPlot.bottom <= m_rcPlot.top || !IsPlotValue(m_dLow) ||
+      !IsPlotValue(m_dHigh))
     return text;
   const double value = m_dLow + (m_rcPlot.bottom - y) * (m_dHigh - m_dLow) / (m_rcPlot.bottom - m_rcPlot.top);
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();

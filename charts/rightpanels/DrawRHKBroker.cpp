@@ -24,9 +24,9 @@
 namespace {
 
 enum : int {
-  ITEM_FIXED = 5, ITEM_GRID = 17, ITEM_ARROW_ON = 133, ITEM_ARROW_OFF = 134,
+  ITEM_BROKER_FIXED = 5, ITEM_BROKER_GRID = 17, ITEM_ARROW_ON = 133, ITEM_ARROW_OFF = 134,
   ITEM_RELATED_BACK = 131, ITEM_RELATED_TEXT = 132,
-  FONT_FIXED = 2003, FONT_BROKER = 2026,
+  FONT_BROKER_FIXED = 2003, FONT_BROKER = 2026,
 };
 
 constexpr int kMaxQueueItems = 80;
@@ -42,8 +42,8 @@ HWND MainWindow() {
 struct GridPen {
   CPen pen;
   explicit GridPen(int style) {
-    const ColorSetting* item = GetPublicData()->GetColorItem(ITEM_GRID);
-    pen.CreatePen(style, item && item->penWidth > 0 ? item->penWidth : 1, *PanelColour(ITEM_GRID));
+    const ColorSetting* item = GetPublicData()->GetColorItem(ITEM_BROKER_GRID);
+    pen.CreatePen(style, item && item->penWidth > 0 ? item->penWidth : 1, *PanelColour(ITEM_BROKER_GRID));
   }
 };
 
@@ -134,7 +134,7 @@ void CDrawRHKPagedTable::Draw(CDC* dc, const RECT* clip) {
   if (!TitleBand(clip, &band)) return;
   const int mode = dc->SetBkMode(TRANSPARENT);
   CFont* oldFont = nullptr;
-  if (CFontItem* font = PanelFont(FONT_FIXED); font && font->font) oldFont = dc->SelectObject(font->font);
+  if (CFontItem* font = PanelFont(FONT_BROKER_FIXED); font && font->font) oldFont = dc->SelectObject(font->font);
   dc->FillSolidRect(&band, m_pTitleBack ? *m_pTitleBack : *PanelColour(ITEM_RELATED_BACK));
   GridPen grid(PS_SOLID);
   CPen* oldPen = dc->SelectObject(&grid.pen);
@@ -368,7 +368,7 @@ int CDrawRHKRelated::Init(CQvViewObj* host, int rows) {
   std::vector<TableItemDef> rowDefs{TableItemDef(0, "", 0, 2, nullptr, nullptr)};
   m_nPageSize = rows * 4;
   m_nUsedRows = rows + 3;
-  TableSetup setup = PanelTableSetup(FONT_FIXED, columns, rowDefs, host);
+  TableSetup setup = PanelTableSetup(FONT_BROKER_FIXED, columns, rowDefs, host);
   setup.nRowsPerGroup = rows + 3;
   return SetupTable(setup);
 }
@@ -455,7 +455,7 @@ void CDrawRHKRelated::Draw(CDC* dc, const RECT* clip) {
   dc->SelectObject(old);
   RECT text{m_rcArea.left, footer.top + 2, m_rcArea.right, m_rcArea.bottom};
   const int mode = dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(*PanelColour(ITEM_FIXED));
+  dc->SetTextColor(*PanelColour(ITEM_BROKER_FIXED));
   dc->DrawText(m_strFooter, &text, DT_WORDBREAK | DT_NOPREFIX);
   dc->SetBkMode(mode);
 }

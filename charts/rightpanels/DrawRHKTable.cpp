@@ -30,7 +30,7 @@ enum : int {
 };
 
 template <class T>
-T At(const BYTE* block, int offset) {
+T TableAt(const BYTE* block, int offset) {
   T value;
   memcpy(&value, block + offset, sizeof value);
   return value;
@@ -42,7 +42,7 @@ CString Ratio(double value, double divisor, int decimals, BYTE flags = 0) {
   return paneltext::Double(value / divisor, 0, 1, decimals, flags);
 }
 
-CString CountText(int value) {
+CString TableCountText(int value) {
   CString text;
   text.Format(" %d", value);
   return text;
@@ -86,10 +86,10 @@ void CDrawRHKQuote::FillQuote(const PanelStockQuote& quote, const PanelTradeBloc
   const int u = std::max(1, GetPriceUnitOfCode(&code)), d = GetDisplayDecimals(&code);
   const int ref = prevClose > 0 ? prevClose : stock->m_nPrevClose;
   // The trading unit of the quote is kept for the code (a quote without one changes nothing).
-  if (At<int>(b, 104) > 0) SetHKStaticEntry(&code, At<int>(b, 104));
+  if (TableAt<int>(b, 104) > 0) SetHKStaticEntry(&code, TableAt<int>(b, 104));
   using paneltext::Long;
-  const int last = At<int>(b, 12);
-  const DWORD volume = At<DWORD>(b, 16);
+  const int last = TableAt<int>(b, 12);
+  const DWORD volume = TableAt<DWORD>(b, 16);
   const BOOL moved = last > 0 && ref > 0;
   int row = 0;
   auto put = [&](const CString& text) { SetCellText(0, row++, text); };
@@ -98,11 +98,11 @@ void CDrawRHKQuote::FillQuote(const PanelStockQuote& quote, const PanelTradeBloc
   put(moved ? paneltext::Double((double)(last - ref) * 100.0, 0, ref, 2, NUMBER_PERCENT) : InvalidText());
   put(paneltext::Hands(volume));
   put(paneltext::Unsigned((DWORD)trade.nCurVolume, 1, 0));
-  const int average = volume ? TruncateToInt((double)At<float>(b, 20) * u / volume) : 0;
+  const int average = volume ? TruncateToInt((double)TableAt<float>(b, 20) * u / volume) : 0;
   put(Long(average, ref, u, d));
-  put(Long(At<int>(b, 0), ref, u, d));
-  put(Long(At<int>(b, 4), ref, u, d));
-  put(Long(At<int>(b, 8), ref, u, d));
+  put(Long(TableAt<int>(b, 0), ref, u, d));
+  put(Long(TableAt<int>(b, 4), ref, u, d));
+  put(Long(TableAt<int>(b, 8), ref, u, d));
   const DWORD base = (DWORD)stock->m_nAvgVolume;
   const int minutes = GetDayMinuteCount(code.wMarketType);
   const int ratio = base ? TruncateToInt(std::round((double)volume * minutes * 100.0 / ((trade.wMinutes + 1.0) * base))) : 0;
@@ -181,7 +181,7 @@ void CDrawRHKTextQuote::SetStocks(const CStockInfo* records, int count, CQvViewO
   CDrawRTable::SetStocks(records, count, host);
   if (!records || count < 1) return;
   const int unit = GetHKStaticValue(&records[0].m_code);
-  if (unit >= 1) PutLabelled("交易单位", CountText(unit));
+  if (unit >= 1) PutLabelled("交易单位", TableCountText(unit));
 }
 
 void CDrawRHKTextQuote::FillLive(const BYTE* b, const BYTE* t, int refIn) {
@@ -190,38 +190,38 @@ void CDrawRHKTextQuote::FillLive(const BYTE* b, const BYTE* t, int refIn) {
   const CodeInfo& code = stock->m_code;
   const int u = std::max(1, GetPriceUnitOfCode(&code)), d = GetDisplayDecimals(&code);
   const int ref = Reference(refIn);
-  const int unit = At<int>(b, 104) > 0 ? At<int>(b, 104) : 1;
+  const int unit = TableAt<int>(b, 104) > 0 ? TableAt<int>(b, 104) : 1;
   SetHKStaticEntry(&code, unit);
-  const int last = At<int>(b, 12);
-  const DWORD volume = At<DWORD>(b, 16);
-  const float amount = At<float>(b, 20);
+  const int last = TableAt<int>(b, 12);
+  const DWORD volume = TableAt<DWORD>(b, 16);
+  const float amount = TableAt<float>(b, 20);
   const BOOL moved = last > 0 && ref > 0;
-  PutLabelled("开盘价", Price(At<int>(b, 0), ref));
-  PutLabelled("最高价", Price(At<int>(b, 4), ref));
-  PutLabelled("最低价", Price(At<int>(b, 8), ref));
+  PutLabelled("开盘价", Price(TableAt<int>(b, 0), ref));
+  PutLabelled("最高价", Price(TableAt<int>(b, 4), ref));
+  PutLabelled("最低价", Price(TableAt<int>(b, 8), ref));
   PutLabelled("昨收价", Price(ref, ref));
   PutLabelled("按盘价", Price(last, ref));
   PutLabelled("涨跌", moved ? paneltext::Long(last - ref, 0, u, d) : InvalidText());
   PutLabelled("幅度", moved ? paneltext::Double((double)(last - ref) * 100.0, 0, ref, 2, NUMBER_PERCENT) : InvalidText());
   PutLabelled("成交股数", HKUnitsText(volume));
   PutLabelled("成交金额", HKUnitsText(amount));
-  PutLabelled("交易宗数", HKUnitsText(At<int>(t, 16)));
-  PutLabelled("交易单位", CountText(unit));
-  PutLabelled("平衡价格", Price(At<int>(b, 96), ref));
-  PutLabelled("平衡成交", HKUnitsText(At<int>(b, 100)));
+  PutLabelled("交易宗数", HKUnitsText(TableAt<int>(t, 16)));
+  PutLabelled("交易单位", TableCountText(unit));
+  PutLabelled("平衡价格", Price(TableAt<int>(b, 96), ref));
+  PutLabelled("平衡成交", HKUnitsText(TableAt<int>(b, 100)));
   if (m_nVariant == 1) {
-    PutLabelled("市盈率", paneltext::Unsigned(At<DWORD>(t, 20), 100, 2));
-    PutLabelled("周息率%", paneltext::Long(At<int>(b, 32), 0, u, d, NUMBER_NO_PLUS | NUMBER_NO_MINUS));
+    PutLabelled("市盈率", paneltext::Unsigned(TableAt<DWORD>(t, 20), 100, 2));
+    PutLabelled("周息率%", paneltext::Long(TableAt<int>(b, 32), 0, u, d, NUMBER_NO_PLUS | NUMBER_NO_MINUS));
   } else {
-    PutLabelled("市盈率", Price(At<int>(b, 32), ref));
+    PutLabelled("市盈率", Price(TableAt<int>(b, 32), ref));
     const BYTE* record = FindHKStatic(&code);
-    const float yield = record && GetHKStaticRecordSize(&code) >= 132 ? At<float>(record, 128) : 0.0f;
+    const float yield = record && GetHKStaticRecordSize(&code) >= 132 ? TableAt<float>(record, 128) : 0.0f;
     PutLabelled("周息率%", paneltext::Double(yield, 0, 1, d, NUMBER_NO_PLUS | NUMBER_NO_MINUS));
   }
   // The day's average price (amount over shares), in the price unit so that it signs against the close.
   PutLabelled(" 溢价 %", volume ? paneltext::Double((double)amount * u / volume, ref, u, d) : Price(last, ref));
-  PutLabelled("认股价", paneltext::Unsigned(At<DWORD>(t, 12), u, d));
-  PutLabelled("加权均价", paneltext::Unsigned(At<DWORD>(t, 8), u, d));
+  PutLabelled("认股价", paneltext::Unsigned(TableAt<DWORD>(t, 12), u, d));
+  PutLabelled("加权均价", paneltext::Unsigned(TableAt<DWORD>(t, 8), u, d));
 }
 
 // ---- the static data page
@@ -245,21 +245,21 @@ BYTE* CDrawRHKStatic::MakeRequests(const CodeInfo*, int serial, SHORT* length, I
 }
 
 void CDrawRHKStatic::FillLive(const BYTE* b, const BYTE* t, int) {
-  const int high = At<int>(b, 4), low = At<int>(b, 8), deals = At<int>(t, 16);
+  const int high = TableAt<int>(b, 4), low = TableAt<int>(b, 8), deals = TableAt<int>(t, 16);
   PutLabelled("振幅（%）", Ratio(((double)high - low) * 100.0, low, 3));
-  PutLabelled("股数/宗数", Ratio(At<DWORD>(b, 16), deals, 0));
-  PutLabelled("  金额/宗数", Ratio(At<float>(b, 20), deals, 0));
+  PutLabelled("股数/宗数", Ratio(TableAt<DWORD>(b, 16), deals, 0));
+  PutLabelled("  金额/宗数", Ratio(TableAt<float>(b, 20), deals, 0));
 }
 
 void CDrawRHKStatic::FillStatistics(const BYTE* a) {
-  const int ref = At<int>(a, 28);
-  PutLabelled("历史波幅（%）", paneltext::Long(At<int>(a, 76), 0, 1000, 3));
-  PutLabelled("  20天均值", Price(At<int>(a, 52), ref));
-  PutLabelled("  50天均值", Price(At<int>(a, 56), ref));
-  PutLabelled("一个月最高", Price(At<int>(a, 60), ref));
-  PutLabelled("一个月最低", Price(At<int>(a, 64), ref));
-  PutLabelled("  52周最高", Price(At<int>(a, 68), ref));
-  PutLabelled("  52周最低", Price(At<int>(a, 72), ref));
+  const int ref = TableAt<int>(a, 28);
+  PutLabelled("历史波幅（%）", paneltext::Long(TableAt<int>(a, 76), 0, 1000, 3));
+  PutLabelled("  20天均值", Price(TableAt<int>(a, 52), ref));
+  PutLabelled("  50天均值", Price(TableAt<int>(a, 56), ref));
+  PutLabelled("一个月最高", Price(TableAt<int>(a, 60), ref));
+  PutLabelled("一个月最低", Price(TableAt<int>(a, 64), ref));
+  PutLabelled("  52周最高", Price(TableAt<int>(a, 68), ref));
+  PutLabelled("  52周最低", Price(TableAt<int>(a, 72), ref));
 }
 
 // ---- the value table
@@ -294,17 +294,17 @@ void CDrawRHKValue::FillLive(const BYTE* b, const BYTE* t, int) {
   CStockInfo* stock = GetStock();
   const CodeInfo& code = stock->m_code;
   const int u = std::max(1, GetPriceUnitOfCode(&code));
-  const int unit = At<int>(b, 104) > 0 ? At<int>(b, 104) : 1;
+  const int unit = TableAt<int>(b, 104) > 0 ? TableAt<int>(b, 104) : 1;
   SetHKStaticEntry(&code, unit);
-  PutLabelled("交易单位", CountText(unit));
+  PutLabelled("交易单位", TableCountText(unit));
   CString spread;
-  spread.Format(" %.3f/%.3f", GetPriceStep((float)At<int>(b, 24) / u, code.wMarketType),
-                GetPriceStep((float)At<int>(b, 28) / u, code.wMarketType));
+  spread.Format(" %.3f/%.3f", GetPriceStep((float)TableAt<int>(b, 24) / u, code.wMarketType),
+                GetPriceStep((float)TableAt<int>(b, 28) / u, code.wMarketType));
   PutLabelled("买卖差价", spread);
-  const int high = At<int>(b, 4), low = At<int>(b, 8), deals = At<int>(t, 16);
-  const WORD minutes = At<WORD>(t, 0);
-  const DWORD volume = At<DWORD>(b, 16);
-  const float amount = At<float>(b, 20);
+  const int high = TableAt<int>(b, 4), low = TableAt<int>(b, 8), deals = TableAt<int>(t, 16);
+  const WORD minutes = TableAt<WORD>(t, 0);
+  const DWORD volume = TableAt<DWORD>(b, 16);
+  const float amount = TableAt<float>(b, 20);
   PutLabelled("振幅(%)", Ratio(((double)high - low) * 100.0, low, 2));
   // Amounts are in the currency: K and M units as the text quote shows them.
   PutLabelled("成交金额", HKUnitsText(amount));
@@ -319,8 +319,8 @@ void CDrawRHKValue::FillStatistics(const BYTE* a) {
   CStockInfo* stock = GetStock();
   const CodeInfo& code = stock->m_code;
   const int u = std::max(1, GetPriceUnitOfCode(&code));
-  const int ref = At<int>(a, 28);
-  PutLabelled("交易单位", CountText(GetHKStaticValue(&code)));
+  const int ref = TableAt<int>(a, 28);
+  PutLabelled("交易单位", TableCountText(GetHKStaticValue(&code)));
   PutLabelled("交易币种", " HKD()");
   const float step = GetPriceStep((float)ref / u, code.wMarketType);
   CString spread;
@@ -328,20 +328,20 @@ void CDrawRHKValue::FillStatistics(const BYTE* a) {
   PutLabelled("买卖差价", spread);
   PutLabelled("振幅(%)", "");
   auto thousandths = [](int value) { return paneltext::Long(value, 0, 1000, 3); };
-  PutLabelled("历史波幅(%)", thousandths(At<int>(a, 76)));
+  PutLabelled("历史波幅(%)", thousandths(TableAt<int>(a, 76)));
   const int firstRatio = 5;
   if (m_nVariant == 1) {
-    SetCellText(0, firstRatio, thousandths(At<int>(a, 36)));
+    SetCellText(0, firstRatio, thousandths(TableAt<int>(a, 36)));
   } else {
     const BYTE* record = FindHKStatic(&code);
     const BOOL held = record && GetHKStaticRecordSize(&code) >= 136;
-    SetCellText(0, firstRatio, paneltext::Double(held ? At<float>(record, 132) / 1000.0 : 0.0, 0, 1, 3));
+    SetCellText(0, firstRatio, paneltext::Double(held ? TableAt<float>(record, 132) / 1000.0 : 0.0, 0, 1, 3));
   }
-  SetCellText(0, firstRatio + 1, thousandths(At<int>(a, 40)));
-  SetCellText(0, firstRatio + 2, thousandths(At<int>(a, 44)));
-  const int minutes = At<int>(a, 16), deals = At<int>(a, 32);
-  const DWORD volume = At<DWORD>(a, 20);
-  const float amount = At<float>(a, 24);
+  SetCellText(0, firstRatio + 1, thousandths(TableAt<int>(a, 40)));
+  SetCellText(0, firstRatio + 2, thousandths(TableAt<int>(a, 44)));
+  const int minutes = TableAt<int>(a, 16), deals = TableAt<int>(a, 32);
+  const DWORD volume = TableAt<DWORD>(a, 20);
+  const float amount = TableAt<float>(a, 24);
   PutLabelled("成交金额", HKUnitsText(amount));
   PutLabelled("交易宗数", paneltext::Unsigned((DWORD)deals, 1, 0));
   PutLabelled("分钟均量", Ratio(volume, minutes, 0));
@@ -349,7 +349,7 @@ void CDrawRHKValue::FillStatistics(const BYTE* a) {
   PutLabelled("股数/宗数", Ratio(volume, deals, 0));
   PutLabelled("金额/宗数", Ratio(amount, deals, 0));
   const char* const prices[] = {"10天均价", "20天均价", "50天均价", "月最高", "月最低", "52周最高", "52周最低"};
-  for (int i = 0; i < 7; ++i) PutLabelled(prices[i], Price(At<int>(a, 48 + 4 * i), ref));
+  for (int i = 0; i < 7; ++i) PutLabelled(prices[i], Price(TableAt<int>(a, 48 + 4 * i), ref));
 }
 
 // ---- the bid/ask queues
@@ -414,7 +414,7 @@ CString CDrawRHKBidAsk::FormatQueueLevel(int v, int n) {
 
 double CDrawRHKBidAsk::BidShare() const {
   double bids = 0, asks = 0;
-  for (int i = 0; i < 5; ++i) bids += At<int>(m_lastBlock, 36 + 4 * i), asks += At<int>(m_lastBlock, 56 + 4 * i);
+  for (int i = 0; i < 5; ++i) bids += TableAt<int>(m_lastBlock, 36 + 4 * i), asks += TableAt<int>(m_lastBlock, 56 + 4 * i);
   return bids + asks > 0 ? bids / (bids + asks) : 0.5;
 }
 
@@ -423,16 +423,16 @@ void CDrawRHKBidAsk::FillLive(const BYTE* b, const BYTE*, int refIn) {
   if (GetHKDelay() != 0) return;
   memcpy(m_lastBlock, b, sizeof m_lastBlock);
   const int ref = Reference(refIn);
-  SetCellText(0, 2, Price(At<int>(b, 24), ref));
+  SetCellText(0, 2, Price(TableAt<int>(b, 24), ref));
   m_strBidPrice = GetCellText(0, 2) + " ";
   SetCellText(0, 1, "买入价");
   SetCellText(0, 3, "股数(盘数)");
-  for (int i = 0; i < 5; ++i) SetCellText(0, 4 + i, FormatQueueLevel(At<int>(b, 36 + 4 * i), At<WORD>(b, 86 + 2 * i)));
-  SetCellText(0, 11, Price(At<int>(b, 28), ref));
+  for (int i = 0; i < 5; ++i) SetCellText(0, 4 + i, FormatQueueLevel(TableAt<int>(b, 36 + 4 * i), TableAt<WORD>(b, 86 + 2 * i)));
+  SetCellText(0, 11, Price(TableAt<int>(b, 28), ref));
   m_strAskPrice = GetCellText(0, 11) + " ";
   SetCellText(0, 10, "卖出价");
   SetCellText(0, 12, "股数(盘数)");
-  for (int i = 0; i < 5; ++i) SetCellText(0, 13 + i, FormatQueueLevel(At<int>(b, 56 + 4 * i), At<WORD>(b, 76 + 2 * i)));
+  for (int i = 0; i < 5; ++i) SetCellText(0, 13 + i, FormatQueueLevel(TableAt<int>(b, 56 + 4 * i), TableAt<WORD>(b, 76 + 2 * i)));
 }
 
 void CDrawRHKBidAsk::Draw(CDC* dc, const RECT* clip) {
@@ -522,8 +522,8 @@ void CDrawRHKBidAsk::Draw(CDC* dc, const RECT* clip) {
       if (!GetCellRect(0, side * 11 + 5 + i, &cell)) continue;
       cell.left = side ? middle : left;
       cell.right = side ? right : middle;
-      const int v = At<int>(m_lastBlock, (side ? 56 : 36) + 4 * i);
-      const int n = At<WORD>(m_lastBlock, (side ? 76 : 86) + 2 * i);
+      const int v = TableAt<int>(m_lastBlock, (side ? 56 : 36) + 4 * i);
+      const int n = TableAt<WORD>(m_lastBlock, (side ? 76 : 86) + 2 * i);
       if (v <= 0 && n <= 0) continue;
       text(shares(v), cell, DT_LEFT, fixed);
       text(orders(n), cell, DT_RIGHT, fixed);

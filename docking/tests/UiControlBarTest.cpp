@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MenuTestSupport.h"
 #include "docking/UiBarDragState.h"
 #include "docking/UiBarNcAreaButton.h"
 #include "docking/UiControlBar.h"
@@ -17,17 +18,11 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
+using menutest::Pump;
 
-class Frame : public CFrameWnd {
+class BarFrame : public CFrameWnd {
 public:
-  Frame() {
+  BarFrame() {
     Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600));
   }
   void PostNcDestroy() override {}  // lives in the fixture
@@ -40,11 +35,11 @@ public:
 };
 
 struct DockFixture : ::testing::Test {
-  Frame* frame = nullptr;
+  BarFrame* frame = nullptr;
   std::vector<Bar*> bars;
 
   void SetUp() override {
-    frame = new Frame;
+    frame = new BarFrame;
     ASSERT_TRUE(CUiControlBar::FrameEnableDocking(frame));
   }
   void TearDown() override {

@@ -12,7 +12,7 @@ namespace {
 
 using menutest::MenuFixture;
 
-enum : UINT { ID_OPEN = 32001, ID_SAVE = 32002, ID_PRINT = 32003, ID_PAGE = 32004, ID_UNKNOWN = 32099 };
+enum : UINT { ID_MENU_OPEN = 32001, ID_SAVE = 32002, ID_PRINT = 32003, ID_PAGE = 32004, ID_UNKNOWN = 32099 };
 
 HMENU MakeMenu(std::initializer_list<std::pair<UINT, const char*>> entries) {
   HMENU h = ::CreatePopupMenu();
@@ -28,9 +28,9 @@ HMENU MakeMenu(std::initializer_list<std::pair<UINT, const char*>> entries) {
 struct PopupMenuModel : MenuFixture {};
 
 TEST_F(PopupMenuModel, WinMenuSeparatorsCollapseAndUnknownCommandsBecomeSeparators) {
-  AddCommand(ID_OPEN, "&Open");
+  AddCommand(ID_MENU_OPEN, "&Open");
   AddCommand(ID_SAVE, "&Save");
-  HMENU h = MakeMenu({{0, nullptr}, {ID_OPEN, "&Open\tCtrl+O"}, {0, nullptr}, {0, nullptr}, {ID_SAVE, "&Save"},
+  HMENU h = MakeMenu({{0, nullptr}, {ID_MENU_OPEN, "&Open\tCtrl+O"}, {0, nullptr}, {0, nullptr}, {ID_SAVE, "&Save"},
                       {ID_UNKNOWN, "Nobody"}, {0, nullptr}});
   CUiPopupMenuWnd menu;
   menu.m_hCmdTarget = target;
@@ -38,7 +38,7 @@ TEST_F(PopupMenuModel, WinMenuSeparatorsCollapseAndUnknownCommandsBecomeSeparato
   ::DestroyMenu(h);
   // sep, Open, sep, Save, (unknown -> sep, merged with the last sep)
   ASSERT_EQ(menu.GetItemCount(), 5);
-  EXPECT_EQ(menu.GetItemCommand(1), (int)ID_OPEN);
+  EXPECT_EQ(menu.GetItemCommand(1), (int)ID_MENU_OPEN);
   EXPECT_EQ(menu.GetItemText(1), "&Open");
   EXPECT_EQ(menu.GetItemAccelText(1), "Ctrl+O");
   EXPECT_EQ(menu.GetItemCommand(4), -1);  // the unknown entry, now a separator
@@ -54,10 +54,10 @@ TEST_F(PopupMenuModel, WinMenuSeparatorsCollapseAndUnknownCommandsBecomeSeparato
 // may change) keep the menu's common icon column, at every level: without it they drew without the
 // gutter and their texts stood left of the sub-menu rows' texts.
 TEST_F(PopupMenuModel, RowsMeasuredAgainKeepTheCommonIconColumnAtEveryLevel) {
-  AddCommand(ID_OPEN, "&Open");
+  AddCommand(ID_MENU_OPEN, "&Open");
   AddCommand(ID_SAVE, "&Save");
-  HMENU inner = MakeMenu({{ID_SAVE, "&Save"}, {ID_OPEN, "&Open"}});
-  HMENU h = MakeMenu({{ID_OPEN, "&Open\tEsc"}, {0, nullptr}});
+  HMENU inner = MakeMenu({{ID_SAVE, "&Save"}, {ID_MENU_OPEN, "&Open"}});
+  HMENU h = MakeMenu({{ID_MENU_OPEN, "&Open\tEsc"}, {0, nullptr}});
   ::AppendMenu(h, MF_POPUP, (UINT_PTR)inner, "Inner");
   CUiPopupMenuWnd menu;
   menu.m_hCmdTarget = target;
@@ -73,10 +73,10 @@ TEST_F(PopupMenuModel, RowsMeasuredAgainKeepTheCommonIconColumnAtEveryLevel) {
 }
 
 TEST_F(PopupMenuModel, RarelyUsedCommandsHideUntilTheMenuExpands) {
-  AddCommand(ID_OPEN, "Open");
+  AddCommand(ID_MENU_OPEN, "Open");
   AddCommand(ID_SAVE, "Save", "", false);  // not basic, never used: rarely used
   AddCommand(ID_PRINT, "Print", "", false);
-  HMENU h = MakeMenu({{ID_OPEN, "Open"}, {0, nullptr}, {ID_SAVE, "Save"}, {ID_PRINT, "Print"}});
+  HMENU h = MakeMenu({{ID_MENU_OPEN, "Open"}, {0, nullptr}, {ID_SAVE, "Save"}, {ID_PRINT, "Print"}});
   CUiPopupMenuWnd menu;
   ASSERT_TRUE(menu.BuildFromMenu(target, h, false, true));
   ::DestroyMenu(h);
@@ -92,7 +92,7 @@ TEST_F(PopupMenuModel, RarelyUsedCommandsHideUntilTheMenuExpands) {
   // A sub-menu of rarely used commands only hides its own item too.
   CUiPopupMenuWnd top;
   ASSERT_TRUE(top.CreateEmpty(target));
-  ASSERT_TRUE(top.InsertItem(ID_OPEN));
+  ASSERT_TRUE(top.InsertItem(ID_MENU_OPEN));
   ASSERT_TRUE(top.InsertItem(-1, -1, "More"));
   ASSERT_TRUE(top.GetSubMenu(1)->InsertItem(ID_SAVE));
   top.SyncItems();
@@ -114,12 +114,12 @@ TEST_F(PopupMenuModel, MnemonicsMeasuresAndInsertionLimits) {
     it.ExtractMnemonic();
     EXPECT_EQ(it.m_cMnemonic, c.mnemonic) << c.text;
   }
-  AddCommand(ID_OPEN, "&0 zero");
+  AddCommand(ID_MENU_OPEN, "&0 zero");
   AddCommand(ID_SAVE, "Save");
   CUiPopupMenuWnd menu;
   ASSERT_TRUE(menu.CreateEmpty(target));
   EXPECT_FALSE(menu.CreateEmpty(target));
-  ASSERT_TRUE(menu.InsertItem(ID_OPEN));
+  ASSERT_TRUE(menu.InsertItem(ID_MENU_OPEN));
   EXPECT_EQ(menu.FindMnemonic('0', -1), -1);  // "0" never selects
   EXPECT_FALSE(menu.InsertItem(ID_UNKNOWN));
   EXPECT_FALSE(menu.InsertItem(ID_SAVE, 2));  // count + 1
@@ -142,16 +142,16 @@ TEST_F(PopupMenuModel, MnemonicsMeasuresAndInsertionLimits) {
 }
 
 TEST_F(PopupMenuModel, SettingTheTargetReachesDirectSubMenusOnly) {
-  AddCommand(ID_OPEN, "Open");
+  AddCommand(ID_MENU_OPEN, "Open");
   CUiPopupMenuWnd top;
   ASSERT_TRUE(top.CreateEmpty(target));
-  ASSERT_TRUE(top.InsertItem(ID_OPEN));
+  ASSERT_TRUE(top.InsertItem(ID_MENU_OPEN));
   ASSERT_TRUE(top.InsertItem(-1, -1, "Sub"));
   CUiPopupMenuWnd* sub = top.GetSubMenu(1);
-  ASSERT_TRUE(sub->InsertItem(ID_OPEN));
+  ASSERT_TRUE(sub->InsertItem(ID_MENU_OPEN));
   ASSERT_TRUE(sub->InsertItem(-1, -1, "Deeper"));
   CUiPopupMenuWnd* deeper = sub->GetSubMenu(1);
-  ASSERT_TRUE(deeper->InsertItem(ID_OPEN));
+  ASSERT_TRUE(deeper->InsertItem(ID_MENU_OPEN));
   HWND other = (HWND)0x1234;
   top.SetCommandTarget(other, false);
   EXPECT_EQ(top.GetItem(0).m_hTarget, other);
@@ -166,10 +166,10 @@ struct NavCase {
 };
 
 TEST_F(PopupMenuModel, NavigationWrapsAroundTheSelectableItems) {
-  for (UINT id : {ID_OPEN, ID_SAVE, ID_PRINT}) AddCommand(id, "x");
+  for (UINT id : {ID_MENU_OPEN, ID_SAVE, ID_PRINT}) AddCommand(id, "x");
   CUiPopupMenuWnd menu;
   ASSERT_TRUE(menu.CreateEmpty(target));
-  menu.InsertItem(ID_OPEN);
+  menu.InsertItem(ID_MENU_OPEN);
   menu.InsertItem(0);
   menu.InsertItem(ID_SAVE);
   menu.InsertItem(ID_PRINT);
@@ -192,8 +192,8 @@ TEST_F(PopupMenuModel, RecentFilesKeepTheirAmpersandsAndNumbersAsMnemonics) {
     list.Add(name);
   }
   AfxSetRecentFileList(&list);
-  AddCommand(ID_OPEN, "Open");
-  HMENU h = MakeMenu({{ID_OPEN, "Open"}, {0xE110, "Recent"}});
+  AddCommand(ID_MENU_OPEN, "Open");
+  HMENU h = MakeMenu({{ID_MENU_OPEN, "Open"}, {0xE110, "Recent"}});
   CUiPopupMenuWnd menu;
   const bool built = menu.BuildFromMenu(target, h, false, true);
   AfxSetRecentFileList(nullptr);
@@ -218,12 +218,12 @@ constexpr UINT kTrack = CUiPopupMenuWnd::TrackNoCmdUpdate;
 
 struct PopupMenuTracking : MenuFixture {
   CUiPopupMenuWnd* MakeFileMenu() {
-    AddCommand(ID_OPEN, "&Open", "Opens a page");
+    AddCommand(ID_MENU_OPEN, "&Open", "Opens a page");
     AddCommand(ID_SAVE, "&Save");
     AddCommand(ID_PRINT, "&Print");
     auto* menu = new CUiPopupMenuWnd;
     menu->CreateEmpty(target);
-    menu->InsertItem(ID_OPEN);
+    menu->InsertItem(ID_MENU_OPEN);
     menu->InsertItem(ID_SAVE);
     menu->InsertItem(0);
     menu->InsertItem(ID_PRINT);
@@ -246,7 +246,7 @@ TEST_F(PopupMenuTracking, KeysMoveTheHighlightAndEnterDeliversTheCommand) {
   Key(VK_RETURN);
   FinishAnimations();
   EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
-  EXPECT_EQ(Commands(), std::vector<UINT>{ID_OPEN});
+  EXPECT_EQ(Commands(), std::vector<UINT>{ID_MENU_OPEN});
   // The announcement comes before the command.
   const auto& log = menutest::Log();
   auto announce = std::find_if(log.begin(), log.end(), [](auto& r) { return r.msg == GetAllMenuMessage(); });
@@ -297,11 +297,11 @@ TEST_F(PopupMenuTracking, AClickOnAnItemDeliversAndAClickOutsideDismisses) {
 }
 
 TEST_F(PopupMenuTracking, SubMenuOpensAfterTheDelayAndRightArrowOpensAtOnce) {
-  AddCommand(ID_OPEN, "&Open");
+  AddCommand(ID_MENU_OPEN, "&Open");
   AddCommand(ID_PAGE, "Pa&ge");
   auto* menu = new CUiPopupMenuWnd;
   menu->CreateEmpty(target);
-  menu->InsertItem(ID_OPEN);
+  menu->InsertItem(ID_MENU_OPEN);
   menu->InsertItem(-1, -1, "&More");
   menu->GetSubMenu(1)->InsertItem(ID_PAGE);
   ASSERT_TRUE(menu->Track(kTrack, 200, 200));

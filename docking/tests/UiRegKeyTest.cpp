@@ -29,14 +29,14 @@ TEST(UiCommandIdRanges, BoundsAreInclusive) {
   }
 }
 
-struct RegistryScope {
+struct RegKeyScope {
   platform::TempFolder folder;
-  RegistryScope() { platform::SetRegistryStoreFile(folder.Linux("registry.dat")); }
-  ~RegistryScope() { platform::SetRegistryStoreFile(""); }
+  RegKeyScope() { platform::SetRegistryStoreFile(folder.Linux("registry.dat")); }
+  ~RegKeyScope() { platform::SetRegistryStoreFile(""); }
 };
 
 TEST(UiRegKey, ValuesKeepTheirTypesAndBuffersMustFit) {
-  RegistryScope scope;
+  RegKeyScope scope;
   CUiRegKey key;
   ASSERT_TRUE(key.Create("Software\\Test\\Key", HKEY_CURRENT_USER));
   EXPECT_TRUE(key.SetString("Name", "hello"));
@@ -65,7 +65,7 @@ TEST(UiRegKey, ValuesKeepTheirTypesAndBuffersMustFit) {
 }
 
 TEST(UiRegKey, DeletesNestedSubkeys) {
-  RegistryScope scope;
+  RegKeyScope scope;
   CUiRegKey root;
   ASSERT_TRUE(root.Create("Software\\Tree", HKEY_CURRENT_USER));
   for (const char* path : {"A\\B\\C", "A\\D", "E"}) {

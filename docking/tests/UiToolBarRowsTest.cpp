@@ -16,9 +16,9 @@ namespace {
 
 using menutest::Pump;
 
-class Frame : public CFrameWnd {
+class RowsFrame : public CFrameWnd {
 public:
-  Frame() { Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 600)); }
+  RowsFrame() { Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 600)); }
   void PostNcDestroy() override {}
 };
 
@@ -34,11 +34,11 @@ public:
 };
 
 struct RowsFixture : ::testing::Test {
-  Frame* frame = nullptr;
+  RowsFrame* frame = nullptr;
   std::vector<CUiToolControlBar*> bars;
 
   void SetUp() override {
-    frame = new Frame;
+    frame = new RowsFrame;
     ASSERT_TRUE(CUiControlBar::FrameEnableDocking(frame));
     GetCommandManager()->EnsureProfile("RowsTest", frame->m_hWnd);
     for (UINT id = 101; id <= 112; ++id) {

@@ -18,14 +18,14 @@ using menutest::Log;
 using menutest::Pump;
 
 // A plain window holding a toolbar (the bar lives outside any frame) and receiving its commands.
-class Host : public CWnd {
+class ToolHost : public CWnd {
 public:
-  Host() {
+  ToolHost() {
     CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 350), nullptr,
              0);
     GetCommandManager()->EnsureProfile(kProfile, m_hWnd);
   }
-  ~Host() override {
+  ~ToolHost() override {
     GetCommandManager()->DetachWindow(m_hWnd);
     DestroyWindow();
   }
@@ -37,7 +37,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(Host, CWnd)
+BEGIN_MESSAGE_MAP(ToolHost, CWnd)
   ON_COMMAND_RANGE(101, 106, OnCmd)
 END_MESSAGE_MAP()
 
@@ -46,13 +46,13 @@ void AddCommand(UINT id, LPCSTR text, LPCSTR tip = "") {
   tmpl.m_sMenuText = text;
   tmpl.m_sToolbarText = text;
   tmpl.m_sTipText = tip;
-  GetCommandManager()->SetupCommand(Host::kProfile, tmpl, true);
+  GetCommandManager()->SetupCommand(ToolHost::kProfile, tmpl, true);
 }
 
 struct ToolBarFixture : ::testing::Test {
   platform::ManualClock clock;
   platform::ScopedClock useClock{clock};
-  Host host;
+  ToolHost host;
   CUiToolControlBar bar;
 
   void SetUp() override {
@@ -231,7 +231,7 @@ TEST_F(ToolBarFixture, ButtonsPaintTheirPressedFaceAndTheChevronPaintsItsGlyph) 
 }
 
 TEST(UiPanelControlBar, AnEmptyPanelIsItsMarginsPlacesItsChildInsideThemAndHasNoChevron) {
-  Host host;
+  ToolHost host;
   CUiPanelControlBar panel;
   ASSERT_TRUE(panel.Create("Panel", &host, 501, WS_CHILD | WS_VISIBLE));
   EXPECT_EQ(panel.GetPanelSize(0), CSize(10, 10));
@@ -259,7 +259,7 @@ class MenuFrame : public CFrameWnd {
 public:
   MenuFrame() {
     Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300));
-    GetCommandManager()->EnsureProfile(Host::kProfile, m_hWnd);
+    GetCommandManager()->EnsureProfile(ToolHost::kProfile, m_hWnd);
   }
   ~MenuFrame() override {
     GetCommandManager()->DetachWindow(m_hWnd);

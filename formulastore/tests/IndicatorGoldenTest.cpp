@@ -97,7 +97,7 @@ int FirstValid(const std::vector<double>& values) {
   return (int)values.size();
 }
 
-using Lines = OrderedLines;
+using GoldenLines = OrderedLines;
 
 
 struct SeriesSet {
@@ -173,7 +173,7 @@ TEST_F(IndicatorGoldenTest, TheTreeWalkGivesWhatItGaveBefore) {
     for (const NamedFormula& f : m_formulas) {
       CExpression* formula = f.value->GetCompiledExpression();
       ASSERT_NE(formula, nullptr) << f.name;
-      const Lines lines = EvaluateLines(formula, &m_source);
+      const GoldenLines lines = EvaluateLines(formula, &m_source);
       ASSERT_FALSE(lines.empty()) << f.name << " has no lines";
       for (const auto& [line, values] : lines) {
         const uint64_t hash = HashLine(values);
@@ -224,7 +224,7 @@ TEST_F(IndicatorGoldenTest, TheCompiledEngineGivesWhatTheTreeWalkGives) {
     exact += !program.HasRunningSums();
     for (const SeriesSet& set : m_sets) {
       Load(set);
-      const Lines tree = EvaluateLines(formula, &m_source);
+      const GoldenLines tree = EvaluateLines(formula, &m_source);
       ASSERT_EQ((int)tree.size(), program.GetLineCount()) << f.name;
       for (int blockBars : {256, 64, 0}) {
         program.SetBlockBars(blockBars);

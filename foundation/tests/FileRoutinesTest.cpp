@@ -8,7 +8,7 @@
 
 namespace {
 
-__time64_t Local(int y, int mo, int d, int h, int mi) { return CTime(y, mo, d, h, mi, 0).GetTime(); }
+__time64_t LocalFileTime(int y, int mo, int d, int h, int mi) { return CTime(y, mo, d, h, mi, 0).GetTime(); }
 
 class FileRoutinesTest : public ProgramFolderTest {};
 
@@ -38,7 +38,7 @@ TEST_F(FileRoutinesTest, FolderPathsAndModificationTimes) {
 
   WriteHostFile("m.txt", "x");
   std::string m = Win("m.txt");
-  __time64_t when = Local(2020, 5, 6, 7, 8);
+  __time64_t when = LocalFileTime(2020, 5, 6, 7, 8);
   EXPECT_EQ(SetFileModifiedTime(m.c_str(), when), when);
   EXPECT_EQ(GetFileModifiedTime(m.c_str()), when);
   EXPECT_EQ(GetFileModifiedTime(Win("none").c_str()), 0);

@@ -10,7 +10,7 @@
 namespace {
 
 // 2024-06-12 10:20:30 in Shanghai (UTC+8).
-constexpr int64_t kJune12 = 1718158830LL * 1000000;
+constexpr int64_t kPackedJune12 = 1718158830LL * 1000000;
 
 struct Expect {
   int y, mo, d, h, mi;
@@ -27,7 +27,7 @@ void ExpectTime(const CTime& t, const Expect& e, const char* what) {
 }
 
 TEST(PackedDateToTime, ClampsAndReadsShortDateTimes) {
-  platform::ManualClock clock(kJune12);
+  platform::ManualClock clock(kPackedJune12);
   platform::ScopedClock use(clock);
   struct Case {
     UINT packed, reference;
@@ -138,7 +138,7 @@ TEST(IsLocalPeriodSupported, NeedsTheServerOptionBit) {
 }
 
 TEST(PackedNow, TodayAndTimeComeFromTheClock) {
-  platform::ManualClock clock(kJune12);
+  platform::ManualClock clock(kPackedJune12);
   platform::ScopedClock use(clock);
   EXPECT_EQ(GetTodayPackedDate(), 20240612);
   EXPECT_EQ(GetTimeHHMMSS(), 102030);

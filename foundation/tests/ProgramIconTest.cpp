@@ -10,14 +10,14 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using IconBytes = std::vector<BYTE>;
 
-void Put16(Bytes& b, size_t at, WORD v) { memcpy(&b[at], &v, 2); }
-void Put32(Bytes& b, size_t at, DWORD v) { memcpy(&b[at], &v, 4); }
+void Put16(IconBytes& b, size_t at, WORD v) { memcpy(&b[at], &v, 2); }
+void Put32(IconBytes& b, size_t at, DWORD v) { memcpy(&b[at], &v, 4); }
 
 struct Image {
   BYTE width;
-  Bytes data;
+  IconBytes data;
 };
 
 // A small program file: a header, the ".rsrc" section header, and a resource tree holding the
@@ -25,14 +25,14 @@ struct Image {
 std::string MakeProgram(const std::vector<Image>& images, WORD groupId = MAIN_ICON_GROUP_ID,
                         bool withIcons = true) {
   const DWORD raw = 0x200, va = 0x3000;
-  Bytes file(raw, 0);
+  IconBytes file(raw, 0);
   file[0] = 'M';
   file[1] = 'Z';
   memcpy(&file[0x80], ".rsrc\0\0\0", 8);
   Put32(file, 0x80 + 12, va);
   Put32(file, 0x80 + 20, raw);
   // Directories: root, then per type an id directory, then per resource a language directory.
-  Bytes tree(4096, 0);
+  IconBytes tree(4096, 0);
   size_t used = 0;
   auto directory = [&](std::vector<std::pair<WORD, DWORD>> entries) {
     size_t at = used;
@@ -44,9 +44,9 @@ std::string MakeProgram(const std::vector<Image>& images, WORD groupId = MAIN_IC
     used += 16 + 8 * entries.size();
     return (DWORD)at;
   };
-  Bytes data;  // resource bytes, placed after the tree
+  IconBytes data;  // resource bytes, placed after the tree
   std::vector<std::pair<size_t, size_t>> dataEntries;  // tree offset of entry, data offset
-  auto leaf = [&](const Bytes& bytes) {
+  auto leaf = [&](const IconBytes& bytes) {
     size_t entry = used;
     used += 16;
     dataEntries.push_back({entry, data.size()});
@@ -54,7 +54,7 @@ std::string MakeProgram(const std::vector<Image>& images, WORD groupId = MAIN_IC
     data.insert(data.end(), bytes.begin(), bytes.end());
     return directory({{0x804, (DWORD)entry}}) | 0x80000000u;
   };
-  Bytes group(6 + 14 * images.size(), 0);
+  IconBytes group(6 + 14 * images.size(), 0);
   Put16(group, 2, 1);
   Put16(group, 4, (WORD)images.size());
   for (size_t i = 0; i < images.size(); ++i) {
@@ -86,7 +86,7 @@ std::string MakeProgram(const std::vector<Image>& images, WORD groupId = MAIN_IC
 
 // An icon file; images may be stored out of entry order (the offsets then say where).
 std::string MakeIco(const std::vector<Image>& images, WORD type = 1) {
-  Bytes file(6 + 16 * images.size(), 0);
+  IconBytes file(6 + 16 * images.size(), 0);
   Put16(file, 2, type);
   Put16(file, 4, (WORD)images.size());
   DWORD offset = (DWORD)file.size();
@@ -101,7 +101,7 @@ std::string MakeIco(const std::vector<Image>& images, WORD type = 1) {
   return std::string(file.begin(), file.end());
 }
 
-Image Img(BYTE width, size_t size, BYTE fill) { return Image{width, Bytes(size, fill)}; }
+Image Img(BYTE width, size_t size, BYTE fill) { return Image{width, IconBytes(size, fill)}; }
 
 class ProgramIconTest : public ProgramFolderTest {};
 
@@ -147,7 +147,7 @@ TEST_F(ProgramIconTest, APatchOrExportThatCannotFinishLeavesTheOldFile) {
 TEST_F(ProgramIconTest, ImagesAreTakenOneAfterAnotherWhateverTheirOffsets) {
   WriteHostFile("copy.exe", MakeProgram({Img(16, 4, 0x11), Img(32, 4, 0x22)}));
   std::string ico = MakeIco({Img(16, 4, 0x55), Img(32, 4, 0x66)});
-  Bytes swapped(ico.begin(), ico.end());
+  IconBytes swapped(ico.begin(), ico.end());
   Put32(swapped, 6 + 12, 6 + 32 + 4);  // entry 0 claims the second slot, entry 1 the first
   Put32(swapped, 22 + 12, 6 + 32);
   WriteHostFile("new.ico", std::string(swapped.begin(), swapped.end()));

@@ -45,11 +45,11 @@ double ResidentMb() {
   return resident * 4096.0 / (1 << 20);
 }
 
-std::vector<std::vector<BYTE>> g_sent;
-void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
+std::vector<std::vector<BYTE>> g_floodSent;
+void CaptureFlood(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
   for (INT_PTR i = 0; i < packets->GetSize(); ++i) {
     const auto* p = static_cast<const BYTE*>(packets->GetAt(i));
-    g_sent.emplace_back(p, p + lengths->GetAt(i));
+    g_floodSent.emplace_back(p, p + lengths->GetAt(i));
   }
 }
 void IgnoreRequests(CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {}
@@ -90,13 +90,13 @@ void BM_PushFloodIntoTheQuoteReport(benchmark::State& state) {
   report->SetFocus();
   // The ranked page the report asks for, as the local store answers it: the station's re-sends.
   report->SetSortColumn(report->FindColumnById(10057));
-  CQvGridTable::SetRequestSender(Capture);
-  g_sent.clear();
+  CQvGridTable::SetRequestSender(CaptureFlood);
+  g_floodSent.clear();
   report->RequestOwnData(report->FindColumnById(10057), -1, 1);
   CQvGridTable::SetRequestSender(IgnoreRequests);
   std::vector<BYTE> page;
-  if (!g_sent.empty()) {
-    auto answers = ServeFromLocalStore(g_sent[0].data(), (int)g_sent[0].size());
+  if (!g_floodSent.empty()) {
+    auto answers = ServeFromLocalStore(g_floodSent[0].data(), (int)g_floodSent[0].size());
     if (!answers.empty()) page = answers[0];
   }
   if (page.size() < 20) return state.SkipWithError("no ranked page");

@@ -29,13 +29,13 @@
 
 namespace {
 
-constexpr int kStocks = 500;
-std::vector<std::vector<BYTE>> g_sent;
+constexpr int kAnswerStocks = 500;
+std::vector<std::vector<BYTE>> g_answerSent;
 
-void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
+void CaptureAnswer(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
   for (INT_PTR i = 0; i < packets->GetSize(); ++i) {
     const auto* p = static_cast<const BYTE*>(packets->GetAt(i));
-    g_sent.emplace_back(p, p + lengths->GetAt(i));
+    g_answerSent.emplace_back(p, p + lengths->GetAt(i));
   }
 }
 
@@ -62,7 +62,7 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
     ResetProgramDirCaches();
     InstallStockLookup();
     SampleDataSpec spec;
-    spec.stocksPerMarket = kStocks;
+    spec.stocksPerMarket = kAnswerStocks;
     const bool ok = MakeSampleData(spec);
     InitLocalDataRoots();
     return ok;
@@ -82,23 +82,23 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   report->ClearSortColumn(FALSE);
   report->CQvGridTable::ClearNonFixedCells();
   report->GoToRowPage(-1, TRUE);
-  CQvGridTable::SetRequestSender(Capture);
-  g_sent.clear();
+  CQvGridTable::SetRequestSender(CaptureAnswer);
+  g_answerSent.clear();
   report->OnScrolled(0, 0);
   CQvGridTable::SetRequestSender(nullptr);
-  if (g_sent.empty()) return state.SkipWithError("no request");
+  if (g_answerSent.empty()) return state.SkipWithError("no request");
 
   // The answer to a request of the report's head for every stock of the list, twice, with the
   // second one's prices a tick higher, so each push changes every row.
-  std::vector<BYTE> ask(20 + 8 * (kStocks + 1), 0);
-  memcpy(ask.data(), g_sent[0].data(), 16);
-  const SHORT count = kStocks + 1;
+  std::vector<BYTE> ask(20 + 8 * (kAnswerStocks + 1), 0);
+  memcpy(ask.data(), g_answerSent[0].data(), 16);
+  const SHORT count = kAnswerStocks + 1;
   memcpy(ask.data() + 16, &count, 2);
   int n = 0;
-  for (INT_PTR i = 0; i < report->GetRowStocks().GetSize() && n < kStocks; ++i)
+  for (INT_PTR i = 0; i < report->GetRowStocks().GetSize() && n < kAnswerStocks; ++i)
     if (auto* stock = static_cast<CStockInfo*>(report->GetRowStocks()[i])) memcpy(ask.data() + 28 + 8 * n++, &stock->m_code, 8);
   auto answers = ServeFromLocalStore(ask.data(), (int)ask.size());
-  if (answers.empty() || n < kStocks) return state.SkipWithError("no answer of 500 stocks");
+  if (answers.empty() || n < kAnswerStocks) return state.SkipWithError("no answer of 500 stocks");
   std::vector<BYTE> pushes[2] = {answers[0], answers[0]};
   for (size_t at = 20; at + 32 <= pushes[1].size();) {
     CodeInfo code;
@@ -133,6 +133,6 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   state.counters["rows_on_screen"] = report->GetVisibleRowCount();
   parent.DestroyWindow();
 }
-BENCHMARK(BM_PushedQuoteAnswerToRepaintedReport)->Arg(800)->Arg(20 * kStocks + 60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushedQuoteAnswerToRepaintedReport)->Arg(800)->Arg(20 * kAnswerStocks + 60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

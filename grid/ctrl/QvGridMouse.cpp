@@ -10,9 +10,9 @@
 namespace {
 
 constexpr UINT kAutoScrollTimer = 513;
-constexpr UINT kDeleteTimer = 4112;
+constexpr UINT kMouseDeleteTimer = 4112;
 
-bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+bool MouseKeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
 
@@ -463,12 +463,12 @@ BOOL CQvGridCtrl::OnMouseWheel(UINT, short delta, CPoint) {
 
 UINT CQvGridCtrl::OnGetDlgCode() {
   UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-  if ((m_dwStyle & GS_WANT_TAB) && !KeyDown(VK_CONTROL)) code |= DLGC_WANTTAB;
+  if ((m_dwStyle & GS_WANT_TAB) && !MouseKeyDown(VK_CONTROL)) code |= DLGC_WANTTAB;
   return code;
 }
 
 void CQvGridCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
-  if (!KeyDown(VK_CONTROL) && m_nMouseMode == 0 && !(ch == VK_TAB && (m_dwStyle & GS_WANT_TAB)))
+  if (!MouseKeyDown(VK_CONTROL) && m_nMouseMode == 0 && !(ch == VK_TAB && (m_dwStyle & GS_WANT_TAB)))
     OnEditCell(m_focus.row, m_focus.col, ch);
   CWnd::OnChar(ch, repeat, flags);
 }
@@ -757,8 +757,8 @@ void CQvGridCtrl::OnRButtonDown(UINT flags, CPoint point) {
 void CQvGridCtrl::OnRButtonUp(UINT flags, CPoint point) { CWnd::OnRButtonUp(flags, point); }
 
 void CQvGridCtrl::OnTimer(UINT_PTR id) {
-  if (id == kDeleteTimer) {
-    KillTimer(kDeleteTimer);
+  if (id == kMouseDeleteTimer) {
+    KillTimer(kMouseDeleteTimer);
     m_nDeleteTimer = 0;
     DeletePendingRows();
     return;

@@ -646,7 +646,7 @@ int DefaultFlagsOf(int id) {
 }
 
 int g_scratchMask = 0x75;
-int g_scratchFormat = 38;
+int g_catalogueScratchFormat = 38;
 
 }  // namespace
 
@@ -712,8 +712,8 @@ int& CQvGridColumn::GetCellMask() {
 
 int& CQvGridColumn::GetCellFormat() {
   if (CQvColumnDef* entry = GetDefinition()) return entry->m_cellFormat;
-  g_scratchFormat = 38;
-  return g_scratchFormat;
+  g_catalogueScratchFormat = 38;
+  return g_catalogueScratchFormat;
 }
 
 void CQvGridColumn::SetCellFormat(int value, BOOL catalogueSide) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Package(const std::vector<std::pair<CodeInfo, std::vector<int>>>& stocks) {
+std::string JobPackage(const std::vector<std::pair<CodeInfo, std::vector<int>>>& stocks) {
   KvtFileHeader header{};
   header.nMagic = KVT_MAGIC;
   std::string bytes = Bytes(&header, 1);
@@ -100,7 +100,7 @@ class InstallJobTest : public LocalDataTest {
 };
 
 TEST_F(InstallJobTest, PackageStocksBecomeDayFiles) {
-  m_folder.Write("p.kvt", Package({{Code(0x1201, "000001"), {11, 12, 13}}, {Code(0x1101, "600000"), {21, 22}}}));
+  m_folder.Write("p.kvt", JobPackage({{Code(0x1201, "000001"), {11, 12, 13}}, {Code(0x1101, "600000"), {21, 22}}}));
   const std::string path = m_folder.Windows("p.kvt");
   Run(INSTALL_JOB_PACKAGE, path);
   EXPECT_EQ(DayBars(Code(0x1101, "600000")), 2);
@@ -131,8 +131,8 @@ TEST_F(InstallJobTest, PackageStocksBecomeDayFiles) {
 
 TEST_F(InstallJobTest, ZippedPackagesAreUnpackedAndInstalled) {
   RegisterCompanions();
-  const std::string first = Package({{Code(0x1101, "600000"), {31, 32, 33, 34}}});
-  const std::string second = Package({{Code(0x1201, "000002"), {41, 42}}, {Code(0x1101, "600036"), {51}}});
+  const std::string first = JobPackage({{Code(0x1101, "600000"), {31, 32, 33, 34}}});
+  const std::string second = JobPackage({{Code(0x1201, "000002"), {41, 42}}, {Code(0x1101, "600036"), {51}}});
   ASSERT_TRUE(WriteZip(m_folder.Linux("day.zip"), {{"sh.kvt", first}, {"sz.kvt", second}}));
   Run(INSTALL_JOB_PACKAGE, m_folder.Windows("day.zip"));
   EXPECT_EQ(DayBars(Code(0x1101, "600000")), 4);
@@ -152,7 +152,7 @@ TEST_F(InstallJobTest, ZippedPackagesAreUnpackedAndInstalled) {
 
 TEST_F(InstallJobTest, CancellingKeepsWhatIsStoredAndSkipsTheRest) {
   m_folder.MakeFolder("pk");
-  m_folder.Write("pk/a.kvt", Package({{Code(0x1101, "600000"), {21, 22}}, {Code(0x1201, "000001"), {11}}}));
+  m_folder.Write("pk/a.kvt", JobPackage({{Code(0x1101, "600000"), {21, 22}}, {Code(0x1201, "000001"), {11}}}));
   m_stopAfter = 2;  // the window stops the job once 600000 (the second stock) is done
   Run(INSTALL_JOB_PACKAGE, m_folder.Windows("pk\\a.kvt"));
   EXPECT_NE(m_report.find("\r\n被用户强制终止!!!\r\n\r\n"), std::string::npos);

@@ -31,7 +31,7 @@ std::vector<BYTE> PointAnswer(WORD type, const CodeInfo& code, int count, BYTE s
   return a;
 }
 
-std::vector<BYTE> Ticks(int count, int first = 1) {
+std::vector<BYTE> TickBytes(int count, int first = 1) {
   std::vector<BYTE> ticks;
   for (int i = first; i < first + count; ++i) {
     TickItem t{};
@@ -105,7 +105,7 @@ TEST_F(IntradaySaveTest, LatestTicksKeepTheNewestEighteenAndLeaveThePoints) {
   ASSERT_EQ(m_link->Store(PointAnswer(0x0301, m_stock, 50, 0x30)), 1);
   std::vector<BYTE> answer = MakePacket(0x0603, 0, m_stock, 20);
   PutAt<int>(answer, 16, 25);
-  const std::vector<BYTE> ticks = Ticks(25);
+  const std::vector<BYTE> ticks = TickBytes(25);
   answer.insert(answer.end(), ticks.begin(), ticks.end());
   EXPECT_EQ(m_link->Store(answer), 1);
 
@@ -113,7 +113,7 @@ TEST_F(IntradaySaveTest, LatestTicksKeepTheNewestEighteenAndLeaveThePoints) {
   PutAt<SHORT>(ring, 28, 18);
   const std::vector<BYTE> served = ServeOne(ring);
   ASSERT_EQ(served.size(), 20u + 24 * 18);
-  const std::vector<BYTE> newest = Ticks(18, 8);
+  const std::vector<BYTE> newest = TickBytes(18, 8);
   EXPECT_EQ(Slice(served, 20, 24 * 18), Slice(newest, 0, newest.size()));
   EXPECT_EQ(ReadAt<SHORT>(ServeOne(IntradayRequest(0x0301, m_stock)), 16), 50);
 }
@@ -206,7 +206,7 @@ TEST_F(IntradaySaveTest, ATickDayKeepsItsQuoteAndTicksAndServesBack) {
   std::vector<BYTE> answer = MakePacket(0x0305, 0, m_stock, 156);
   for (size_t i = 16; i < 152; ++i) answer[i] = (BYTE)(i * 5);
   PutAt<int>(answer, 152, 5);
-  const std::vector<BYTE> ticks = Ticks(5);
+  const std::vector<BYTE> ticks = TickBytes(5);
   answer.insert(answer.end(), ticks.begin(), ticks.end());
   EXPECT_EQ(m_link->Store(answer), 1);
 
@@ -219,7 +219,7 @@ TEST_F(IntradaySaveTest, ATickDayKeepsItsQuoteAndTicksAndServesBack) {
 TEST_F(IntradaySaveTest, CutAnswersAndCutBlocksAreRefusedWithARunLogLine) {
   std::vector<BYTE> ticks = MakePacket(0x0603, 0, m_stock, 20);
   PutAt<int>(ticks, 16, 5);
-  const std::vector<BYTE> four = Ticks(4);
+  const std::vector<BYTE> four = TickBytes(4);
   ticks.insert(ticks.end(), four.begin(), four.end());
   std::vector<BYTE> quote = MakePacket(0x0201, 1, m_stock, 20 + 32 + 100);
   memcpy(quote.data() + 20, &m_stock, 8);
@@ -313,7 +313,7 @@ TEST_F(IntradaySaveTest, StoredHistoryDaysServeBackAsTheyCame) {
   std::vector<BYTE> shortTicks = MakePacket(0x0605, 4, m_stock, 20 + 16 * 4);
   for (size_t i = 20; i < shortTicks.size(); ++i) shortTicks[i] = (BYTE)(i * 11);
   std::vector<BYTE> ticks = MakePacket(0x0601, 5, m_stock, 20);
-  const std::vector<BYTE> five = Ticks(5);
+  const std::vector<BYTE> five = TickBytes(5);
   ticks.insert(ticks.end(), five.begin(), five.end());
 
   const struct {

@@ -21,7 +21,7 @@ std::string Item(int group, int id, const char* title, SHORT kind, const std::st
   return Bytes(&head, 1) + text + (text.empty() ? std::string(1, '\0') : "");
 }
 
-std::vector<BYTE> Answer(WORD channel, SHORT count, const std::string& items) {
+std::vector<BYTE> CommentaryAnswer(WORD channel, SHORT count, const std::string& items) {
   std::vector<BYTE> a(20 + items.size());
   const WORD type = PACKET_LIVE_COMMENTARY;
   memcpy(a.data(), &type, 2);
@@ -72,7 +72,7 @@ TEST_F(LiveCommentaryTest, ChannelsFindTheirListInClassOrder) {
 
 TEST_F(LiveCommentaryTest, ItemsAreWrittenOnceAndANewGroupStartsTheListOver) {
   const std::string text(100, 'T');
-  const std::vector<BYTE> first = Answer(11, 2, Item(3, 4, "", 0, text) + Item(3, 5, "Own title", 1, "short"));
+  const std::vector<BYTE> first = CommentaryAnswer(11, 2, Item(3, 4, "", 0, text) + Item(3, 5, "Own title", 1, "short"));
   ASSERT_EQ(SaveAnswerToDisk(first.data(), (int)first.size()), 1);
   ASSERT_EQ(SaveAnswerToDisk(first.data(), (int)first.size()), 1);  // already there: not doubled
   std::vector<InfoItemRecord> items = List("none");
@@ -87,7 +87,7 @@ TEST_F(LiveCommentaryTest, ItemsAreWrittenOnceAndANewGroupStartsTheListOver) {
   const CString cnt = GetFavoritesFolder("实时解盘") + "none\\34.cnt";
   EXPECT_EQ(m_folder.Read(Disk(cnt)), text);
 
-  const std::vector<BYTE> next = Answer(11, 1, Item(8, 1, "Next group", 0, ""));
+  const std::vector<BYTE> next = CommentaryAnswer(11, 1, Item(8, 1, "Next group", 0, ""));
   ASSERT_EQ(SaveAnswerToDisk(next.data(), (int)next.size()), 1);
   items = List("none");
   ASSERT_EQ(items.size(), 1u);
@@ -96,9 +96,9 @@ TEST_F(LiveCommentaryTest, ItemsAreWrittenOnceAndANewGroupStartsTheListOver) {
 
 TEST_F(LiveCommentaryTest, ItemsCutShortAreNotStored) {
   const std::string whole = Item(3, 4, "A", 0, "abc");
-  const std::vector<BYTE> cut = Answer(7, 2, whole + whole.substr(0, 40));
+  const std::vector<BYTE> cut = CommentaryAnswer(7, 2, whole + whole.substr(0, 40));
   EXPECT_EQ(SaveAnswerToDisk(cut.data(), (int)cut.size()), 1);
   EXPECT_EQ(List("午评").size(), 1u);
-  const std::vector<BYTE> none = Answer(7, 0, whole);
+  const std::vector<BYTE> none = CommentaryAnswer(7, 0, whole);
   EXPECT_EQ(SaveAnswerToDisk(none.data(), (int)none.size()), 0);
 }

@@ -53,11 +53,11 @@
 
 namespace {
 
-using Packet = std::vector<uint8_t>;
+using StationPacket = std::vector<uint8_t>;
 namespace wire = companions::wire;
 
 template <class T>
-T At(const Packet& p, size_t offset) {
+T At(const StationPacket& p, size_t offset) {
   T v{};
   if (offset + sizeof v <= p.size()) memcpy(&v, p.data() + offset, sizeof v);
   return v;
@@ -77,10 +77,10 @@ class RawClient {
   ~RawClient() { close(m_fd); }
   bool Connected() const { return m_connected; }
 
-  bool Send(const Packet& bytes) { return companions::SendAll(m_fd, bytes.data(), bytes.size()); }
-  bool SendData(const Packet& packet) { return Send(wire::Frame(wire::kData, packet.data(), packet.size())); }
+  bool Send(const StationPacket& bytes) { return companions::SendAll(m_fd, bytes.data(), bytes.size()); }
+  bool SendData(const StationPacket& packet) { return Send(wire::Frame(wire::kData, packet.data(), packet.size())); }
   bool Login(int type = 258) {
-    Packet body(wire::kLoginFixed, 0);
+    StationPacket body(wire::kLoginFixed, 0);
     memcpy(body.data(), &type, 4);
     strcpy((char*)&body[5], "guest");
     return Send(wire::Frame(wire::kLogin, body.data(), body.size()));
@@ -88,18 +88,18 @@ class RawClient {
 
   struct Frame {
     uint16_t kind;
-    Packet body;
+    StationPacket body;
   };
   // The next frame, or none when the station closed or nothing came in time.
   std::optional<Frame> Next(int ms = 20000) {
     wire::Head head;
     if (!ReadAll(&head, sizeof head, ms)) return std::nullopt;
-    Frame f{head.kind, Packet(head.length)};
+    Frame f{head.kind, StationPacket(head.length)};
     if (head.length && !ReadAll(f.body.data(), head.length, ms)) return std::nullopt;
     return f;
   }
   // The next data frame, skipping others.
-  std::optional<Packet> NextData(int ms = 20000) {
+  std::optional<StationPacket> NextData(int ms = 20000) {
     for (;;) {
       auto f = Next(ms);
       if (!f) return std::nullopt;
@@ -139,8 +139,8 @@ class RawClient {
 };
 
 // A quote request as the report builds it: an empty first unit, then the codes; 6 at 18.
-Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t requester) {
-  Packet p(20 + 8 * (codes.size() + 1), 0);
+StationPacket QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t requester) {
+  StationPacket p(20 + 8 * (codes.size() + 1), 0);
   const uint16_t type = PACKET_QUOTES;
   const int16_t count = (int16_t)(codes.size() + 1), word = 6;
   memcpy(p.data(), &type, 2);
@@ -155,8 +155,8 @@ Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t
 
 // A sorted page of a market as the report asks for it: rows [first, first + rows) by percent,
 // descending.
-Packet SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t requester) {
-  Packet p(44, 0);
+StationPacket SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t requester) {
+  StationPacket p(44, 0);
   const uint16_t type = PACKET_SORTED_PAGE;
   const int16_t units = 3, word = 6;
   const int column = 10057;
@@ -173,8 +173,8 @@ Packet SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t 
   return p;
 }
 
-Packet Bundle(const std::vector<Packet>& parts) {
-  Packet b(18 + 2 * parts.size(), 0);
+StationPacket StationBundle(const std::vector<StationPacket>& parts) {
+  StationPacket b(18 + 2 * parts.size(), 0);
   const uint16_t type = PACKET_BUNDLE;
   const int16_t n = (int16_t)parts.size();
   memcpy(b.data(), &type, 2);
@@ -193,7 +193,7 @@ struct QuoteRow {
   uint32_t volume;
 };
 // The records of a quote answer that name a code.
-std::vector<QuoteRow> Rows(const Packet& answer) {
+std::vector<QuoteRow> Rows(const StationPacket& answer) {
   std::vector<QuoteRow> rows;
   size_t at = 20;
   for (int i = 0; i < At<int16_t>(answer, 16) && at + 32 <= answer.size(); ++i) {
@@ -223,7 +223,7 @@ class QuoteStationTest : public SampleStoreTest {
     SampleStoreTest::TearDown();
   }
   // A logged-in client with its login answer and the pushed markets read.
-  std::unique_ptr<RawClient> LoggedIn(Packet* loginAnswer = nullptr, Packet* markets = nullptr) {
+  std::unique_ptr<RawClient> LoggedIn(StationPacket* loginAnswer = nullptr, StationPacket* markets = nullptr) {
     auto client = std::make_unique<RawClient>(station.Port());
     EXPECT_TRUE(client->Connected());
     EXPECT_TRUE(client->Login());
@@ -240,7 +240,7 @@ class QuoteStationTest : public SampleStoreTest {
 };
 
 TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeArePushedAndAnswered) {
-  Packet login, pushed;
+  StationPacket login, pushed;
   auto client = LoggedIn(&login, &pushed);
   EXPECT_EQ(At<uint16_t>(login, 0), 258);
   EXPECT_EQ(At<int>(login, 4), station.Port());
@@ -276,17 +276,17 @@ TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeA
   EXPECT_EQ(at, pushed.size());
 
   // Asked for, in a bundle, the same markets come back with the request's head and origin 0.
-  Packet ask(36, 0);
+  StationPacket ask(36, 0);
   ask[0] = 0x01, ask[1] = 0x01, ask[2] = 0x33;
   const uint32_t requester = 0xABCD;
   memcpy(&ask[4], &requester, 4);
-  ASSERT_TRUE(client->SendData(Bundle({ask})));
+  ASSERT_TRUE(client->SendData(StationBundle({ask})));
   auto answered = client->NextData();
   ASSERT_TRUE(answered);
   EXPECT_EQ((*answered)[2], 0x33);
   EXPECT_EQ(At<uint32_t>(*answered, 4), requester);
   EXPECT_EQ(At<uint16_t>(*answered, 18), 0);
-  EXPECT_EQ(Packet(answered->begin() + 20, answered->end()), Packet(pushed.begin() + 20, pushed.end()));
+  EXPECT_EQ(StationPacket(answered->begin() + 20, answered->end()), StationPacket(pushed.begin() + 20, pushed.end()));
 }
 
 TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalksPrices) {
@@ -298,7 +298,7 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
   const std::vector<CodeInfo> a = {SampleStockCode(0x1100, 0), SampleStockCode(0x1100, 1), SampleIndexCode(0x1100)};
   const std::vector<CodeInfo> b = {SampleStockCode(0x1200, 3), SampleStockCode(0x1200, 4)};
   // One request in a bundle and one alone; the second request of a requester replaces its first.
-  ASSERT_TRUE(client->SendData(Bundle({QuoteRequest({a[0]}, 4, 0xA), QuoteRequest(b, 6, 0xB)})));
+  ASSERT_TRUE(client->SendData(StationBundle({QuoteRequest({a[0]}, 4, 0xA), QuoteRequest(b, 6, 0xB)})));
   ASSERT_TRUE(client->SendData(QuoteRequest(a, 5, 0xA)));
   ASSERT_TRUE(client->SendData(SortedPageRequest(0x1101, 10, 8, 0xC)));
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(client->NextData());
@@ -457,14 +457,14 @@ TEST_F(QuoteStationTest, HongKongAndFuturesRecordsMoveInTheirOwnLayouts) {
     CodeIndexRecord record{};
     CMassDataFile* file = ReadyMassFile(code);
     EXPECT_TRUE(file && file->ReadRecord(&code, &record, sizeof record));
-    return Packet(record.payload + QUOTE_MARKET_OFFSET, record.payload + QUOTE_MARKET_OFFSET + 108);
+    return StationPacket(record.payload + QUOTE_MARKET_OFFSET, record.payload + QUOTE_MARKET_OFFSET + 108);
   };
-  std::vector<Packet> before;
+  std::vector<StationPacket> before;
   for (const Case& c : cases) before.push_back(part(c.code));
   for (int tick = 0; tick < 5; ++tick) station.PushTick();
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    const Packet now = part(c.code);
+    const StationPacket now = part(c.code);
     for (int offset : c.kept) EXPECT_EQ(At<int>(now, offset), At<int>(before[i], offset)) << i << " at " << offset;
     const int last = At<int>(now, 12);
     EXPECT_EQ(last, station.LatestPrice(c.code));
@@ -484,7 +484,7 @@ TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) 
     CodeInfo code;
   } asks[] = {{PACKET_TREND, 0x77, SampleStockCode(0x1100, 2)}, {PACKET_OVERLAY_TREND, 0x78, SampleStockCode(0x1100, 4)}};
   auto request = [](const auto& ask) {
-    Packet trend(28, 0);
+    StationPacket trend(28, 0);
     const int16_t one = 1;
     memcpy(trend.data(), &ask.type, 2);
     trend[2] = 9;
@@ -503,7 +503,7 @@ TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) 
   }
   for (int tick = 0; tick < 2; ++tick) {
     ASSERT_EQ(station.PushTick(), 2);
-    std::map<uint32_t, Packet> pushes;
+    std::map<uint32_t, StationPacket> pushes;
     for (int i = 0; i < 2; ++i) {
       auto pushed = client->NextData();
       ASSERT_TRUE(pushed);
@@ -513,7 +513,7 @@ TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) 
     for (const auto& ask : asks) {
       SCOPED_TRACE(ask.type);
       ASSERT_EQ(pushes.count(ask.requester), 1u);
-      const Packet& pushed = pushes[ask.requester];
+      const StationPacket& pushed = pushes[ask.requester];
       const auto rows = Rows(pushed);
       ASSERT_EQ(rows.size(), 1u);
       EXPECT_TRUE(SameCode(rows[0].code, ask.code));
@@ -535,7 +535,7 @@ TEST_F(QuoteStationTest, AnEtfsLinesAndQuoteAreAnsweredAgainWithEveryStep) {
   auto client = LoggedIn();
   const CodeInfo code = SampleOtherCode(0x1109, "510050");
   auto request = [&](uint16_t type, uint32_t requester) {
-    Packet p(40, 0);
+    StationPacket p(40, 0);
     memcpy(p.data(), &type, 2);
     memcpy(&p[4], &requester, 4);
     memcpy(&p[8], &code, 8);
@@ -588,12 +588,12 @@ TEST_F(QuoteStationTest, AListQuoteRequestIsAnsweredThenPushedWithEveryStep) {
   const uint32_t requester = 0x5151;
   std::unique_ptr<BYTE[]> request(BuildRealtimeRequest(&stocks, 0x42, &length, requester, nullptr));
   ASSERT_NE(request, nullptr);
-  ASSERT_TRUE(client->SendData(Packet(request.get(), request.get() + length)));
+  ASSERT_TRUE(client->SendData(StationPacket(request.get(), request.get() + length)));
   auto answer = client->NextData();
   ASSERT_TRUE(answer);
   EXPECT_EQ(At<uint16_t>(*answer, 0), 0x0201);
   EXPECT_EQ((*answer)[2], 0x42);
-  const auto expectRecords = [&](const Packet& packet) {
+  const auto expectRecords = [&](const StationPacket& packet) {
     const auto rows = Rows(packet);
     ASSERT_EQ(rows.size(), codes.size());
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -629,10 +629,10 @@ TEST_F(QuoteStationTest, OneRequestersQuoteAndIndexRequestsAreBothPushedAgain) {
   SHORT length = 0;
   std::unique_ptr<BYTE[]> quotes(BuildRealtimeRequest(&stocks, 0x21, &length, 0, nullptr));
   ASSERT_NE(quotes, nullptr);
-  ASSERT_TRUE(client->SendData(Packet(quotes.get(), quotes.get() + length)));
+  ASSERT_TRUE(client->SendData(StationPacket(quotes.get(), quotes.get() + length)));
   ASSERT_TRUE(client->NextData());
   auto indexRequest = [&](uint32_t requester) {
-    Packet request(36, 0);
+    StationPacket request(36, 0);
     const uint16_t type = PACKET_INDEX_QUOTES;
     const int16_t one = 1;
     memcpy(request.data(), &type, 2);
@@ -646,7 +646,7 @@ TEST_F(QuoteStationTest, OneRequestersQuoteAndIndexRequestsAreBothPushedAgain) {
     ASSERT_TRUE(client->SendData(indexRequest(requester == 0 ? 0 : 0x100 + requester)));
     ASSERT_TRUE(client->NextData());
     if (requester % 4 == 0) {  // the frame renews its requests as pages ask again
-      ASSERT_TRUE(client->SendData(Packet(quotes.get(), quotes.get() + length)));
+      ASSERT_TRUE(client->SendData(StationPacket(quotes.get(), quotes.get() + length)));
       ASSERT_TRUE(client->NextData());
     }
   }
@@ -670,7 +670,7 @@ TEST_F(QuoteStationTest, OneRequestersQuoteAndIndexRequestsAreBothPushedAgain) {
 TEST_F(QuoteStationTest, TheStocksOfTheLatestCodeListArePushedWithEveryStep) {
   auto client = LoggedIn();
   auto codeList = [](const std::vector<CodeInfo>& codes) {
-    Packet p(28 + 8 * codes.size(), 0);
+    StationPacket p(28 + 8 * codes.size(), 0);
     const uint16_t type = 0x0A01;
     const int16_t count = (int16_t)codes.size();
     memcpy(p.data(), &type, 2);
@@ -679,15 +679,15 @@ TEST_F(QuoteStationTest, TheStocksOfTheLatestCodeListArePushedWithEveryStep) {
     for (size_t i = 0; i < codes.size(); ++i) memcpy(&p[20 + 8 * i], &codes[i], 8);
     return p;
   };
-  auto batch = [&](const std::vector<CodeInfo>& codes, std::vector<Packet> parts) {
+  auto batch = [&](const std::vector<CodeInfo>& codes, std::vector<StationPacket> parts) {
     for (int copy = 0; copy < 5; ++copy) parts.push_back(codeList(codes));
-    return Bundle(parts);
+    return StationBundle(parts);
   };
   const CodeInfo shanghai = SampleIndexCode(0x1100), shenzhen = SampleIndexCode(0x1200);
   const CodeInfo row = SampleStockCode(0x1100, 3);
   // Each batch carries the report's request for its row, whose answer says the batch was read.
-  const Packet report = QuoteRequest({row}, 3, 0xD);
-  auto send = [&](const Packet& bundle) {
+  const StationPacket report = QuoteRequest({row}, 3, 0xD);
+  auto send = [&](const StationPacket& bundle) {
     ASSERT_TRUE(client->SendData(bundle));
     auto answer = client->NextData();
     ASSERT_TRUE(answer);
@@ -722,7 +722,7 @@ TEST_F(QuoteStationTest, TheStocksOfTheLatestCodeListArePushedWithEveryStep) {
   ASSERT_NO_FATAL_FAILURE(send(batch({shenzhen}, {report})));
   ASSERT_NO_FATAL_FAILURE(step({shenzhen}));
   // A list longer than the bound is refused whole: the last one stays.
-  ASSERT_NO_FATAL_FAILURE(send(Bundle({codeList(std::vector<CodeInfo>(CQuoteStation::kMaxSubscribedCodes + 1, shanghai)), report})));
+  ASSERT_NO_FATAL_FAILURE(send(StationBundle({codeList(std::vector<CodeInfo>(CQuoteStation::kMaxSubscribedCodes + 1, shanghai)), report})));
   ASSERT_NO_FATAL_FAILURE(step({shenzhen}));
 }
 
@@ -732,7 +732,7 @@ TEST_F(QuoteStationTest, TheStocksOfTheLatestCodeListArePushedWithEveryStep) {
 TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAgain) {
   ASSERT_GT(LoadCurrentFinance(""), 0);
   auto client = LoggedIn();
-  Packet finance(28, 0);
+  StationPacket finance(28, 0);
   const uint16_t financeType = PACKET_FINANCE_UPDATE;
   memcpy(finance.data(), &financeType, 2);
   finance[2] = 0x21;
@@ -740,7 +740,7 @@ TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAga
   memcpy(&finance[16], &one, 2);
   const int stamp = 20991231;  // a date after the tree's: the values come all the same
   memcpy(&finance[20], &stamp, 4);
-  ASSERT_TRUE(client->SendData(Bundle({finance})));
+  ASSERT_TRUE(client->SendData(StationBundle({finance})));
   auto answer = client->NextData();
   ASSERT_TRUE(answer);
   ASSERT_EQ(At<uint16_t>(*answer, 0), 0x0801);
@@ -762,7 +762,7 @@ TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAga
   }
 
   const CodeInfo index = SampleIndexCode(0x1100);
-  Packet indexRequest(36, 0);
+  StationPacket indexRequest(36, 0);
   const uint16_t indexType = PACKET_INDEX_QUOTES;
   memcpy(indexRequest.data(), &indexType, 2);
   const uint32_t requester = 0x5A;
@@ -789,14 +789,14 @@ TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAga
 TEST_F(QuoteStationTest, TheNoticeFileIsAnsweredWithTheStationsNotice) {
   auto client = LoggedIn();
   auto fileRequest = [](const char* name) {
-    Packet request(420, 0);
+    StationPacket request(420, 0);
     const uint16_t type = PACKET_FILE;
     memcpy(request.data(), &type, 2);
     request[2] = 0x33;
     strcpy((char*)&request[228], name);
     return request;
   };
-  ASSERT_TRUE(client->SendData(Bundle({fileRequest("clientversion.ini"), fileRequest("Notice.cfg")})));
+  ASSERT_TRUE(client->SendData(StationBundle({fileRequest("clientversion.ini"), fileRequest("Notice.cfg")})));
   auto answer = client->NextData();
   ASSERT_TRUE(answer);
   EXPECT_EQ(At<uint16_t>(*answer, 0), 0x0505);
@@ -821,7 +821,7 @@ TEST_F(QuoteStationTest, TheNoticeFileIsAnsweredWithTheStationsNotice) {
 TEST_F(QuoteStationTest, APasswordChangeIsCheckedAndAnsweredInWords) {
   auto client = LoggedIn();
   auto change = [](const char* user, const char* oldPassword, const char* newPassword) {
-    Packet request(228, 0);
+    StationPacket request(228, 0);
     const uint16_t type = 0x010C;
     memcpy(request.data(), &type, 2);
     request[2] = 0x21;
@@ -832,7 +832,7 @@ TEST_F(QuoteStationTest, APasswordChangeIsCheckedAndAnsweredInWords) {
     strncpy((char*)&request[148], (LPCSTR)ScramblePassword(newPassword), 64);
     return request;
   };
-  auto answered = [&](const Packet& request) {
+  auto answered = [&](const StationPacket& request) {
     EXPECT_TRUE(client->SendData(request));
     auto answer = client->NextData();
     if (!answer || answer->size() <= 24) return std::string("(no answer)");
@@ -845,7 +845,7 @@ TEST_F(QuoteStationTest, APasswordChangeIsCheckedAndAnsweredInWords) {
   EXPECT_EQ(answered(change("guest", "wrong", "second")), wrongOld);
   EXPECT_EQ(answered(change("guest", "first", "second")), changed);
   EXPECT_EQ(answered(change("guest", "first", "third")), wrongOld);
-  Packet cut = change("guest", "second", "third");
+  StationPacket cut = change("guest", "second", "third");
   cut.resize(100);
   EXPECT_NE(answered(cut), changed);
   EXPECT_EQ(answered(change("guest", "second", "third")), changed);
@@ -854,19 +854,19 @@ TEST_F(QuoteStationTest, APasswordChangeIsCheckedAndAnsweredInWords) {
 TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscription) {
   station.Server().SetMaxRequestBody(4096);
   const std::vector<CodeInfo> one = {SampleStockCode(0x1100, 2)};
-  Packet overrun = QuoteRequest(one, 1, 0xC);
+  StationPacket overrun = QuoteRequest(one, 1, 0xC);
   overrun[16] = 0x40;  // 64 codes announced, 2 units sent
-  Packet shortLogin = wire::Frame(wire::kLogin, "\x02\x01", 2);
-  Packet longBody = wire::Frame(wire::kData, Packet(5000, 1).data(), 5000);
-  Packet badBundle = Bundle({QuoteRequest(one, 1, 0xD)});
+  StationPacket shortLogin = wire::Frame(wire::kLogin, "\x02\x01", 2);
+  StationPacket longBody = wire::Frame(wire::kData, StationPacket(5000, 1).data(), 5000);
+  StationPacket badBundle = StationBundle({QuoteRequest(one, 1, 0xD)});
   badBundle[18] = 0x7F;  // part longer than the bundle
   const struct {
     const char* what;
     bool login;
-    Packet bytes;
+    StationPacket bytes;
     bool closes;
   } cases[] = {
-      {"garbage head", true, Packet(24, 0xEE), true},
+      {"garbage head", true, StationPacket(24, 0xEE), true},
       {"body over the limit", true, longBody, true},
       {"login body cut", false, shortLogin, true},
       {"quote request past its bytes", true, wire::Frame(wire::kData, overrun.data(), overrun.size()), false},
@@ -989,19 +989,19 @@ TEST_F(SectorIndexStoreTest, SectorIndicesAreTheirMembersWeightedByCirculatingSh
     EXPECT_EQ(index->m_nPrevClose, bars[bars.size() - 2].nClose);
 
     // Its quote is the last day's close.
-    const Packet quote = QuoteRequest({index->m_code}, 1, 0x31);
+    const StationPacket quote = QuoteRequest({index->m_code}, 1, 0x31);
     const auto answers = ServeFromLocalStore(quote.data(), (int)quote.size());
     ASSERT_EQ(answers.size(), 1u);
-    const auto rows = Rows(Packet(answers[0].begin(), answers[0].end()));
+    const auto rows = Rows(StationPacket(answers[0].begin(), answers[0].end()));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].last, bars.back().nClose);
   }
 
   // The ranking of the market: every sector index, by the day's percent, highest first.
-  const Packet request = SortedPageRequest(0x120E, 0, 10, 0x32);
+  const StationPacket request = SortedPageRequest(0x120E, 0, 10, 0x32);
   const auto answers = ServeFromLocalStore(request.data(), (int)request.size());
   ASSERT_EQ(answers.size(), 1u);
-  const auto rows = Rows(Packet(answers[0].begin(), answers[0].end()));
+  const auto rows = Rows(StationPacket(answers[0].begin(), answers[0].end()));
   ASSERT_EQ(rows.size(), indices.size());
   double previous = 1e9;
   for (const auto& row : rows) {

@@ -50,19 +50,19 @@ std::vector<BYTE> SortedRequest(WORD selector, SHORT start, SHORT count, bool de
   return p;
 }
 
-struct Item {
+struct SortedItem {
   CodeInfo code;
   std::vector<int> common;  // empty: the item carries the code alone
   std::vector<int> q;
 };
 
 // The items of a sorted page answer, each read with its market's part size.
-std::vector<Item> SortedItems(const std::vector<BYTE>& a) {
-  std::vector<Item> items;
+std::vector<SortedItem> SortedItems(const std::vector<BYTE>& a) {
+  std::vector<SortedItem> items;
   const SHORT n = ReadAt<SHORT>(a, 16);
   size_t at = 20;
   for (int i = 0; i < n; ++i) {
-    Item item;
+    SortedItem item;
     memcpy(&item.code, a.data() + at, 8);
     const int size = QuotePartSize(item.code.wMarketType);
     std::vector<int> common(6), q(size / 4);
@@ -167,7 +167,7 @@ TEST_F(ReportServingTest, SortedPagesRankTheMarketByLatestPrice) {
     EXPECT_EQ(memcmp(a.data(), request.data(), 8), 0);
     const CodeInfo first = SampleStockCode(0x1100, 0);
     EXPECT_EQ(memcmp(a.data() + 8, &first, 8), 0);  // the first code selected
-    const std::vector<Item> items = SortedItems(a);
+    const std::vector<SortedItem> items = SortedItems(a);
     ASSERT_EQ((int)items.size(), c.expected);
     for (int j = 0; j < c.expected; ++j) {
       const int rank = c.start + j;
@@ -188,7 +188,7 @@ TEST_F(ReportServingTest, CodesWithoutReferenceRankLastAndCarryOnlyTheirCode) {
     SCOPED_TRACE(descending);
     const auto answers = Serve(SortedRequest(0x1201, 0, 100, descending, 10057));
     ASSERT_EQ(answers.size(), 1u);
-    const std::vector<Item> items = SortedItems(answers[0]);
+    const std::vector<SortedItem> items = SortedItems(answers[0]);
     ASSERT_EQ((int)items.size(), m_stocks);
     std::vector<long long> changes;
     for (int j = 0; j < m_stocks - 2; ++j) {
@@ -224,7 +224,7 @@ TEST_F(ReportServingTest, ColumnsDecideWhetherThereIsAPage) {
     const auto answers = Serve(SortedRequest(0x1101, c.start, c.count, true, c.column));
     ASSERT_EQ(answers.size(), c.answered ? 1u : 0u) << c.column << " " << c.start;
     if (!c.answered) continue;
-    for (const Item& item : SortedItems(answers[0])) EXPECT_FALSE(item.q.empty()) << c.column;
+    for (const SortedItem& item : SortedItems(answers[0])) EXPECT_FALSE(item.q.empty()) << c.column;
   }
   // A market the table does not have answers nothing.
   EXPECT_TRUE(Serve(SortedRequest(0x1701, 0, 5, true, 10049)).empty());
@@ -253,11 +253,11 @@ TEST_F(ReportServingTest, ListedAndSectorCodesOfBothMarketsAreRankedTogether) {
     SCOPED_TRACE(ReadAt<WORD>(request, 20));
     const auto answers = Serve(request);
     ASSERT_EQ(answers.size(), 1u);
-    const std::vector<Item> items = SortedItems(answers[0]);
+    const std::vector<SortedItem> items = SortedItems(answers[0]);
     ASSERT_EQ(items.size(), codes.size());
     for (size_t j = 1; j < items.size(); ++j) EXPECT_LE(items[j - 1].q[3], items[j].q[3]);
     std::vector<std::string> got, want;
-    for (const Item& item : items) got.push_back(CodeKey(item.code));
+    for (const SortedItem& item : items) got.push_back(CodeKey(item.code));
     for (const CodeInfo& code : codes) want.push_back(CodeKey(code));
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kQuotesHandle = 77;
+constexpr int kEventsQuotesHandle = 77;
 constexpr int kLocalDiskHandle = 90;
 
 struct Tip {
@@ -53,12 +53,12 @@ struct FloatingSeen {
   size_t viewedBefore;
 };
 std::vector<FloatingSeen> g_floatingSeen;
-EventFrame* g_frame = nullptr;
+EventFrame* g_eventsFrame = nullptr;
 
 LRESULT CALLBACK FloatingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == g_nMsgTevCommData && wParam == 0) {
     const auto* notice = reinterpret_cast<const CommNotice*>(lParam);
-    g_floatingSeen.push_back({*(const WORD*)notice->pData, g_frame ? g_frame->viewed.size() : 0});
+    g_floatingSeen.push_back({*(const WORD*)notice->pData, g_eventsFrame ? g_eventsFrame->viewed.size() : 0});
     return 1;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
@@ -66,7 +66,7 @@ LRESULT CALLBACK FloatingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 std::vector<UINT> g_hostMessages;
 
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK EventsHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_USER) g_hostMessages.push_back(message);
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -84,7 +84,7 @@ struct FrameCommEventsTest : ::testing::Test {
     RegisterCompanions();
     g_hostMessages.clear();
     g_floatingSeen.clear();
-    host = CreateCommTestHost(HostProc, "FrameEventsHost");
+    host = CreateCommTestHost(EventsHostProc, "FrameEventsHost");
     ASSERT_NE(host, nullptr);
     MoveWindow(host, 100, 200, 300, 150, FALSE);
     manager.SetTimersOnCreate(FALSE);
@@ -95,7 +95,7 @@ struct FrameCommEventsTest : ::testing::Test {
       if (CCommLink* link = manager.GetSiteLink(c)) link->m_nHandle = 0;
     manager.FreeSites();
     delete frame;
-    g_frame = nullptr;
+    g_eventsFrame = nullptr;
     PumpMessages();
     DestroyWindow(host);
     SetClassState(-1, 0);
@@ -110,11 +110,11 @@ struct FrameCommEventsTest : ::testing::Test {
     strcpy(link->m_params.szName, "行情一");
     strcpy(link->m_params.szAddress, "127.0.0.1");
     link->m_params.wPort = 1;
-    link->m_nHandle = kQuotesHandle;
+    link->m_nHandle = kEventsQuotesHandle;
     frame = new EventFrame(host, &manager);
-    g_frame = frame;
+    g_eventsFrame = frame;
   }
-  static CommNotice Data(Packet& p, int sender = kQuotesHandle) { return DataNotice(p, sender); }
+  static CommNotice Data(Packet& p, int sender = kEventsQuotesHandle) { return DataNotice(p, sender); }
   static CommNotice Event(int event, int sender, int value = LOGIN_QUOTES) { return EventNotice(event, sender, value); }
 };
 
@@ -129,9 +129,9 @@ TEST_F(FrameCommEventsTest, FloatingDataWindowSeesNetworkAnswersBeforeTheViews) 
     bool seen;
   };
   const Case cases[] = {
-      {"network answer", 0x0201, kQuotesHandle, true},
+      {"network answer", 0x0201, kEventsQuotesHandle, true},
       {"local-disk answer", 0x0202, kLocalDiskHandle, false},
-      {"type below the answer range", 0x0050, kQuotesHandle, false},
+      {"type below the answer range", 0x0050, kEventsQuotesHandle, false},
   };
   for (const Case& c : cases) {
     g_floatingSeen.clear();
@@ -158,7 +158,7 @@ TEST_F(FrameCommEventsTest, FloatingDataWindowSeesNetworkAnswersBeforeTheViews) 
 
 TEST_F(FrameCommEventsTest, StatusTipShowsOnceBesideTheFramesLowerRightCorner) {
   MakeQuotesSite();
-  CommNotice failed = Event(COMM_EVENT_FAILED, kQuotesHandle);
+  CommNotice failed = Event(COMM_EVENT_FAILED, kEventsQuotesHandle);
   failed.pszError = "密码错误";
   frame->comm.OnCommNotice(0, &failed);
   EXPECT_TRUE(frame->tips.empty());  // only when asked for
@@ -226,7 +226,7 @@ TEST_F(FrameCommEventsTest, ReceivedNegativeIndexFileIsReloadedOnTheNextLoad) {
 // complete answer after which no site still waits, unless it watches answers or is held open.
 TEST_F(FrameCommEventsTest, ProgressWindowLivesFromConnectingUntilNoSiteWaits) {
   MakeQuotesSite(TRUE);  // the Hong Kong site has no connection yet and still waits
-  CommNotice connecting = Event(COMM_EVENT_CONNECTING, kQuotesHandle);
+  CommNotice connecting = Event(COMM_EVENT_CONNECTING, kEventsQuotesHandle);
   frame->comm.OnCommData(0, (LPARAM)&connecting);
   ASSERT_FALSE(frame->windowStates.empty());
   EXPECT_TRUE(frame->windowStates.back().bExists);
@@ -276,7 +276,7 @@ TEST_F(FrameCommEventsTest, PumpEventIdlesWhileNothingWaitsThenProcessesOneMessa
   MakeQuotesSite();
   PumpMessages();
   IdleApp app;
-  CommNotice pump = Event(COMM_EVENT_PUMP, kQuotesHandle);
+  CommNotice pump = Event(COMM_EVENT_PUMP, kEventsQuotesHandle);
 
   EXPECT_EQ(frame->comm.OnCommNotice(0, &pump), 0);
   EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 2}));
@@ -326,7 +326,7 @@ TEST_F(FrameCommEventsTest, RelayModeTakesHandlesFromLoginNoticesAndPostsTheLogi
   EXPECT_EQ(quotes->m_nTimer, 0u);                      // connections are opened elsewhere
   EXPECT_EQ((int)quotes->m_pLink->m_params.wPort, 0);  // and their servers chosen there
   frame = new EventFrame(host, &manager);
-  g_frame = frame;
+  g_eventsFrame = frame;
 
   // The login notice names the class; its sender becomes the class's handle.
   CommNotice login = Event(COMM_EVENT_LOGGEDIN, 501, COMM_CLASS_HONGKONG);

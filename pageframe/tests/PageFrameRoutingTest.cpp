@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kQuotes = 77, kInfo = 78;
+constexpr int kRoutingQuotes = 77, kInfo = 78;
 
 // A quote request for one Shanghai A share.
 Packet QuoteRequest(DWORD requester) {
@@ -104,7 +104,7 @@ TEST_F(PageFrameRoutingTest, TheViewsRequestsTravelAsOneBundleAndTheAnswerComesB
 }
 
 TEST_F(PageFrameRoutingTest, AnswersReachTheViewFlaggedByTheirSiteAndEveryBroadcastWindowNewestFirst) {
-  NameLink(COMM_CLASS_QUOTES, kQuotes);
+  NameLink(COMM_CLASS_QUOTES, kRoutingQuotes);
   NameLink(COMM_CLASS_INFO, kInfo);
   std::vector<std::string> log;
   CListener first(&log, "first"), second(&log, "second");
@@ -113,7 +113,7 @@ TEST_F(PageFrameRoutingTest, AnswersReachTheViewFlaggedByTheirSiteAndEveryBroadc
   RegisterCommDataWindow(&first);
 
   Packet quote = MakeAnswer(0x0201, 5, 40);
-  Deliver(frame, quote, kQuotes);
+  Deliver(frame, quote, kRoutingQuotes);
   Packet info = MakeAnswer(0x0502, 6, 40);
   Deliver(frame, info, kInfo);
 
@@ -130,7 +130,7 @@ TEST_F(PageFrameRoutingTest, AnswersReachTheViewFlaggedByTheirSiteAndEveryBroadc
   // One unregistration removes both entries of a window.
   UnregisterCommDataWindow(&first);
   log.clear();
-  Deliver(frame, quote, kQuotes);
+  Deliver(frame, quote, kRoutingQuotes);
   EXPECT_EQ(log, std::vector<std::string>{"second"});
   UnregisterCommDataWindow(&second);
   EXPECT_EQ(GetBroadcastWindowCount(), 0);
@@ -139,12 +139,12 @@ TEST_F(PageFrameRoutingTest, AnswersReachTheViewFlaggedByTheirSiteAndEveryBroadc
 }
 
 TEST_F(PageFrameRoutingTest, BundlesAndPackedAnswersArriveWholeWhileBrokenOnesReachNobody) {
-  NameLink(COMM_CLASS_QUOTES, kQuotes);
+  NameLink(COMM_CLASS_QUOTES, kRoutingQuotes);
   Packet inner = MakeAnswer(0x0A02, 0, 52, 0x22);
   Packet packed = MakeCompressed(inner, 52);
-  Deliver(frame, packed, kQuotes);
+  Deliver(frame, packed, kRoutingQuotes);
   Packet bundle = MakeBundle({MakeAnswer(0x0201, 5, 40), MakeAnswer(0x0402, 6, 30)});
-  Deliver(frame, bundle, kQuotes);
+  Deliver(frame, bundle, kRoutingQuotes);
   ASSERT_EQ(view->answers.size(), 3u);
   EXPECT_EQ(view->answers[0].bytes, inner);
   EXPECT_EQ(view->answers[1].bytes.size(), 40u);
@@ -174,14 +174,14 @@ TEST_F(PageFrameRoutingTest, BundlesAndPackedAnswersArriveWholeWhileBrokenOnesRe
       {"type outside the answers", MakeAnswer(0x0050, 5, 40)},
   };
   for (Case& c : broken) {
-    Deliver(frame, c.bytes, kQuotes);
+    Deliver(frame, c.bytes, kRoutingQuotes);
     EXPECT_TRUE(view->answers.empty()) << c.what;
     view->answers.clear();
   }
   // A notice without data or with a length past its bytes changes nothing either.
   CommNotice empty{};
   empty.nSize = COMMNOTICE_SIZE;
-  empty.nSender = kQuotes;
+  empty.nSender = kRoutingQuotes;
   empty.nEvent = COMM_EVENT_DATA;
   empty.nStage = COMM_STAGE_COMPLETE;
   empty.nTotal = 100;
@@ -195,8 +195,8 @@ TEST_F(PageFrameRoutingTest, ConnectionEventsReachTheFrameAndTheHostsIndicator) 
     void SetConnectionIndicator(float v) override { indicator.push_back(v); }
   } host;
   BindHostRoles<CStatusStripHost>(&host);
-  NameLink(COMM_CLASS_QUOTES, kQuotes);
-  CommNotice closed = EventNotice(COMM_EVENT_CLOSED, kQuotes);
+  NameLink(COMM_CLASS_QUOTES, kRoutingQuotes);
+  CommNotice closed = EventNotice(COMM_EVENT_CLOSED, kRoutingQuotes);
   main->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&closed);
   BindHostRoles<CStatusStripHost>(nullptr);
   ASSERT_FALSE(host.indicator.empty());

@@ -17,7 +17,7 @@ namespace {
 
 enum { IDD_BASE_TEST = 7301, IDC_CHECK = 1001, IDC_RADIO = 1002, IDC_OWNER = 1003, IDC_PLAIN = 1004 };
 
-const platform::DialogItem kItems[] = {
+const platform::DialogItem kBaseItems[] = {
     {WC_BUTTON, IDOK, 7, 60, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
     {WC_BUTTON, IDCANCEL, 60, 60, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, "取消"},
     {WC_BUTTON, IDC_CHECK, 7, 7, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP, "选择"},
@@ -25,9 +25,9 @@ const platform::DialogItem kItems[] = {
     {WC_BUTTON, IDC_OWNER, 7, 33, 80, 10, BS_OWNERDRAW, "自绘"},
     {WC_BUTTON, IDC_PLAIN, 113, 60, 50, 14, BS_PUSHBUTTON | BS_FLAT, "平面"},
 };
-const platform::DialogTemplate kTemplates[] = {
-    {IDD_BASE_TEST, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 20, 170, 80, "测试", kItems,
-     (int)std::size(kItems), "宋体", 9},
+const platform::DialogTemplate kBaseTemplates[] = {
+    {IDD_BASE_TEST, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 20, 170, 80, "测试", kBaseItems,
+     (int)std::size(kBaseItems), "宋体", 9},
 };
 
 class CTestDlg : public CTevBaseDialog {
@@ -54,7 +54,7 @@ struct TevBaseDialogTest : ::testing::Test {
   platform::TempFolder folder;
   void SetUp() override {
     ResetProgramDirCaches();
-    platform::RegisterDialogTemplates(kTemplates);
+    platform::RegisterDialogTemplates(kBaseTemplates);
   }
   void TearDown() override {
     ReleaseDataTip();

@@ -24,7 +24,7 @@ const platform::DialogItem kPagesItems[] = {
 const platform::DialogItem kPageItems[] = {
     {WC_EDIT, IDC_FIELD, 7, 7, 100, 14, WS_BORDER | WS_TABSTOP, ""},
 };
-const platform::DialogTemplate kTemplates[] = {
+const platform::DialogTemplate kPageTemplates[] = {
     {IDD_PAGES, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 260, 115, "向导", kPagesItems, (int)std::size(kPagesItems), "宋体", 9},
     {IDD_PAGE_A, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 200, 80, "甲", kPageItems, 1, "宋体", 9},
     {IDD_PAGE_B, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 200, 80, "乙", kPageItems, 1, "宋体", 9},
@@ -56,7 +56,7 @@ struct TevPageDialogTest : ::testing::Test {
   platform::TempFolder folder;
   void SetUp() override {
     ResetProgramDirCaches();
-    platform::RegisterDialogTemplates(kTemplates);
+    platform::RegisterDialogTemplates(kPageTemplates);
   }
   void TearDown() override {
     ReleaseDataTip();
