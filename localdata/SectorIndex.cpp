@@ -23,8 +23,6 @@ constexpr int kDayPeriod = 16;
 // A definition is a few hundred lines; anything far larger is not one.
 constexpr ULONGLONG kMaxDefinitionBytes = 4 * 1024 * 1024;
 
-CString CodeText(const CodeInfo& code) { return CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode)); }
-
 bool Complete(const KLineRecord& bar) { return bar.nTime && bar.nOpen && bar.nHigh && bar.nLow && bar.nClose; }
 
 }  // namespace
