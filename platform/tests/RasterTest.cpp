@@ -38,6 +38,38 @@ BITMAPINFO TopDown32(int w, int h) {
   return info;
 }
 
+// A 32-bit top-down picture whose pixel (x, y) is pixel(x, y), selected into a memory DC made
+// like `like`: the source of a blit test.
+class SourcePicture {
+ public:
+  template <class Pixel>
+  SourcePicture(HDC like, int w, int h, Pixel&& pixel) : m_dc(CreateCompatibleDC(like)) {
+    BITMAPINFO info = TopDown32(w, h);
+    void* bits = nullptr;
+    m_dib = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (m_dib == nullptr) return;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) static_cast<uint32_t*>(bits)[y * w + x] = pixel(x, y);
+    m_old = SelectObject(m_dc, m_dib);
+  }
+  ~SourcePicture() {
+    if (m_dib) SelectObject(m_dc, m_old), DeleteObject(m_dib);
+    DeleteDC(m_dc);
+  }
+  SourcePicture(const SourcePicture&) = delete;
+  SourcePicture& operator=(const SourcePicture&) = delete;
+  bool Ok() const { return m_dib != nullptr; }
+  operator HDC() const { return m_dc; }
+
+ private:
+  HDC m_dc;
+  HBITMAP m_dib = nullptr;
+  HGDIOBJ m_old = nullptr;
+};
+
+// The colour a 0x??RRGGBB pixel shows.
+COLORREF ColorOfPixel(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
 // The same numbers from the same seed on every run.
 struct SeededNumbers {
   unsigned seed;
@@ -1047,16 +1079,10 @@ TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
   // Row y: a piece of widths[y][0] pixels at 1 and one of widths[y][1] pixels ending at the right edge.
   const int widths[H][2] = {{0, 0},   {1, 12},  {2, 11},  {7, 9},   {8, 33},  {15, 31}, {16, 32},
                             {17, 47}, {23, 48}, {30, 49}, {40, 3},  {44, 55}, {45, 54}, {46, 53}};
-  BITMAPINFO info = TopDown32(W, H);
-  void* bits = nullptr;
   RecordingDC dst(W, H, RGB(1, 2, 3));
-  HDC src = CreateCompatibleDC(dst);
-  HBITMAP dib = CreateDIBSection(dst, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(dib, nullptr);
   auto source = [](int x, int y) { return 0x5A000000u | (uint32_t)(x * 0x050301 + y * 0x010711); };
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) static_cast<uint32_t*>(bits)[y * W + x] = source(x, y);
-  HGDIOBJ old = SelectObject(src, dib);
+  SourcePicture src(dst, W, H, source);
+  ASSERT_TRUE(src.Ok());
   const auto inside = [&](int x, int y) {
     return (x >= 1 && x < 1 + widths[y][0]) || (x >= W - widths[y][1] && x < W);
   };
@@ -1072,14 +1098,64 @@ TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
   BitBlt(dst, 0, 0, W, H, src, 0, 0, SRCCOPY);
   SelectClipRgn(dst, nullptr);  // every pixel read back
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const uint32_t p = source(x, y);
-      const COLORREF want = inside(x, y) ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
-      ASSERT_EQ(dst.Pixel(x, y), want) << x << "," << y;
+    for (int x = 0; x < W; ++x) ASSERT_EQ(dst.Pixel(x, y), inside(x, y) ? ColorOfPixel(source(x, y)) : RGB(1, 2, 3)) << x << "," << y;
+}
+
+// A paint of changed cells fills and copies blocks of many rows a clip rectangle at a time: blocks
+// of every width around the four and eight pixels of a step (and one past the width where rows go
+// to memset), one to seven rows tall, take the fill or the source's pixel at each place they
+// cover, rows of both pictures apart by their own widths, and leave every pixel outside the clip.
+TEST(Blit, TallBlocksOfEveryWidthUnderAClipTakeTheFillOrEachSourcePixel) {
+  constexpr int W = 300, H = 70, SW = W + 13, SH = H + 5, SX = 3, SY = 2;
+  const int widths[] = {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 39, 40, 41, 63, 64, 65, 143};
+  std::vector<RECT> rects;
+  int x = 0, top = 1, i = 0;
+  for (int w : widths) {
+    if (x + w > W) x = 0, top += 9;
+    rects.push_back({x, top, x + w, top + 1 + i++ % 7});
+    x += w + 2;
+  }
+  rects.push_back({W - 270, H - 4, W, H});  // rows long enough for memset
+  const auto inside = [&](int px, int py) {
+    for (const RECT& r : rects)
+      if (px >= r.left && px < r.right && py >= r.top && py < r.bottom) return true;
+    return false;
+  };
+  RecordingDC dst(W, H, RGB(1, 2, 3));
+  auto source = [](int sx, int sy) { return 0xA5000000u | (uint32_t)(sx * 0x010203 + sy * 0x070501); };
+  SourcePicture src(dst, SW, SH, source);
+  ASSERT_TRUE(src.Ok());
+  HRGN clip = RegionOf(rects);
+  struct Step {
+    const char* what;
+    COLORREF fill;  // or the copy when it is the background's own colour
+  };
+  for (const Step& step : {Step{"fill", RGB(200, 10, 90)}, Step{"black fill", kBlack}, Step{"copy", RGB(1, 2, 3)}}) {
+    SelectClipRgn(dst, nullptr);
+    const RECT all{0, 0, W, H};
+    HBRUSH back = CreateSolidBrush(RGB(1, 2, 3));
+    FillRect(dst, &all, back);
+    DeleteObject(back);
+    SelectClipRgn(dst, clip);
+    const bool copy = step.fill == RGB(1, 2, 3);
+    if (copy) {
+      BitBlt(dst, 0, 0, W, H, src, SX, SY, SRCCOPY);
+    } else {
+      HBRUSH brush = CreateSolidBrush(step.fill);
+      FillRect(dst, &all, brush);
+      DeleteObject(brush);
     }
-  SelectObject(src, old);
-  DeleteObject(dib);
-  DeleteDC(src);
+    SelectClipRgn(dst, nullptr);
+    int wrong = 0;
+    for (int py = 0; py < H; ++py)
+      for (int px = 0; px < W; ++px) {
+        const COLORREF given = copy ? ColorOfPixel(source(px + SX, py + SY)) : step.fill;
+        if (dst.Pixel(px, py) != (inside(px, py) ? given : RGB(1, 2, 3)) && wrong++ < 5)
+          ADD_FAILURE() << step.what << " at " << px << "," << py;
+      }
+    EXPECT_EQ(wrong, 0) << step.what;
+  }
+  DeleteObject(clip);
 }
 
 // One PolyPolyline of dots and short strokes (a chart's dotted grid line) against the same

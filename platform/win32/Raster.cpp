@@ -26,6 +26,34 @@ int Mod(int a, int m) {
   return r < 0 ? r + m : r;
 }
 
+// Eight and four pixels at once, at any alignment.
+typedef uint32_t Pixels8 __attribute__((vector_size(32), aligned(4), may_alias));
+typedef uint32_t Pixels4 __attribute__((vector_size(16), aligned(4), may_alias));
+
+// A block of rows set to one pixel value. A paint of changed cells fills thousands of short rows
+// (a cell's band under a clip of many rectangles): the last store of a row overlaps the one before
+// it rather than going a pixel at a time, and no row pays for a call. Long rows go to memset.
+__attribute__((target_clones("avx2", "default"))) void FillPixelBlock(uint32_t* to, ptrdiff_t stride, int width,
+                                                                      int height, uint32_t c) {
+  const Pixels8 c8 = {c, c, c, c, c, c, c, c};
+  const Pixels4 c4 = {c, c, c, c};
+  for (int y = 0; y < height; ++y, to += stride) {
+    if (width >= 256) {
+      if (c == 0) std::memset(to, 0, (size_t)width * sizeof *to);
+      else std::fill_n(to, width, c);
+    } else if (width >= 8) {
+#pragma GCC unroll 4
+      for (int x = 0; x + 8 <= width; x += 8) *reinterpret_cast<Pixels8*>(to + x) = c8;
+      *reinterpret_cast<Pixels8*>(to + width - 8) = c8;
+    } else if (width >= 4) {
+      *reinterpret_cast<Pixels4*>(to) = c4;
+      *reinterpret_cast<Pixels4*>(to + width - 4) = c4;
+    } else {
+      for (int x = 0; x < width; ++x) to[x] = c;
+    }
+  }
+}
+
 }  // namespace
 
 bool BrushPaint::At(int x, int y, uint32_t& out) const {
@@ -99,9 +127,7 @@ void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
     for (int y = r.top; y < r.bottom; ++y) fill(Pixel(r.left, y), (size_t)w);
     return;
   }
-  Pieces(r, [&](const RECT& k) {
-    for (int y = k.top; y < k.bottom; ++y) fill(Pixel(k.left, y), (size_t)(k.right - k.left));
-  });
+  Pieces(r, [&](const RECT& k) { FillPixelBlock(Pixel(k.left, k.top), m_view.stride, k.right - k.left, k.bottom - k.top, c); });
 }
 
 void Canvas::FillRect(const RECT& whole, const BrushPaint& b, int rop2) const {
@@ -189,12 +215,29 @@ struct SourceReader {
   }
 };
 
-// A run of pixels between two pictures, without the byte above the colour; the pictures never
+// A block of pixels between two pictures, without the byte above the colour; the pictures never
 // share memory here, which lets the copy go several pixels to an instruction (eight where the
-// processor has the wider registers).
-__attribute__((target_clones("avx2", "default"))) void CopyPixelRun(uint32_t* __restrict to,
-                                                                    const uint32_t* __restrict from, int n) {
-  for (int i = 0; i < n; ++i) to[i] = from[i] & 0xFFFFFFu;
+// processor has the wider registers). All rows in one call: a text's picture is a dozen short rows.
+__attribute__((target_clones("avx2", "default"))) void CopyPixelBlock(uint32_t* __restrict to, ptrdiff_t toStride,
+                                                                      const uint32_t* __restrict from,
+                                                                      ptrdiff_t fromStride, int width, int height) {
+  constexpr uint32_t m = 0xFFFFFFu;
+  const Pixels8 m8 = {m, m, m, m, m, m, m, m};
+  const Pixels4 m4 = {m, m, m, m};
+  for (int y = 0; y < height; ++y, to += toStride, from += fromStride) {
+    if (width >= 8) {
+      // The last step overlaps the one before it: the same pixels again, as the pictures differ.
+#pragma GCC unroll 4
+      for (int x = 0; x + 8 <= width; x += 8)
+        *reinterpret_cast<Pixels8*>(to + x) = *reinterpret_cast<const Pixels8*>(from + x) & m8;
+      *reinterpret_cast<Pixels8*>(to + width - 8) = *reinterpret_cast<const Pixels8*>(from + width - 8) & m8;
+    } else if (width >= 4) {
+      *reinterpret_cast<Pixels4*>(to) = *reinterpret_cast<const Pixels4*>(from) & m4;
+      *reinterpret_cast<Pixels4*>(to + width - 4) = *reinterpret_cast<const Pixels4*>(from + width - 4) & m4;
+    } else {
+      for (int x = 0; x < width; ++x) to[x] = from[x] & m;
+    }
+  }
 }
 
 struct BlitTarget {
@@ -236,7 +279,8 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
                     std::min<int>(vis.bottom, sv.height - oy)};
     if (from.left < from.right && from.top < from.bottom)
       cv.Pieces(from, [&](const RECT& k) {
-        for (int y = k.top; y < k.bottom; ++y) CopyPixelRun(cv.Pixel(k.left, y), sv.Row(y + oy) + ox + k.left, k.right - k.left);
+        CopyPixelBlock(cv.Pixel(k.left, k.top), cv.View().stride, sv.Row(k.top + oy) + ox + k.left, sv.stride,
+                       k.right - k.left, k.bottom - k.top);
       });
     return TRUE;
   }
@@ -328,9 +372,14 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
   return TRUE;
 }
 
+// A point in device terms; the plain mapping of nearly every blit (a cell's picture) as its shift.
+POINT BlitPoint(const DcState& st, int x, int y) {
+  return st.mapMode == MM_TEXT ? TextModeShift(st)(x, y) : ToDevice(st, x, y);
+}
+
 BlitTarget Map(DC* d, int x, int y, int cx, int cy, DC* s, int x1, int y1, int cx1, int cy1) {
   BlitTarget t;
-  POINT a = ToDevice(d->st, x, y), b = ToDevice(d->st, x + cx, y + cy);
+  POINT a = BlitPoint(d->st, x, y), b = BlitPoint(d->st, x + cx, y + cy);
   bool dFlipX = b.x < a.x, dFlipY = b.y < a.y;
   // A negative extent counts back from x itself: x = w - 1, cx = -w covers the row mirrored.
   if (dFlipX) ++a.x, ++b.x;
@@ -342,7 +391,7 @@ BlitTarget Map(DC* d, int x, int y, int cx, int cy, DC* s, int x1, int y1, int c
     return t;
   }
   // A mirrored side on either end mirrors the picture; both cancel out.
-  POINT sa = ToDevice(s->st, x1, y1), sb = ToDevice(s->st, x1 + cx1, y1 + cy1);
+  POINT sa = BlitPoint(s->st, x1, y1), sb = BlitPoint(s->st, x1 + cx1, y1 + cy1);
   t.sx = std::min(sa.x, sb.x), t.sy = std::min(sa.y, sb.y);
   t.sw = std::abs(sb.x - sa.x), t.sh = std::abs(sb.y - sa.y);
   t.flipX = dFlipX != (sb.x < sa.x);
