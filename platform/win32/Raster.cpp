@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <vector>
 
 #include "win32/Coordinates.h"
 #include "win32/Recording.h"
@@ -80,29 +79,6 @@ Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
   if (m_view.Valid()) m_bounds = dc->DeviceClipBounds();
 }
 
-// Rows of nearly the picture's width (a view inside its frame's borders, a pane's band of it) in
-// one block from the first row's start to the last row's end, the few pixels between the rows
-// kept aside and put back: one long fill of the memory runs at its full speed, a fill a row at
-// about four fifths of it. False (nothing done) for a fill too small or too narrow for that to pay.
-bool Canvas::FillAcrossRowEnds(uint32_t* first, int width, int rows, uint32_t c) const {
-  constexpr ptrdiff_t kMostBetween = 64;
-  constexpr size_t kLeastPixels = 4096;
-  const ptrdiff_t stride = m_view.stride, between = stride - width;
-  if (between <= 0 || between > kMostBetween || width < 4 * between || rows < 2 ||
-      (size_t)width * (size_t)rows < kLeastPixels)
-    return false;
-  thread_local std::vector<uint32_t> kept;
-  const size_t gaps = (size_t)(rows - 1);
-  kept.resize(gaps * (size_t)between);
-  uint32_t* const after = first + width;
-  for (size_t y = 0; y < gaps; ++y) std::memcpy(&kept[y * between], after + (ptrdiff_t)y * stride, between * sizeof c);
-  const size_t n = gaps * (size_t)stride + (size_t)width;
-  if (c == 0) std::memset(first, 0, n * sizeof c);
-  else std::fill_n(first, n, c);
-  for (size_t y = 0; y < gaps; ++y) std::memcpy(after + (ptrdiff_t)y * stride, &kept[y * between], between * sizeof c);
-  return true;
-}
-
 void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
   const RECT r = Visible(whole);
   if (r.left >= r.right || r.top >= r.bottom) return;
@@ -120,7 +96,6 @@ void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
     const int w = r.right - r.left;
     if (w == m_view.width && m_view.stride == m_view.width)
       return fill(Pixel(r.left, r.top), (size_t)w * (size_t)(r.bottom - r.top));  // whole rows: one block
-    if (FillAcrossRowEnds(Pixel(r.left, r.top), w, r.bottom - r.top, c)) return;
     for (int y = r.top; y < r.bottom; ++y) fill(Pixel(r.left, y), (size_t)w);
     return;
   }

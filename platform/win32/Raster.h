@@ -114,8 +114,6 @@ public:
   }
 
 private:
-  bool FillAcrossRowEnds(uint32_t* first, int width, int rows, uint32_t c) const;
-
   DC* m_dc;
   PixelView m_view;
   POINT m_org;
