@@ -164,7 +164,11 @@ bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
   const uint32_t pixel = (uint32_t)GetRValue(color) << 16 | (uint32_t)GetGValue(color) << 8 | GetBValue(color);
   const int* const spans = kept.spans.data();
   uint32_t* const at = bits - kept.low;
-  for (size_t k = 0, n = kept.spans.size(); k < n; k += 2) std::fill(at + spans[k], at + spans[k + 1], pixel);
+  // Most dots are a pixel wide: a store each, not a fill's setup.
+  for (size_t k = 0, n = kept.spans.size(); k < n; k += 2) {
+    if (spans[k + 1] - spans[k] == 1) at[spans[k]] = pixel;
+    else std::fill(at + spans[k], at + spans[k + 1], pixel);
+  }
   ::BitBlt(dc->m_hDC, kept.low, kept.rowY, width, 1, row.Dc(), 0, 0, SRCCOPY);
   dc->RestoreDC(saved);
   return true;

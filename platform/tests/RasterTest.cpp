@@ -569,6 +569,48 @@ TEST(Clipping, RegionsAndRectanglesLimitDrawing) {
   DeleteObject(red), DeleteObject(blue);
 }
 
+// Solid fills of rectangles of nearly the picture's width (a view inside its frame's borders) and
+// of others, black and in a colour, under no clip and under a clip rectangle: each sets exactly the
+// pixels of the rectangle within the clip, and every pixel around it (the few between its rows
+// above all) keeps what it had.
+TEST(Shapes, SolidFillsSetTheirRectangleAndLeaveEveryPixelAround) {
+  constexpr int W = 100, H = 60;
+  const struct {
+    RECT fill;
+    COLORREF colour;
+    bool clipped;
+  } cases[] = {
+      {{2, 1, 98, 59}, RGB(0, 0, 0), false},      // four pixels between rows
+      {{0, 5, 97, 55}, RGB(200, 30, 7), false},   // three, at the right only
+      {{1, 0, 100, 60}, RGB(0, 0, 0), false},     // one, at the left only, to the last row's end
+      {{-10, -4, 120, 70}, RGB(9, 90, 180), true},  // cut to the clip's rectangle
+      {{30, 2, 100, 58}, RGB(0, 0, 0), false},    // too narrow beside its gap: row by row
+      {{1, 1, 99, 20}, RGB(60, 60, 60), false},   // too few pixels: row by row
+      {{0, 0, W, H}, RGB(0, 0, 0), false},        // whole rows
+      {{50, 10, 50, 40}, RGB(0, 0, 0), false},    // empty
+  };
+  const RECT clip{5, 3, 96, 57};
+  auto under = [](int x, int y) { return RGB((x * 7) & 0xFF, (y * 11) & 0xFF, (x * y) & 0xFF); };
+  for (const auto& c : cases) {
+    RecordingDC dc(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) SetPixel(dc, x, y, under(x, y));
+    if (c.clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    HBRUSH brush = CreateSolidBrush(c.colour);
+    FillRect(dc, &c.fill, brush);
+    DeleteObject(brush);
+    SelectClipRgn(dc, nullptr);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        bool inside = x >= c.fill.left && x < c.fill.right && y >= c.fill.top && y < c.fill.bottom;
+        if (c.clipped) inside = inside && x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+        ASSERT_EQ(dc.Pixel(x, y), inside ? c.colour : under(x, y))
+            << "fill " << c.fill.left << "," << c.fill.top << "," << c.fill.right << "," << c.fill.bottom << " at " << x
+            << "," << y;
+      }
+  }
+}
+
 // Rows filled in no order through clips of many bands (the DC remembers the band its last call
 // found): each row gets exactly its clip's pixels, after jumps up and down and after the clip is
 // swapped for one of other bands.
