@@ -584,8 +584,8 @@ TEST(Shapes, SolidFillsSetTheirRectangleAndLeaveEveryPixelAround) {
       {{0, 5, 97, 55}, RGB(200, 30, 7), false},   // three, at the right only
       {{1, 0, 100, 60}, RGB(0, 0, 0), false},     // one, at the left only, to the last row's end
       {{-10, -4, 120, 70}, RGB(9, 90, 180), true},  // cut to the clip's rectangle
-      {{30, 2, 100, 58}, RGB(0, 0, 0), false},    // too narrow beside its gap: row by row
-      {{1, 1, 99, 20}, RGB(60, 60, 60), false},   // too few pixels: row by row
+      {{30, 2, 100, 58}, RGB(0, 0, 0), false},    // narrow, beside a wide gap
+      {{1, 1, 99, 20}, RGB(60, 60, 60), false},   // a few rows
       {{0, 0, W, H}, RGB(0, 0, 0), false},        // whole rows
       {{50, 10, 50, 40}, RGB(0, 0, 0), false},    // empty
   };
