@@ -2,15 +2,7 @@
 # its anonymous namespace whose name a neighbour of its batch also defines. A new clash shows as
 # "redefinition of '{anonymous}::...'" in a Unity/unity_N_cxx.cxx unit: give the helper a name of
 # its own, or add the file here.
-set(QV_UNITY_ALONE
-  pages/tests/SuperTitleTest.cpp
-  pages/tests/ToolWindowsTest.cpp
-  pages/tests/ViewInputTest.cpp
-  pages/tests/ViewRoadsTest.cpp
-  platform/tests/EditClipboardTest.cpp
-  platform/tests/MessageBoxTest.cpp
-  platform/tests/ShellTest.cpp
-  platform/tests/TabControlTest.cpp)
+set(QV_UNITY_ALONE)
 
 # Source properties belong to the folder whose CMakeLists.txt made the target: the nearest above
 # the file.

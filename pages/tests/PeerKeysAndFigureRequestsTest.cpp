@@ -46,8 +46,8 @@ class CKeyPage : public CCutBase, public CFigureObjectSource, public CKLinePageO
   int m_object = 0;
 };
 
-class CKeyView : public CViewWithPage<CKeyPage> {
-  DECLARE_DYNCREATE(CKeyView)
+class CPeerKeyView : public CViewWithPage<CKeyPage> {
+  DECLARE_DYNCREATE(CPeerKeyView)
  public:
   int OnHotKeyAction4(INT_PTR) override { return ++m_nF5, 0; }
   int OnHotKeyAction9(INT_PTR) override { return 0; }
@@ -58,10 +58,10 @@ class CKeyView : public CViewWithPage<CKeyPage> {
   BOOL m_bLinked = FALSE;
   BOOL m_bSelected = TRUE;
 };
-IMPLEMENT_DYNCREATE(CKeyView, CViewCutPage)
+IMPLEMENT_DYNCREATE(CPeerKeyView, CViewCutPage)
 
 // The peer: records the keys that reach it; it may hand them back to the frame's page view.
-class CPeerView : public CKeyView {
+class CPeerView : public CPeerKeyView {
   DECLARE_DYNCREATE(CPeerView)
  public:
   int OnKeyDown(UINT key, UINT, UINT) override {
@@ -72,7 +72,7 @@ class CPeerView : public CKeyView {
   std::vector<UINT> m_peerKeys;
   CWnd* m_pBackTo = nullptr;
 };
-IMPLEMENT_DYNCREATE(CPeerView, CKeyView)
+IMPLEMENT_DYNCREATE(CPeerView, CPeerKeyView)
 
 class CSyncFrame : public CTestPageFrame {
  public:
@@ -93,8 +93,8 @@ class CSyncFrame : public CTestPageFrame {
   int m_radioChecked = -1;
 };
 
-CFrameWnd* g_activeFrame = nullptr;
-CFrameWnd* ActiveFrame() { return g_activeFrame; }
+CFrameWnd* g_peerActiveFrame = nullptr;
+CFrameWnd* PeerActiveFrame() { return g_peerActiveFrame; }
 BOOL g_keyLock = FALSE;
 BOOL KeyLocked() { return g_keyLock; }
 std::vector<HWND> g_tradeParents;
@@ -134,9 +134,9 @@ class PeerKeysTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
-    m_view = MakeFrameWithView<CSyncFrame, CKeyView>(&m_frame);
-    g_activeFrame = m_frame;
-    GetPageLayerServices().activeFrame = ActiveFrame;
+    m_view = MakeFrameWithView<CSyncFrame, CPeerKeyView>(&m_frame);
+    g_peerActiveFrame = m_frame;
+    GetPageLayerServices().activeFrame = PeerActiveFrame;
     GetPageLayerServices().isKeyLocked = KeyLocked;
     g_keyLock = FALSE;
     BindHost<CDialogHost>(&m_host);
@@ -148,7 +148,7 @@ class PeerKeysTest : public PagesTest {
     GetPageLayerServices().isKeyLocked = nullptr;
     GetPageLayerServices().createTradeWindow = nullptr;
     SetTradeWindow(nullptr);
-    g_activeFrame = nullptr;
+    g_peerActiveFrame = nullptr;
     PagesTest::TearDown();
   }
   static void SetCtrl(BOOL down) {
@@ -164,7 +164,7 @@ class PeerKeysTest : public PagesTest {
     return peer;
   }
   CSyncFrame* m_frame = nullptr;
-  CKeyView* m_view = nullptr;
+  CPeerKeyView* m_view = nullptr;
   CFigureDialogs m_host;
 };
 

@@ -103,24 +103,24 @@ class CTestSplitView : public CViewCutPage, public CSplitViewLink {
 };
 IMPLEMENT_DYNCREATE(CTestSplitView, CViewCutPage)
 
-CFrameWnd* g_activeFrame = nullptr;
-CFrameWnd* ActiveFrame() { return g_activeFrame; }
+CFrameWnd* g_titleActiveFrame = nullptr;
+CFrameWnd* TitleActiveFrame() { return g_titleActiveFrame; }
 
 class FloatingTitleTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
     GetPublicData()->AddSwitches(kFloatingTitleSwitch, 0);
-    GetPageLayerServices().activeFrame = ActiveFrame;
+    GetPageLayerServices().activeFrame = TitleActiveFrame;
     CTestPageFrame* frame = nullptr;
     CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CTestSplitView), &frame);
     m_view = static_cast<CTestSplitView*>(ViewOf(doc, 0));
-    g_activeFrame = frame;
+    g_titleActiveFrame = frame;
   }
   void TearDown() override {
     GetPublicData()->RemoveSwitches(kFloatingTitleSwitch, 0);
     GetPageLayerServices().activeFrame = nullptr;
-    g_activeFrame = nullptr;
+    g_titleActiveFrame = nullptr;
     PagesTest::TearDown();
   }
   CTestSplitView* m_view = nullptr;
@@ -235,7 +235,7 @@ TEST_F(FloatingTitleTest, TheMouseAtTheTopEdgeShowsTheBarAtTheRightEndAndLeaving
   CSuperTitle::TrackMouse(CPoint(owner.left + 100, owner.top + 200));
   EXPECT_FALSE(bar.IsWindowVisible());
   // A page frame that is not the active one shows no bar.
-  g_activeFrame = nullptr;
+  g_titleActiveFrame = nullptr;
   CSuperTitle::TrackMouse(CPoint(owner.left + 100, owner.top + 2));
   EXPECT_FALSE(bar.IsWindowVisible());
 }

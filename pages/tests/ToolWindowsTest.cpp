@@ -6,8 +6,8 @@
 
 namespace {
 
-class CKeyView : public CViewCutPage {
-  DECLARE_DYNCREATE(CKeyView)
+class CToolKeyView : public CViewCutPage {
+  DECLARE_DYNCREATE(CToolKeyView)
  public:
   int OnKeyDown(UINT key, UINT, UINT) override {
     m_keys.push_back(key);
@@ -15,10 +15,10 @@ class CKeyView : public CViewCutPage {
   }
   std::vector<UINT> m_keys;
 };
-IMPLEMENT_DYNCREATE(CKeyView, CViewCutPage)
+IMPLEMENT_DYNCREATE(CToolKeyView, CViewCutPage)
 
 CFrameWnd* g_active = nullptr;
-CFrameWnd* Active() { return g_active; }
+CFrameWnd* ActiveToolFrame() { return g_active; }
 
 class ToolWindowTest : public PagesTest {
  protected:
@@ -31,10 +31,10 @@ class ToolWindowTest : public PagesTest {
 
 TEST_F(ToolWindowTest, AKeyHidesTheToolWindowAndReachesThePageView) {
   CTestPageFrame* frame = nullptr;
-  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CKeyView), &frame);
-  CKeyView* view = static_cast<CKeyView*>(ViewOf(doc, 0));
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CToolKeyView), &frame);
+  CToolKeyView* view = static_cast<CToolKeyView*>(ViewOf(doc, 0));
   g_active = frame;
-  GetPageLayerServices().activeFrame = Active;
+  GetPageLayerServices().activeFrame = ActiveToolFrame;
 
   CQvMiniFrameWnd* tools = new CQvMiniFrameWnd;
   ASSERT_TRUE(tools->Create(nullptr, "工具", WS_POPUP | WS_CAPTION, CRect(100, 100, 300, 160)));

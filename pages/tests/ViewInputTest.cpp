@@ -12,7 +12,7 @@
 namespace {
 
 // A chart page that records what reaches it.
-class CRecordingPage : public CCutBase {
+class CInputRecordingPage : public CCutBase {
  public:
   int OnMouseMove(UINT flags, int x, int y, CWnd*) override {
     m_moves.push_back(CPoint(x, y));
@@ -33,7 +33,7 @@ class CRecordingPage : public CCutBase {
   int m_nHovers = 0;
 };
 
-class CInputView : public CViewWithPage<CRecordingPage> {
+class CInputView : public CViewWithPage<CInputRecordingPage> {
   DECLARE_DYNCREATE(CInputView)
  public:
   int IsLinkedView() override { return m_bLinked; }

@@ -342,37 +342,37 @@ TEST_F(ViewRoadsTest, TheStockGroupStepsRoundBothWays) {
   EXPECT_EQ(m_view->StepStock(nullptr, 1), nullptr);
 }
 
-CFrameWnd* g_multiFrame = nullptr;
-CFrameWnd* g_activeFrame = nullptr;
+CFrameWnd* g_roadsMultiFrame = nullptr;
+CFrameWnd* g_roadsActiveFrame = nullptr;
 CFrameWnd* OpenMulti(int pageId, int create, INT_PTR, const void*) {
   g_openedPages.push_back(pageId * 10 + create);
-  return g_multiFrame;
+  return g_roadsMultiFrame;
 }
-CFrameWnd* ActiveFrame() { return g_activeFrame; }
+CFrameWnd* RoadsActiveFrame() { return g_roadsActiveFrame; }
 
 TEST_F(ViewRoadsTest, TheMultiFigurePageIsLaidOutOnlyWhenItIsTheActivePage) {
   CTestPageFrame* frame = nullptr;
   CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
   CViewCutPage* root = ViewOf(doc, 0);
-  g_multiFrame = frame;
+  g_roadsMultiFrame = frame;
   GetPageLayerServices().openTemplatePage = OpenMulti;
-  GetPageLayerServices().activeFrame = ActiveFrame;
+  GetPageLayerServices().activeFrame = RoadsActiveFrame;
   StockItemInfo target{};
   target.category = 96;
   // Another page stays active: nothing is laid out.
-  g_activeFrame = m_frame;
+  g_roadsActiveFrame = m_frame;
   EXPECT_EQ(m_view->OpenMultiFigurePage((INT_PTR)&target), 0);
   ASSERT_EQ(g_openedPages.size(), 1u);
   EXPECT_EQ(g_openedPages[0], 298560);  // opened without creation
   EXPECT_EQ(root->GetSplitter(), nullptr);
-  g_activeFrame = nullptr;
+  g_roadsActiveFrame = nullptr;
   EXPECT_EQ(m_view->OpenMultiFigurePage((INT_PTR)&target), 0);
-  g_activeFrame = frame;
+  g_roadsActiveFrame = frame;
   EXPECT_EQ(m_view->OpenMultiFigurePage((INT_PTR)&target), 1);
   ASSERT_NE(root->GetSplitter(), nullptr);
   EXPECT_TRUE(root->GetSplitter()->GetPane(0, 0)->IsKindOf(RUNTIME_CLASS(CViewMulti)));
   GetPageLayerServices().activeFrame = nullptr;
-  g_multiFrame = g_activeFrame = nullptr;
+  g_roadsMultiFrame = g_roadsActiveFrame = nullptr;
 }
 
 TEST_F(ViewRoadsTest, TheChartMenuIsListedFlatWithItsPopupsBehindTheirItems) {
@@ -418,15 +418,15 @@ class CFakeKLinePage : public CCutBase, public CKLinePageOps {
   int m_nDrops = 0;
 };
 
-class CKLineView : public CRoadView {
-  DECLARE_DYNCREATE(CKLineView)
+class CRoadsKLineView : public CRoadView {
+  DECLARE_DYNCREATE(CRoadsKLineView)
  public:
-  CKLineView() { m_pCurrentPane = m_pKLine = &m_kline; }
-  ~CKLineView() override { m_pCurrentPane = m_pKLine = nullptr; }
+  CRoadsKLineView() { m_pCurrentPane = m_pKLine = &m_kline; }
+  ~CRoadsKLineView() override { m_pCurrentPane = m_pKLine = nullptr; }
   void Drop() { m_pCurrentPane = m_pKLine = nullptr; }
   CFakeKLinePage m_kline;
 };
-IMPLEMENT_DYNCREATE(CKLineView, CRoadView)
+IMPLEMENT_DYNCREATE(CRoadsKLineView, CRoadView)
 
 class CStateCmdUI : public CCmdUI {
  public:
@@ -447,7 +447,7 @@ class CStatisticsHost : public CDialogHost {
 TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
   CStatisticsHost host;
   ScopedHostRoles<CDialogHost> bound(&host);
-  CKLineView* view = new CKLineView;
+  CRoadsKLineView* view = new CRoadsKLineView;
   CCreateContext context;
   view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_frame, AFX_IDW_PANE_FIRST + 2, &context);
   view->SetKind(4);

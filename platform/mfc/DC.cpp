@@ -13,7 +13,7 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
-CTempHandleMap<HDC, CDC>& Temps() {
+CTempHandleMap<HDC, CDC>& TempDCs() {
   thread_local CTempHandleMap<HDC, CDC> temps([](CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; });
   return temps;
 }
@@ -26,14 +26,14 @@ CDC::~CDC() {
 
 CDC* CDC::FromHandle(HDC hDC) {
   if (hDC == nullptr) return nullptr;
-  return Temps().Get(hDC, [](HDC h) {
+  return TempDCs().Get(hDC, [](HDC h) {
     CDC* p = new CDC;
     p->m_hDC = p->m_hAttribDC = h;
     return p;
   });
 }
 
-void CDC::DeleteTempMap() { Temps().Clear(); }
+void CDC::DeleteTempMap() { TempDCs().Clear(); }
 
 BOOL CDC::Attach(HDC hDC) {
   if (hDC == nullptr) return FALSE;

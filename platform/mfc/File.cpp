@@ -1,4 +1,5 @@
 #include "mfc/File.h"
+#include "mfc/FileThrow.h"
 
 #include "win32/Paths.h"
 
@@ -46,10 +47,6 @@ CString FullPathOf(LPCSTR name) {
   return (n > 0 && n < sizeof buf) ? CString(buf) : CString(name);
 }
 
-[[noreturn]] void ThrowFile(int cause, LONG osError, const CString& name) {
-  throw new CFileException(cause, osError, name);
-}
-
 FILETIME FileTimeOf(const CTime& t) { return platform::FileTimeFromUnix(t.GetTime(), 0); }
 
 }  // namespace
@@ -61,7 +58,7 @@ CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
 CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {
   CFileException e;
   if (!Open(lpszFileName, nOpenFlags, &e))
-    ThrowFile(e.m_cause, e.m_lOsError, e.m_strFileName);
+    afx_detail::ThrowFile(e.m_cause, e.m_lOsError, e.m_strFileName);
 }
 
 CFile::~CFile() {
@@ -72,7 +69,7 @@ CFile::~CFile() {
 
 void CFile::ThrowLastError() const {
   CFileException::ThrowOsError((LONG)GetLastError(), m_strFileName);
-  ThrowFile(CFileException::genericException, -1, m_strFileName);  // an error of 0 still fails
+  afx_detail::ThrowFile(CFileException::genericException, -1, m_strFileName);  // an error of 0 still fails
 }
 
 BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
@@ -120,7 +117,7 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
   if (!WriteFile(m_hFile, lpBuf, nCount, &written, nullptr))
     ThrowLastError();
   if (written < nCount)
-    ThrowFile(CFileException::diskFull, -1, m_strFileName);
+    afx_detail::ThrowFile(CFileException::diskFull, -1, m_strFileName);
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
@@ -128,7 +125,7 @@ ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
   move.QuadPart = lOff;
   if (nFrom > end || !SetFilePointerEx(m_hFile, move, &now, nFrom)) {
     if (nFrom > end)
-      ThrowFile(CFileException::badSeek, ERROR_INVALID_PARAMETER, m_strFileName);
+      afx_detail::ThrowFile(CFileException::badSeek, ERROR_INVALID_PARAMETER, m_strFileName);
     ThrowLastError();
   }
   return (ULONGLONG)now.QuadPart;
@@ -174,7 +171,7 @@ void CFile::Close() {
   CString name = m_strFileName;
   m_strFileName.Empty();
   if (failed)
-    ThrowFile(CFileException::OsErrorToException((LONG)error), (LONG)error, name);
+    afx_detail::ThrowFile(CFileException::OsErrorToException((LONG)error), (LONG)error, name);
 }
 
 void CFile::Abort() {
@@ -191,7 +188,7 @@ CFile* CFile::Duplicate() const {
   // A second handle to the same open file, sharing its position, as DuplicateHandle gives.
   auto object = platform::LookupHandle(m_hFile);
   if (!object)
-    ThrowFile(CFileException::genericException, ERROR_INVALID_HANDLE, m_strFileName);
+    afx_detail::ThrowFile(CFileException::genericException, ERROR_INVALID_HANDLE, m_strFileName);
   CFile* copy = new CFile(platform::RegisterHandle(object));
   copy->m_bCloseOnDelete = m_bCloseOnDelete;
   copy->m_strFileName = m_strFileName;

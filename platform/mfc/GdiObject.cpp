@@ -51,7 +51,7 @@ void GiveBackHandle(CGdiObject* self) {
     platform::SetGdiHandleOwner(self->m_hObject, nullptr);
 }
 
-CTempHandleMap<HGDIOBJ, CGdiObject>& Temps() {
+CTempHandleMap<HGDIOBJ, CGdiObject>& TempGdiObjects() {
   thread_local CTempHandleMap<HGDIOBJ, CGdiObject> temps([](CGdiObject* p) { p->m_hObject = nullptr; });
   return temps;
 }
@@ -64,14 +64,14 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
   // class library's permanent map gives it: no temporary is made at each SelectObject.
   if (auto* owner = static_cast<CGdiObject*>(platform::GetGdiHandleOwner(hObject)))
     if (owner->m_hObject == hObject && owner->GetRuntimeClass() == WrapperClassOf(hObject)) return owner;
-  return Temps().Get(hObject, [](HGDIOBJ h) {
+  return TempGdiObjects().Get(hObject, [](HGDIOBJ h) {
     CGdiObject* p = NewWrapper(h);
     p->m_hObject = h;
     return p;
   });
 }
 
-void CGdiObject::DeleteTempMap() { Temps().Clear(); }
+void CGdiObject::DeleteTempMap() { TempGdiObjects().Clear(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
   if (hObject == nullptr) return FALSE;

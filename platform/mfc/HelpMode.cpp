@@ -5,7 +5,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_helpModeLock;
 std::map<HWND, int>& States() {
   static std::map<HWND, int> states;
   return states;
@@ -15,14 +15,14 @@ std::map<HWND, int>& States() {
 
 int AfxGetFrameHelpMode(const CFrameWnd* pFrame) {
   if (pFrame == nullptr || pFrame->m_hWnd == nullptr) return HELP_INACTIVE;
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_helpModeLock);
   auto it = States().find(pFrame->m_hWnd);
   return it == States().end() ? HELP_INACTIVE : it->second;
 }
 
 void AfxSetFrameHelpMode(CFrameWnd* pFrame, int nMode) {
   if (pFrame == nullptr || pFrame->m_hWnd == nullptr) return;
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_helpModeLock);
   // Windows that are gone leave the table on the next change.
   for (auto it = States().begin(); it != States().end();)
     it = ::IsWindow(it->first) ? std::next(it) : States().erase(it);

@@ -12,7 +12,7 @@ IMPLEMENT_DYNCREATE(CImageList, CObject)
 
 namespace {
 
-CTempHandleMap<HIMAGELIST, CImageList>& Temps() {
+CTempHandleMap<HIMAGELIST, CImageList>& TempImageLists() {
   thread_local CTempHandleMap<HIMAGELIST, CImageList> temps([](CImageList* p) { p->m_hImageList = nullptr; });
   return temps;
 }
@@ -21,14 +21,14 @@ CTempHandleMap<HIMAGELIST, CImageList>& Temps() {
 
 CImageList* CImageList::FromHandle(HIMAGELIST h) {
   if (h == nullptr) return nullptr;
-  return Temps().Get(h, [](HIMAGELIST handle) {
+  return TempImageLists().Get(h, [](HIMAGELIST handle) {
     CImageList* p = new CImageList;
     p->m_hImageList = handle;
     return p;
   });
 }
 
-void CImageList::DeleteTempMap() { Temps().Clear(); }
+void CImageList::DeleteTempMap() { TempImageLists().Clear(); }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList) {
   if (hImageList == nullptr) return FALSE;

@@ -12,7 +12,7 @@ IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
 
-std::mutex& PermanentLock() {
+std::mutex& PermanentMenusLock() {
   static std::mutex m;
   return m;
 }
@@ -21,7 +21,7 @@ std::unordered_map<HMENU, CMenu*>& Permanent() {
   return map;
 }
 
-CTempHandleMap<HMENU, CMenu>& Temps() {
+CTempHandleMap<HMENU, CMenu>& TempMenus() {
   thread_local CTempHandleMap<HMENU, CMenu> temps([](CMenu* p) { p->m_hMenu = nullptr; });
   return temps;
 }
@@ -32,7 +32,7 @@ CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandlePermanent(HMENU hMenu) {
   if (hMenu == nullptr) return nullptr;
-  std::lock_guard lock(PermanentLock());
+  std::lock_guard lock(PermanentMenusLock());
   auto it = Permanent().find(hMenu);
   return it == Permanent().end() ? nullptr : it->second;
 }
@@ -40,19 +40,19 @@ CMenu* CMenu::FromHandlePermanent(HMENU hMenu) {
 CMenu* CMenu::FromHandle(HMENU hMenu) {
   if (hMenu == nullptr) return nullptr;
   if (CMenu* p = FromHandlePermanent(hMenu)) return p;
-  return Temps().Get(hMenu, [](HMENU h) {
+  return TempMenus().Get(hMenu, [](HMENU h) {
     CMenu* p = new CMenu;
     p->m_hMenu = h;
     return p;
   });
 }
 
-void CMenu::DeleteTempMap() { Temps().Clear(); }
+void CMenu::DeleteTempMap() { TempMenus().Clear(); }
 
 BOOL CMenu::Attach(HMENU hMenu) {
   if (hMenu == nullptr) return FALSE;
   m_hMenu = hMenu;
-  std::lock_guard lock(PermanentLock());
+  std::lock_guard lock(PermanentMenusLock());
   Permanent()[hMenu] = this;
   return TRUE;
 }
@@ -60,7 +60,7 @@ BOOL CMenu::Attach(HMENU hMenu) {
 HMENU CMenu::Detach() {
   HMENU h = m_hMenu;
   if (h != nullptr) {
-    std::lock_guard lock(PermanentLock());
+    std::lock_guard lock(PermanentMenusLock());
     auto it = Permanent().find(h);
     if (it != Permanent().end() && it->second == this) Permanent().erase(it);
   }

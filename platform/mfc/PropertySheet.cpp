@@ -12,7 +12,7 @@ IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
 namespace {
 
 // The sheet's own layout in dialog units: the tabs and pages at the top, the buttons in a row below.
-const short kMargin = 7, kButtonW = 50, kButtonH = 14, kGap = 4, kTabsH = 16;
+const short kMargin = 7, kButtonW = 50, kButtonH = 14, kSheetGap = 4, kTabsH = 16;
 
 CString LoadText(UINT nID) {
   const char* s = nID ? platform::FindString(nID) : nullptr;
@@ -194,7 +194,7 @@ void CPropertySheet::LayoutSheet() {
   pTab->DeleteAllItems();
   for (int i = 0; i < GetPageCount(); ++i) pTab->InsertItem(i, TabText(GetPage(i)));
   CSize page = LargestPage();
-  CRect dlu(kMargin, kGap, kMargin + page.cx, kButtonH);
+  CRect dlu(kMargin, kSheetGap, kMargin + page.cx, kButtonH);
   ::MapDialogRect(m_hWnd, &dlu);
   int margin = dlu.left, gap = dlu.top, buttonH = dlu.bottom;
   CRect pageH(0, 0, 0, page.cy);
@@ -426,7 +426,7 @@ BOOL CPropertySheet::CreateSheetWindow(CWnd* pParentWnd, DWORD dwStyle, BOOL bMo
   short w = (short)page.cx, h = (short)(page.cy + kTabsH);
   static thread_local platform::DialogItem buttons[5];
   int nButtons = 0;
-  short y = (short)(kMargin + h + kGap);
+  short y = (short)(kMargin + h + kSheetGap);
   short right = (short)(kMargin + w);
   auto add = [&](int id, const char* text, DWORD style) {
     buttons[nButtons++] = {WC_BUTTON, id, 0, y, kButtonW, kButtonH, (DWORD)(style | WS_TABSTOP), text};
@@ -435,7 +435,7 @@ BOOL CPropertySheet::CreateSheetWindow(CWnd* pParentWnd, DWORD dwStyle, BOOL bMo
   add(IDCANCEL, "取消", BS_PUSHBUTTON);
   if (!(m_dwFlags & PSH_NOAPPLYNOW)) add(ID_APPLY_NOW, "应用(&A)", BS_PUSHBUTTON | WS_DISABLED);
   if (m_dwFlags & PSH_HASHELP) add(IDHELP, "帮助", BS_PUSHBUTTON);
-  for (int i = nButtons - 1, x = right - kButtonW; i >= 0; --i, x -= kButtonW + kGap) buttons[i].x = (short)x;
+  for (int i = nButtons - 1, x = right - kButtonW; i >= 0; --i, x -= kButtonW + kSheetGap) buttons[i].x = (short)x;
   if (!(m_dwFlags & (PSH_WIZARD | PSH_WIZARD97)))
     buttons[nButtons++] = {WC_TABCONTROL, AFX_IDC_TAB_CONTROL, kMargin, kMargin, w, h,
                            (DWORD)(WS_TABSTOP | WS_CLIPSIBLINGS | (m_bStacked ? TCS_MULTILINE : 0)), ""};

@@ -1,18 +1,11 @@
 #include "mfc/File.h"
+#include "mfc/FileThrow.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
-
-namespace {
-
-[[noreturn]] void ThrowFile(int cause, LONG osError, const CString& name) {
-  throw new CFileException(cause, osError, name);
-}
-
-}  // namespace
 
 CStdioFile::CStdioFile() : m_pStream(nullptr) {}
 
@@ -21,7 +14,7 @@ CStdioFile::CStdioFile(FILE* pOpenStream) : m_pStream(pOpenStream) {}
 CStdioFile::CStdioFile(LPCSTR lpszFileName, UINT nOpenFlags) : m_pStream(nullptr) {
   CFileException e;
   if (!Open(lpszFileName, nOpenFlags, &e))
-    ThrowFile(e.m_cause, e.m_lOsError, e.m_strFileName);
+    afx_detail::ThrowFile(e.m_cause, e.m_lOsError, e.m_strFileName);
 }
 
 CStdioFile::~CStdioFile() {
@@ -34,7 +27,7 @@ void CStdioFile::ThrowStreamError() const {
   if (error != 0)
     CFileException::ThrowOsError((LONG)error, m_strFileName);
   CFileException::ThrowErrno(errno, m_strFileName);
-  ThrowFile(CFileException::genericException, -1, m_strFileName);
+  afx_detail::ThrowFile(CFileException::genericException, -1, m_strFileName);
 }
 
 BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
@@ -81,7 +74,7 @@ void CStdioFile::WriteString(LPCSTR lpsz) {
     AfxThrowInvalidArgException();
   if (fputs(lpsz, m_pStream) == EOF) {
     clearerr(m_pStream);
-    ThrowFile(CFileException::diskFull, (LONG)GetLastError(), m_strFileName);
+    afx_detail::ThrowFile(CFileException::diskFull, (LONG)GetLastError(), m_strFileName);
   }
 }
 
@@ -122,21 +115,21 @@ BOOL CStdioFile::ReadString(CString& rString) {
 ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom) {
   int whence = nFrom == begin ? SEEK_SET : nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : -1;
   if (whence < 0 || fseeko(m_pStream, (off_t)lOff, whence) != 0)
-    ThrowFile(CFileException::badSeek, (LONG)GetLastError(), m_strFileName);
+    afx_detail::ThrowFile(CFileException::badSeek, (LONG)GetLastError(), m_strFileName);
   return GetPosition();
 }
 
 ULONGLONG CStdioFile::GetPosition() const {
   off_t pos = ftello(m_pStream);
   if (pos < 0)
-    ThrowFile(CFileException::invalidFile, (LONG)GetLastError(), m_strFileName);
+    afx_detail::ThrowFile(CFileException::invalidFile, (LONG)GetLastError(), m_strFileName);
   return (ULONGLONG)pos;
 }
 
 ULONGLONG CStdioFile::GetLength() const {
   off_t here = ftello(m_pStream);
   if (here < 0 || fseeko(m_pStream, 0, SEEK_END) != 0)
-    ThrowFile(CFileException::invalidFile, (LONG)GetLastError(), m_strFileName);
+    afx_detail::ThrowFile(CFileException::invalidFile, (LONG)GetLastError(), m_strFileName);
   off_t length = ftello(m_pStream);
   fseeko(m_pStream, here, SEEK_SET);
   return (ULONGLONG)length;
@@ -144,7 +137,7 @@ ULONGLONG CStdioFile::GetLength() const {
 
 void CStdioFile::Flush() {
   if (m_pStream && fflush(m_pStream) != 0)
-    ThrowFile(CFileException::diskFull, (LONG)GetLastError(), m_strFileName);
+    afx_detail::ThrowFile(CFileException::diskFull, (LONG)GetLastError(), m_strFileName);
 }
 
 void CStdioFile::Close() {
@@ -159,7 +152,7 @@ void CStdioFile::Close() {
     m_strFileName.Empty();
   }
   if (result != 0)
-    ThrowFile(CFileException::diskFull, -1, CString());
+    afx_detail::ThrowFile(CFileException::diskFull, -1, CString());
 }
 
 void CStdioFile::Abort() {

@@ -32,7 +32,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-std::mutex& PermanentLock() {
+std::mutex& PermanentWindowsLock() {
   static std::mutex m;
   return m;
 }
@@ -132,7 +132,7 @@ CWnd::CWnd(HWND hWnd) : CWnd() { m_hWnd = hWnd; }
 
 CWnd::~CWnd() {
   if (m_hWnd == nullptr) return;
-  std::unique_lock lock(PermanentLock());
+  std::unique_lock lock(PermanentWindowsLock());
   auto it = PermanentMap().find(m_hWnd);
   if (it != PermanentMap().end() && it->second == this) {
     PermanentMap().erase(it);
@@ -151,7 +151,7 @@ CWnd::~CWnd() {
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   if (hWnd == nullptr) return nullptr;
-  std::lock_guard lock(PermanentLock());
+  std::lock_guard lock(PermanentWindowsLock());
   auto it = PermanentMap().find(hWnd);
   return it == PermanentMap().end() ? nullptr : it->second;
 }
@@ -214,7 +214,7 @@ CWnd* AfxTypedWndFromHandle(HWND hWnd, CRuntimeClass* pClass, CWnd* (*make)()) {
 
 BOOL CWnd::Attach(HWND hWndNew) {
   if (hWndNew == nullptr) return FALSE;
-  std::lock_guard lock(PermanentLock());
+  std::lock_guard lock(PermanentWindowsLock());
   PermanentMap()[hWndNew] = this;
   m_hWnd = hWndNew;
   return TRUE;
@@ -223,7 +223,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
   HWND h = m_hWnd;
   if (h != nullptr) {
-    std::lock_guard lock(PermanentLock());
+    std::lock_guard lock(PermanentWindowsLock());
     auto it = PermanentMap().find(h);
     if (it != PermanentMap().end() && it->second == this) PermanentMap().erase(it);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf8Text.h"
 #include "WindowTestSupport.h"
 #include "testing/TempFolder.h"
 #include "win32/ShlObj.h"
@@ -14,8 +15,6 @@
 #include "win32/Windows.h"
 
 namespace {
-
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 std::string PathOf(LPCITEMIDLIST id) {
   char path[MAX_PATH] = {};
@@ -34,7 +33,7 @@ std::string ItemText(HWND tree, HTREEITEM item) {
 }
 
 // What the callback does once the dialog is up, and what it saw.
-struct Script {
+struct BrowseScript {
   BOOL byPath = TRUE;
   LPARAM select = 0;      // a path (byPath) or an identifier; 0 selects nothing
   UINT button = IDOK;     // pressed after the selection
@@ -47,7 +46,7 @@ struct Script {
 };
 
 int CALLBACK Callback(HWND dlg, UINT msg, LPARAM lp, LPARAM data) {
-  auto* s = reinterpret_cast<Script*>(data);
+  auto* s = reinterpret_cast<BrowseScript*>(data);
   if (msg == BFFM_SELCHANGED) s->selections.push_back(PathOf((LPCITEMIDLIST)lp));
   if (msg != BFFM_INITIALIZED) return 0;
   ++s->initialized;
@@ -79,7 +78,7 @@ struct BrowseFolderTest : ::testing::Test {
   void TearDown() override { EXPECT_EQ(platform::TaskMemoryBlocksInUse(), blocks); }
   std::string Desktop(const std::string& below) { return dir.Windows("home\\Desktop\\" + below); }
   // Runs the dialog; the chosen folder's path ("<none>" for none), its identifier freed.
-  std::string Browse(Script& s, UINT flags, LPCITEMIDLIST root = nullptr, char* name = nullptr) {
+  std::string Browse(BrowseScript& s, UINT flags, LPCITEMIDLIST root = nullptr, char* name = nullptr) {
     BROWSEINFO bi{};
     bi.pidlRoot = root;
     bi.pszDisplayName = name;
@@ -96,7 +95,7 @@ struct BrowseFolderTest : ::testing::Test {
 
 TEST_F(BrowseFolderTest, TheFolderSelectedByPathComesBackWithItsName) {
   const std::string daily = Desktop("数据\\日线");
-  Script s;
+  BrowseScript s;
   s.select = (LPARAM)daily.c_str();
   char name[MAX_PATH] = "x";
   EXPECT_EQ(Browse(s, BIF_RETURNONLYFSDIRS, nullptr, name), daily);
@@ -113,7 +112,7 @@ TEST_F(BrowseFolderTest, TheFolderSelectedByPathComesBackWithItsName) {
 TEST_F(BrowseFolderTest, AFolderWrittenToAfterTheListingIsStillSelectedByPath) {
   const std::string market = Desktop("行情");
   for (const std::string& aged : {dir.Linux("home/Desktop"), dir.Linux("home")}) {
-    Script s;
+    BrowseScript s;
     s.before = Desktop("数据\\日线");
     s.select = (LPARAM)market.c_str();
     s.aged = aged;
@@ -139,7 +138,7 @@ TEST_F(BrowseFolderTest, CancelAndVirtualFoldersUnderReturnOnlyFsDirsGiveNothing
       {TRUE, (LPARAM)market.c_str(), IDOK, 0, true, market},
   };
   for (const Case& c : cases) {
-    Script s;
+    BrowseScript s;
     s.byPath = c.byPath;
     s.select = c.select;
     s.button = c.button;
@@ -159,7 +158,7 @@ TEST_F(BrowseFolderTest, TheTreeStartsAtTheRootAndCannotLeaveIt) {
   ASSERT_EQ(desktop->ParseDisplayName(nullptr, nullptr, wide.data(), nullptr, &root, nullptr), S_OK);
   desktop->Release();
   const std::string outside = Desktop("行情");
-  Script s;
+  BrowseScript s;
   s.select = (LPARAM)outside.c_str();
   EXPECT_EQ(Browse(s, BIF_RETURNONLYFSDIRS, root), data);  // the selection stays on the root
   EXPECT_EQ(s.root, "数据");

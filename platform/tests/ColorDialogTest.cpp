@@ -12,11 +12,11 @@
 
 namespace {
 
-std::vector<std::pair<int, int>> g_script;  // commands the hook posts once the dialog is up
+std::vector<std::pair<int, int>> g_colorScript;  // commands the hook posts once the dialog is up
 
 UINT_PTR CALLBACK ScriptHook(HWND dlg, UINT msg, WPARAM, LPARAM) {
   if (msg == WM_INITDIALOG)
-    for (auto [id, code] : g_script) PostMessage(dlg, WM_COMMAND, MAKEWPARAM(id, code), 0);
+    for (auto [id, code] : g_colorScript) PostMessage(dlg, WM_COMMAND, MAKEWPARAM(id, code), 0);
   return 0;
 }
 
@@ -30,17 +30,17 @@ TEST(ColorDialogTest, PickedSwatchAndCustomColoursComeBack) {
   cc.lpCustColors = custom;
   cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK;
   cc.lpfnHook = ScriptHook;
-  g_script = {{kColorBasicFirst + 8, BN_CLICKED}, {kColorAddCustom, BN_CLICKED}, {IDOK, BN_CLICKED}};
+  g_colorScript = {{kColorBasicFirst + 8, BN_CLICKED}, {kColorAddCustom, BN_CLICKED}, {IDOK, BN_CLICKED}};
   ASSERT_TRUE(ChooseColor(&cc));
   EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
   EXPECT_EQ(custom[0], RGB(255, 0, 0));
   EXPECT_EQ(custom[1], RGB(255, 255, 255));
 
   // A double click picks and closes; a cancel keeps what the caller had.
-  g_script = {{kColorBasicFirst + 28, BN_DOUBLECLICKED}};
+  g_colorScript = {{kColorBasicFirst + 28, BN_DOUBLECLICKED}};
   ASSERT_TRUE(ChooseColor(&cc));
   EXPECT_EQ(cc.rgbResult, RGB(0, 0, 255));
-  g_script = {{kColorBasicFirst + 0, BN_CLICKED}, {IDCANCEL, BN_CLICKED}};
+  g_colorScript = {{kColorBasicFirst + 0, BN_CLICKED}, {IDCANCEL, BN_CLICKED}};
   EXPECT_FALSE(ChooseColor(&cc));
   EXPECT_EQ(cc.rgbResult, RGB(0, 0, 255));
 
@@ -52,7 +52,7 @@ TEST(ColorDialogTest, TheClassWrapperKeepsCustomColoursForTheProcess) {
   wintest::CleanDesktop clean;
   CColorDialog dlg(RGB(0, 128, 0), CC_FULLOPEN | CC_ENABLEHOOK);
   dlg.m_cc.lpfnHook = ScriptHook;
-  g_script = {{kColorAddCustom, BN_CLICKED}, {IDOK, BN_CLICKED}};
+  g_colorScript = {{kColorAddCustom, BN_CLICKED}, {IDOK, BN_CLICKED}};
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.GetColor(), RGB(0, 128, 0));
   EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(0, 128, 0));

@@ -63,12 +63,6 @@ struct ControlsTest : ::testing::Test {
   }
 };
 
-std::string TextOf(HWND h) {
-  char buf[256] = {};
-  int n = ::GetWindowText(h, buf, sizeof(buf));
-  return std::string(buf, (size_t)n);
-}
-
 TEST_F(ControlsTest, ClickOnButtonReachesParentAsClicked) {
   HWND b = Child(WC_BUTTON, "OK", BS_PUSHBUTTON, 11);
   desk::ClickClient(b, 5, 5);
@@ -118,7 +112,7 @@ TEST_F(ControlsTest, TypedChineseLandsInEditAsFourGbkBytes) {
   g_notices.clear();
   desk::TypeText(u8"中文");
   desk::Pump();
-  std::string text = TextOf(e);
+  std::string text = wintest::WindowTextOf(e);
   EXPECT_EQ(text, "\xD6\xD0\xCE\xC4");
   EXPECT_EQ(::GetWindowTextLength(e), 4);
   // One change per character, not per byte.
@@ -149,7 +143,7 @@ TEST_F(ControlsTest, CaretMovesAndDeletionsKeepDoubleByteCharactersWhole) {
     ::SendMessage(e, EM_SETSEL, c.selStart, c.selEnd);
     if (c.key) ::SendMessage(e, WM_KEYDOWN, c.key, 0);
     else ::SendMessage(e, WM_CHAR, (BYTE)c.ch, 0);
-    EXPECT_EQ(TextOf(e), c.text) << c.name;
+    EXPECT_EQ(wintest::WindowTextOf(e), c.text) << c.name;
     DWORD s = 0, t = 0;
     ::SendMessage(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
     EXPECT_EQ(s, c.start) << c.name;
@@ -164,7 +158,7 @@ TEST_F(ControlsTest, EditRefusesWhatItMayNotTake) {
   g_notices.clear();
   desk::TypeText(u8"中文");
   desk::Pump();
-  EXPECT_EQ(TextOf(limited), "\xD6\xD0");  // the second character would not fit whole
+  EXPECT_EQ(wintest::WindowTextOf(limited), "\xD6\xD0");  // the second character would not fit whole
   std::vector<UINT> codes = CodesFor(41);
   EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)EN_MAXTEXT), codes.end());
 
@@ -172,14 +166,14 @@ TEST_F(ControlsTest, EditRefusesWhatItMayNotTake) {
   ::SetFocus(number);
   desk::TypeText("4a2");
   desk::Pump();
-  EXPECT_EQ(TextOf(number), "42");
+  EXPECT_EQ(wintest::WindowTextOf(number), "42");
 
   HWND readOnly = Child(WC_EDIT, "keep", ES_READONLY, 43, 10, 70);
   ::SetFocus(readOnly);
   desk::TypeText("x");
   ::SendMessage(readOnly, WM_CHAR, '\b', 0);
   desk::Pump();
-  EXPECT_EQ(TextOf(readOnly), "keep");
+  EXPECT_EQ(wintest::WindowTextOf(readOnly), "keep");
 }
 
 TEST_F(ControlsTest, SettingEditTextAnnouncesTheChange) {

@@ -16,10 +16,10 @@ namespace {
 const char kZhong[] = "\xD6\xD0";  // 中
 const char kWen[] = "\xCE\xC4";    // 文
 
-std::vector<UINT> g_codes;
+std::vector<UINT> g_editCodes;
 
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND && lParam != 0) g_codes.push_back(HIWORD(wParam));
+LRESULT CALLBACK EditHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && lParam != 0) g_editCodes.push_back(HIWORD(wParam));
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -46,32 +46,26 @@ std::string OnClipboard() {
   return out;
 }
 
-std::string TextOf(HWND h) {
-  char buf[256] = {};
-  int n = ::GetWindowText(h, buf, sizeof(buf));
-  return std::string(buf, (size_t)n);
-}
-
 struct EditClipboardTest : ::testing::Test {
   wintest::CleanDesktop clean;
   HWND host = nullptr;
   void SetUp() override {
     platform::RegisterControlClasses();
     WNDCLASS wc{};
-    wc.lpfnWndProc = HostProc;
+    wc.lpfnWndProc = EditHostProc;
     wc.lpszClassName = "EditClipboardHost";
     RegisterClass(&wc);
     host = CreateWindow("EditClipboardHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
                         nullptr, nullptr, nullptr);
     ASSERT_TRUE(host);
     desk::Pump();
-    g_codes.clear();
+    g_editCodes.clear();
   }
   HWND Edit(const std::string& text, DWORD style = ES_AUTOHSCROLL) {
     HWND e = CreateWindow(WC_EDIT, text.c_str(), WS_CHILD | WS_VISIBLE | style, 10, 10, 200, 60, host,
                           (HMENU)7, nullptr, nullptr);
     desk::Pump();
-    g_codes.clear();
+    g_editCodes.clear();
     return e;
   }
 };
@@ -83,20 +77,20 @@ TEST_F(EditClipboardTest, CopyCutPasteAndUndoMoveGbkBytes) {
   SendMessage(e, EM_SETSEL, 7, 11);
   SendMessage(e, WM_COPY, 0, 0);
   EXPECT_EQ(OnClipboard(), std::string(kZhong) + kWen);
-  EXPECT_EQ(TextOf(e), std::string("600000 ") + kZhong + kWen + "!");
-  EXPECT_TRUE(g_codes.empty());
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string("600000 ") + kZhong + kWen + "!");
+  EXPECT_TRUE(g_editCodes.empty());
 
   // Cut the code, announced as a change, then paste it after the '!'.
   SendMessage(e, EM_SETSEL, 0, 7);
   SendMessage(e, WM_CUT, 0, 0);
   EXPECT_EQ(OnClipboard(), "600000 ");
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + kWen + "!");
-  EXPECT_EQ(g_codes, (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + kWen + "!");
+  EXPECT_EQ(g_editCodes, (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
   EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
   SendMessage(e, EM_SETSEL, -1, 0);
   SendMessage(e, EM_SETSEL, 5, 5);
   SendMessage(e, WM_PASTE, 0, 0);
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + kWen + "!600000 ");
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + kWen + "!600000 ");
   DWORD s = 0, t = 0;
   SendMessage(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
   EXPECT_EQ(s, 12u);
@@ -105,12 +99,12 @@ TEST_F(EditClipboardTest, CopyCutPasteAndUndoMoveGbkBytes) {
   // One level of undo takes the paste back.
   EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
   EXPECT_TRUE(SendMessage(e, EM_UNDO, 0, 0));
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + kWen + "!");
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + kWen + "!");
 
   // Clear removes the selection without touching the clipboard.
   SendMessage(e, EM_SETSEL, 0, 2);
   SendMessage(e, WM_CLEAR, 0, 0);
-  EXPECT_EQ(TextOf(e), std::string(kWen) + "!");
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kWen) + "!");
   EXPECT_EQ(OnClipboard(), "600000 ");
 }
 
@@ -133,7 +127,7 @@ TEST_F(EditClipboardTest, PasteIntoALimitedEditNeverSplitsACharacter) {
     SendMessage(e, EM_SETSEL, (WPARAM)c.before.size(), (LPARAM)c.before.size());
     PutOnClipboard(c.clip);
     SendMessage(e, WM_PASTE, 0, 0);
-    EXPECT_EQ(TextOf(e), c.after) << c.name;
+    EXPECT_EQ(wintest::WindowTextOf(e), c.after) << c.name;
     DestroyWindow(e);
   }
 }
@@ -161,7 +155,7 @@ TEST_F(EditClipboardTest, ReadOnlyAndPasswordEditsRefuse) {
     PutOnClipboard("before");
     SendMessage(e, EM_SETSEL, 0, 3);
     SendMessage(e, c.msg, 0, 0);
-    EXPECT_EQ(TextOf(e), c.text) << c.name;
+    EXPECT_EQ(wintest::WindowTextOf(e), c.text) << c.name;
     EXPECT_EQ(OnClipboard(), c.clip) << c.name;
     DestroyWindow(e);
   }
@@ -169,7 +163,7 @@ TEST_F(EditClipboardTest, ReadOnlyAndPasswordEditsRefuse) {
   PutOnClipboard("600000");
   SendMessage(number, EM_SETSEL, 1, 1);
   SendMessage(number, WM_PASTE, 0, 0);
-  EXPECT_EQ(TextOf(number), "1600000");
+  EXPECT_EQ(wintest::WindowTextOf(number), "1600000");
 }
 
 TEST_F(EditClipboardTest, KeyboardShortcutsReachTheClipboard) {
@@ -186,17 +180,17 @@ TEST_F(EditClipboardTest, KeyboardShortcutsReachTheClipboard) {
   EXPECT_EQ(OnClipboard(), kZhong);
   SendMessage(e, EM_SETSEL, 0, 0);
   chord(VK_SHIFT, VK_INSERT);
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + "ab" + kZhong);
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + "ab" + kZhong);
   SendMessage(e, EM_SETSEL, 2, 4);
   chord(VK_CONTROL, 'X');
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + kZhong);
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + kZhong);
   EXPECT_EQ(OnClipboard(), "ab");
   SendMessage(e, EM_SETSEL, 4, 4);
   chord(VK_CONTROL, 'V');
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + kZhong + "ab");
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + kZhong + "ab");
   SendMessage(e, EM_SETSEL, 0, 2);
   chord(VK_SHIFT, VK_DELETE);
-  EXPECT_EQ(TextOf(e), std::string(kZhong) + "ab");
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string(kZhong) + "ab");
   EXPECT_EQ(OnClipboard(), kZhong);
   SendMessage(e, EM_SETSEL, 2, 4);
   chord(VK_CONTROL, VK_INSERT);
@@ -207,11 +201,11 @@ TEST_F(EditClipboardTest, PastedLinesFollowTheEditsKind) {
   HWND multi = Edit("", ES_MULTILINE);
   PutOnClipboard("a\nb\rc\r\nd");
   SendMessage(multi, WM_PASTE, 0, 0);
-  EXPECT_EQ(TextOf(multi), "a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(wintest::WindowTextOf(multi), "a\r\nb\r\nc\r\nd");
   EXPECT_EQ(SendMessage(multi, EM_GETLINECOUNT, 0, 0), 4);
   HWND single = Edit("");
   SendMessage(single, WM_PASTE, 0, 0);
-  EXPECT_EQ(TextOf(single), "a");
+  EXPECT_EQ(wintest::WindowTextOf(single), "a");
 }
 
 // Reads the edit's context menu while it is up: which entries can be chosen.
@@ -219,24 +213,24 @@ struct MenuSeen {
   bool open = false;
   std::string enabled;  // one letter per entry that can be chosen, in menu order
 };
-MenuSeen g_seen;
-HHOOK g_filter = nullptr;
+MenuSeen g_editMenuSeen;
+HHOOK g_editMenuFilter = nullptr;
 
 LRESULT CALLBACK ReadMenuFilter(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == MSGF_MENU && !g_seen.open) {
+  if (code == MSGF_MENU && !g_editMenuSeen.open) {
     HWND popup = FindWindow("#32768", nullptr);
     HMENU menu = popup ? (HMENU)SendMessage(popup, MN_GETHMENU, 0, 0) : nullptr;
     if (menu) {
-      g_seen.open = true;
+      g_editMenuSeen.open = true;
       const struct {
         UINT id;
         char letter;
       } entries[] = {{WM_UNDO, 'U'}, {WM_CUT, 'T'}, {WM_COPY, 'C'}, {WM_PASTE, 'P'}, {WM_CLEAR, 'D'}, {EM_SETSEL, 'A'}};
       for (const auto& e : entries)
-        if (!(GetMenuState(menu, e.id, MF_BYCOMMAND) & MF_GRAYED)) g_seen.enabled += e.letter;
+        if (!(GetMenuState(menu, e.id, MF_BYCOMMAND) & MF_GRAYED)) g_editMenuSeen.enabled += e.letter;
     }
   }
-  return CallNextHookEx(g_filter, code, wParam, lParam);
+  return CallNextHookEx(g_editMenuFilter, code, wParam, lParam);
 }
 
 TEST_F(EditClipboardTest, ContextMenuOffersWhatTheEditAllows) {
@@ -256,7 +250,7 @@ TEST_F(EditClipboardTest, ContextMenuOffersWhatTheEditAllows) {
       {"read-only copies only", ES_READONLY, 0, 3, "x", false, "CA"},
       {"password hides its text", ES_PASSWORD, 0, 3, "x", false, "PDA"},
   };
-  g_filter = SetWindowsHookEx(WH_MSGFILTER, ReadMenuFilter, nullptr, GetCurrentThreadId());
+  g_editMenuFilter = SetWindowsHookEx(WH_MSGFILTER, ReadMenuFilter, nullptr, GetCurrentThreadId());
   for (const Case& c : cases) {
     HWND e = Edit("600000", c.style);
     if (c.clip) {
@@ -272,14 +266,14 @@ TEST_F(EditClipboardTest, ContextMenuOffersWhatTheEditAllows) {
       desk::Pump();
     }
     SendMessage(e, EM_SETSEL, c.selFrom, c.selTo);
-    g_seen = MenuSeen{};
+    g_editMenuSeen = MenuSeen{};
     desk::PressKey(VK_ESCAPE);  // waits in the queue; the menu reads it and closes
     SendMessage(e, WM_CONTEXTMENU, (WPARAM)e, MAKELPARAM(150, 130));
-    EXPECT_TRUE(g_seen.open) << c.name;
-    EXPECT_EQ(g_seen.enabled, c.enabled) << c.name;
+    EXPECT_TRUE(g_editMenuSeen.open) << c.name;
+    EXPECT_EQ(g_editMenuSeen.enabled, c.enabled) << c.name;
     DestroyWindow(e);
   }
-  UnhookWindowsHookEx(g_filter);
+  UnhookWindowsHookEx(g_editMenuFilter);
   EXPECT_EQ(FindWindow("#32768", nullptr), nullptr);
 }
 
@@ -291,7 +285,7 @@ TEST_F(EditClipboardTest, RightClickMenuPastesSelectsAllAndDeletes) {
   desk::ClickClient(e, 20, 10, desk::Button::Right);
   desk::TypeText("p");
   desk::Pump();
-  EXPECT_EQ(TextOf(e), std::string("600000 ") + kWen);
+  EXPECT_EQ(wintest::WindowTextOf(e), std::string("600000 ") + kWen);
   EXPECT_EQ(GetFocus(), e);
   // Select All, then Delete, both from the menu opened by the keyboard.
   desk::PressKey(VK_APPS);
@@ -299,7 +293,7 @@ TEST_F(EditClipboardTest, RightClickMenuPastesSelectsAllAndDeletes) {
   desk::PressKey(VK_APPS);
   desk::TypeText("d");
   desk::Pump();
-  EXPECT_EQ(TextOf(e), "");
+  EXPECT_EQ(wintest::WindowTextOf(e), "");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string g_face;    // the face the dialog started with
 bool g_bold = false;
 bool g_answerAndCancel = false;  // answers the refusal box, then cancels
 
-UINT_PTR CALLBACK Script(HWND dlg, UINT msg, WPARAM, LPARAM) {
+UINT_PTR CALLBACK FontScriptHook(HWND dlg, UINT msg, WPARAM, LPARAM) {
   if (msg == WM_INITDIALOG) {
     char face[LF_FACESIZE] = {};
     GetDlgItemText(dlg, kFontFace, face, sizeof face);
@@ -43,7 +43,7 @@ TEST(FontDialogTest, TheChoiceComesBackAndSizesOutOfRangeAreRefused) {
   strcpy(lf.lfFaceName, "宋体");
   lf.lfHeight = -16;  // 12 points
   CFontDialog dlg(&lf, CF_SCREENFONTS | CF_ENABLEHOOK);
-  dlg.m_cf.lpfnHook = Script;
+  dlg.m_cf.lpfnHook = FontScriptHook;
   g_size = "14";
   g_bold = true;
   ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -64,7 +64,7 @@ TEST(FontDialogTest, TheChoiceComesBackAndSizesOutOfRangeAreRefused) {
   cf.Flags = CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_ENABLEHOOK;
   cf.nSizeMin = 8;
   cf.nSizeMax = 20;
-  cf.lpfnHook = Script;
+  cf.lpfnHook = FontScriptHook;
   g_size = "72";
   g_bold = false;
   g_answerAndCancel = true;

@@ -15,7 +15,7 @@ namespace desk = platform::desktop;
 
 namespace {
 
-struct Notice {
+struct ListNotice {
   UINT code;
   int item;
   UINT newState, oldState;
@@ -23,13 +23,13 @@ struct Notice {
 
 class CListHost : public CWnd {
 public:
-  std::vector<Notice> notices;
+  std::vector<ListNotice> notices;
   std::function<LRESULT(NMHDR*)> answer;
   std::vector<UINT> drawn;  // owner-drawn rows
   UINT measuredHeight = 0;
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
     NMHDR* hdr = (NMHDR*)lParam;
-    Notice n{hdr->code, -1, 0, 0};
+    ListNotice n{hdr->code, -1, 0, 0};
     if (hdr->code == LVN_ITEMCHANGED || hdr->code == LVN_ITEMCHANGING || hdr->code == LVN_COLUMNCLICK ||
         hdr->code == NM_CLICK || hdr->code == NM_DBLCLK || hdr->code == LVN_BEGINDRAG) {
       auto* nm = (NMLISTVIEW*)lParam;
@@ -48,13 +48,13 @@ public:
   void OnMeasureItem(int, LPMEASUREITEMSTRUCT mis) { mis->itemHeight = measuredHeight ? measuredHeight : mis->itemHeight; }
   std::vector<UINT> Codes(std::initializer_list<UINT> keep) const {
     std::vector<UINT> out;
-    for (const Notice& n : notices)
+    for (const ListNotice& n : notices)
       if (std::find(keep.begin(), keep.end(), n.code) != keep.end()) out.push_back(n.code);
     return out;
   }
-  std::vector<Notice> Changes() const {
-    std::vector<Notice> out;
-    for (const Notice& n : notices)
+  std::vector<ListNotice> Changes() const {
+    std::vector<ListNotice> out;
+    for (const ListNotice& n : notices)
       if (n.code == LVN_ITEMCHANGED) out.push_back(n);
     return out;
   }
@@ -262,7 +262,7 @@ TEST_F(ListViewTest, HeaderDividerDragWidensTheColumnAndHeadingClicksSort) {
   desk::ClickClient(header->m_hWnd, r.CenterPoint().x, r.CenterPoint().y);
   desk::Pump();
   ASSERT_EQ(host.Codes({LVN_COLUMNCLICK}).size(), 1u);
-  for (const Notice& n : host.notices)
+  for (const ListNotice& n : host.notices)
     if (n.code == LVN_COLUMNCLICK) {
       EXPECT_EQ(n.item, 2);
     }

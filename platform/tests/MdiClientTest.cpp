@@ -13,10 +13,6 @@ namespace desk = platform::desktop;
 
 namespace {
 
-HWND g_client = nullptr;
-LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefFrameProc(h, g_client, m, w, l); }
-LRESULT CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefMDIChildProc(h, m, w, l); }
-
 struct MdiClientTest : ::testing::Test {
   CleanDesktop clean;
   HWND frame = nullptr;
@@ -26,21 +22,21 @@ struct MdiClientTest : ::testing::Test {
     AppendMenu(windowMenu, MF_STRING, 300, "层叠(&C)");
     HMENU bar = CreateMenu();
     AppendMenu(bar, MF_POPUP, (UINT_PTR)windowMenu, "窗口(&W)");
-    frame = CreateWindow(ClassWith("TestMdiFrame2", FrameProc), "框架", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+    frame = CreateWindow(ClassWith("TestMdiFrame2", MdiFrameProc), "框架", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
                          600, nullptr, bar, nullptr, nullptr);
     CLIENTCREATESTRUCT ccs{windowMenu, 0xFF00};
     RECT rc;
     GetClientRect(frame, &rc);
-    g_client = CreateWindow("MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom,
+    g_mdiClient = CreateWindow("MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom,
                             frame, (HMENU)0xE900, nullptr, &ccs);
-    ASSERT_TRUE(g_client);
+    ASSERT_TRUE(g_mdiClient);
   }
-  void TearDown() override { g_client = nullptr; }
+  void TearDown() override { g_mdiClient = nullptr; }
   HWND Child(const char* title) {
-    return CreateMDIWindow(ClassWith("TestMdiChild2", ChildProc), title, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, g_client, nullptr, 0);
+    return CreateMDIWindow(ClassWith("TestMdiChild2", MdiChildProc), title, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, g_mdiClient, nullptr, 0);
   }
-  HWND Active() { return (HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, 0); }
+  HWND Active() { return (HWND)SendMessage(g_mdiClient, WM_MDIGETACTIVE, 0, 0); }
   std::string FrameTitle() {
     char text[128] = {};
     GetWindowText(frame, text, sizeof text);
@@ -96,9 +92,9 @@ TEST_F(MdiClientTest, WindowMenuListsTheChildrenAndChoosingOneActivatesIt) {
   EXPECT_EQ(MenuText(), "|*&1 上证;&2 深证;");
   SetWindowText(one, "沪深");
   EXPECT_EQ(MenuText(), "|*&1 沪深;&2 深证;");
-  SendMessage(g_client, WM_MDIDESTROY, (WPARAM)one, 0);
+  SendMessage(g_mdiClient, WM_MDIDESTROY, (WPARAM)one, 0);
   EXPECT_EQ(MenuText(), "|*&1 深证;");
-  SendMessage(g_client, WM_MDIDESTROY, (WPARAM)Active(), 0);
+  SendMessage(g_mdiClient, WM_MDIDESTROY, (WPARAM)Active(), 0);
   EXPECT_EQ(MenuText(), "");  // no children, no separator
 }
 
@@ -114,7 +110,7 @@ TEST_F(MdiClientTest, CtrlF6MovesOnAndCtrlF4Closes) {
     msg.wParam = vk;
     desk::KeyDown(VK_CONTROL);
     Pump();
-    BOOL taken = TranslateMDISysAccel(g_client, &msg);
+    BOOL taken = TranslateMDISysAccel(g_mdiClient, &msg);
     desk::KeyUp(VK_CONTROL);
     Pump();
     return taken;
@@ -125,21 +121,21 @@ TEST_F(MdiClientTest, CtrlF6MovesOnAndCtrlF4Closes) {
   EXPECT_FALSE(IsWindow(two));
   EXPECT_TRUE(Active() == one || Active() == three);
   MSG plain{Active(), WM_KEYDOWN, VK_F6, 0, 0, {}};
-  EXPECT_FALSE(TranslateMDISysAccel(g_client, &plain));  // without Ctrl it is the window's key
+  EXPECT_FALSE(TranslateMDISysAccel(g_mdiClient, &plain));  // without Ctrl it is the window's key
 }
 
 TEST_F(MdiClientTest, AMaximisedChildHandsItsStateToTheNextActive) {
   HWND one = Child("一");
   HWND two = Child("二");
-  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  SendMessage(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)two, 0);
   BOOL maximised = FALSE;
-  EXPECT_EQ((HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, (LPARAM)&maximised), two);
+  EXPECT_EQ((HWND)SendMessage(g_mdiClient, WM_MDIGETACTIVE, 0, (LPARAM)&maximised), two);
   EXPECT_TRUE(maximised);
-  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)one, 0);
+  SendMessage(g_mdiClient, WM_MDIACTIVATE, (WPARAM)one, 0);
   EXPECT_TRUE(IsZoomed(one));
   EXPECT_FALSE(IsZoomed(two));
-  SendMessage(g_client, WM_MDIRESTORE, (WPARAM)one, 0);
-  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)two, 0);
+  SendMessage(g_mdiClient, WM_MDIRESTORE, (WPARAM)one, 0);
+  SendMessage(g_mdiClient, WM_MDIACTIVATE, (WPARAM)two, 0);
   EXPECT_FALSE(IsZoomed(two));  // restored children stay as they are
 }
 
@@ -149,12 +145,12 @@ TEST_F(MdiClientTest, IconsLineUpAtTheBottomAndTilingLeavesThemTheirRow) {
   HWND c = Child("丙");
   ShowWindow(a, SW_MINIMIZE);
   ShowWindow(c, SW_MINIMIZE);
-  SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
+  SendMessage(g_mdiClient, WM_MDIICONARRANGE, 0, 0);
   RECT client, ra, rc, rb;
-  GetClientRect(g_client, &client);
+  GetClientRect(g_mdiClient, &client);
   auto inClient = [](HWND h, RECT* r) {
     GetWindowRect(h, r);
-    MapWindowPoints(nullptr, g_client, (LPPOINT)r, 2);
+    MapWindowPoints(nullptr, g_mdiClient, (LPPOINT)r, 2);
   };
   inClient(a, &ra);
   inClient(c, &rc);
@@ -163,7 +159,7 @@ TEST_F(MdiClientTest, IconsLineUpAtTheBottomAndTilingLeavesThemTheirRow) {
   EXPECT_EQ(ra.top, client.bottom - cy);
   EXPECT_EQ(rc.left, GetSystemMetrics(SM_CXMINIMIZED));
   EXPECT_EQ(rc.top, ra.top);
-  EXPECT_TRUE(SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0));
+  EXPECT_TRUE(SendMessage(g_mdiClient, WM_MDITILE, MDITILE_VERTICAL, 0));
   inClient(b, &rb);
   EXPECT_TRUE(IsIconic(a) && IsIconic(c));  // tiling keeps icons as they are
   EXPECT_EQ(rb.left, 0);
@@ -174,14 +170,14 @@ TEST_F(MdiClientTest, IconsLineUpAtTheBottomAndTilingLeavesThemTheirRow) {
 TEST_F(MdiClientTest, AMaximisedChildLendsTheFrameItsIconButtonsAndTitle) {
   one = Child("一");
   two = Child("二");
-  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  SendMessage(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)two, 0);
   EXPECT_EQ(BarText(), "icon(two);窗口(&W);min;restore;close;");
   EXPECT_EQ(FrameTitle(), "框架 - [二]");
   // The child's caption and frame lie outside the client: its own client fills it.
   RECT inner, area;
   GetClientRect(two, &inner);
-  GetClientRect(g_client, &area);
-  MapWindowPoints(two, g_client, (LPPOINT)&inner, 2);
+  GetClientRect(g_mdiClient, &area);
+  MapWindowPoints(two, g_mdiClient, (LPPOINT)&inner, 2);
   EXPECT_TRUE(EqualRect(&inner, &area));
   // The icon opens the bar, the buttons end it.
   RECT bar, icon, close, window;
@@ -193,7 +189,7 @@ TEST_F(MdiClientTest, AMaximisedChildLendsTheFrameItsIconButtonsAndTitle) {
   EXPECT_EQ(close.right, window.right - GetSystemMetrics(SM_CXFRAME));
 
   // Another child coming forward takes the maximised state, the bar and the title.
-  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)one, 0);
+  SendMessage(g_mdiClient, WM_MDIACTIVATE, (WPARAM)one, 0);
   EXPECT_EQ(BarText(), "icon(one);窗口(&W);min;restore;close;");
   EXPECT_EQ(FrameTitle(), "框架 - [一]");
   // The frame's own title and the child's change apart.
@@ -202,7 +198,7 @@ TEST_F(MdiClientTest, AMaximisedChildLendsTheFrameItsIconButtonsAndTitle) {
   SetWindowText(one, "上证");
   EXPECT_EQ(FrameTitle(), "行情 - [上证]");
 
-  SendMessage(g_client, WM_MDIRESTORE, (WPARAM)one, 0);
+  SendMessage(g_mdiClient, WM_MDIRESTORE, (WPARAM)one, 0);
   EXPECT_EQ(BarText(), "窗口(&W);");
   EXPECT_EQ(FrameTitle(), "行情");
 }
@@ -210,7 +206,7 @@ TEST_F(MdiClientTest, AMaximisedChildLendsTheFrameItsIconButtonsAndTitle) {
 TEST_F(MdiClientTest, TheBarButtonsAndIconActOnTheMaximisedChild) {
   one = Child("一");
   two = Child("二");
-  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  SendMessage(g_mdiClient, WM_MDIMAXIMIZE, (WPARAM)two, 0);
   desk::Pump();
   // Close: the next child comes forward maximised and takes the buttons.
   POINT p = BarItemCentre(4);

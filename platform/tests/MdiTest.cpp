@@ -39,7 +39,7 @@ class CMainFrame : public CMDIFrameWnd {
 };
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
-const platform::StringEntry kStrings[] = {{5000, "\nQuote\nQuote\n\n\n\n"}, {5100, "Terminal"}};
+const platform::StringEntry kMdiStrings[] = {{5000, "\nQuote\nQuote\n\n\n\n"}, {5100, "Terminal"}};
 
 struct MdiTest : ::testing::Test {
   wintest::CleanDesktop clean;
@@ -47,7 +47,7 @@ struct MdiTest : ::testing::Test {
   CMainFrame* frame = nullptr;
   void SetUp() override {
     g_seen.clear();
-    platform::RegisterStrings(kStrings);
+    platform::RegisterStrings(kMdiStrings);
     frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrame(5100));
     app.m_pMainWnd = frame;

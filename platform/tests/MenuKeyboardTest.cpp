@@ -197,24 +197,18 @@ TEST_F(MenuKeyboardTest, MoveAndSizeFromTheSystemMenuFollowTheArrows) {
   }
 }
 
-// An MDI frame whose client holds children; the frame's and children's procedures are the defaults.
-HWND g_client = nullptr;
-
-LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefFrameProc(h, g_client, m, w, l); }
-LRESULT CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefMDIChildProc(h, m, w, l); }
-
 TEST_F(MenuKeyboardTest, AltMinusOpensTheActiveChildsOwnMenu) {
   platform::RegisterControlClasses();
-  HWND mdi = CreateWindow(ClassWith("TestMdiFrame", FrameProc), "框架", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
+  HWND mdi = CreateWindow(ClassWith("TestMdiFrame", MdiFrameProc), "框架", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
                           400, nullptr, nullptr, nullptr, nullptr);
   CLIENTCREATESTRUCT ccs{nullptr, 0xFF00};
-  g_client = CreateWindow("MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 400, mdi,
+  g_mdiClient = CreateWindow("MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 400, mdi,
                           (HMENU)0xE900, nullptr, &ccs);
-  ASSERT_TRUE(g_client);
-  const char* cls = ClassWith("TestMdiChild", ChildProc);
-  HWND first = CreateMDIWindow(cls, "一", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g_client,
+  ASSERT_TRUE(g_mdiClient);
+  const char* cls = ClassWith("TestMdiChild", MdiChildProc);
+  HWND first = CreateMDIWindow(cls, "一", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g_mdiClient,
                                nullptr, 0);
-  HWND second = CreateMDIWindow(cls, "二", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g_client,
+  HWND second = CreateMDIWindow(cls, "二", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g_mdiClient,
                                 nullptr, 0);
   ASSERT_TRUE(first && second);
   Pump();
@@ -227,9 +221,9 @@ TEST_F(MenuKeyboardTest, AltMinusOpensTheActiveChildsOwnMenu) {
   EXPECT_FALSE(IsWindow(second));
   EXPECT_TRUE(IsWindow(first));
   EXPECT_TRUE(IsWindow(mdi));
-  EXPECT_EQ((HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, 0), first);
+  EXPECT_EQ((HWND)SendMessage(g_mdiClient, WM_MDIGETACTIVE, 0, 0), first);
   DestroyWindow(mdi);
-  g_client = nullptr;
+  g_mdiClient = nullptr;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct MessageBoxTest : ::testing::Test {
 bool g_ownerDisabled = false;
 bool g_clickOk = false;
 
-LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT CALLBACK MessageOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_ENABLE && !w) g_ownerDisabled = true;
   if (m == WM_ENTERIDLE && w == MSGF_MESSAGEBOX) {
     EXPECT_FALSE(IsWindowEnabled(h));
@@ -39,7 +39,7 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 const char* MessageBoxTest::OwnerClass() {
   WNDCLASS wc{};
   if (!GetClassInfo(nullptr, "TestBoxOwner", &wc)) {
-    wc.lpfnWndProc = OwnerProc;
+    wc.lpfnWndProc = MessageOwnerProc;
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszClassName = "TestBoxOwner";
     RegisterClass(&wc);

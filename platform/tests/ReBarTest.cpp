@@ -10,10 +10,10 @@
 
 namespace {
 
-std::vector<UINT> g_codes;  // rebar notifications the parent got
+std::vector<UINT> g_bandCodes;  // rebar notifications the parent got
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NOTIFY) g_codes.push_back(((NMHDR*)lParam)->code);
+  if (msg == WM_NOTIFY) g_bandCodes.push_back(((NMHDR*)lParam)->code);
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -23,7 +23,7 @@ struct ReBarTest : ::testing::Test {
   HWND child[2] = {};
   void SetUp() override {
     platform::RegisterControlClasses();
-    g_codes.clear();
+    g_bandCodes.clear();
     parent = CreateWindowEx(0, wintest::ClassWith("ReBarParent", ParentProc), "", WS_POPUP | WS_VISIBLE, 0, 0, 300,
                             200, nullptr, nullptr, nullptr, nullptr);
     bar = CreateWindowEx(0, REBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | RBS_BANDBORDERS, 0, 0, 0, 0, parent,
@@ -62,8 +62,8 @@ struct ReBarTest : ::testing::Test {
   }
   int HeightChanges() {
     int n = 0;
-    for (UINT c : g_codes) n += c == RBN_HEIGHTCHANGE;
-    g_codes.clear();
+    for (UINT c : g_bandCodes) n += c == RBN_HEIGHTCHANGE;
+    g_bandCodes.clear();
     return n;
   }
 };
@@ -142,7 +142,7 @@ TEST_F(ReBarTest, MaximizeAndMinimizeShareTheRowOut) {
 TEST_F(ReBarTest, DraggingAGripperMovesTheBorderWithinTheLeastWidths) {
   Add(0);
   Add(1);
-  g_codes.clear();
+  g_bandCodes.clear();
   struct Case {
     int to;        // where the gripper, grabbed at 156, is let go
     int border;    // band 0's right edge after
@@ -165,7 +165,7 @@ TEST_F(ReBarTest, DraggingAGripperMovesTheBorderWithinTheLeastWidths) {
     SendMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(156, 10));
     EXPECT_EQ(150, Band(0).right) << c.to;
   }
-  EXPECT_EQ(std::vector<UINT>(8, RBN_LAYOUTCHANGED), g_codes);
+  EXPECT_EQ(std::vector<UINT>(8, RBN_LAYOUTCHANGED), g_bandCodes);
   EXPECT_EQ(nullptr, GetCapture());
 
   // The first band of a row has no border before it to move.
@@ -176,9 +176,9 @@ TEST_F(ReBarTest, DraggingAGripperMovesTheBorderWithinTheLeastWidths) {
 TEST_F(ReBarTest, DeletingABandNotifiesAndHeightFollows) {
   Add(0);
   Add(1);
-  g_codes.clear();
+  g_bandCodes.clear();
   ASSERT_TRUE(SendMessage(bar, RB_DELETEBAND, 1, 0));
-  EXPECT_EQ((std::vector<UINT>{RBN_DELETINGBAND, RBN_DELETEDBAND, RBN_HEIGHTCHANGE}), g_codes);
+  EXPECT_EQ((std::vector<UINT>{RBN_DELETINGBAND, RBN_DELETEDBAND, RBN_HEIGHTCHANGE}), g_bandCodes);
   EXPECT_EQ(24, Height());
   EXPECT_EQ(1, SendMessage(bar, RB_GETBANDCOUNT, 0, 0));
   EXPECT_FALSE(SendMessage(bar, RB_DELETEBAND, 5, 0));
@@ -192,8 +192,8 @@ TEST_F(ReBarTest, DeletingABandNotifiesAndHeightFollows) {
   EXPECT_FALSE(SendMessage(bar, RB_GETBANDINFO, 1, (LPARAM)&out));
 }
 
-const UINT ID_QUOTE = 0x8101, ID_CHART = 0x8102;
-std::vector<UINT> g_commands;
+const UINT ID_QUOTE = 0x8101, ID_BAND_CHART = 0x8102;
+std::vector<UINT> g_bandCommands;
 
 class CReBarView : public CView {
   DECLARE_DYNCREATE(CReBarView)
@@ -206,7 +206,7 @@ class CReBarFrame : public CFrameWnd {
 public:
   CReBar m_wndReBar;
   CToolBar m_wndToolBar;
-  void OnQuote() { g_commands.push_back(ID_QUOTE); }
+  void OnQuote() { g_bandCommands.push_back(ID_QUOTE); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CReBarFrame, CFrameWnd)
@@ -218,7 +218,7 @@ struct CReBarTest : ::testing::Test {
   CWinApp app;
   CReBarFrame* frame = nullptr;
   void SetUp() override {
-    g_commands.clear();
+    g_bandCommands.clear();
     frame = new CReBarFrame;
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(CReBarView);
@@ -226,7 +226,7 @@ struct CReBarTest : ::testing::Test {
                               nullptr, 0, &context));
     app.m_pMainWnd = frame;
     ASSERT_TRUE(frame->m_wndToolBar.Create(frame));
-    const UINT ids[] = {ID_QUOTE, ID_CHART};
+    const UINT ids[] = {ID_QUOTE, ID_BAND_CHART};
     ASSERT_TRUE(frame->m_wndToolBar.SetButtons(ids, 2));
     ASSERT_TRUE(frame->m_wndReBar.Create(frame));
     ASSERT_TRUE(frame->m_wndReBar.AddBar(&frame->m_wndToolBar, "工具"));
@@ -260,7 +260,7 @@ TEST_F(CReBarTest, CarriesItsBarsOnTopAndTheViewFollowsItsHeight) {
   frame->m_wndToolBar.GetItemRect(0, item);
   ::SendMessage(frame->m_wndToolBar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.CenterPoint().x, 5));
   ::SendMessage(frame->m_wndToolBar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(item.CenterPoint().x, 5));
-  EXPECT_EQ(std::vector<UINT>{ID_QUOTE}, g_commands);
+  EXPECT_EQ(std::vector<UINT>{ID_QUOTE}, g_bandCommands);
 
   // A second band on a row of its own makes the bar taller, and the frame makes room for it.
   CStatic label;

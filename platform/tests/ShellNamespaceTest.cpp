@@ -5,6 +5,7 @@
 #include "win32/Paths.h"
 #include "win32/ShlObj.h"
 #include "testing/TempFolder.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 std::wstring Wide(const std::string& gbk) {
   std::vector<WCHAR> w(gbk.size() + 1);

@@ -1,6 +1,7 @@
 #include "win32/Windows.h"
 #include "win32/Paths.h"
 #include "testing/TempFolder.h"
+#include "Utf8Text.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 namespace {
 
 // Linux file names are UTF-8, while narrow literals here are GBK.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 // The temporary folder's "home" holds the special folders.
 class ShellTest : public ::testing::Test {
 protected:

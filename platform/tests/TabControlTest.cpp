@@ -13,14 +13,14 @@ namespace desk = platform::desktop;
 
 namespace {
 
-std::vector<UINT> g_codes;
+std::vector<UINT> g_tabCodes;
 bool g_refuse = false;
 
 class CTabHost : public CWnd {
 public:
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
     NMHDR* hdr = (NMHDR*)lParam;
-    g_codes.push_back(hdr->code);
+    g_tabCodes.push_back(hdr->code);
     *pResult = hdr->code == TCN_SELCHANGING && g_refuse;
     return TRUE;
   }
@@ -32,7 +32,7 @@ struct TabControlTest : ::testing::Test {
   CTabCtrl tab;
   void SetUp() override {
     platform::RegisterControlClasses();
-    g_codes.clear();
+    g_tabCodes.clear();
     g_refuse = false;
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 100, 100, 420, 300, nullptr, nullptr));
     ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 410, 290), &host, 77));
@@ -47,7 +47,7 @@ struct TabControlTest : ::testing::Test {
   }
   std::vector<UINT> TabCodes() {
     std::vector<UINT> out;
-    for (UINT c : g_codes)
+    for (UINT c : g_tabCodes)
       if (c == TCN_SELCHANGING || c == TCN_SELCHANGE) out.push_back(c);
     return out;
   }
@@ -60,12 +60,12 @@ TEST_F(TabControlTest, ClicksAndArrowKeysPickTabsUnlessTheParentRefuses) {
   EXPECT_EQ(::GetFocus(), tab.m_hWnd);
   EXPECT_EQ(TabCodes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
 
-  g_codes.clear();
+  g_tabCodes.clear();
   desk::PressKey(VK_LEFT);
   desk::Pump();
   EXPECT_EQ(tab.GetCurSel(), 1);
 
-  g_codes.clear();
+  g_tabCodes.clear();
   g_refuse = true;
   ClickTab(0);
   desk::PressKey(VK_RIGHT);
@@ -74,7 +74,7 @@ TEST_F(TabControlTest, ClicksAndArrowKeysPickTabsUnlessTheParentRefuses) {
   EXPECT_EQ(TabCodes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING}));
 
   // A call selects without asking anybody.
-  g_codes.clear();
+  g_tabCodes.clear();
   EXPECT_EQ(tab.SetCurSel(0), 1);
   EXPECT_EQ(tab.SetCurSel(9), -1);
   EXPECT_EQ(tab.GetCurSel(), 0);

@@ -18,17 +18,17 @@ struct Offered {
 };
 const Offered kOffers[] = {{101, "买入"}, {102, "卖出"}, {103, "画线"}};
 
-std::vector<UINT> g_codes;                  // toolbar notifications, in order
-std::function<void(HWND)> g_script;         // what the user does once the dialog waits
+std::vector<UINT> g_customizeCodes;                  // toolbar notifications, in order
+std::function<void(HWND)> g_customizeScript;         // what the user does once the dialog waits
 HWND g_dialog = nullptr;                    // the window the dialog loop idles in
-std::vector<HWND> g_created;                // windows the CBT hook saw created
+std::vector<HWND> g_customizeCreated;                // windows the CBT hook saw created
 int g_refuseDelete = 0;                     // a command the notify window keeps on the bar
 
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && g_script) {
+  if (msg == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && g_customizeScript) {
     g_dialog = (HWND)lParam;
-    auto script = std::move(g_script);
-    g_script = nullptr;
+    auto script = std::move(g_customizeScript);
+    g_customizeScript = nullptr;
     script(g_dialog);
     return 0;
   }
@@ -36,7 +36,7 @@ LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   NMTOOLBAR* nm = (NMTOOLBAR*)lParam;
   UINT code = nm->hdr.code;
   if (code == TBN_HOTITEMCHANGE) return 0;
-  g_codes.push_back(code);
+  g_customizeCodes.push_back(code);
   switch (code) {
     case TBN_INITCUSTOMIZE:
       return TBNRF_HIDEHELP;
@@ -57,7 +57,7 @@ LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_CREATEWND) g_created.push_back((HWND)wParam);
+  if (code == HCBT_CREATEWND) g_customizeCreated.push_back((HWND)wParam);
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -66,8 +66,8 @@ struct ToolbarCustomizeTest : ::testing::Test {
   HWND parent = nullptr, bar = nullptr;
   void SetUp() override {
     platform::RegisterControlClasses();
-    g_codes.clear();
-    g_created.clear();
+    g_customizeCodes.clear();
+    g_customizeCreated.clear();
     g_dialog = nullptr;
     g_refuseDelete = 0;
     parent = CreateWindowEx(0, wintest::ClassWith("CustomizeNotify", NotifyProc), "", WS_POPUP | WS_VISIBLE, 0, 0,
@@ -107,7 +107,7 @@ struct ToolbarCustomizeTest : ::testing::Test {
   // Only the codes of the adjusting conversation, without the bar's own notices.
   static std::vector<UINT> Conversation() {
     std::vector<UINT> out;
-    for (UINT c : g_codes)
+    for (UINT c : g_customizeCodes)
       if (c != TBN_DELETINGBUTTON) out.push_back(c);
     return out;
   }
@@ -116,7 +116,7 @@ struct ToolbarCustomizeTest : ::testing::Test {
 TEST_F(ToolbarCustomizeTest, AddsAnOfferedButtonAndRemovesOneWithTheNoticesInOrder) {
   std::vector<std::string> available, current;
   bool helpShown = true;
-  g_script = [&](HWND dlg) {
+  g_customizeScript = [&](HWND dlg) {
     available = Rows(dlg, platform::kCustomizeAvailable);
     current = Rows(dlg, platform::kCustomizeCurrent);
     helpShown = IsWindowVisible(GetDlgItem(dlg, platform::kCustomizeHelp));
@@ -146,32 +146,32 @@ TEST_F(ToolbarCustomizeTest, AddsAnOfferedButtonAndRemovesOneWithTheNoticesInOrd
                                TBN_QUERYINSERT, TBN_TOOLBARCHANGE, TBN_TOOLBARCHANGE, TBN_ENDADJUST}),
             changes);
   // The removal was asked about just before the button went, and announced after.
-  auto first = std::find(g_codes.begin(), g_codes.end(), TBN_TOOLBARCHANGE);
-  auto gone = std::find(g_codes.begin(), g_codes.end(), TBN_DELETINGBUTTON);
-  ASSERT_TRUE(first < gone && gone != g_codes.end());
+  auto first = std::find(g_customizeCodes.begin(), g_customizeCodes.end(), TBN_TOOLBARCHANGE);
+  auto gone = std::find(g_customizeCodes.begin(), g_customizeCodes.end(), TBN_DELETINGBUTTON);
+  ASSERT_TRUE(first < gone && gone != g_customizeCodes.end());
   EXPECT_EQ(TBN_QUERYDELETE, *(gone - 1));
-  EXPECT_NE(std::find(gone, g_codes.end(), TBN_TOOLBARCHANGE), g_codes.end());
+  EXPECT_NE(std::find(gone, g_customizeCodes.end(), TBN_TOOLBARCHANGE), g_customizeCodes.end());
 
   ASSERT_NE(nullptr, g_dialog);
-  EXPECT_NE(std::find(g_created.begin(), g_created.end(), g_dialog), g_created.end());
+  EXPECT_NE(std::find(g_customizeCreated.begin(), g_customizeCreated.end(), g_dialog), g_customizeCreated.end());
   EXPECT_FALSE(IsWindow(g_dialog));
 }
 
 TEST_F(ToolbarCustomizeTest, ARefusedDeletionKeepsTheButtonAndChangesNothing) {
   g_refuseDelete = 101;
-  g_script = [&](HWND dlg) {
+  g_customizeScript = [&](HWND dlg) {
     Select(dlg, platform::kCustomizeCurrent, "买入");
     Click(dlg, platform::kCustomizeRemove);
     Click(dlg, IDCANCEL);
   };
   SendMessage(bar, TB_CUSTOMIZE, 0, 0);
   EXPECT_EQ((std::vector<int>{101, 102}), Commands());
-  EXPECT_EQ(std::count(g_codes.begin(), g_codes.end(), TBN_TOOLBARCHANGE), 0);
-  EXPECT_EQ(TBN_ENDADJUST, g_codes.back());
+  EXPECT_EQ(std::count(g_customizeCodes.begin(), g_customizeCodes.end(), TBN_TOOLBARCHANGE), 0);
+  EXPECT_EQ(TBN_ENDADJUST, g_customizeCodes.back());
 }
 
 TEST_F(ToolbarCustomizeTest, MovingAndResettingAskTheNotifyWindow) {
-  g_script = [&](HWND dlg) {
+  g_customizeScript = [&](HWND dlg) {
     Select(dlg, platform::kCustomizeCurrent, "卖出");
     Click(dlg, platform::kCustomizeUp);
     Click(dlg, platform::kCustomizeUp);  // already first: nothing
@@ -180,8 +180,8 @@ TEST_F(ToolbarCustomizeTest, MovingAndResettingAskTheNotifyWindow) {
   };
   SendMessage(bar, TB_CUSTOMIZE, 0, 0);
   EXPECT_EQ((std::vector<int>{102, 101}), Commands());
-  EXPECT_EQ(1, std::count(g_codes.begin(), g_codes.end(), TBN_TOOLBARCHANGE));
-  EXPECT_EQ(1, std::count(g_codes.begin(), g_codes.end(), TBN_RESET));
+  EXPECT_EQ(1, std::count(g_customizeCodes.begin(), g_customizeCodes.end(), TBN_TOOLBARCHANGE));
+  EXPECT_EQ(1, std::count(g_customizeCodes.begin(), g_customizeCodes.end(), TBN_RESET));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ struct Event {
   std::string post;
 };
 
-std::vector<Event> g_events;
+std::vector<Event> g_browserEvents;
 std::string g_cancelBefore;  // addresses holding this are cancelled before navigation
 bool g_cancelError = false;
 UINT g_destroyOn = 0;  // the host destroys the control when this event comes
@@ -49,7 +49,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* nm = reinterpret_cast<NMWEBBROWSER*>(lp);
     Event e{nm->hdr.code, nm->url ? nm->url : "", nm->text ? nm->text : "", nm->statusCode, nm->command, nm->enable,
             nm->postData ? std::string((const char*)nm->postData, (size_t)nm->postLength) : std::string()};
-    g_events.push_back(e);
+    g_browserEvents.push_back(e);
     if (nm->hdr.code == WBN_BEFORENAVIGATE2 && !g_cancelBefore.empty() && e.url.find(g_cancelBefore) != std::string::npos)
       nm->cancel = TRUE;
     if (nm->hdr.code == WBN_NAVIGATEERROR && g_cancelError) nm->cancel = TRUE;
@@ -166,7 +166,7 @@ struct WebBrowserTest : ::testing::Test {
 
   void SetUp() override {
     platform::RegisterControlClasses();
-    g_events.clear();
+    g_browserEvents.clear();
     g_cancelBefore.clear();
     g_cancelError = false;
     g_destroyOn = 0;
@@ -190,7 +190,7 @@ struct WebBrowserTest : ::testing::Test {
 
   std::vector<Event> Of(UINT code) const {
     std::vector<Event> out;
-    for (const Event& e : g_events)
+    for (const Event& e : g_browserEvents)
       if (e.code == code) out.push_back(e);
     return out;
   }
@@ -318,7 +318,7 @@ TEST_F(WebBrowserTest, LinksAskBeforeNavigatingAndHistoryGoesBackAndForth) {
 
   // A cancelled link leaves the page as it is.
   g_cancelBefore = "second.htm";
-  g_events.clear();
+  g_browserEvents.clear();
   desk::ClickClient(view, link.x, link.y);
   desk::Pump();
   ASSERT_EQ(Of(WBN_BEFORENAVIGATE2).size(), 1u);
@@ -327,7 +327,7 @@ TEST_F(WebBrowserTest, LinksAskBeforeNavigatingAndHistoryGoesBackAndForth) {
   EXPECT_EQ(browser->LocationURL(), first);
 
   g_cancelBefore.clear();
-  g_events.clear();
+  g_browserEvents.clear();
   desk::ClickClient(view, link.x, link.y);
   desk::Pump();
   const std::string second = browser->LocationURL();
@@ -356,7 +356,7 @@ TEST_F(WebBrowserTest, RefusedAndMissingAddressesTakeTheErrorRoad) {
   } cases[] = {{"javascript:alert(1)", WBE_REFUSED_SCHEME}, {"ftp://example.com/x", WBE_REFUSED_SCHEME},
                {"mailto:a@b.c", WBE_REFUSED_SCHEME}};
   for (const Case& c : cases) {
-    g_events.clear();
+    g_browserEvents.clear();
     browser->Navigate(c.url);
     desk::Pump();
     ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u) << c.url;
@@ -366,7 +366,7 @@ TEST_F(WebBrowserTest, RefusedAndMissingAddressesTakeTheErrorRoad) {
   // Missing files, folders and files that are no plain files are not found.
   mkfifo(folder.Linux("pipe").c_str(), 0600);
   for (const std::string& path : {folder.Windows("missing.htm"), folder.Windows(""), folder.Windows("pipe"), std::string("/dev/zero")}) {
-    g_events.clear();
+    g_browserEvents.clear();
     browser->Navigate(path.c_str());
     desk::Pump();
     ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u) << path;
@@ -421,14 +421,14 @@ TEST_F(WebBrowserTest, HttpPagesAndPicturesLoadOnTheWorker) {
   while (browser->PageSize().cy == before && GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
   EXPECT_GT(browser->PageSize().cy, before);
 
-  g_events.clear();
+  g_browserEvents.clear();
   browser->Navigate(server.Url("/missing").c_str());
   WaitFor(WBN_NAVIGATEERROR);
   EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, 404);
   EXPECT_EQ(browser->LocationName(), "无法显示网页");
 
   // An answer past the size limit is cut off and refused.
-  g_events.clear();
+  g_browserEvents.clear();
   browser->Navigate(server.Url("/huge").c_str());
   WaitFor(WBN_NAVIGATEERROR);
   EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_TOO_LARGE);
@@ -445,16 +445,16 @@ TEST_F(WebBrowserTest, StyleSheetsComeOverHttpAndNetworkPagesReachNoLocalFiles) 
 
   // A picture named by a local address stays away from a page from the network.
   g_localPicture = "file:///" + folder.LinuxPath().substr(1) + "/red.bmp";
-  g_events.clear();
+  g_browserEvents.clear();
   browser->Navigate(server.Url("/local").c_str());
   WaitFor(WBN_DOCUMENTCOMPLETE);
   EXPECT_NE(PixelAt(4, 4), 0xFF0000u);
   // A link of a network page to a local file, in a window of its own: the new-window event comes,
   // then the navigation is refused.
-  g_events.clear();
+  g_browserEvents.clear();
   browser->Navigate(server.Url("/links").c_str());
   WaitFor(WBN_DOCUMENTCOMPLETE);
-  g_events.clear();
+  g_browserEvents.clear();
   desk::ClickClient(view, 10, 10);
   desk::Pump();
   ASSERT_EQ(Of(WBN_NEWWINDOW2).size(), 1u);
@@ -479,7 +479,7 @@ TEST_F(WebBrowserTest, APageThatAsksToMoveOnDoesSoAfterItsDelay) {
   clock.Advance(2999);
   desk::Pump();
   EXPECT_EQ(browser->LocationName(), "甲");
-  g_events.clear();
+  g_browserEvents.clear();
   clock.Advance(1);
   desk::Pump();
   EXPECT_EQ(browser->LocationName(), "乙");

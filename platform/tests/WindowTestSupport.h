@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "win32/Mdi.h"
 #include "win32/Windows.h"
 
 namespace wintest {
@@ -103,5 +105,17 @@ struct CleanDesktop {
     ClearLog();
   }
 };
+
+// A window's text, as GetWindowText gives it (up to 255 bytes).
+inline std::string WindowTextOf(HWND h) {
+  char buf[256] = {};
+  int n = ::GetWindowText(h, buf, sizeof(buf));
+  return std::string(buf, (size_t)n);
+}
+
+// An MDI frame whose client holds children; the frame's and children's procedures are the defaults.
+inline HWND g_mdiClient = nullptr;
+inline LRESULT CALLBACK MdiFrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefFrameProc(h, g_mdiClient, m, w, l); }
+inline LRESULT CALLBACK MdiChildProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefMDIChildProc(h, m, w, l); }
 
 }  // namespace wintest

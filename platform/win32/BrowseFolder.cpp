@@ -19,7 +19,7 @@ namespace {
 
 namespace shell = platform::shell;
 
-const char kStateProp[] = "QvBrowseFolder";
+const char kBrowseStateProp[] = "QvBrowseFolder";
 // A folder with more subfolders than this lists only the first ones, in sorted order.
 constexpr size_t kMaxChildren = 20000;
 
@@ -193,7 +193,7 @@ void Accept(HWND dlg, BrowseState* st) {
 }
 
 INT_PTR CALLBACK BrowseProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = platform::CommonDialogState<BrowseState>(dlg, msg, lp, kStateProp);
+  auto* st = platform::CommonDialogState<BrowseState>(dlg, msg, lp, kBrowseStateProp);
   if (msg == WM_INITDIALOG) {
     st->tree = GetDlgItem(dlg, kBrowseTree);
     SHFILEINFO info{};

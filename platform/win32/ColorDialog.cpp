@@ -30,7 +30,7 @@ struct ColorState {
   bool updating = false;
 };
 
-const char kStateProp[] = "QvColorDialog";
+const char kColorStateProp[] = "QvColorDialog";
 
 std::vector<platform::DialogItem> Items(bool full) {
   std::vector<platform::DialogItem> items;
@@ -124,7 +124,7 @@ INT_PTR Command(HWND dlg, ColorState* st, int id, int code) {
 }
 
 INT_PTR CALLBACK ColorProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = platform::CommonDialogState<ColorState>(dlg, msg, lp, kStateProp);
+  auto* st = platform::CommonDialogState<ColorState>(dlg, msg, lp, kColorStateProp);
   if (msg == WM_INITDIALOG) {
     ShowCurrent(dlg, st);
     platform::CommonDialogHook((st->cc->Flags & CC_ENABLEHOOK) != 0, st->cc->lpfnHook, dlg, msg, wp, (LPARAM)st->cc);

@@ -20,8 +20,8 @@ struct ComClass {
   ComFactory factory;
 };
 
-std::mutex g_lock;
-std::vector<ComClass>& Classes() {
+std::mutex g_comLock;
+std::vector<ComClass>& ComClasses() {
   static std::vector<ComClass> classes;
   return classes;
 }
@@ -29,19 +29,19 @@ std::vector<ComClass>& Classes() {
 }  // namespace
 
 void RegisterComClass(REFCLSID clsid, ComFactory factory) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  for (ComClass& known : Classes())
+  std::lock_guard<std::mutex> hold(g_comLock);
+  for (ComClass& known : ComClasses())
     if (known.clsid == clsid) {
       known.factory = factory;
       return;
     }
-  Classes().push_back({clsid, factory});
+  ComClasses().push_back({clsid, factory});
 }
 
 ComFactory FindComClass(REFCLSID clsid);
 ComFactory FindComClass(REFCLSID clsid) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  for (const ComClass& known : Classes())
+  std::lock_guard<std::mutex> hold(g_comLock);
+  for (const ComClass& known : ComClasses())
     if (known.clsid == clsid) return known.factory;
   return nullptr;
 }

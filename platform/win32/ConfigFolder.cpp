@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-void MakeFolders(const std::string& path) {
+void MakeConfigFolders(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
       std::string part = path.substr(0, i);
@@ -31,7 +31,7 @@ std::string ConfigFolder() {
     base = "/tmp";
   }
   std::string folder = base + "/qvterminal";
-  MakeFolders(folder);
+  MakeConfigFolders(folder);
   return folder;
 }
 

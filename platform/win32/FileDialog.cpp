@@ -30,7 +30,7 @@ struct FileState {
   bool done = false;
 };
 
-const char kStateProp[] = "QvFileDialog";
+const char kFileStateProp[] = "QvFileDialog";
 
 std::vector<Filter> ReadFilters(LPCSTR p) {
   std::vector<Filter> out;
@@ -62,7 +62,7 @@ bool MatchesAny(const std::string& patterns, const std::string& name) {
   return false;
 }
 
-std::string WithSeparator(std::string path) {
+std::string WithBackslash(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
   return path;
 }
@@ -107,7 +107,7 @@ void Refill(HWND dlg, FileState* st) {
 }
 
 void OpenFolder(HWND dlg, FileState* st, const std::string& full) {
-  st->folder = WithSeparator(full);
+  st->folder = WithBackslash(full);
   Refill(dlg, st);
 }
 
@@ -274,7 +274,7 @@ INT_PTR Command(HWND dlg, FileState* st, int id, int code) {
 }
 
 INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = platform::CommonDialogState<FileState>(dlg, msg, lp, kStateProp);
+  auto* st = platform::CommonDialogState<FileState>(dlg, msg, lp, kFileStateProp);
   if (msg == WM_INITDIALOG) {
     SetWindowText(dlg, Caption(st).c_str());
     HWND type = GetDlgItem(dlg, kFileDlgType);
@@ -301,11 +301,11 @@ std::string StartFolder(const OPENFILENAME* ofn) {
   DWORD err = 0;
   std::string file = ofn->lpstrFile ? ofn->lpstrFile : "";
   size_t at = platform::FileNameOffset(file);
-  if (at > 0 && platform::FullWindowsPath(file.substr(0, at), full, err) && IsFolder(full)) return WithSeparator(full);
+  if (at > 0 && platform::FullWindowsPath(file.substr(0, at), full, err) && IsFolder(full)) return WithBackslash(full);
   if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir && platform::FullWindowsPath(ofn->lpstrInitialDir, full, err) &&
       IsFolder(full))
-    return WithSeparator(full);
-  return WithSeparator(platform::CurrentDirectory());
+    return WithBackslash(full);
+  return WithBackslash(platform::CurrentDirectory());
 }
 
 BOOL Run(LPOPENFILENAME ofn, bool save) {

@@ -16,7 +16,7 @@ struct FontState {
   HFONT sample = nullptr;
 };
 
-const char kStateProp[] = "QvFontDialog";
+const char kFontStateProp[] = "QvFontDialog";
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 int CALLBACK AddFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM lp) {
@@ -74,7 +74,7 @@ bool Accept(HWND dlg, FontState* st) {
 }
 
 INT_PTR CALLBACK FontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = platform::CommonDialogState<FontState>(dlg, msg, lp, kStateProp);
+  auto* st = platform::CommonDialogState<FontState>(dlg, msg, lp, kFontStateProp);
   if (msg == WM_INITDIALOG) {
     HWND faces = GetDlgItem(dlg, kFontFace);
     HDC dc = GetDC(dlg);

@@ -54,7 +54,7 @@ char* MapLow(SIZE_T bytes, SIZE_T& capacity) {
   return (char*)p;
 }
 
-HGLOBAL Fail(DWORD error) {
+HGLOBAL FailMemory(DWORD error) {
   SetLastError(error);
   return nullptr;
 }
@@ -81,7 +81,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
     b.data = (char*)((uFlags & GMEM_ZEROINIT) ? calloc(1, dwBytes) : malloc(dwBytes));
   }
   if (!b.data && (b.fixed || dwBytes > 0))
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
   GlobalTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   DWORD key;
@@ -112,11 +112,11 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
     if (dwBytes > b->capacity) {
       // A fixed block moves only when the caller allows it; its handle is then the new address.
       if (!(uFlags & GMEM_MOVEABLE))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
       SIZE_T capacity;
       char* p = MapLow(dwBytes, capacity);
       if (!p)
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
       memcpy(p, b->data, old);
       munmap(b->data, b->capacity);
       Block moved = *b;
@@ -136,12 +136,12 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
   }
   // A locked movable block may shrink but not move unless the caller allows it.
   if (b->locks > 0 && dwBytes > old && !(uFlags & GMEM_MOVEABLE))
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
   char* p = nullptr;
   if (dwBytes > 0) {
     p = (char*)realloc(b->data, dwBytes);
     if (!p)
-      return Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
   } else {
     free(b->data);
   }
@@ -233,7 +233,7 @@ HGLOBAL GlobalHandle(LPCVOID pMem) {
   auto f = t.blocks.find(KeyOf((HGLOBAL)pMem));
   if (f != t.blocks.end() && f->second.fixed)
     return (HGLOBAL)pMem;
-  return Fail(ERROR_INVALID_HANDLE);
+  return FailMemory(ERROR_INVALID_HANDLE);
 }
 
 // Local memory is the same store, as on Win32.
@@ -277,7 +277,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   auto* h = (HeapHeader*)((dwFlags & HEAP_ZERO_MEMORY) ? calloc(1, sizeof(HeapHeader) + room)
                                                         : malloc(sizeof(HeapHeader) + room));
   if (!h)
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
   h->size = dwBytes;
   h->capacity = room;
   return h + 1;
@@ -287,7 +287,7 @@ LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
   if (!IsHeap(hHeap))
     return nullptr;
   if (!lpMem)
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailMemory(ERROR_INVALID_PARAMETER);
   HeapHeader* h = HeaderOf(lpMem);
   SIZE_T old = h->size;
   if (dwBytes <= h->capacity) {
@@ -297,11 +297,11 @@ LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
     return lpMem;
   }
   if (dwFlags & HEAP_REALLOC_IN_PLACE_ONLY)
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
   SIZE_T room = RoomFor(dwBytes);
   auto* moved = (HeapHeader*)realloc(h, sizeof(HeapHeader) + room);
   if (!moved)
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return FailMemory(ERROR_NOT_ENOUGH_MEMORY);
   if (dwFlags & HEAP_ZERO_MEMORY)
     memset((char*)(moved + 1) + old, 0, dwBytes - old);
   moved->size = dwBytes;

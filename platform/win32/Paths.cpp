@@ -25,7 +25,7 @@ struct PathState {
   std::string tempFolder;
 };
 
-PathState& State() {
+PathState& ThePathState() {
   static PathState* state = new PathState;
   return *state;
 }
@@ -37,7 +37,7 @@ std::string ProcessDirectory() {
   return WindowsPathFromLinux(buf);
 }
 
-std::string WithSeparator(std::string folder) {
+std::string WithBackslash(std::string folder) {
   if (folder.empty() || folder.back() != '\\')
     folder += '\\';
   return folder;
@@ -343,7 +343,7 @@ std::string WindowsPathFromLinux(std::string_view linuxPath) {
 }
 
 std::string CurrentDirectory() {
-  PathState& s = State();
+  PathState& s = ThePathState();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.currentDirectory.empty())
     s.currentDirectory = ProcessDirectory();
@@ -353,13 +353,13 @@ std::string CurrentDirectory() {
 void SetCurrentDirectoryPath(std::string fullWindowsPath) {
   if (fullWindowsPath.size() > 3 && fullWindowsPath.back() == '\\')
     fullWindowsPath.pop_back();
-  PathState& s = State();
+  PathState& s = ThePathState();
   std::lock_guard<std::mutex> guard(s.lock);
   s.currentDirectory = std::move(fullWindowsPath);
 }
 
 std::string ModuleFileName() {
-  PathState& s = State();
+  PathState& s = ThePathState();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.moduleFileName.empty()) {
     char buf[PATH_MAX];
@@ -385,22 +385,22 @@ void SetModuleFileName(std::string_view windowsPath) {
   DWORD error;
   if (!FullWindowsPath(windowsPath, full, error))
     return;
-  PathState& s = State();
+  PathState& s = ThePathState();
   std::lock_guard<std::mutex> guard(s.lock);
   s.moduleFileName = full;
 }
 
 void SetProgramFolder(std::string_view windowsFolder) {
   std::string folder(windowsFolder);
-  SetModuleFileName(WithSeparator(folder) + "Merowlind.exe");
+  SetModuleFileName(WithBackslash(folder) + "Merowlind.exe");
 }
 
 std::string TempFilesFolder() {
-  PathState& s = State();
+  PathState& s = ThePathState();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.tempFolder.empty()) {
     const char* env = getenv("TMPDIR");
-    s.tempFolder = WithSeparator(WindowsPathFromLinux(env && *env == '/' ? env : "/tmp"));
+    s.tempFolder = WithBackslash(WindowsPathFromLinux(env && *env == '/' ? env : "/tmp"));
   }
   return s.tempFolder;
 }
@@ -410,9 +410,9 @@ void SetTempFilesFolder(std::string_view windowsFolder) {
   DWORD error;
   if (!FullWindowsPath(windowsFolder, full, error))
     return;
-  PathState& s = State();
+  PathState& s = ThePathState();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.tempFolder = WithSeparator(full);
+  s.tempFolder = WithBackslash(full);
 }
 
 }  // namespace platform

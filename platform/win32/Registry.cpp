@@ -21,7 +21,7 @@ struct OpenKey {
   REGSAM access = 0;
 };
 
-struct Registry {
+struct RegistryState {
   std::mutex lock;
   RegistryStore store;
   std::string path;
@@ -75,8 +75,8 @@ struct Registry {
   }
 };
 
-Registry& Reg() {
-  static Registry registry;
+RegistryState& Reg() {
+  static RegistryState registry;
   return registry;
 }
 
@@ -154,7 +154,7 @@ void Touch(RegNode& node) { node.lastWrite = RegistryNow(); }
 // create below hKey; walking through existing keys does not).
 LONG OpenPath(HKEY hKey, LPCSTR subKey, REGSAM access, PHKEY result, bool create, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node, unused;
   if (LONG err = r.Resolve(hKey, 0, node)) return err;
@@ -182,7 +182,7 @@ LONG OpenPath(HKEY hKey, LPCSTR subKey, REGSAM access, PHKEY result, bool create
 }  // namespace
 
 void SetRegistryStoreFile(const std::string& linuxPath) {
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   r.handles.clear();
   r.store.Clear();
@@ -206,13 +206,13 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY ph
 LONG RegCloseKey(HKEY hKey) {
   UINT_PTR v = reinterpret_cast<UINT_PTR>(hKey);
   if (v >= 0x80000000u && v <= 0x80000005u) return ERROR_SUCCESS;
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   return r.handles.erase(v) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG RegFlushKey(HKEY hKey) {
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   return r.Resolve(hKey, 0, node);  // every change is already on disk
@@ -220,7 +220,7 @@ LONG RegFlushKey(HKEY hKey) {
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, KEY_QUERY_VALUE, node)) return err;
@@ -232,7 +232,7 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPB
 
 LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, KEY_SET_VALUE, node)) return err;
@@ -254,7 +254,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, KEY_SET_VALUE, node)) return err;
@@ -270,7 +270,7 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
 
 LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, 0, node)) return err;
@@ -286,7 +286,7 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
 
 LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
                   LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, KEY_ENUMERATE_SUB_KEYS, node)) return err;
@@ -309,7 +309,7 @@ LONG RegEnumKey(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
 LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
                   LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, KEY_QUERY_VALUE, node)) return err;
@@ -324,7 +324,7 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDW
                      LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                      LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                      PFILETIME lpftLastWriteTime) {
-  Registry& r = Reg();
+  RegistryState& r = Reg();
   std::lock_guard lock(r.lock);
   std::shared_ptr<RegNode> node;
   if (LONG err = r.Resolve(hKey, KEY_QUERY_VALUE, node)) return err;

@@ -58,7 +58,7 @@ BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
   return TRUE;
 }
 
-RECT Box(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
+RECT OrderedBox(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
 
 struct Angles {
   double cx, cy, start, sweep;
@@ -150,7 +150,7 @@ enum class ArcShape { Arc, Chord, Pie };
 BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, ArcShape kind) {
   DC* dc = AsDC(hdc);
   if (!dc) return FALSE;
-  RECT box = ToDevice(dc->st, Box(l, t, r, b));
+  RECT box = ToDevice(dc->st, OrderedBox(l, t, r, b));
   POINT s = ToDevice(dc->st, xs, ys), e = ToDevice(dc->st, xe, ye);
   Angles ang = AnglesOf(dc, box, s, e);
   if (kind == ArcShape::Arc) {
@@ -204,7 +204,7 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
   double mx = ang.cx + std::cos(mid), my = ang.cy - std::sin(mid);
   auto side = [&](double x, double y) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
   double arcSide = side(mx, my);
-  return FillAndOutline(dc, Box(l, t, r, b), kind == ArcShape::Pie ? DrawKind::Pie : DrawKind::Chord,
+  return FillAndOutline(dc, OrderedBox(l, t, r, b), kind == ArcShape::Pie ? DrawKind::Pie : DrawKind::Chord,
                         [&](const RECT& rc, const RECT& win) {
                           Mask el = EllipseMask(rc, win);
                           return PredicateMask(rc, [&](int x, int y) {
@@ -222,7 +222,7 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DC* dc = AsDC(hdc);
   if (!dc) return FALSE;
-  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Rectangle, [](const RECT& rc, const RECT& win) {
+  return FillAndOutline(dc, OrderedBox(l, t, r, b), DrawKind::Rectangle, [](const RECT& rc, const RECT& win) {
     return RoundRectMask(rc, 0, 0, win);
   });
 }
@@ -231,14 +231,14 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   DC* dc = AsDC(hdc);
   if (!dc) return FALSE;
   int ew = LengthX(dc->st, std::abs(w)), eh = LengthY(dc->st, std::abs(h));
-  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::RoundRect,
+  return FillAndOutline(dc, OrderedBox(l, t, r, b), DrawKind::RoundRect,
                         [&](const RECT& rc, const RECT& win) { return RoundRectMask(rc, ew, eh, win); });
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   DC* dc = AsDC(hdc);
   if (!dc) return FALSE;
-  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Ellipse, [](const RECT& rc, const RECT& win) { return EllipseMask(rc, win); });
+  return FillAndOutline(dc, OrderedBox(l, t, r, b), DrawKind::Ellipse, [](const RECT& rc, const RECT& win) { return EllipseMask(rc, win); });
 }
 
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_soundLock;
 platform::SoundObserver g_observer = nullptr;
 void* g_observerContext = nullptr;
 SDL_AudioDeviceID g_device = 0;
@@ -91,7 +91,7 @@ std::vector<Sint16> Tone(const SchemeEntry& e) {
 
 namespace platform {
 void SetSoundObserver(SoundObserver observer, void* context) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(g_soundLock);
   g_observer = observer;
   g_observerContext = context;
 }
@@ -101,12 +101,12 @@ BOOL PlaySound(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
   platform::SoundObserver observer;
   void* context;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_soundLock);
     observer = g_observer;
     context = g_observerContext;
   }
   if (observer) observer(context, pszSound, fdwSound);
-  std::unique_lock<std::mutex> lock(g_lock);
+  std::unique_lock<std::mutex> lock(g_soundLock);
   if (pszSound == nullptr || (fdwSound & SND_PURGE)) {
     if (g_device != 0) SDL_ClearQueuedAudio(g_device);
     return TRUE;

@@ -9,20 +9,20 @@
 namespace platform {
 namespace {
 
-struct Table {
+struct StringTableState {
   std::mutex lock;
   std::unordered_map<UINT, const char*> texts;
 };
 
-Table& TheTable() {
-  static Table t;
+StringTableState& TheStringTable() {
+  static StringTableState t;
   return t;
 }
 
 }  // namespace
 
 void RegisterStrings(const StringEntry* table, size_t count) {
-  Table& t = TheTable();
+  StringTableState& t = TheStringTable();
   std::lock_guard<std::mutex> g(t.lock);
   for (size_t i = 0; i < count; ++i) {
     if (table[i].text && *table[i].text)
@@ -33,13 +33,13 @@ void RegisterStrings(const StringEntry* table, size_t count) {
 }
 
 void ClearStrings() {
-  Table& t = TheTable();
+  StringTableState& t = TheStringTable();
   std::lock_guard<std::mutex> g(t.lock);
   t.texts.clear();
 }
 
 const char* FindString(UINT id) {
-  Table& t = TheTable();
+  StringTableState& t = TheStringTable();
   std::lock_guard<std::mutex> g(t.lock);
   auto it = t.texts.find(id);
   return it == t.texts.end() ? nullptr : it->second;

@@ -637,7 +637,7 @@ void RecordText(DC* dc, const char* s, int n, const RECT& cells, const RECT& lay
 }
 
 // Device position of the text's cell top-left from the reference point and the alignment.
-POINT Place(DC* dc, FontFace& face, POINT ref, int width) {
+POINT PlaceText(DC* dc, FontFace& face, POINT ref, int width) {
   UINT a = dc->st.textAlign;
   POINT p = ref;
   if ((a & TA_CENTER) == TA_CENTER) p.x -= width / 2;
@@ -674,7 +674,7 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   int width = run ? run->lineWidth : line.Width();
   bool updateCp = dc->st.textAlign & TA_UPDATECP;
   POINT ref = ToDevice(dc->st, updateCp ? dc->st.current.x : x, updateCp ? dc->st.current.y : y);
-  POINT at = Place(dc, *face, ref, width);
+  POINT at = PlaceText(dc, *face, ref, width);
   RECT cells{at.x, at.y, at.x + width, at.y + face->Metrics().Height()};
   int tenths = FontOf(dc).lfEscapement % 3600;
   if (tenths != 0) {
@@ -839,7 +839,7 @@ LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const INT
   int width = line.Width();
   DrawScope scope(dc);
   Canvas cv(dc);
-  POINT at = Place(dc, *face, ref, width);
+  POINT at = PlaceText(dc, *face, ref, width);
   RECT cells{at.x, at.y, at.x + width, at.y + face->Metrics().Height()};
   RecordText(dc, s, c, cells, cells, 0);
   if (cv.Ok()) DrawGlyphs(cv, dc, *face, line, at.x, at.y, std::nullopt, dc->st.bkMode == OPAQUE);

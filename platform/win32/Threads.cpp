@@ -15,7 +15,7 @@ using platform::WaitLock;
 namespace {
 
 std::atomic<DWORD> g_nextThreadId{0x1000};
-thread_local DWORD t_threadId = 0;
+thread_local DWORD t_currentThreadId = 0;
 thread_local int t_priority = THREAD_PRIORITY_NORMAL;  // of threads the layer did not start
 
 DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
@@ -49,7 +49,7 @@ struct ThreadExitUnwind {
 };
 
 void RunThread(std::shared_ptr<ThreadObject> self, LPTHREAD_START_ROUTINE start, LPVOID param) {
-  t_threadId = self->m_id;
+  t_currentThreadId = self->m_id;
   t_self = self;
   {
     // A thread created suspended waits here until ResumeThread brings its count to 0.
@@ -130,8 +130,8 @@ void _endthreadex(unsigned retval) { ExitThread(retval); }
 void ExitThread(DWORD dwExitCode) { throw ThreadExitUnwind{dwExitCode}; }
 
 DWORD GetCurrentThreadId() {
-  if (t_threadId == 0) t_threadId = NewThreadId();
-  return t_threadId;
+  if (t_currentThreadId == 0) t_currentThreadId = NewThreadId();
+  return t_currentThreadId;
 }
 
 HANDLE GetCurrentThread() { return kCurrentThread; }

@@ -158,7 +158,7 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
 namespace {
 
 // Glyphs of the frame controls as small pixel pictures, centred in the rectangle.
-void Glyph(DC* dc, const RECT& r, const char* const* rows, int h, COLORREF color) {
+void DrawFrameGlyph(DC* dc, const RECT& r, const char* const* rows, int h, COLORREF color) {
   int w = (int)strlen(rows[0]);
   int x0 = r.left + (r.right - r.left - w) / 2, y0 = r.top + (r.bottom - r.top - h) / 2;
   HBRUSH b = CreateSolidBrush(color);
@@ -198,30 +198,30 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
     case DFC_CAPTION: {
       button();
       UINT kind = state & 0xFF;
-      if (kind == DFCS_CAPTIONCLOSE) Glyph(dc, g, kClose, 7, ink);
-      else if (kind == DFCS_CAPTIONMIN) Glyph(dc, g, kMin, 7, ink);
-      else if (kind == DFCS_CAPTIONMAX) Glyph(dc, g, kMax, 7, ink);
-      else if (kind == DFCS_CAPTIONRESTORE) Glyph(dc, g, kRestore, 8, ink);
-      else if (kind == DFCS_CAPTIONHELP) Glyph(dc, g, kHelp, 9, ink);
+      if (kind == DFCS_CAPTIONCLOSE) DrawFrameGlyph(dc, g, kClose, 7, ink);
+      else if (kind == DFCS_CAPTIONMIN) DrawFrameGlyph(dc, g, kMin, 7, ink);
+      else if (kind == DFCS_CAPTIONMAX) DrawFrameGlyph(dc, g, kMax, 7, ink);
+      else if (kind == DFCS_CAPTIONRESTORE) DrawFrameGlyph(dc, g, kRestore, 8, ink);
+      else if (kind == DFCS_CAPTIONHELP) DrawFrameGlyph(dc, g, kHelp, 9, ink);
       return TRUE;
     }
     case DFC_SCROLL: {
       UINT kind = state & 0xFF;
       if (kind == DFCS_SCROLLSIZEGRIP) return TRUE;
       button();
-      if (kind == DFCS_SCROLLUP) Glyph(dc, g, kUp, 4, ink);
-      else if (kind == DFCS_SCROLLDOWN || kind == DFCS_SCROLLCOMBOBOX) Glyph(dc, g, kDown, 4, ink);
-      else if (kind == DFCS_SCROLLLEFT) Glyph(dc, g, kLeft, 7, ink);
-      else if (kind == DFCS_SCROLLRIGHT) Glyph(dc, g, kRight, 7, ink);
+      if (kind == DFCS_SCROLLUP) DrawFrameGlyph(dc, g, kUp, 4, ink);
+      else if (kind == DFCS_SCROLLDOWN || kind == DFCS_SCROLLCOMBOBOX) DrawFrameGlyph(dc, g, kDown, 4, ink);
+      else if (kind == DFCS_SCROLLLEFT) DrawFrameGlyph(dc, g, kLeft, 7, ink);
+      else if (kind == DFCS_SCROLLRIGHT) DrawFrameGlyph(dc, g, kRight, 7, ink);
       return TRUE;
     }
     case DFC_MENU:
     case DFC_POPUPMENU: {
       UINT kind = state & 0xFF;
       COLORREF menuInk = RGB(0, 0, 0);
-      if (kind == DFCS_MENUCHECK) Glyph(dc, r, kCheck, 7, menuInk);
-      else if (kind == DFCS_MENUBULLET) Glyph(dc, r, kBullet, 4, menuInk);
-      else Glyph(dc, r, kRight, 7, menuInk);
+      if (kind == DFCS_MENUCHECK) DrawFrameGlyph(dc, r, kCheck, 7, menuInk);
+      else if (kind == DFCS_MENUBULLET) DrawFrameGlyph(dc, r, kBullet, 4, menuInk);
+      else DrawFrameGlyph(dc, r, kRight, 7, menuInk);
       return TRUE;
     }
     case DFC_BUTTON: {
@@ -240,12 +240,12 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
         Ellipse(hdc, box.left, box.top, box.right, box.bottom);
         SelectObject(hdc, ob), SelectObject(hdc, op);
         DeleteObject(face), DeleteObject(pen);
-        if (state & DFCS_CHECKED) Glyph(dc, box, kBullet, 4, ink);
+        if (state & DFCS_CHECKED) DrawFrameGlyph(dc, box, kBullet, 4, ink);
       } else {
         DrawEdge(hdc, &box, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
         RECT in{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
         FillRect(hdc, &in, (HBRUSH)(UINT_PTR)(((state & DFCS_INACTIVE) ? kFace3D : kWindow) + 1));
-        if (state & DFCS_CHECKED) Glyph(dc, in, kCheck, 7, ink);
+        if (state & DFCS_CHECKED) DrawFrameGlyph(dc, in, kCheck, 7, ink);
       }
       return TRUE;
     }

@@ -11,20 +11,20 @@
 
 namespace {
 
-enum class Page { Gbk, Utf8, Unknown };
+enum class NlsPage { Gbk, Utf8, Unknown };
 
-Page PageOf(UINT codePage) {
+NlsPage PageOf(UINT codePage) {
   switch (codePage) {
     case CP_ACP:
     case CP_OEMCP:
     case CP_MACCP:
     case CP_THREAD_ACP:
     case CP_GBK:
-      return Page::Gbk;
+      return NlsPage::Gbk;
     case CP_UTF8:
-      return Page::Utf8;
+      return NlsPage::Utf8;
     default:
-      return Page::Unknown;
+      return NlsPage::Unknown;
   }
 }
 
@@ -51,8 +51,8 @@ BOOL IsValidCodePage(UINT codePage) { return codePage == CP_GBK || codePage == C
 
 int MultiByteToWideChar(UINT codePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
-  const Page page = PageOf(codePage);
-  if (page == Page::Unknown || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 ||
+  const NlsPage page = PageOf(codePage);
+  if (page == NlsPage::Unknown || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 ||
       cchWideChar < 0 || (cchWideChar > 0 && !lpWideCharStr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -60,7 +60,7 @@ int MultiByteToWideChar(UINT codePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
   const size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : (size_t)cbMultiByte;
   std::wstring wide;
   const std::string_view in(lpMultiByteStr, n);
-  const bool clean = page == Page::Gbk ? platform::detail::GbkToWide(in, wide)
+  const bool clean = page == NlsPage::Gbk ? platform::detail::GbkToWide(in, wide)
                                        : platform::detail::Utf8ToWide(in, wide);
   if (!clean && (dwFlags & MB_ERR_INVALID_CHARS)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -73,10 +73,10 @@ int WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar) {
   (void)dwFlags;
-  const Page page = PageOf(codePage);
-  if (page == Page::Unknown || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 ||
+  const NlsPage page = PageOf(codePage);
+  if (page == NlsPage::Unknown || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 ||
       cbMultiByte < 0 || (cbMultiByte > 0 && !lpMultiByteStr) ||
-      (page == Page::Utf8 && (lpDefaultChar || lpUsedDefaultChar))) {
+      (page == NlsPage::Utf8 && (lpDefaultChar || lpUsedDefaultChar))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -84,7 +84,7 @@ int WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
   std::string bytes;
   const std::wstring_view in(lpWideCharStr, n);
   bool clean;
-  if (page == Page::Gbk)
+  if (page == NlsPage::Gbk)
     clean = platform::detail::WideToGbk(in, bytes, lpDefaultChar ? *lpDefaultChar : '?');
   else
     clean = platform::detail::WideToUtf8(in, bytes);
@@ -95,7 +95,7 @@ int WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 BOOL IsDBCSLeadByte(BYTE testChar) { return _ismbblead(testChar) ? TRUE : FALSE; }
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
-  return PageOf(codePage) == Page::Gbk && _ismbblead(testChar) ? TRUE : FALSE;
+  return PageOf(codePage) == NlsPage::Gbk && _ismbblead(testChar) ? TRUE : FALSE;
 }
 
 LPSTR CharNext(LPCSTR lpsz) {
@@ -110,12 +110,12 @@ LPSTR CharPrev(LPCSTR lpszStart, LPCSTR lpszCurrent) {
 }
 
 LPSTR CharNextExA(WORD codePage, LPCSTR lpCurrentChar, DWORD) {
-  if (PageOf(codePage) == Page::Gbk) return CharNext(lpCurrentChar);
+  if (PageOf(codePage) == NlsPage::Gbk) return CharNext(lpCurrentChar);
   return const_cast<LPSTR>(*lpCurrentChar ? lpCurrentChar + 1 : lpCurrentChar);
 }
 
 LPSTR CharPrevExA(WORD codePage, LPCSTR lpStart, LPCSTR lpCurrentChar, DWORD) {
-  if (PageOf(codePage) == Page::Gbk) return CharPrev(lpStart, lpCurrentChar);
+  if (PageOf(codePage) == NlsPage::Gbk) return CharPrev(lpStart, lpCurrentChar);
   return const_cast<LPSTR>(lpCurrentChar > lpStart ? lpCurrentChar - 1 : lpStart);
 }
 

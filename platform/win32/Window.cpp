@@ -22,15 +22,15 @@ struct WindowTable {
   int cascade = 0;
 };
 
-WindowTable& Table() {
+WindowTable& TheWindowTable() {
   static WindowTable* t = new WindowTable;
   return *t;
 }
 
 HWND NewHandle() {
   // Handles are never reused, so a stale one can never name a newer window; even values, as Windows.
-  DWORD v = Table().nextHandle;
-  Table().nextHandle += 2;
+  DWORD v = TheWindowTable().nextHandle;
+  TheWindowTable().nextHandle += 2;
   return ValueToHandle<HWND>(v);
 }
 
@@ -41,8 +41,8 @@ void MakeDesktop() {
   d->rcWindow = d->rcClient = RECT{0, 0, 1920, 1080};
   d->text = "";
   d->created = true;
-  Table().desktop = d.get();
-  Table().byHandle[HandleToValue(d->hwnd)] = std::move(d);
+  TheWindowTable().desktop = d.get();
+  TheWindowTable().byHandle[HandleToValue(d->hwnd)] = std::move(d);
 }
 
 }  // namespace
@@ -63,9 +63,9 @@ UserGuard::~UserGuard() {
 int UserGuard::Depth() { return t_guardDepth; }
 
 Wnd* PeekWnd(HWND hwnd) {
-  if (!Table().desktop) MakeDesktop();
-  auto it = Table().byHandle.find(HandleToValue(hwnd));
-  if (it == Table().byHandle.end()) return nullptr;
+  if (!TheWindowTable().desktop) MakeDesktop();
+  auto it = TheWindowTable().byHandle.find(HandleToValue(hwnd));
+  if (it == TheWindowTable().byHandle.end()) return nullptr;
   return it->second.get();
 }
 
@@ -76,8 +76,8 @@ Wnd* FindWnd(HWND hwnd) {
 }
 
 Wnd* DesktopWnd() {
-  if (!Table().desktop) MakeDesktop();
-  return Table().desktop;
+  if (!TheWindowTable().desktop) MakeDesktop();
+  return TheWindowTable().desktop;
 }
 
 std::vector<Wnd*> AllWindows() {
@@ -324,7 +324,7 @@ void FreeWindow(Wnd* w) {
   UpdatePaintFlag(w);
   if (w->cls) w->cls->windows--;
   if (Wnd* top = TopLevelOf(w->parent)) MarkDirty(top);
-  Table().byHandle.erase(HandleToValue(w->hwnd));
+  TheWindowTable().byHandle.erase(HandleToValue(w->hwnd));
 }
 
 }  // namespace
@@ -380,7 +380,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (!(style & (WS_CHILD | WS_POPUP))) {
       int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
       if (x == CW_USEDEFAULT) {
-        int n = Table().cascade++ % 8;
+        int n = TheWindowTable().cascade++ % 8;
         x = screen.left + n * step;
         y = screen.top + n * step;
       }
@@ -404,7 +404,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
       w->surface->Resize(width, height);
     }
     hwnd = w->hwnd;
-    Table().byHandle[HandleToValue(hwnd)] = std::move(owned);
+    TheWindowTable().byHandle[HandleToValue(hwnd)] = std::move(owned);
 
     cs.lpCreateParams = param;
     cs.hInstance = inst;

@@ -22,7 +22,7 @@ bool IsCheckType(DWORD t) {
 }
 bool IsRadioType(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 
-void Paint(HWND hwnd, HDC dc) {
+void PaintButton(HWND hwnd, HDC dc) {
   ButtonState* st = ControlState<ButtonState>(hwnd);
   DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
   DWORD type = style & BS_TYPEMASK;
@@ -196,7 +196,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
+      PaintButton(hwnd, dc);
       EndPaint(hwnd, &ps);
       return 0;
     }

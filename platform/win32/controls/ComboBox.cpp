@@ -29,7 +29,7 @@ struct ComboState {
 
 DWORD Kind(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE) & 3; }
 
-void Notify(HWND h, UINT code) { NotifyParent(h, code); }
+void NotifyCombo(HWND h, UINT code) { NotifyParent(h, code); }
 
 std::string ItemText(HWND list, int i) {
   if (i < 0) return std::string();
@@ -68,7 +68,7 @@ void Layout(HWND h, ComboState* st) {
 void ShowDropDown(HWND h, ComboState* st, bool show) {
   if (Kind(h) == CBS_SIMPLE || show == st->dropped) return;
   if (show) {
-    Notify(h, CBN_DROPDOWN);
+    NotifyCombo(h, CBN_DROPDOWN);
     RECT rc;
     GetWindowRect(h, &rc);
     int width = std::max<int>(rc.right - rc.left, st->droppedWidth);
@@ -88,7 +88,7 @@ void ShowDropDown(HWND h, ComboState* st, bool show) {
     ShowWindow(st->list, SW_HIDE);
     if (GetCapture() == st->list) ReleaseCapture();
     if (GetFocus() == st->list) SetFocus(st->edit ? st->edit : h);
-    Notify(h, CBN_CLOSEUP);
+    NotifyCombo(h, CBN_CLOSEUP);
   }
 }
 
@@ -97,7 +97,7 @@ void LoseFocus(HWND h, ComboState* st) {
   st->focus = false;
   ShowDropDown(h, st, false);
   InvalidateRect(h, nullptr, TRUE);
-  Notify(h, CBN_KILLFOCUS);
+  NotifyCombo(h, CBN_KILLFOCUS);
 }
 
 // The user chose item i (in the list or with the keys on a closed field).
@@ -105,14 +105,14 @@ void Choose(HWND h, ComboState* st, int i, bool close) {
   int old = st->committed;
   if (i >= 0) SendMessage(st->list, LB_SETCURSEL, (WPARAM)i, 0);
   ShowChoice(h, st);
-  if (i != old) Notify(h, CBN_SELCHANGE);
+  if (i != old) NotifyCombo(h, CBN_SELCHANGE);
   if (close) {
-    Notify(h, CBN_SELENDOK);
+    NotifyCombo(h, CBN_SELENDOK);
     ShowDropDown(h, st, false);
   }
 }
 
-void Paint(HWND h, HDC dc) {
+void PaintCombo(HWND h, HDC dc) {
   ComboState* st = ControlState<ComboState>(h);
   RECT rc;
   GetClientRect(h, &rc);
@@ -257,7 +257,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc);
+      PaintCombo(h, dc);
       EndPaint(h, &ps);
       return 0;
     }
@@ -274,7 +274,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->focus = true;
       if (st->edit) SetFocus(st->edit);
       InvalidateRect(h, nullptr, TRUE);
-      Notify(h, CBN_SETFOCUS);
+      NotifyCombo(h, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       if ((HWND)wParam == st->edit || (HWND)wParam == st->list) return 0;
@@ -302,8 +302,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case VK_RETURN:
         case VK_ESCAPE:
           if (st->dropped) {
-            if (wParam == VK_RETURN) Notify(h, CBN_SELENDOK);
-            else Notify(h, CBN_SELENDCANCEL);
+            if (wParam == VK_RETURN) NotifyCombo(h, CBN_SELENDOK);
+            else NotifyCombo(h, CBN_SELENDCANCEL);
             ShowDropDown(h, st, false);
           }
           return 0;
@@ -324,26 +324,26 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(wParam) == kListPicked) {
           Choose(h, st, (int)SendMessage(st->list, LB_GETCURSEL, 0, 0), true);
         } else if (HIWORD(wParam) == kListDismissed) {
-          if (st->dropped) Notify(h, CBN_SELENDCANCEL);
+          if (st->dropped) NotifyCombo(h, CBN_SELENDCANCEL);
           ShowDropDown(h, st, false);
         } else if (HIWORD(wParam) == LBN_SELCHANGE) {
           Choose(h, st, (int)SendMessage(st->list, LB_GETCURSEL, 0, 0), false);
         } else if (HIWORD(wParam) == LBN_DBLCLK) {
-          Notify(h, CBN_DBLCLK);
+          NotifyCombo(h, CBN_DBLCLK);
         }
       } else if ((HWND)lParam == st->edit && HIWORD(wParam) == EN_SETFOCUS) {
         if (!st->focus) {
           st->focus = true;
           InvalidateRect(h, nullptr, TRUE);
-          Notify(h, CBN_SETFOCUS);
+          NotifyCombo(h, CBN_SETFOCUS);
         }
       } else if ((HWND)lParam == st->edit && HIWORD(wParam) == EN_KILLFOCUS) {
         // The focus leaving the field leaves the combo box: its open list goes with it.
         const HWND to = (HWND)GetProp(st->edit, kFocusGoingToProp);
         if (to != h && to != st->list) LoseFocus(h, st);
       } else if ((HWND)lParam == st->edit && !GetProp(h, "QvComboQuiet")) {
-        if (HIWORD(wParam) == EN_CHANGE) Notify(h, CBN_EDITCHANGE);
-        else if (HIWORD(wParam) == EN_UPDATE) Notify(h, CBN_EDITUPDATE);
+        if (HIWORD(wParam) == EN_CHANGE) NotifyCombo(h, CBN_EDITCHANGE);
+        else if (HIWORD(wParam) == EN_UPDATE) NotifyCombo(h, CBN_EDITUPDATE);
       }
       return 0;
     case WM_SETTEXT: {

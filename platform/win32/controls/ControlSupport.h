@@ -40,6 +40,18 @@ void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor);
 // The window style, read the same way by every control.
 inline DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
+// The client rectangle as a value, for the list and tree views' layout arithmetic.
+inline RECT ClientRect(HWND h) {
+  RECT r;
+  GetClientRect(h, &r);
+  return r;
+}
+// The size of an image list's icons; none when the control has no list of that kind.
+inline SIZE IconSize(HIMAGELIST il) {
+  SIZE s{0, 0};
+  if (il) ImageList_GetIconSize(il, (int*)&s.cx, (int*)&s.cy);
+  return s;
+}
 
 // A list box that belongs to a combo box reports to the combo box named by this property.
 extern const char kListOwnerProp[];

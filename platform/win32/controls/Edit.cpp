@@ -95,13 +95,13 @@ int LineOf(const std::string& s, size_t pos) {
   return (int)(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
 }
 
-void Notify(HWND hwnd, UINT code) { NotifyParent(hwnd, code); }
+void NotifyEdit(HWND hwnd, UINT code) { NotifyParent(hwnd, code); }
 
 void Changed(HWND hwnd, EditState* st) {
   st->modified = true;
   InvalidateRect(hwnd, nullptr, TRUE);
-  Notify(hwnd, EN_UPDATE);
-  Notify(hwnd, EN_CHANGE);
+  NotifyEdit(hwnd, EN_UPDATE);
+  NotifyEdit(hwnd, EN_CHANGE);
 }
 
 // Replaces the selection with text as far as the limit allows. Returns false when nothing fit.
@@ -126,7 +126,7 @@ bool ReplaceSelection(HWND hwnd, EditState* st, const std::string& in, bool canU
     size_t cut = 0;
     while (cut < add.size() && NextChar(add, cut) <= room) cut = NextChar(add, cut);
     add.resize(cut);
-    Notify(hwnd, EN_MAXTEXT);
+    NotifyEdit(hwnd, EN_MAXTEXT);
     if (add.empty() && a == b) return false;
   }
   if (canUndo) {
@@ -535,8 +535,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->pendingLead = -1;
       DefWindowProc(hwnd, msg, wParam, (LPARAM)st->text.c_str());
       InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(hwnd, EN_UPDATE);
-      Notify(hwnd, EN_CHANGE);
+      NotifyEdit(hwnd, EN_UPDATE);
+      NotifyEdit(hwnd, EN_CHANGE);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -566,7 +566,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PlaceCaret(hwnd, st);
       ShowCaret(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
-      Notify(hwnd, EN_SETFOCUS);
+      NotifyEdit(hwnd, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       st->focus = false;
@@ -574,7 +574,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       DestroyCaret();
       InvalidateRect(hwnd, nullptr, FALSE);
       SetProp(hwnd, kFocusGoingToProp, (HANDLE)wParam);
-      Notify(hwnd, EN_KILLFOCUS);
+      NotifyEdit(hwnd, EN_KILLFOCUS);
       if (IsWindow(hwnd)) RemoveProp(hwnd, kFocusGoingToProp);
       return 0;
     case WM_LBUTTONDOWN: {

@@ -15,15 +15,15 @@ const char kFocusGoingToProp[] = "QvFocusGoingTo";
 
 namespace {
 
-struct Item {
+struct ListBoxItem {
   std::string text;
   DWORD_PTR data = 0;
   bool selected = false;
   int height = 0;
 };
 
-struct ListState {
-  std::vector<Item> items;
+struct ListBoxState {
+  std::vector<ListBoxItem> items;
   int cur = -1;     // single-selection choice
   int caret = 0;
   int anchor = -1;
@@ -72,19 +72,19 @@ bool DropListPressOutside(HWND h, LPARAM lParam) {
   return true;
 }
 
-void Notify(HWND h, UINT code) {
+void NotifyListBox(HWND h, UINT code) {
   if (!(Style(h) & LBS_NOTIFY) && !GetProp(h, kListOwnerProp)) return;
   if (code == LBN_SELCHANGE && IsDropList(h)) return;  // an open drop-down list only highlights
   HWND owner = OwnerOf(h);
   if (owner) SendMessage(owner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
 }
 
-int DefaultHeight(HWND h, ListState* st) {
+int DefaultHeight(HWND h, ListBoxState* st) {
   TEXTMETRIC tm = ControlTextMetrics(h, st->font);
   return tm.tmHeight > 0 ? tm.tmHeight : 16;
 }
 
-int HeightOf(HWND h, ListState* st, int i) {
+int HeightOf(HWND h, ListBoxState* st, int i) {
   // An empty variable-height list measures its rows by the default height.
   if ((Style(h) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < (int)st->items.size() && st->items[(size_t)i].height > 0)
     return st->items[(size_t)i].height;
@@ -92,7 +92,7 @@ int HeightOf(HWND h, ListState* st, int i) {
   return st->itemHeight;
 }
 
-RECT ItemRect(HWND h, ListState* st, int i) {
+RECT ItemRect(HWND h, ListBoxState* st, int i) {
   RECT rc;
   GetClientRect(h, &rc);
   int y = 0;
@@ -104,7 +104,7 @@ RECT ItemRect(HWND h, ListState* st, int i) {
   return RECT{0, y, rc.right, y + HeightOf(h, st, i)};
 }
 
-int ItemAt(HWND h, ListState* st, int y) {
+int ItemAt(HWND h, ListBoxState* st, int y) {
   int pos = 0;
   for (int i = st->top; i < (int)st->items.size(); ++i) {
     int ih = HeightOf(h, st, i);
@@ -114,7 +114,7 @@ int ItemAt(HWND h, ListState* st, int y) {
   return -1;
 }
 
-int Compare(HWND h, const Item& a, const Item& b, int ia, int ib) {
+int Compare(HWND h, const ListBoxItem& a, const ListBoxItem& b, int ia, int ib) {
   if (HasStrings(h)) return lstrcmpi(a.text.c_str(), b.text.c_str());
   COMPAREITEMSTRUCT cis{};
   cis.CtlType = ODT_LISTBOX;
@@ -127,8 +127,8 @@ int Compare(HWND h, const Item& a, const Item& b, int ia, int ib) {
   return (int)SendMessage(OwnerOf(h), WM_COMPAREITEM, cis.CtlID, (LPARAM)&cis);
 }
 
-int Insert(HWND h, ListState* st, int index, LPARAM lParam, bool sorted) {
-  Item item;
+int Insert(HWND h, ListBoxState* st, int index, LPARAM lParam, bool sorted) {
+  ListBoxItem item;
   if (HasStrings(h)) item.text = lParam ? (const char*)lParam : "";
   else item.data = (DWORD_PTR)lParam;
   int n = (int)st->items.size();
@@ -159,7 +159,7 @@ int Insert(HWND h, ListState* st, int index, LPARAM lParam, bool sorted) {
   return index;
 }
 
-void DeleteNotice(HWND h, ListState* st, int i) {
+void DeleteNotice(HWND h, ListBoxState* st, int i) {
   if (!OwnerDraw(h) && st->items[(size_t)i].data == 0) return;
   DELETEITEMSTRUCT dis{};
   dis.CtlType = ODT_LISTBOX;
@@ -170,7 +170,7 @@ void DeleteNotice(HWND h, ListState* st, int i) {
   SendMessage(OwnerOf(h), WM_DELETEITEM, dis.CtlID, (LPARAM)&dis);
 }
 
-void EnsureVisible(HWND h, ListState* st, int i) {
+void EnsureVisible(HWND h, ListBoxState* st, int i) {
   if (i < 0) return;
   RECT rc;
   GetClientRect(h, &rc);
@@ -179,7 +179,7 @@ void EnsureVisible(HWND h, ListState* st, int i) {
 }
 
 // Whole rows the client shows (at least one).
-int PageRows(HWND h, ListState* st) {
+int PageRows(HWND h, ListBoxState* st) {
   RECT rc;
   GetClientRect(h, &rc);
   int rows = 0, used = 0;
@@ -193,7 +193,7 @@ int PageRows(HWND h, ListState* st) {
 
 // The vertical bar follows the list: shown while the items pass the client (greyed instead with
 // LBS_DISABLENOSCROLL), its thumb on the top item. Set only when something it shows changed.
-void SyncScroll(HWND h, ListState* st) {
+void SyncScroll(HWND h, ListBoxState* st) {
   if (!st->bar) return;
   const int n = (int)st->items.size(), page = PageRows(h, st);
   if (n == st->barCount && st->top == st->barTop && page == st->barPage) return;
@@ -207,7 +207,7 @@ void SyncScroll(HWND h, ListState* st) {
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
-void ScrollTo(HWND h, ListState* st, int top) {
+void ScrollTo(HWND h, ListBoxState* st, int top) {
   top = std::max(0, std::min(top, (int)st->items.size() - PageRows(h, st)));
   if (top == st->top) return;
   st->top = top;
@@ -216,7 +216,7 @@ void ScrollTo(HWND h, ListState* st, int top) {
 
 // A list without LBS_NOINTEGRALHEIGHT shows whole rows only: its height is cut to a multiple of
 // the row height, as the system sizes it.
-void KeepIntegralHeight(HWND h, ListState* st, int clientHeight) {
+void KeepIntegralHeight(HWND h, ListBoxState* st, int clientHeight) {
   if ((Style(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || IsDropList(h)) return;
   const int row = HeightOf(h, st, 0);
   if (row <= 0 || clientHeight <= row || clientHeight % row == 0) return;
@@ -227,7 +227,7 @@ void KeepIntegralHeight(HWND h, ListState* st, int clientHeight) {
 }
 
 // A choice made by the user: selection, caret and the owner's notice.
-void UserSelect(HWND h, ListState* st, int i, bool toggle, bool extend) {
+void UserSelect(HWND h, ListBoxState* st, int i, bool toggle, bool extend) {
   if (i < 0 || i >= (int)st->items.size() || (Style(h) & LBS_NOSEL)) return;
   bool changed = false;
   if (!Multi(h)) {
@@ -249,13 +249,13 @@ void UserSelect(HWND h, ListState* st, int i, bool toggle, bool extend) {
   st->caret = i;
   EnsureVisible(h, st, i);
   InvalidateRect(h, nullptr, TRUE);
-  if (changed) Notify(h, LBN_SELCHANGE);
+  if (changed) NotifyListBox(h, LBN_SELCHANGE);
 }
 
-bool IsSelected(HWND h, ListState* st, int i) { return Multi(h) ? st->items[(size_t)i].selected : st->cur == i; }
+bool IsSelected(HWND h, ListBoxState* st, int i) { return Multi(h) ? st->items[(size_t)i].selected : st->cur == i; }
 
-void Paint(HWND h, HDC dc) {
-  ListState* st = ControlState<ListState>(h);
+void PaintListBox(HWND h, HDC dc) {
+  ListBoxState* st = ControlState<ListBoxState>(h);
   RECT rc;
   GetClientRect(h, &rc);
   HBRUSH br = ControlBrush(h, dc, WM_CTLCOLORLISTBOX);
@@ -300,7 +300,7 @@ void Paint(HWND h, HDC dc) {
   SelectObject(dc, old);
 }
 
-int Find(HWND h, ListState* st, int after, const char* s, bool exact) {
+int Find(HWND h, ListBoxState* st, int after, const char* s, bool exact) {
   int n = (int)st->items.size();
   if (n == 0 || s == nullptr) return LB_ERR;
   size_t len = strlen(s);
@@ -308,7 +308,7 @@ int Find(HWND h, ListState* st, int after, const char* s, bool exact) {
   // The search runs to the end and wraps round to the item it started after.
   for (int k = 0; k < n; ++k) {
     int i = (start + k) % n;
-    const Item& it = st->items[(size_t)i];
+    const ListBoxItem& it = st->items[(size_t)i];
     if (!HasStrings(h)) {
       if (it.data == (DWORD_PTR)s) return i;
       continue;
@@ -323,16 +323,16 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = ListMessage(h, msg, wParam, lParam);
   if (msg != WM_NCDESTROY && msg != WM_PAINT)
-    if (ListState* st = ControlState<ListState>(h)) SyncScroll(h, st);
+    if (ListBoxState* st = ControlState<ListBoxState>(h)) SyncScroll(h, st);
   return result;
 }
 
 LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    AttachControlState<ListState>(h);
-    if (ListState* made = ControlState<ListState>(h)) made->bar = (Style(h) & WS_VSCROLL) != 0;
+    AttachControlState<ListBoxState>(h);
+    if (ListBoxState* made = ControlState<ListBoxState>(h)) made->bar = (Style(h) & WS_VSCROLL) != 0;
   }
-  ListState* st = ControlState<ListState>(h);
+  ListBoxState* st = ControlState<ListBoxState>(h);
   if (st == nullptr) return DefWindowProc(h, msg, wParam, lParam);
   int n = (int)st->items.size();
   auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
@@ -349,13 +349,13 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY:
       for (int i = 0; i < n; ++i) DeleteNotice(h, st, i);
-      FreeControlState<ListState>(h);
+      FreeControlState<ListBoxState>(h);
       RemoveProp(h, kListOwnerProp);
       return DefWindowProc(h, msg, wParam, lParam);
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc);
+      PaintListBox(h, dc);
       EndPaint(h, &ps);
       return 0;
     }
@@ -394,7 +394,7 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(h, nullptr, TRUE);
-      Notify(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      NotifyListBox(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return 0;
     case WM_MOUSEACTIVATE:
       // A combo box's open list is picked from without taking the activation or the focus.
@@ -424,7 +424,7 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(OwnerOf(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), kListDismissed), (LPARAM)h);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (ItemAt(h, st, GET_Y_LPARAM(lParam)) >= 0) Notify(h, LBN_DBLCLK);
+      if (ItemAt(h, st, GET_Y_LPARAM(lParam)) >= 0) NotifyListBox(h, LBN_DBLCLK);
       return 0;
     case WM_KEYDOWN: {
       int from = Multi(h) ? st->caret : st->cur;
@@ -501,7 +501,7 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETSEL:
       if (!Multi(h)) return LB_ERR;
       if ((int)lParam == -1) {
-        for (Item& it : st->items) it.selected = wParam != 0;
+        for (ListBoxItem& it : st->items) it.selected = wParam != 0;
       } else if (valid(lParam)) {
         st->items[(size_t)lParam].selected = wParam != 0;
       } else {
@@ -514,7 +514,7 @@ LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return IsSelected(h, st, (int)wParam) ? 1 : 0;
     case LB_GETSELCOUNT: {
       if (!Multi(h)) return LB_ERR;
-      return std::count_if(st->items.begin(), st->items.end(), [](const Item& it) { return it.selected; });
+      return std::count_if(st->items.begin(), st->items.end(), [](const ListBoxItem& it) { return it.selected; });
     }
     case LB_GETSELITEMS: {
       if (!Multi(h)) return LB_ERR;

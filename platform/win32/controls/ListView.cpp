@@ -20,7 +20,7 @@ struct SubItem {
   int image = -1;
 };
 
-struct Item {
+struct ListViewItem {
   std::vector<SubItem> subs{1};
   UINT state = 0;
   LPARAM param = 0;
@@ -34,8 +34,8 @@ struct Column {
   int image = -1;
 };
 
-struct ListState {
-  std::vector<Item> items;
+struct ListViewState {
+  std::vector<ListViewItem> items;
   std::vector<Column> columns;
   HWND header = nullptr;
   HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
@@ -59,28 +59,23 @@ struct ListState {
   bool editArmed = false;
 };
 
-const UINT_PTR kEditTimer = 0x4C56;
+const UINT_PTR kListEditTimer = 0x4C56;
 const int kLabelMargin = 2;
 const int kSubItemMargin = 6;
 
 int View(HWND h) { return (int)(Style(h) & LVS_TYPEMASK); }
 bool Report(HWND h) { return View(h) == LVS_REPORT; }
-int Count(ListState* st) { return (int)st->items.size(); }
-bool Valid(ListState* st, int i) { return i >= 0 && i < Count(st); }
+int Count(ListViewState* st) { return (int)st->items.size(); }
+bool Valid(ListViewState* st, int i) { return i >= 0 && i < Count(st); }
 
-SIZE IconSize(HIMAGELIST il) {
-  SIZE s{0, 0};
-  if (il) ImageList_GetIconSize(il, (int*)&s.cx, (int*)&s.cy);
-  return s;
-}
-SIZE SmallIcon(ListState* st) { return IconSize(st->images[LVSIL_SMALL]); }
-SIZE StateIcon(HWND, ListState* st) {
+SIZE SmallIcon(ListViewState* st) { return IconSize(st->images[LVSIL_SMALL]); }
+SIZE StateIcon(HWND, ListViewState* st) {
   SIZE s = IconSize(st->images[LVSIL_STATE]);
   if (s.cx == 0 && (st->exStyle & LVS_EX_CHECKBOXES)) s = SIZE{16, 16};
   return s;
 }
 
-int TextWidth(HWND h, ListState* st, const std::string& s) {
+int TextWidth(HWND h, ListViewState* st, const std::string& s) {
   if (s.empty()) return 0;
   HDC dc = GetDC(h);
   HGDIOBJ old = SelectObject(dc, ControlFont(st->font));
@@ -91,7 +86,7 @@ int TextWidth(HWND h, ListState* st, const std::string& s) {
   return sz.cx;
 }
 
-LRESULT Notify(HWND h, UINT code, NMHDR* hdr) { return SendNotify(h, code, hdr); }
+LRESULT NotifyListView(HWND h, UINT code, NMHDR* hdr) { return SendNotify(h, code, hdr); }
 
 LRESULT NotifyItem(HWND h, UINT code, int item, int sub = 0, UINT newState = 0, UINT oldState = 0, UINT changed = 0,
                    LPARAM param = 0, POINT pt = POINT{0, 0}) {
@@ -103,7 +98,7 @@ LRESULT NotifyItem(HWND h, UINT code, int item, int sub = 0, UINT newState = 0, 
   nm.uChanged = changed;
   nm.lParam = param;
   nm.ptAction = pt;
-  return Notify(h, code, &nm.hdr);
+  return NotifyListView(h, code, &nm.hdr);
 }
 
 UINT KeyFlags() {
@@ -120,13 +115,13 @@ LRESULT NotifyActivate(HWND h, UINT code, int item, int sub, POINT pt) {
   nm.iSubItem = sub;
   nm.ptAction = pt;
   nm.uKeyFlags = KeyFlags();
-  return Notify(h, code, &nm.hdr);
+  return NotifyListView(h, code, &nm.hdr);
 }
 
 // ---- texts, asked of the parent for callback items
 
-std::string SubText(HWND h, ListState* st, int i, int sub) {
-  const Item& it = st->items[i];
+std::string SubText(HWND h, ListViewState* st, int i, int sub) {
+  const ListViewItem& it = st->items[i];
   bool callback = sub < (int)it.subs.size() ? it.subs[sub].callback : (Style(h) & LVS_OWNERDATA) != 0;
   if (!callback) return sub < (int)it.subs.size() ? it.subs[sub].text : std::string();
   char buf[260] = {0};
@@ -137,14 +132,14 @@ std::string SubText(HWND h, ListState* st, int i, int sub) {
   di.item.pszText = buf;
   di.item.cchTextMax = (int)sizeof buf;
   di.item.lParam = it.param;
-  Notify(h, LVN_GETDISPINFO, &di.hdr);
+  NotifyListView(h, LVN_GETDISPINFO, &di.hdr);
   if (di.item.pszText == nullptr || di.item.pszText == LPSTR_TEXTCALLBACK) return std::string();
   if (di.item.pszText != buf) return std::string(di.item.pszText);
   return std::string(buf, TruncateGbk(buf, strnlen(buf, sizeof buf)));
 }
 
-int ItemImage(HWND h, ListState* st, int i, int sub) {
-  const Item& it = st->items[i];
+int ItemImage(HWND h, ListViewState* st, int i, int sub) {
+  const ListViewItem& it = st->items[i];
   if (sub >= (int)it.subs.size()) return -1;
   int image = it.subs[sub].image;
   if (image != I_IMAGECALLBACK) return image;
@@ -153,16 +148,16 @@ int ItemImage(HWND h, ListState* st, int i, int sub) {
   di.item.iItem = i;
   di.item.iSubItem = sub;
   di.item.lParam = it.param;
-  Notify(h, LVN_GETDISPINFO, &di.hdr);
+  NotifyListView(h, LVN_GETDISPINFO, &di.hdr);
   return di.item.iImage;
 }
 
-SubItem& Sub(Item& it, int sub) {
+SubItem& Sub(ListViewItem& it, int sub) {
   if ((int)it.subs.size() <= sub) it.subs.resize((size_t)sub + 1);
   return it.subs[sub];
 }
 
-void SetSubText(Item& it, int sub, LPCSTR text) {
+void SetSubText(ListViewItem& it, int sub, LPCSTR text) {
   SubItem& s = Sub(it, sub);
   s.callback = text == LPSTR_TEXTCALLBACK;
   s.text = (text && !s.callback) ? text : "";
@@ -170,7 +165,7 @@ void SetSubText(Item& it, int sub, LPCSTR text) {
 
 // ---- geometry
 
-int ItemHeight(HWND h, ListState* st) {
+int ItemHeight(HWND h, ListViewState* st) {
   if (st->itemHeight > 0) return st->itemHeight;
   TEXTMETRIC tm = ControlTextMetrics(h, st->font);
   int hgt = (int)tm.tmHeight + 2;
@@ -190,33 +185,27 @@ int ItemHeight(HWND h, ListState* st) {
   return hgt;
 }
 
-int HeaderHeight(HWND h, ListState* st) {
+int HeaderHeight(HWND h, ListViewState* st) {
   if (!Report(h) || st->header == nullptr || !IsWindowVisible(st->header)) return 0;
   RECT r;
   GetWindowRect(st->header, &r);
   return r.bottom - r.top;
 }
 
-RECT ClientRect(HWND h) {
-  RECT r;
-  GetClientRect(h, &r);
-  return r;
-}
-
 // Column rectangle of column index c in header coordinates (order applied by the header).
-RECT ColumnRect(ListState* st, int c) {
+RECT ColumnRect(ListViewState* st, int c) {
   RECT r{0, 0, 0, 0};
   if (st->header) SendMessage(st->header, HDM_GETITEMRECT, (WPARAM)c, (LPARAM)&r);
   return r;
 }
 
-int TotalWidth(ListState* st) {
+int TotalWidth(ListViewState* st) {
   int w = 0;
   for (int c = 0; c < (int)st->columns.size(); ++c) w = std::max(w, (int)ColumnRect(st, c).right);
   return w;
 }
 
-int CellWidth(HWND h, ListState* st) {
+int CellWidth(HWND h, ListViewState* st) {
   if (View(h) == LVS_ICON) return 75;
   if (View(h) == LVS_LIST && st->listColumnWidth > 0) return st->listColumnWidth;
   int w = 40;
@@ -225,14 +214,14 @@ int CellWidth(HWND h, ListState* st) {
 }
 
 // Rows per column in list view, items per row in the icon views.
-int FlowCount(HWND h, ListState* st) {
+int FlowCount(HWND h, ListViewState* st) {
   RECT c = ClientRect(h);
   if (View(h) == LVS_LIST) return std::max(1, (int)(c.bottom / ItemHeight(h, st)));
   return std::max(1, (int)(c.right / CellWidth(h, st)));
 }
 
 // The whole item before scrolling, in content coordinates.
-RECT ContentRect(HWND h, ListState* st, int i) {
+RECT ContentRect(HWND h, ListViewState* st, int i) {
   int ih = ItemHeight(h, st);
   if (Report(h)) return RECT{0, i * ih, TotalWidth(st), (i + 1) * ih};
   int cw = CellWidth(h, st), n = FlowCount(h, st);
@@ -241,13 +230,13 @@ RECT ContentRect(HWND h, ListState* st, int i) {
   return RECT{col * cw, row * ih, (col + 1) * cw, (row + 1) * ih};
 }
 
-RECT Bounds(HWND h, ListState* st, int i) {
+RECT Bounds(HWND h, ListViewState* st, int i) {
   RECT r = ContentRect(h, st, i);
   OffsetRect(&r, -st->scrollX, HeaderHeight(h, st) - st->scrollY);
   return r;
 }
 
-int PerPage(HWND h, ListState* st) {
+int PerPage(HWND h, ListViewState* st) {
   RECT c = ClientRect(h);
   return std::max(1, (int)((c.bottom - HeaderHeight(h, st)) / ItemHeight(h, st)));
 }
@@ -257,7 +246,7 @@ struct Parts {
   RECT bounds, state, icon, label;
 };
 
-Parts ItemParts(HWND h, ListState* st, int i) {
+Parts ItemParts(HWND h, ListViewState* st, int i) {
   Parts p{};
   p.bounds = Bounds(h, st, i);
   RECT cell = p.bounds;
@@ -286,7 +275,7 @@ Parts ItemParts(HWND h, ListState* st, int i) {
 }
 
 // The label's highlight: the text's width plus margins, within the label space.
-RECT LabelHighlight(HWND h, ListState* st, int i, const Parts& p) {
+RECT LabelHighlight(HWND h, ListViewState* st, int i, const Parts& p) {
   RECT r = p.label;
   if (!Report(h) || !(st->exStyle & LVS_EX_FULLROWSELECT)) {
     int w = TextWidth(h, st, SubText(h, st, i, 0)) + 2 * kLabelMargin + 2;
@@ -295,7 +284,7 @@ RECT LabelHighlight(HWND h, ListState* st, int i, const Parts& p) {
   return r;
 }
 
-RECT SubItemRect(HWND h, ListState* st, int i, int c) {
+RECT SubItemRect(HWND h, ListViewState* st, int i, int c) {
   RECT r = Bounds(h, st, i);
   RECT col = ColumnRect(st, c);
   r.left = col.left - st->scrollX;
@@ -303,7 +292,7 @@ RECT SubItemRect(HWND h, ListState* st, int i, int c) {
   return r;
 }
 
-int HitTest(HWND h, ListState* st, POINT pt, UINT* flags, int* sub) {
+int HitTest(HWND h, ListViewState* st, POINT pt, UINT* flags, int* sub) {
   RECT c = ClientRect(h);
   *flags = LVHT_NOWHERE;
   if (sub) *sub = -1;
@@ -337,7 +326,7 @@ int HitTest(HWND h, ListState* st, POINT pt, UINT* flags, int* sub) {
 
 // ---- scrolling
 
-void PlaceHeader(HWND h, ListState* st) {
+void PlaceHeader(HWND h, ListViewState* st) {
   if (st->header == nullptr) return;
   bool show = Report(h) && !(Style(h) & LVS_NOCOLUMNHEADER);
   if (!show) {
@@ -353,7 +342,7 @@ void PlaceHeader(HWND h, ListState* st) {
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
-SIZE ContentSize(HWND h, ListState* st) {
+SIZE ContentSize(HWND h, ListViewState* st) {
   if (Count(st) == 0) return SIZE{Report(h) ? TotalWidth(st) : 0, 0};
   RECT last = ContentRect(h, st, Count(st) - 1);
   if (Report(h)) return SIZE{TotalWidth(st), last.bottom};
@@ -361,7 +350,7 @@ SIZE ContentSize(HWND h, ListState* st) {
   return SIZE{last.right, last.bottom};
 }
 
-void ClampScroll(HWND h, ListState* st) {
+void ClampScroll(HWND h, ListViewState* st) {
   RECT c = ClientRect(h);
   SIZE content = ContentSize(h, st);
   int viewH = c.bottom - HeaderHeight(h, st);
@@ -376,7 +365,7 @@ void ClampScroll(HWND h, ListState* st) {
   st->scrollX = std::max(0, std::min(st->scrollX, std::max(0, (int)(content.cx - c.right))));
 }
 
-void UpdateScrollBars(HWND h, ListState* st) {
+void UpdateScrollBars(HWND h, ListViewState* st) {
   ClampScroll(h, st);
   if (Style(h) & LVS_NOSCROLL) return;
   RECT c = ClientRect(h);
@@ -402,12 +391,12 @@ void UpdateScrollBars(HWND h, ListState* st) {
   PlaceHeader(h, st);
 }
 
-void Relayout(HWND h, ListState* st) {
+void Relayout(HWND h, ListViewState* st) {
   UpdateScrollBars(h, st);
   InvalidateRect(h, nullptr, TRUE);
 }
 
-void ScrollTo(HWND h, ListState* st, int x, int y) {
+void ScrollTo(HWND h, ListViewState* st, int x, int y) {
   int ox = st->scrollX, oy = st->scrollY;
   st->scrollX = x;
   st->scrollY = y;
@@ -417,7 +406,7 @@ void ScrollTo(HWND h, ListState* st, int x, int y) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
-void EnsureVisible(HWND h, ListState* st, int i, bool partialOk) {
+void EnsureVisible(HWND h, ListViewState* st, int i, bool partialOk) {
   if (!Valid(st, i)) return;
   RECT c = ClientRect(h);
   RECT r = Bounds(h, st, i);
@@ -441,7 +430,7 @@ void EnsureVisible(HWND h, ListState* st, int i, bool partialOk) {
   ScrollTo(h, st, x, y);
 }
 
-void OnScroll(HWND h, ListState* st, int bar, int code) {
+void OnScroll(HWND h, ListViewState* st, int bar, int code) {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
@@ -467,7 +456,7 @@ void OnScroll(HWND h, ListState* st, int bar, int code) {
 
 // ---- states
 
-void InvalidateItem(HWND h, ListState* st, int i) {
+void InvalidateItem(HWND h, ListViewState* st, int i) {
   if (!Valid(st, i)) return;
   RECT r = Bounds(h, st, i);
   RECT c = ClientRect(h);
@@ -477,7 +466,7 @@ void InvalidateItem(HWND h, ListState* st, int i) {
 }
 
 // Changes one item's state under `mask`, asking the parent; false when refused or nothing changed.
-bool ChangeState(HWND h, ListState* st, int i, UINT state, UINT mask) {
+bool ChangeState(HWND h, ListViewState* st, int i, UINT state, UINT mask) {
   if (!Valid(st, i)) return false;
   UINT old = st->items[i].state;
   UINT now = (old & ~mask) | (state & mask);
@@ -492,14 +481,14 @@ bool ChangeState(HWND h, ListState* st, int i, UINT state, UINT mask) {
   return true;
 }
 
-int FocusedItem(ListState* st) {
+int FocusedItem(ListViewState* st) {
   for (int i = 0; i < Count(st); ++i)
     if (st->items[i].state & LVIS_FOCUSED) return i;
   return -1;
 }
 
 // LVM_SETITEMSTATE: one focused item at most; one selected item in a single-selection list.
-void SetState(HWND h, ListState* st, int i, UINT state, UINT mask) {
+void SetState(HWND h, ListViewState* st, int i, UINT state, UINT mask) {
   if (i == -1) {
     for (int k = 0; k < Count(st) && IsWindow(h); ++k) {
       UINT m = mask & ~(UINT)LVIS_FOCUSED;
@@ -521,14 +510,14 @@ void SetState(HWND h, ListState* st, int i, UINT state, UINT mask) {
 }
 
 // A plain click or arrow key: only `i` stays selected, and it takes the focus and the mark.
-void SelectOnly(HWND h, ListState* st, int i) {
+void SelectOnly(HWND h, ListViewState* st, int i) {
   for (int k = 0; k < Count(st) && IsWindow(h); ++k)
     if (k != i && (st->items[k].state & (LVIS_SELECTED | LVIS_FOCUSED))) ChangeState(h, st, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
   if (Valid(st, i)) ChangeState(h, st, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   st->mark = i;
 }
 
-void SelectRange(HWND h, ListState* st, int from, int to, bool keepOthers) {
+void SelectRange(HWND h, ListViewState* st, int from, int to, bool keepOthers) {
   int lo = std::min(from, to), hi = std::max(from, to);
   for (int k = 0; k < Count(st) && IsWindow(h); ++k) {
     bool in = k >= lo && k <= hi;
@@ -538,7 +527,7 @@ void SelectRange(HWND h, ListState* st, int from, int to, bool keepOthers) {
   SetState(h, st, to, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
-void ToggleCheck(HWND h, ListState* st, int i) {
+void ToggleCheck(HWND h, ListViewState* st, int i) {
   if (!Valid(st, i)) return;
   UINT img = (st->items[i].state & LVIS_STATEIMAGEMASK) >> 12;
   SetState(h, st, i, INDEXTOSTATEIMAGEMASK(img == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
@@ -546,9 +535,9 @@ void ToggleCheck(HWND h, ListState* st, int i) {
 
 // ---- items
 
-int InsertItem(HWND h, ListState* st, const LVITEM* in) {
+int InsertItem(HWND h, ListViewState* st, const LVITEM* in) {
   if (in == nullptr || in->iSubItem != 0) return -1;
-  Item it;
+  ListViewItem it;
   it.id = st->nextId++;
   if (in->mask & LVIF_TEXT) SetSubText(it, 0, in->pszText);
   if (in->mask & LVIF_IMAGE) it.subs[0].image = in->iImage;
@@ -576,7 +565,7 @@ int InsertItem(HWND h, ListState* st, const LVITEM* in) {
   return at;
 }
 
-bool DeleteItem(HWND h, ListState* st, int i) {
+bool DeleteItem(HWND h, ListViewState* st, int i) {
   if (!Valid(st, i)) return false;
   if (st->edit && st->editItem == i) DestroyWindow(st->edit);
   NotifyItem(h, LVN_DELETEITEM, i, 0, 0, 0, 0, st->items[i].param);
@@ -590,7 +579,7 @@ bool DeleteItem(HWND h, ListState* st, int i) {
   return true;
 }
 
-bool DeleteAll(HWND h, ListState* st) {
+bool DeleteAll(HWND h, ListViewState* st) {
   if (st->edit) DestroyWindow(st->edit);
   bool quiet = NotifyItem(h, LVN_DELETEALLITEMS, -1) != 0;
   if (!IsWindow(h)) return false;
@@ -603,9 +592,9 @@ bool DeleteAll(HWND h, ListState* st) {
   return true;
 }
 
-bool GetItem(HWND h, ListState* st, LVITEM* out) {
+bool GetItem(HWND h, ListViewState* st, LVITEM* out) {
   if (out == nullptr || !Valid(st, out->iItem) || out->iSubItem < 0) return false;
-  const Item& it = st->items[out->iItem];
+  const ListViewItem& it = st->items[out->iItem];
   if (out->mask & LVIF_TEXT) CopyTextOut(SubText(h, st, out->iItem, out->iSubItem), out->pszText, out->cchTextMax);
   if (out->mask & LVIF_IMAGE) out->iImage = ItemImage(h, st, out->iItem, out->iSubItem);
   if (out->mask & LVIF_PARAM) out->lParam = it.param;
@@ -614,9 +603,9 @@ bool GetItem(HWND h, ListState* st, LVITEM* out) {
   return true;
 }
 
-bool SetItem(HWND h, ListState* st, const LVITEM* in) {
+bool SetItem(HWND h, ListViewState* st, const LVITEM* in) {
   if (in == nullptr || !Valid(st, in->iItem) || in->iSubItem < 0) return false;
-  Item& it = st->items[in->iItem];
+  ListViewItem& it = st->items[in->iItem];
   if (in->mask & LVIF_TEXT) SetSubText(it, in->iSubItem, in->pszText);
   if (in->mask & LVIF_IMAGE) Sub(it, in->iSubItem).image = in->iImage;
   if (in->iSubItem == 0) {
@@ -628,7 +617,7 @@ bool SetItem(HWND h, ListState* st, const LVITEM* in) {
   return true;
 }
 
-int NextItem(HWND h, ListState* st, int start, UINT flags) {
+int NextItem(HWND h, ListViewState* st, int start, UINT flags) {
   UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVNI_CUT | LVNI_DROPHILITED);
   auto matches = [&](int i) { return (st->items[i].state & want) == want; };
   int step = 1;
@@ -643,7 +632,7 @@ int NextItem(HWND h, ListState* st, int start, UINT flags) {
   return -1;
 }
 
-int FindItem(HWND h, ListState* st, int start, const LVFINDINFO* fi) {
+int FindItem(HWND h, ListViewState* st, int start, const LVFINDINFO* fi) {
   if (fi == nullptr || Count(st) == 0) return -1;
   int n = Count(st);
   int first = std::max(0, start + 1);
@@ -671,7 +660,7 @@ int FindItem(HWND h, ListState* st, int start, const LVFINDINFO* fi) {
 
 // Sorting keeps the mark, the hot item and the label edit on the items they were on.
 template <class Less>
-void SortBy(HWND h, ListState* st, Less less) {
+void SortBy(HWND h, ListViewState* st, Less less) {
   unsigned mark = Valid(st, st->mark) ? st->items[st->mark].id : 0;
   std::stable_sort(st->items.begin(), st->items.end(), less);
   st->mark = -1;
@@ -680,24 +669,24 @@ void SortBy(HWND h, ListState* st, Less less) {
   Relayout(h, st);
 }
 
-bool SortItems(HWND h, ListState* st, LPARAM sortParam, PFNLVCOMPARE compare, bool byIndex) {
+bool SortItems(HWND h, ListViewState* st, LPARAM sortParam, PFNLVCOMPARE compare, bool byIndex) {
   if (compare == nullptr) return false;
   if (byIndex) {
     std::vector<unsigned> ids;
-    for (const Item& it : st->items) ids.push_back(it.id);
+    for (const ListViewItem& it : st->items) ids.push_back(it.id);
     auto indexOf = [&](unsigned id) { return (LPARAM)(std::find(ids.begin(), ids.end(), id) - ids.begin()); };
-    SortBy(h, st, [&](const Item& a, const Item& b) { return compare(indexOf(a.id), indexOf(b.id), sortParam) < 0; });
+    SortBy(h, st, [&](const ListViewItem& a, const ListViewItem& b) { return compare(indexOf(a.id), indexOf(b.id), sortParam) < 0; });
   } else {
-    SortBy(h, st, [&](const Item& a, const Item& b) { return compare(a.param, b.param, sortParam) < 0; });
+    SortBy(h, st, [&](const ListViewItem& a, const ListViewItem& b) { return compare(a.param, b.param, sortParam) < 0; });
   }
   return true;
 }
 
 // ---- columns
 
-bool ColumnValid(ListState* st, int c) { return c >= 0 && c < (int)st->columns.size(); }
+bool ColumnValid(ListViewState* st, int c) { return c >= 0 && c < (int)st->columns.size(); }
 
-int InsertColumn(HWND h, ListState* st, int at, const LVCOLUMN* in) {
+int InsertColumn(HWND h, ListViewState* st, int at, const LVCOLUMN* in) {
   if (in == nullptr || st->header == nullptr) return -1;
   at = std::max(0, std::min(at, (int)st->columns.size()));
   Column col;
@@ -720,7 +709,7 @@ int InsertColumn(HWND h, ListState* st, int at, const LVCOLUMN* in) {
   return at;
 }
 
-bool GetColumn(ListState* st, int c, LVCOLUMN* out) {
+bool GetColumn(ListViewState* st, int c, LVCOLUMN* out) {
   if (out == nullptr || !ColumnValid(st, c)) return false;
   HDITEM hdi{};
   hdi.mask = HDI_WIDTH | HDI_ORDER | ((out->mask & LVCF_TEXT) ? HDI_TEXT : 0);
@@ -735,7 +724,7 @@ bool GetColumn(ListState* st, int c, LVCOLUMN* out) {
   return true;
 }
 
-bool SetColumn(HWND h, ListState* st, int c, const LVCOLUMN* in) {
+bool SetColumn(HWND h, ListViewState* st, int c, const LVCOLUMN* in) {
   if (in == nullptr || !ColumnValid(st, c)) return false;
   HDITEM hdi{};
   if (in->mask & LVCF_FMT) {
@@ -758,14 +747,14 @@ bool SetColumn(HWND h, ListState* st, int c, const LVCOLUMN* in) {
   return true;
 }
 
-int ColumnWidth(HWND h, ListState* st, int c) {
+int ColumnWidth(HWND h, ListViewState* st, int c) {
   if (!Report(h)) return View(h) == LVS_LIST ? CellWidth(h, st) : 0;
   if (!ColumnValid(st, c)) return 0;
   RECT r = ColumnRect(st, c);
   return r.right - r.left;
 }
 
-bool SetColumnWidth(HWND h, ListState* st, int c, int cx) {
+bool SetColumnWidth(HWND h, ListViewState* st, int c, int cx) {
   if (View(h) == LVS_LIST) {
     st->listColumnWidth = std::max(1, cx);
     Relayout(h, st);
@@ -806,7 +795,7 @@ bool SetColumnWidth(HWND h, ListState* st, int c, int cx) {
   return true;
 }
 
-bool DeleteColumn(HWND h, ListState* st, int c) {
+bool DeleteColumn(HWND h, ListViewState* st, int c) {
   if (!ColumnValid(st, c)) return false;
   st->columns.erase(st->columns.begin() + c);
   SendMessage(st->header, HDM_DELETEITEM, (WPARAM)c, 0);
@@ -818,10 +807,10 @@ bool DeleteColumn(HWND h, ListState* st, int c) {
 
 LRESULT CustomDraw(HWND h, NMLVCUSTOMDRAW* cd, DWORD stage) {
   cd->nmcd.dwDrawStage = stage;
-  return Notify(h, NM_CUSTOMDRAW, &cd->nmcd.hdr);
+  return NotifyListView(h, NM_CUSTOMDRAW, &cd->nmcd.hdr);
 }
 
-void DrawStateImage(HDC dc, ListState* st, const Item& it, RECT r) {
+void DrawStateImage(HDC dc, ListViewState* st, const ListViewItem& it, RECT r) {
   UINT idx = (it.state & LVIS_STATEIMAGEMASK) >> 12;
   if (idx == 0) return;
   if (st->images[LVSIL_STATE]) {
@@ -845,7 +834,7 @@ struct RowColours {
   bool highlight;
 };
 
-RowColours Colours(HWND h, ListState* st, const Item& it, const NMLVCUSTOMDRAW& cd) {
+RowColours Colours(HWND h, ListViewState* st, const ListViewItem& it, const NMLVCUSTOMDRAW& cd) {
   RowColours c{cd.clrText, cd.clrTextBk, false};
   bool focused = GetFocus() == h;
   if ((it.state & (LVIS_SELECTED | LVIS_DROPHILITED)) && (focused || (Style(h) & LVS_SHOWSELALWAYS) || (it.state & LVIS_DROPHILITED))) {
@@ -863,8 +852,8 @@ void FillColour(HDC dc, RECT r, COLORREF c) {
   DeleteObject(br);
 }
 
-void DrawSubItem(HWND h, ListState* st, HDC dc, int i, int c, const NMLVCUSTOMDRAW& cd) {
-  const Item& it = st->items[i];
+void DrawSubItem(HWND h, ListViewState* st, HDC dc, int i, int c, const NMLVCUSTOMDRAW& cd) {
+  const ListViewItem& it = st->items[i];
   int sub = Report(h) ? st->columns[c].subItem : 0;
   RECT cell = Report(h) ? SubItemRect(h, st, i, c) : Bounds(h, st, i);
   RowColours col = Colours(h, st, it, cd);
@@ -916,8 +905,8 @@ void DrawSubItem(HWND h, ListState* st, HDC dc, int i, int c, const NMLVCUSTOMDR
   DrawText1(dc, text, tr, st->columns[c].fmt);
 }
 
-void DrawOwnerItem(HWND h, ListState* st, HDC dc, int i) {
-  const Item& it = st->items[i];
+void DrawOwnerItem(HWND h, ListViewState* st, HDC dc, int i) {
+  const ListViewItem& it = st->items[i];
   DRAWITEMSTRUCT dis{};
   dis.CtlType = ODT_LISTVIEW;
   dis.CtlID = (UINT)GetDlgCtrlID(h);
@@ -933,8 +922,8 @@ void DrawOwnerItem(HWND h, ListState* st, HDC dc, int i) {
   if (parent) SendMessage(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
 }
 
-void DrawItem(HWND h, ListState* st, HDC dc, int i, LRESULT paintResult) {
-  const Item& it = st->items[i];
+void DrawItem(HWND h, ListViewState* st, HDC dc, int i, LRESULT paintResult) {
+  const ListViewItem& it = st->items[i];
   NMLVCUSTOMDRAW cd{};
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = Bounds(h, st, i);
@@ -971,7 +960,7 @@ void DrawItem(HWND h, ListState* st, HDC dc, int i, LRESULT paintResult) {
   if (itemResult & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, &cd, CDDS_ITEMPOSTPAINT);
 }
 
-void DrawGridLines(HWND h, ListState* st, HDC dc) {
+void DrawGridLines(HWND h, ListViewState* st, HDC dc) {
   RECT c = ClientRect(h);
   int top = HeaderHeight(h, st), ih = ItemHeight(h, st);
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DFACE));
@@ -990,7 +979,7 @@ void DrawGridLines(HWND h, ListState* st, HDC dc) {
   DeleteObject(pen);
 }
 
-void OnPaint(HWND h, ListState* st) {
+void OnPaint(HWND h, ListViewState* st) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(h, &ps);
   RECT c = ClientRect(h);
@@ -1021,14 +1010,14 @@ void OnPaint(HWND h, ListState* st) {
 
 // ---- label edit
 
-void EndLabelEdit(HWND h, ListState* st, bool save);
+void EndLabelEdit(HWND h, ListViewState* st, bool save);
 
 void EndLabelEditOf(HWND h, HWND edit, bool save) {
-  auto* st = ControlState<ListState>(h);
+  auto* st = ControlState<ListViewState>(h);
   if (st && st->edit == edit) EndLabelEdit(h, st, save);
 }
 
-HWND EditLabel(HWND h, ListState* st, int i) {
+HWND EditLabel(HWND h, ListViewState* st, int i) {
   if (st->edit) EndLabelEdit(h, st, true);
   if (!Valid(st, i) || !IsWindow(h)) return nullptr;
   NMLVDISPINFO di{};
@@ -1041,7 +1030,7 @@ HWND EditLabel(HWND h, ListState* st, int i) {
   buf.push_back(0);
   di.item.pszText = buf.data();
   SetFocus(h);
-  if (Notify(h, LVN_BEGINLABELEDIT, &di.hdr)) return nullptr;
+  if (NotifyListView(h, LVN_BEGINLABELEDIT, &di.hdr)) return nullptr;
   if (!IsWindow(h) || !Valid(st, i)) return nullptr;
   EnsureVisible(h, st, i, false);
   Parts p = ItemParts(h, st, i);
@@ -1055,7 +1044,7 @@ HWND EditLabel(HWND h, ListState* st, int i) {
 }
 
 // Ends an edit: the parent hears the new text (or none when cancelled) and keeps it by answering TRUE.
-void EndLabelEdit(HWND h, ListState* st, bool save) {
+void EndLabelEdit(HWND h, ListViewState* st, bool save) {
   if (st->edit == nullptr || st->ending) return;
   st->ending = true;
   HWND e = st->edit;
@@ -1072,7 +1061,7 @@ void EndLabelEdit(HWND h, ListState* st, bool save) {
   st->editItem = -1;
   if (hadFocus) SetFocus(h);
   DestroyWindow(e);
-  LRESULT keep = Notify(h, LVN_ENDLABELEDIT, &di.hdr);
+  LRESULT keep = NotifyListView(h, LVN_ENDLABELEDIT, &di.hdr);
   if (!IsWindow(h)) return;
   if (keep && save && Valid(st, i) && !st->items[i].subs[0].callback) {
     st->items[i].subs[0].text = buf;
@@ -1083,18 +1072,18 @@ void EndLabelEdit(HWND h, ListState* st, bool save) {
 
 // ---- mouse and keys
 
-int GetSelectedCountOf(ListState* st) {
+int GetSelectedCountOf(ListViewState* st) {
   int n = 0;
-  for (const Item& it : st->items)
+  for (const ListViewItem& it : st->items)
     if (it.state & LVIS_SELECTED) ++n;
   return n;
 }
 
-void OnLButtonDown(HWND h, ListState* st, POINT pt, WPARAM keys) {
+void OnLButtonDown(HWND h, ListViewState* st, POINT pt, WPARAM keys) {
   bool hadFocus = GetFocus() == h;
   if (st->edit) EndLabelEdit(h, st, true);
   if (!hadFocus) SetFocus(h);
-  KillTimer(h, kEditTimer);
+  KillTimer(h, kListEditTimer);
   UINT flags;
   int i = HitTest(h, st, pt, &flags, nullptr);
   bool multi = !(Style(h) & LVS_SINGLESEL);
@@ -1123,7 +1112,7 @@ void OnLButtonDown(HWND h, ListState* st, POINT pt, WPARAM keys) {
   SetCapture(h);
 }
 
-void OnMouseMove(HWND h, ListState* st, POINT pt, WPARAM keys) {
+void OnMouseMove(HWND h, ListViewState* st, POINT pt, WPARAM keys) {
   if (!st->pressed || !st->dragArmed || !(keys & MK_LBUTTON)) return;
   if (std::abs(pt.x - st->pressPt.x) < GetSystemMetrics(SM_CXDRAG) && std::abs(pt.y - st->pressPt.y) < GetSystemMetrics(SM_CYDRAG))
     return;
@@ -1134,7 +1123,7 @@ void OnMouseMove(HWND h, ListState* st, POINT pt, WPARAM keys) {
   if (Valid(st, st->pressItem)) NotifyItem(h, LVN_BEGINDRAG, st->pressItem, 0, 0, 0, 0, st->items[st->pressItem].param, st->pressPt);
 }
 
-void OnLButtonUp(HWND h, ListState* st, POINT pt) {
+void OnLButtonUp(HWND h, ListViewState* st, POINT pt) {
   if (!st->pressed) return;
   st->pressed = false;
   st->dragArmed = false;
@@ -1143,12 +1132,12 @@ void OnLButtonUp(HWND h, ListState* st, POINT pt) {
   int sub;
   int i = HitTest(h, st, st->pressPt, &flags, &sub);
   NotifyActivate(h, NM_CLICK, i, sub, pt);
-  if (IsWindow(h) && st->editArmed && i == st->pressItem) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
+  if (IsWindow(h) && st->editArmed && i == st->pressItem) SetTimer(h, kListEditTimer, GetDoubleClickTime(), nullptr);
   st->editArmed = false;
 }
 
-void OnDoubleClick(HWND h, ListState* st, POINT pt) {
-  KillTimer(h, kEditTimer);
+void OnDoubleClick(HWND h, ListViewState* st, POINT pt) {
+  KillTimer(h, kListEditTimer);
   st->editArmed = false;
   UINT flags;
   int sub;
@@ -1157,7 +1146,7 @@ void OnDoubleClick(HWND h, ListState* st, POINT pt) {
   if (IsWindow(h) && i >= 0) NotifyActivate(h, LVN_ITEMACTIVATE, i, sub, pt);
 }
 
-void OnRButtonDown(HWND h, ListState* st, POINT pt) {
+void OnRButtonDown(HWND h, ListViewState* st, POINT pt) {
   if (st->edit) EndLabelEdit(h, st, true);
   if (GetFocus() != h) SetFocus(h);
   UINT flags;
@@ -1173,7 +1162,7 @@ void OnRButtonDown(HWND h, ListState* st, POINT pt) {
   }
 }
 
-int MoveTarget(HWND h, ListState* st, int from, WPARAM key) {
+int MoveTarget(HWND h, ListViewState* st, int from, WPARAM key) {
   int n = Count(st);
   if (n == 0) return -1;
   if (from < 0) return 0;
@@ -1193,11 +1182,11 @@ int MoveTarget(HWND h, ListState* st, int from, WPARAM key) {
   return -1;
 }
 
-void OnKeyDown(HWND h, ListState* st, WPARAM key, LPARAM lp) {
+void OnKeyDown(HWND h, ListViewState* st, WPARAM key, LPARAM lp) {
   NMLVKEYDOWN kd{};
   kd.wVKey = (WORD)key;
   kd.flags = (UINT)HIWORD(lp);
-  Notify(h, LVN_KEYDOWN, &kd.hdr);
+  NotifyListView(h, LVN_KEYDOWN, &kd.hdr);
   if (!IsWindow(h)) return;
   int focus = FocusedItem(st);
   bool multi = !(Style(h) & LVS_SINGLESEL);
@@ -1214,7 +1203,7 @@ void OnKeyDown(HWND h, ListState* st, WPARAM key, LPARAM lp) {
   }
   if (key == VK_RETURN) {
     NMHDR nm{};
-    Notify(h, NM_RETURN, &nm);
+    NotifyListView(h, NM_RETURN, &nm);
     return;
   }
   if (key == VK_LEFT && Report(h)) {
@@ -1234,7 +1223,7 @@ void OnKeyDown(HWND h, ListState* st, WPARAM key, LPARAM lp) {
 }
 
 // A typed character picks the next item whose label starts with it.
-void OnChar(HWND h, ListState* st, WPARAM ch) {
+void OnChar(HWND h, ListViewState* st, WPARAM ch) {
   if (ch < 0x20 || ch >= 0x80 || Count(st) == 0) return;
   char want[2] = {(char)ch, 0};
   LVFINDINFO fi{};
@@ -1247,7 +1236,7 @@ void OnChar(HWND h, ListState* st, WPARAM ch) {
 }
 
 // What the header tells its parent goes on to the list's parent; the list follows the widths.
-LRESULT OnHeaderNotify(HWND h, ListState* st, NMHDR* hdr) {
+LRESULT OnHeaderNotify(HWND h, ListViewState* st, NMHDR* hdr) {
   HWND parent = GetParent(h);
   LRESULT r = parent ? SendMessage(parent, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
   if (!IsWindow(h)) return r;
@@ -1267,7 +1256,7 @@ LRESULT OnHeaderNotify(HWND h, ListState* st, NMHDR* hdr) {
   return r;
 }
 
-void Create(HWND h, ListState* st) {
+void Create(HWND h, ListViewState* st) {
   st->bk = GetSysColor(COLOR_WINDOW);
   st->text = GetSysColor(COLOR_WINDOWTEXT);
   st->textBk = CLR_DEFAULT;
@@ -1276,13 +1265,13 @@ void Create(HWND h, ListState* st) {
   UpdateScrollBars(h, st);
 }
 
-LRESULT ItemMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp);
-LRESULT ListMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ItemMessage(HWND h, ListViewState* st, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ListMessage(HWND h, ListViewState* st, UINT msg, WPARAM wp, LPARAM lp);
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = ControlState<ListState>(h);
+  auto* st = ControlState<ListViewState>(h);
   if (msg == WM_NCCREATE) {
-    AttachControlState<ListState>(h);
+    AttachControlState<ListViewState>(h);
     return DefWindowProc(h, msg, wp, lp);
   }
   if (st == nullptr) return DefWindowProc(h, msg, wp, lp);
@@ -1290,10 +1279,10 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: Create(h, st); return 0;
     case WM_NCDESTROY:
-      FreeControlState<ListState>(h);
+      FreeControlState<ListViewState>(h);
       return DefWindowProc(h, msg, wp, lp);
     case WM_DESTROY:
-      KillTimer(h, kEditTimer);
+      KillTimer(h, kListEditTimer);
       if (!st->items.empty()) DeleteAll(h, st);
       return 0;
     case WM_PAINT: OnPaint(h, st); return 0;
@@ -1319,7 +1308,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: {
       InvalidateRect(h, nullptr, TRUE);
       NMHDR nm{};
-      Notify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &nm);
+      NotifyListView(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &nm);
       return 0;
     }
     case WM_LBUTTONDOWN: OnLButtonDown(h, st, pt, wp); return 0;
@@ -1330,8 +1319,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONDBLCLK: NotifyActivate(h, NM_RDBLCLK, -1, 0, pt); return 0;
     case WM_CAPTURECHANGED: st->pressed = false; return 0;
     case WM_TIMER:
-      if (wp != kEditTimer) break;
-      KillTimer(h, kEditTimer);
+      if (wp != kListEditTimer) break;
+      KillTimer(h, kListEditTimer);
       if (GetFocus() == h && Valid(st, FocusedItem(st))) EditLabel(h, st, FocusedItem(st));
       return 0;
     case WM_KEYDOWN: OnKeyDown(h, st, wp, lp); return 0;
@@ -1356,7 +1345,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Messages about items; -2 when the message is not one of them.
-LRESULT ItemMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ItemMessage(HWND h, ListViewState* st, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case LVM_GETITEMCOUNT: return Count(st);
     case LVM_INSERTITEM: return InsertItem(h, st, (const LVITEM*)lp);
@@ -1403,11 +1392,11 @@ LRESULT ItemMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_SETITEMCOUNT:
       if (Style(h) & LVS_OWNERDATA) {
         size_t n = std::min<size_t>((size_t)wp, 100000000);
-        Item it;
+        ListViewItem it;
         it.subs[0].callback = true;
         it.subs[0].image = I_IMAGECALLBACK;
         st->items.resize(n, it);
-        for (Item& x : st->items)
+        for (ListViewItem& x : st->items)
           if (x.id == 0) x.id = st->nextId++;
         Relayout(h, st);
       }
@@ -1422,7 +1411,7 @@ LRESULT ItemMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp) {
   return -2;
 }
 
-LRESULT GetItemRectMsg(HWND h, ListState* st, int i, RECT* r) {
+LRESULT GetItemRectMsg(HWND h, ListViewState* st, int i, RECT* r) {
   if (r == nullptr || !Valid(st, i)) return FALSE;
   Parts p = ItemParts(h, st, i);
   switch (r->left) {
@@ -1440,7 +1429,7 @@ LRESULT GetItemRectMsg(HWND h, ListState* st, int i, RECT* r) {
   return TRUE;
 }
 
-LRESULT ListMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ListMessage(HWND h, ListViewState* st, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case LVM_GETBKCOLOR: return st->bk;
     case LVM_SETBKCOLOR: st->bk = (COLORREF)lp; InvalidateRect(h, nullptr, TRUE); return TRUE;
@@ -1463,7 +1452,7 @@ LRESULT ListMessage(HWND h, ListState* st, UINT msg, WPARAM wp, LPARAM lp) {
       DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFF;
       st->exStyle = (old & ~mask) | ((DWORD)lp & mask);
       if ((st->exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-        for (Item& it : st->items)
+        for (ListViewItem& it : st->items)
           if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
       st->itemHeight = 0;
       Relayout(h, st);

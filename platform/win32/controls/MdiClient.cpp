@@ -20,13 +20,13 @@ struct ClientState {
   HWND buttonsChild = nullptr;
 };
 
-ClientState* StateOf(HWND client) {
+ClientState* MdiStateOf(HWND client) {
   char name[16] = {};
   if (client == nullptr || !GetClassName(client, name, sizeof name) || lstrcmpi(name, "MDIClient") != 0) return nullptr;
   return ControlState<ClientState>(client);
 }
 
-std::vector<HWND> Children(HWND client) {
+std::vector<HWND> MdiChildren(HWND client) {
   std::vector<HWND> kids;
   for (HWND h = GetWindow(client, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
     if (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_MDICHILD) kids.push_back(h);
@@ -55,7 +55,7 @@ void RefreshWindowMenu(HWND client, ClientState* st) {
   if (menu == nullptr || !IsMenu(menu)) return;
   const UINT first = st->firstChild;
   StripChildEntries(menu, first);
-  std::vector<HWND> kids = Children(client);
+  std::vector<HWND> kids = MdiChildren(client);
   // In the order of their ids, which run from the oldest; an entry's command is its child's id.
   std::sort(kids.begin(), kids.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
   bool separated = false;
@@ -173,7 +173,7 @@ void Activate(HWND client, ClientState* st, HWND child) {
 
 // The window that comes forward when the active one goes: the next in z-order.
 HWND NextAfter(HWND client, HWND gone) {
-  for (HWND h : Children(client))
+  for (HWND h : MdiChildren(client))
     if (h != gone && IsWindowVisible(h)) return h;
   return nullptr;
 }
@@ -181,7 +181,7 @@ HWND NextAfter(HWND client, HWND gone) {
 // The children an arrangement moves: not minimised ones, nor disabled ones when asked.
 std::vector<HWND> Arranged(HWND client, UINT how) {
   std::vector<HWND> out;
-  for (HWND h : Children(client)) {
+  for (HWND h : MdiChildren(client)) {
     if (!IsWindowVisible(h) || IsIconic(h)) continue;
     if ((how & MDITILE_SKIPDISABLED) && !IsWindowEnabled(h)) continue;
     out.push_back(h);
@@ -194,14 +194,14 @@ int IconRows(HWND client) {
   GetClientRect(client, &rc);
   const int perRow = std::max(1, (int)rc.right / GetSystemMetrics(SM_CXMINIMIZED));
   int icons = 0;
-  for (HWND h : Children(client))
+  for (HWND h : MdiChildren(client))
     if (IsIconic(h)) ++icons;
   return (icons + perRow - 1) / perRow;
 }
 
 void Renumber(HWND client, ClientState* st) {
   UINT id = st->firstChild;
-  std::vector<HWND> kids = Children(client);
+  std::vector<HWND> kids = MdiChildren(client);
   std::reverse(kids.begin(), kids.end());  // oldest first
   for (HWND h : kids) SetWindowLong(h, GWL_ID, (LONG)id++);
 }
@@ -242,7 +242,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       DWORD style = mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
       if (!(GetWindowLong(h, GWL_STYLE) & MDIS_ALLCHILDSTYLES))
         style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-      UINT id = st->firstChild + (UINT)Children(h).size();
+      UINT id = st->firstChild + (UINT)MdiChildren(h).size();
       HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style & ~WS_VISIBLE, x, y, cx, cy, h,
                                   (HMENU)(UINT_PTR)id, (HINSTANCE)mcs->hOwner, mcs);
       if (child == nullptr) return 0;
@@ -269,7 +269,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) *(BOOL*)lParam = st->active && IsZoomed(st->active);
       return (LRESULT)(st->active && IsWindow(st->active) ? st->active : nullptr);
     case WM_MDINEXT: {
-      std::vector<HWND> kids = Children(h);
+      std::vector<HWND> kids = MdiChildren(h);
       if (kids.size() < 2) return 0;
       HWND from = wParam ? (HWND)wParam : st->active;
       auto it = std::find(kids.begin(), kids.end(), from);
@@ -320,7 +320,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(h, &rc);
       const int cx = GetSystemMetrics(SM_CXMINIMIZED), cy = GetSystemMetrics(SM_CYMINIMIZED);
       const int perRow = std::max(1, (int)rc.right / cx);
-      std::vector<HWND> kids = Children(h);
+      std::vector<HWND> kids = MdiChildren(h);
       int i = 0;
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         if (!IsIconic(*it)) continue;
@@ -352,7 +352,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return (LRESULT)GetMenu(GetParent(h));
     case WM_SIZE:
       // A maximised child keeps filling the client, its frame and caption outside.
-      for (HWND child : Children(h))
+      for (HWND child : MdiChildren(h))
         if (IsZoomed(child)) {
           RECT r{0, 0, LOWORD(lParam), HIWORD(lParam)};
           AdjustWindowRectEx(&r, (DWORD)GetWindowLong(child, GWL_STYLE), FALSE, (DWORD)GetWindowLong(child, GWL_EXSTYLE));
@@ -409,7 +409,7 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lP
     }
     case WM_SETTEXT:
       // The frame keeps its own title; a maximised child's is shown after it.
-      if (platform::ClientState* st = platform::StateOf(client)) {
+      if (platform::ClientState* st = platform::MdiStateOf(client)) {
         st->frameTitle = lParam ? (LPCSTR)lParam : "";
         platform::ShowFrameTitle(client, st);
         return TRUE;
@@ -465,7 +465,7 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
       // Maximised or restored from its own caption or system menu: the frame's bar follows.
-      if (platform::ClientState* st = platform::StateOf(client)) platform::SyncMaximised(client, st);
+      if (platform::ClientState* st = platform::MdiStateOf(client)) platform::SyncMaximised(client, st);
       break;
     default:
       break;

@@ -174,7 +174,7 @@ int HitTest(HWND h, TabState* st, POINT pt, UINT* flags) {
   return -1;
 }
 
-LRESULT Notify(HWND h, UINT code) {
+LRESULT NotifyTabs(HWND h, UINT code) {
   NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), code};
   HWND parent = GetParent(h);
   return parent ? SendMessage(parent, WM_NOTIFY, nm.idFrom, (LPARAM)&nm) : 0;
@@ -192,13 +192,13 @@ void EnsureVisible(HWND h, TabState* st, int i) {
 // The user picks a tab: the parent may keep the old one.
 void UserSelect(HWND h, TabState* st, int i) {
   if (i < 0 || i >= (int)st->tabs.size() || i == st->sel) return;
-  if (Notify(h, TCN_SELCHANGING)) return;
+  if (NotifyTabs(h, TCN_SELCHANGING)) return;
   if (!IsWindow(h)) return;
   st->sel = st->focusItem = i;
   if (Style(h) & TCS_MULTILINE) Layout(h, st);
   EnsureVisible(h, st, i);
   InvalidateRect(h, nullptr, TRUE);
-  Notify(h, TCN_SELCHANGE);
+  NotifyTabs(h, TCN_SELCHANGE);
 }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2) {
@@ -286,7 +286,7 @@ void PaintTab(HWND h, HDC dc, TabState* st, int i, RECT r, bool selected) {
   }
 }
 
-void Paint(HWND h, HDC dc, TabState* st) {
+void PaintTabs(HWND h, HDC dc, TabState* st) {
   RECT client;
   GetClientRect(h, &client);
   DWORD style = Style(h);
@@ -376,7 +376,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = wParam ? (HDC)wParam : BeginPaint(h, &ps);
-      Paint(h, dc, st);
+      PaintTabs(h, dc, st);
       if (!wParam) EndPaint(h, &ps);
       return 0;
     }
@@ -395,7 +395,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       st->focused = msg == WM_SETFOCUS;
       InvalidateRect(h, nullptr, TRUE);
-      Notify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      NotifyTabs(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -405,11 +405,11 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!(Style(h) & TCS_FOCUSNEVER) && GetFocus() != h) SetFocus(h);
       if (!IsWindow(h)) return 0;
       UserSelect(h, st, i);
-      if (IsWindow(h)) Notify(h, NM_CLICK);
+      if (IsWindow(h)) NotifyTabs(h, NM_CLICK);
       return 0;
     }
     case WM_RBUTTONUP:
-      Notify(h, NM_RCLICK);
+      NotifyTabs(h, NM_RCLICK);
       return 0;
     case WM_HSCROLL:
       if ((HWND)lParam == st->arrows && LOWORD(wParam) == SB_THUMBPOSITION) {

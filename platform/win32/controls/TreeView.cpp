@@ -49,7 +49,7 @@ struct TreeState {
   bool dragArmed = false, editArmed = false;
 };
 
-const UINT_PTR kEditTimer = 0x5456;
+const UINT_PTR kTreeEditTimer = 0x5456;
 
 HTREEITEM Handle(Node* n) { return (HTREEITEM)n; }
 
@@ -64,7 +64,7 @@ int Level(Node* n) {
   return l;
 }
 
-LRESULT Notify(HWND h, UINT code, NMHDR* hdr) { return SendNotify(h, code, hdr); }
+LRESULT NotifyTree(HWND h, UINT code, NMHDR* hdr) { return SendNotify(h, code, hdr); }
 
 void FillTvItem(Node* n, TVITEM* it) {
   it->hItem = Handle(n);
@@ -81,7 +81,7 @@ LRESULT NotifyTree(HWND h, UINT code, UINT action, Node* oldNode, Node* newNode,
   FillTvItem(oldNode, &nm.itemOld);
   FillTvItem(newNode, &nm.itemNew);
   nm.ptDrag = pt;
-  return Notify(h, code, &nm.hdr);
+  return NotifyTree(h, code, &nm.hdr);
 }
 
 std::string TextOf(HWND h, Node* n) {
@@ -94,7 +94,7 @@ std::string TextOf(HWND h, Node* n) {
   di.item.cchTextMax = (int)sizeof buf;
   di.item.lParam = n->param;
   di.item.state = n->state;
-  Notify(h, TVN_GETDISPINFO, &di.hdr);
+  NotifyTree(h, TVN_GETDISPINFO, &di.hdr);
   if (di.item.pszText == nullptr || di.item.pszText == LPSTR_TEXTCALLBACK) return std::string();
   if (di.item.pszText != buf) return std::string(di.item.pszText);
   return std::string(buf, TruncateGbk(buf, strnlen(buf, sizeof buf)));
@@ -107,7 +107,7 @@ bool HasChildren(HWND h, Node* n) {
   di.item.mask = TVIF_CHILDREN;
   di.item.hItem = Handle(n);
   di.item.lParam = n->param;
-  Notify(h, TVN_GETDISPINFO, &di.hdr);
+  NotifyTree(h, TVN_GETDISPINFO, &di.hdr);
   return di.item.cChildren != 0;
 }
 
@@ -148,21 +148,9 @@ int ItemHeight(HWND h, TreeState* st) {
   return hgt;
 }
 
-RECT ClientRect(HWND h) {
-  RECT r;
-  GetClientRect(h, &r);
-  return r;
-}
-
 int VisibleCount(HWND h, TreeState* st) { return std::max(1, (int)(ClientRect(h).bottom / ItemHeight(h, st))); }
 
 bool RootLines(HWND h) { return (Style(h) & TVS_LINESATROOT) && (Style(h) & (TVS_HASLINES | TVS_HASBUTTONS)); }
-
-SIZE IconSize(HIMAGELIST il) {
-  SIZE s{0, 0};
-  if (il) ImageList_GetIconSize(il, (int*)&s.cx, (int*)&s.cy);
-  return s;
-}
 
 struct RowParts {
   RECT row, button, state, icon, label;
@@ -615,7 +603,7 @@ void DrawRow(HWND h, TreeState* st, HDC dc, Node* n, int row, LRESULT paintResul
   LRESULT r = CDRF_DODEFAULT;
   if (paintResult & CDRF_NOTIFYITEMDRAW) {
     cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-    r = Notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    r = NotifyTree(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
     if (!IsWindow(h) || !st->live.count(n) || (r & CDRF_SKIPDEFAULT)) return;
   }
   DrawLinesAndButton(h, st, dc, n, p);
@@ -657,7 +645,7 @@ void DrawRow(HWND h, TreeState* st, HDC dc, Node* n, int row, LRESULT paintResul
   if (n == st->caret && focused) DrawFocusRect(dc, &label);
   if (r & CDRF_NOTIFYPOSTPAINT) {
     cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-    Notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    NotifyTree(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
   }
 }
 
@@ -671,7 +659,7 @@ void OnPaint(HWND h, TreeState* st) {
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = c;
   cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-  LRESULT r = Notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+  LRESULT r = NotifyTree(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
   if (IsWindow(h) && !(r & CDRF_SKIPDEFAULT)) {
     std::vector<Node*> rows = Rows(st);
     int page = VisibleCount(h, st) + 1;
@@ -679,7 +667,7 @@ void OnPaint(HWND h, TreeState* st) {
       if (st->live.count(rows[i])) DrawRow(h, st, dc, rows[i], i, r);
     if (IsWindow(h) && (r & CDRF_NOTIFYPOSTPAINT)) {
       cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
-      Notify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+      NotifyTree(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
     }
   }
   SelectObject(dc, oldFont);
@@ -703,7 +691,7 @@ void EndEdit(HWND h, TreeState* st, bool save) {
   di.item.mask |= TVIF_TEXT;
   di.item.pszText = save ? text.data() : nullptr;
   di.item.cchTextMax = (int)text.size() + 1;
-  LRESULT keep = Notify(h, TVN_ENDLABELEDIT, &di.hdr);
+  LRESULT keep = NotifyTree(h, TVN_ENDLABELEDIT, &di.hdr);
   if (!IsWindow(h)) return;
   if (keep && save && st->live.count(n) && !n->textCallback) {
     n->text = text;
@@ -726,7 +714,7 @@ HWND EditLabel(HWND h, TreeState* st, Node* n) {
   std::string text = TextOf(h, n);
   di.item.mask |= TVIF_TEXT;
   di.item.pszText = text.data();
-  if (Notify(h, TVN_BEGINLABELEDIT, &di.hdr) || !IsWindow(h) || !st->live.count(n)) return nullptr;
+  if (NotifyTree(h, TVN_BEGINLABELEDIT, &di.hdr) || !IsWindow(h) || !st->live.count(n)) return nullptr;
   EnsureVisible(h, st, n);
   RECT r = PartsOf(h, st, n, RowOf(st, n)).label;
   RECT c = ClientRect(h);
@@ -748,7 +736,7 @@ void ToggleCheck(HWND h, TreeState* st, Node* n) {
 void OnLButtonDown(HWND h, TreeState* st, POINT pt) {
   bool hadFocus = GetFocus() == h;
   if (st->edit) EndEdit(h, st, true);
-  KillTimer(h, kEditTimer);
+  KillTimer(h, kTreeEditTimer);
   if (!hadFocus) SetFocus(h);
   UINT flags;
   Node* n = HitTest(h, st, pt, &flags);
@@ -786,21 +774,21 @@ void OnLButtonUp(HWND h, TreeState* st) {
   st->pressed = st->dragArmed = false;
   ReleaseCapture();
   NMHDR nm{};
-  LRESULT handled = Notify(h, NM_CLICK, &nm);
+  LRESULT handled = NotifyTree(h, NM_CLICK, &nm);
   if (!IsWindow(h)) return;
   Node* n = st->pressNode;
   if (!handled && n && st->live.count(n) && (st->pressFlags & TVHT_ONITEMSTATEICON)) ToggleCheck(h, st, n);
-  if (st->editArmed && n && st->live.count(n)) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
+  if (st->editArmed && n && st->live.count(n)) SetTimer(h, kTreeEditTimer, GetDoubleClickTime(), nullptr);
   st->editArmed = false;
 }
 
 void OnDoubleClick(HWND h, TreeState* st, POINT pt) {
-  KillTimer(h, kEditTimer);
+  KillTimer(h, kTreeEditTimer);
   st->editArmed = false;
   UINT flags;
   Node* n = HitTest(h, st, pt, &flags);
   NMHDR nm{};
-  LRESULT handled = Notify(h, NM_DBLCLK, &nm);
+  LRESULT handled = NotifyTree(h, NM_DBLCLK, &nm);
   if (!IsWindow(h) || handled || n == nullptr || !st->live.count(n)) return;
   if (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) Expand(h, st, n, TVE_TOGGLE, true);
 }
@@ -809,7 +797,7 @@ void OnRButtonDown(HWND h, TreeState* st, POINT pt) {
   if (st->edit) EndEdit(h, st, true);
   if (GetFocus() != h) SetFocus(h);
   NMHDR nm{};
-  if (!Notify(h, NM_RCLICK, &nm) && IsWindow(h)) {
+  if (!NotifyTree(h, NM_RCLICK, &nm) && IsWindow(h)) {
     POINT scr = pt;
     ClientToScreen(h, &scr);
     SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(scr.x, scr.y));
@@ -820,7 +808,7 @@ void OnKeyDown(HWND h, TreeState* st, WPARAM key, LPARAM lp) {
   NMTVKEYDOWN kd{};
   kd.wVKey = (WORD)key;
   kd.flags = (UINT)HIWORD(lp);
-  Notify(h, TVN_KEYDOWN, &kd.hdr);
+  NotifyTree(h, TVN_KEYDOWN, &kd.hdr);
   if (!IsWindow(h)) return;
   std::vector<Node*> rows = Rows(st);
   if (rows.empty()) return;
@@ -857,7 +845,7 @@ void OnKeyDown(HWND h, TreeState* st, WPARAM key, LPARAM lp) {
       break;
     case VK_RETURN: {
       NMHDR nm{};
-      Notify(h, NM_RETURN, &nm);
+      NotifyTree(h, NM_RETURN, &nm);
       break;
     }
   }
@@ -1004,7 +992,7 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: UpdateScrollBars(h, st); return 0;
     case WM_DESTROY:
-      KillTimer(h, kEditTimer);
+      KillTimer(h, kTreeEditTimer);
       Delete(h, st, TVI_ROOT);
       return 0;
     case WM_NCDESTROY:
@@ -1030,7 +1018,7 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: {
       InvalidateRect(h, nullptr, TRUE);
       NMHDR nm{};
-      Notify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &nm);
+      NotifyTree(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &nm);
       return 0;
     }
     case WM_LBUTTONDOWN: OnLButtonDown(h, st, pt); return 0;
@@ -1040,8 +1028,8 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONDOWN: OnRButtonDown(h, st, pt); return 0;
     case WM_CAPTURECHANGED: st->pressed = false; return 0;
     case WM_TIMER:
-      if (wp != kEditTimer) break;
-      KillTimer(h, kEditTimer);
+      if (wp != kTreeEditTimer) break;
+      KillTimer(h, kTreeEditTimer);
       if (GetFocus() == h && st->caret) EditLabel(h, st, st->caret);
       return 0;
     case WM_KEYDOWN: OnKeyDown(h, st, wp, lp); return 0;
