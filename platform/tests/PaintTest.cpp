@@ -295,8 +295,6 @@ TEST_F(PaintTest, ScreenDrawingStaysUntilAWindowBelowChanges) {
   EXPECT_EQ(ScreenAt(w, 10, 10), before);  // inverted twice: as it was
 }
 
-}  // namespace
-
 // A child raised over a sibling of its size shows itself: the screen kept the sibling's pixels
 // (a page frame brought forward over another maximised one stayed the other page).
 TEST_F(PaintTest, AChildRaisedOverASiblingRepaintsWhatItCovered) {
@@ -315,3 +313,5 @@ TEST_F(PaintTest, AChildRaisedOverASiblingRepaintsWhatItCovered) {
   EXPECT_TRUE(g_painted.empty());
   (void)first;
 }
+
+}  // namespace

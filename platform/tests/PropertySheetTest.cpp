@@ -303,8 +303,6 @@ TEST_F(PropertySheetTest, StackedTabsWrapIntoRows) {
   }
 }
 
-}  // namespace
-
 // On a small screen a tall sheet owned by a window near the bottom grows past the screen's edge
 // while it lays out its pages; it and any popup dialog end up whole on the work area, so OK and
 // Cancel can be reached.
@@ -348,3 +346,5 @@ TEST_F(PropertySheetTest, SheetsAndDialogsStayWholeOnASmallScreen) {
   ::DestroyWindow(owner);
   desk::SetScreenSize(1920, 1080);
 }
+
+}  // namespace

@@ -756,7 +756,9 @@ TEST(DeviceContext, AnObjectSelectedAgainIsHeldOncePerDc) {
     slot = h;
     for (HGDIOBJ o : objects) {
       const bool held = o == heldPen[0] || o == heldPen[1] || o == heldFont[0] || o == heldFont[1];
-      if (held) EXPECT_FALSE(DeleteObject(o)) << "selected object deleted";
+      if (held) {
+        EXPECT_FALSE(DeleteObject(o)) << "selected object deleted";
+      }
     }
   }
   for (HDC dc : dcs) SelectObject(dc, stockPen), SelectObject(dc, stockFont);

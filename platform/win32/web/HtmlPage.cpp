@@ -99,6 +99,11 @@ void FillBox(HDC dc, int x, int y, int w, int h, COLORREF colour) {
   DeleteObject(brush);
 }
 
+}  // namespace
+
+// The page keeps its pictures and fields as members, so their types have names outside this file's
+// unnamed namespace.
+
 // A picture decoded into a premultiplied 32-bit DIB section.
 struct PageImage {
   HBITMAP bitmap = nullptr;
@@ -109,6 +114,8 @@ struct PageImage {
   }
 };
 
+namespace {
+
 void DrawPicture(HDC dc, const PageImage& image, int x, int y, int w, int h) {
   if (!image.bitmap || w <= 0 || h <= 0) return;
   HDC mem = CreateCompatibleDC(dc);
@@ -118,6 +125,8 @@ void DrawPicture(HDC dc, const PageImage& image, int x, int y, int w, int h) {
   SelectObject(mem, old);
   DeleteDC(mem);
 }
+
+}  // namespace
 
 // A form field, drawn by the page itself. It stands in the layout as a replaced element whose
 // "picture" is the field: the page answers its size and draws it.
@@ -130,8 +139,6 @@ struct FieldState {
   int selected = -1;
   litehtml::element* element = nullptr;
 };
-
-}  // namespace
 
 struct HtmlPage::Impl : public litehtml::document_container {
   PageHost* host;
