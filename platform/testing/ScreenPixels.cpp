@@ -1,9 +1,12 @@
 #include "testing/ScreenPixels.h"
 
+#include "win32/LargePages.h"
+
 // Optimised in the checked build with the other pixel loops: tests read whole windows often.
 std::vector<uint32_t> ReadPixels(HDC dc, HBITMAP bitmap, int width, int height) {
   BITMAPINFO info = TopDownInfo(width, height);
-  std::vector<uint32_t> pixels((size_t)width * height);
+  std::vector<uint32_t> pixels;
+  platform::AssignLarge(pixels, (size_t)width * height, 0u);
   ::GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;

@@ -7,6 +7,7 @@
 
 #include "win32/Coordinates.h"
 #include "win32/DibFormat.h"
+#include "win32/LargePages.h"
 #include "win32/Raster.h"
 
 using namespace platform::gdi;
@@ -72,7 +73,7 @@ Bitmap::~Bitmap() { Pool().Give(std::move(own)); }
 
 void Bitmap::PullFromDib() {
   DibLayout l = LayoutOf(*this);
-  own.resize((size_t)width * height);
+  if (own.size() != (size_t)width * height) platform::AssignLarge(own, (size_t)width * height, 0u);
   for (int y = 0; y < height; ++y) {
     int row = topDown ? y : height - 1 - y;
     DecodeRow(l, dibStore.data() + (size_t)row * dibStride, own.data() + (size_t)y * width);
@@ -96,7 +97,7 @@ HBITMAP NewBitmap(int w, int h, int bpp, uint32_t fill) {
   b->bpp = bpp;
   try {
     b->own = Pool().Take((size_t)w * h);
-    if (b->own.empty()) b->own.assign((size_t)w * h, fill);
+    if (b->own.empty()) platform::AssignLarge(b->own, (size_t)w * h, fill);
     else FillPixels(b->own.data(), b->own.size(), fill);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -150,8 +151,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
   std::memcpy(b->masks, l.masks, sizeof b->masks);
   b->dibStride = l.Stride();
   try {
-    b->dibStore.assign((size_t)b->dibStride * l.height, 0);
-    if (!b->inPlace()) b->own.assign((size_t)l.width * l.height, 0);
+    platform::AssignLarge(b->dibStore, (size_t)b->dibStride * l.height, uint8_t{0});
+    if (!b->inPlace()) platform::AssignLarge(b->own, (size_t)l.width * l.height, 0u);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

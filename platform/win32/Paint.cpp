@@ -5,6 +5,7 @@
 
 #include "win32/ErrorApi.h"
 #include "win32/GdiObjects.h"
+#include "win32/LargePages.h"
 #include "win32/WinGdi.h"
 #include "win32/user/UserState.h"
 
@@ -458,7 +459,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRe
     dest.Intersect(area);
     if (top->surface && !dest.IsEmpty()) {
       platform::Surface& s = *top->surface;
-      std::vector<uint32_t> copy = s.pixels;
+      std::vector<uint32_t> copy;
+      platform::AssignLarge(copy, s.pixels.begin(), s.pixels.end());
       for (const RECT& r : dest.Rects())
         for (int y = r.top; y < r.bottom; ++y)
           for (int x = r.left; x < r.right; ++x) {
