@@ -11,28 +11,26 @@ namespace platform {
 // nothing for small buffers, or where the system has none.
 void AdviseLargePages(void* p, size_t bytes);
 
-// `v` holding `count` copies of `value`; memory it has to take anew is advised large pages first.
+// Room in `v` for `count` elements, taken anew (and what it held dropped) when it has too little;
+// new memory is advised large pages first.
 template <class T>
-void AssignLarge(std::vector<T>& v, size_t count, const T& value) {
-  if (v.capacity() < count) {
-    std::vector<T> fresh;
-    fresh.reserve(count);
-    AdviseLargePages(fresh.data(), count * sizeof(T));
-    v.swap(fresh);
-  }
-  v.assign(count, value);
+void ReserveLarge(std::vector<T>& v, size_t count) {
+  if (v.capacity() >= count) return;
+  std::vector<T> fresh;
+  fresh.reserve(count);
+  AdviseLargePages(fresh.data(), count * sizeof(T));
+  v.swap(fresh);
 }
 
-// `v` a copy of [first, last), in the same way.
+// `v` holding `count` copies of `value`, or a copy of [first, last).
+template <class T>
+void AssignLarge(std::vector<T>& v, size_t count, const T& value) {
+  ReserveLarge(v, count);
+  v.assign(count, value);
+}
 template <class T, class It>
 void AssignLarge(std::vector<T>& v, It first, It last) {
-  const size_t count = (size_t)(last - first);
-  if (v.capacity() < count) {
-    std::vector<T> fresh;
-    fresh.reserve(count);
-    AdviseLargePages(fresh.data(), count * sizeof(T));
-    v.swap(fresh);
-  }
+  ReserveLarge(v, (size_t)(last - first));
   v.assign(first, last);
 }
 
