@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "win32/TimeApi.h"
+
 namespace station_items {
 
 constexpr uint16_t kSiPublish = 0x0C06, kSiStateChange = 0x0C08, kSiTextRequest = 0x0C0A;
