@@ -82,7 +82,7 @@ CString JoinItemTexts(const ListTextItem* items, int count);
 template <class Record>
 void ClearRecord(Record* record) {
   static_assert(std::is_trivially_copyable_v<Record>);
-  std::memset(record, 0, sizeof(Record));
+  std::memset(static_cast<void*>(record), 0, sizeof(Record));
 }
 
 // Flag words of records whose flags follow 12 bytes of other fields.

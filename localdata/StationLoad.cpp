@@ -16,7 +16,7 @@ constexpr size_t kRequestSize = 292, kNameAt = 36, kNameSize = 256;
 constexpr size_t kLengthAt = 276, kDataAt = 280, kSampleSize = 178;
 constexpr char kReportName[] = "EveryReport";
 
-int64_t Now() { return (int64_t)time(nullptr); }
+int64_t Now() { return _time64(nullptr); }
 
 double Seconds(const FILETIME& t) { return (double)(((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime) / 1e7; }
 

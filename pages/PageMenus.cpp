@@ -241,7 +241,7 @@ int FindMenuItemByText(CMenu* menu, LPCSTR text, BOOL exact, BOOL searchPopups) 
 
 CMenu* FindSubMenuByText(CMenu* menu, LPCSTR text) {
   if (!menu || !text) return nullptr;
-  for (int i = 0; i < menu->GetMenuItemCount(); i++)
+  for (int i = 0; i < (int)menu->GetMenuItemCount(); i++)
     if (ItemText(menu, i).CompareNoCase(text) == 0) return menu->GetSubMenu(i);
   return nullptr;
 }

@@ -632,7 +632,7 @@ BOOL CSuperTitle::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     if (nCode == CN_COMMAND && parent->SendMessage(WM_USER + 10, nID, 0)) return TRUE;
   // The floating tool bar asks here whether its buttons act: the bar's own menus always do, the rest
   // as the page frame that will receive them says (a button without a handler would be grayed).
-  if (nCode == CN_UPDATE_COMMAND_UI && pExtra && (m_wFlags & (TITLE_FLOATING | TITLE_PINNED)) && !pHandlerInfo) {
+  if (nCode == (int)CN_UPDATE_COMMAND_UI && pExtra && (m_wFlags & (TITLE_FLOATING | TITLE_PINNED)) && !pHandlerInfo) {
     static const UINT kOwnMenus[] = {33138, 33139, 33140, 33145, 33146, 33147, 33154, 33155};
     if (std::find(std::begin(kOwnMenus), std::end(kOwnMenus), nID) != std::end(kOwnMenus)) {
       static_cast<CCmdUI*>(pExtra)->Enable(TRUE);

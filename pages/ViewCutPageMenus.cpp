@@ -28,7 +28,7 @@ namespace {
 // Fills the "加入到板块" popup of a menu with the add-to-sector targets.
 void FillAddToSector(CMenu* menu, CPtrArray* popups) {
   if (!menu) return;
-  for (int i = 0; i < menu->GetMenuItemCount(); i++) {
+  for (int i = 0; i < (int)menu->GetMenuItemCount(); i++) {
     CString text;
     menu->GetMenuString(i, text, MF_BYPOSITION);
     if (text.Find("加入到板块") < 0) continue;
@@ -44,7 +44,7 @@ void DeletePopups(CPtrArray& popups) {
 }
 
 int PositionOf(CMenu* menu, UINT id) {
-  for (int i = 0; i < menu->GetMenuItemCount(); i++)
+  for (int i = 0; i < (int)menu->GetMenuItemCount(); i++)
     if (menu->GetMenuItemID(i) == id) return i;
   return -1;
 }

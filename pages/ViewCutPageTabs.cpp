@@ -66,7 +66,7 @@ int CViewCutPage::FillTabFromMenu(UINT menuId, CTabList* list) {
   // The tab menus hold one popup: its items are the tabs.
   CMenu* items = menu.GetMenuItemCount() == 1 && menu.GetSubMenu(0) ? menu.GetSubMenu(0) : &menu;
   BOOL any = FALSE;
-  for (int i = 0; i < items->GetMenuItemCount(); ++i) {
+  for (int i = 0; i < (int)items->GetMenuItemCount(); ++i) {
     CString text;
     items->GetMenuString(i, text, MF_BYPOSITION);
     if (text.IsEmpty()) continue;

@@ -301,7 +301,7 @@ void CFutureDlg::OnEditChange(int id) {
   CString typed;
   GetDlgItemText(id, typed);
   typed = typed.Left(100);
-  const bool isValue = id >= IDC_FUTURE_VALUE_FIRST && id < IDC_FUTURE_VALUE_FIRST + FUTURE_FIELDS;
+  const bool isValue = id >= IDC_FUTURE_VALUE_FIRST && id < IDC_FUTURE_VALUE_FIRST + (int)FUTURE_FIELDS;
   const int field = id - (isValue ? IDC_FUTURE_VALUE_FIRST : IDC_FUTURE_PERCENT_FIRST);
   const int reference = Reference(field);
   const int target = isValue ? IDC_FUTURE_PERCENT_FIRST + field : IDC_FUTURE_VALUE_FIRST + field;
@@ -387,8 +387,8 @@ void CFutureDlg::OnCancel() { CTevBaseDialog::OnCancel(); }
 
 BOOL CFutureDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
-  if (code == EN_CHANGE && ((id >= IDC_FUTURE_VALUE_FIRST && id < IDC_FUTURE_VALUE_FIRST + FUTURE_FIELDS) ||
-                            (id >= IDC_FUTURE_PERCENT_FIRST && id < IDC_FUTURE_PERCENT_FIRST + FUTURE_FIELDS))) {
+  if (code == EN_CHANGE && ((id >= IDC_FUTURE_VALUE_FIRST && id < IDC_FUTURE_VALUE_FIRST + (int)FUTURE_FIELDS) ||
+                            (id >= IDC_FUTURE_PERCENT_FIRST && id < IDC_FUTURE_PERCENT_FIRST + (int)FUTURE_FIELDS))) {
     OnEditChange(id);
     return TRUE;
   }
@@ -407,7 +407,7 @@ BOOL CFutureDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CFutureDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header && header->code == UDN_DELTAPOS && (int)header->idFrom >= IDC_FUTURE_SPIN_FIRST &&
-      (int)header->idFrom < IDC_FUTURE_SPIN_FIRST + FUTURE_FIELDS) {
+      (int)header->idFrom < IDC_FUTURE_SPIN_FIRST + (int)FUTURE_FIELDS) {
     OnSpinDelta((int)header->idFrom, reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
     if (result) *result = 0;
     return TRUE;

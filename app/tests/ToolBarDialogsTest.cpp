@@ -101,7 +101,7 @@ TEST_F(BarsTest, TheStatusBarMenuOffersNoSideDocking) {
     menu.CreatePopupMenu();
     bar->BuildBarMenu(menu);
     std::vector<std::string> out;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    for (int i = 0; i < (int)menu.GetMenuItemCount(); ++i) {
       CString text;
       menu.GetMenuString(i, text, MF_BYPOSITION);
       if (!text.IsEmpty()) out.push_back(std::string(text) + ((menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) ? "*" : ""));

@@ -516,8 +516,9 @@ TEST_F(ChartPainterTest, RightScaleLabelsAndTheirUnitFitBesideTheAxis) {
         EXPECT_GE(c.rect.left, p.plotBox.right + p.rightTextGap) << c.text << " of " << top;
         EXPECT_LE(c.rect.right, p.outerRect.right) << c.text << " of " << top;
       }
-      if (c.kind == DrawKind::Line)
+      if (c.kind == DrawKind::Line) {
         for (const POINT& pt : c.points) EXPECT_LT(pt.x, p.outerRect.right) << top;
+      }
     }
     EXPECT_GE(labels, 3) << top;
     p.EndPaint();

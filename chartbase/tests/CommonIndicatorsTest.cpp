@@ -31,8 +31,6 @@ class CommonIndicatorsTest : public ::testing::Test {
   std::vector<CExpValue*> m_values;
 };
 
-}  // namespace
-
 TEST_F(CommonIndicatorsTest, RegistrationKeepsOneEntryPerIndicatorInOrder) {
   CExpValue* macd = Formula("MACD");
   CExpValue* kdj = Formula("KDJ");
@@ -122,3 +120,5 @@ TEST(PackedTimes, MinuteStampsAfter2012StayUnsigned) {
   EXPECT_EQ(back.GetYear(), 2032);
   EXPECT_EQ(back.GetMinute(), 59);
 }
+
+}  // namespace

@@ -38,8 +38,6 @@ class DrawingTest : public SettingsTest {
   HGDIOBJ old = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DrawingTest, GradientFillStartsWithTheStartColourExactly) {
   DrawGradientFill(&mem, CRect(0, 0, 10, 10), 0, (float)RGB(0, 0, 0), RGB(200, 100, 50));
   EXPECT_EQ(At(5, 0), RGB(200, 100, 50));
@@ -371,3 +369,5 @@ TEST_F(DrawingTest, SampleSheet) {
     EXPECT_TRUE(platform::SavePng(mem.m_hDC, path));
   }
 }
+
+}  // namespace

@@ -31,8 +31,6 @@ class MainDataObjectTest : public MarketTest {
   std::string Code(void* stock) { return std::string(((CStockInfo*)stock)->m_code.szCode, 6); }
 };
 
-}  // namespace
-
 TEST_F(MainDataObjectTest, FallbackIsTheNewestLiveDataObject) {
   EXPECT_EQ(GetMainDataObject(nullptr), nullptr);
   auto older = std::make_unique<CMainDataObject>();
@@ -197,3 +195,5 @@ TEST_F(MainDataObjectTest, CurrentScopeIsCopiedOrCleared) {
   EXPECT_STREQ(GetCurrentStockScope()->title, "");
   EXPECT_EQ(GetCurrentStockScope()->code.wMarketType, 0);
 }
+
+}  // namespace

@@ -356,10 +356,10 @@ int CCutTechAnalysis::ShowFigureMenu(int id) {
   if (id == IDR_KLINE_AXIS_MENU) MarkAxisMenu(popup);
   // 180-minute bars exist for foreign exchange only.
   if (id == IDR_KLINE_PERIOD_MENU && !(m_pStock && (m_pStock->m_code.wMarketType & 0xF000) == 0x8000))
-    for (int i = 0; i < popup->GetMenuItemCount(); i++)
+    for (int i = 0; i < (int)popup->GetMenuItemCount(); i++)
       if (popup->GetMenuItemID(i) == 29853) {
         popup->DeleteMenu(i, MF_BYPOSITION);
-        if (i < popup->GetMenuItemCount() && (popup->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR))
+        if (i < (int)popup->GetMenuItemCount() && (popup->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR))
           popup->DeleteMenu(i, MF_BYPOSITION);
         break;
       }

@@ -39,17 +39,6 @@ Packet Answer(uint16_t type, uint8_t serial, uint32_t requester, const std::vect
   return p;
 }
 
-// The (code, price) pairs of an answer, in order, read as plainly as they were written.
-std::vector<std::pair<std::string, int>> Records(const Packet& p) {
-  std::vector<std::pair<std::string, int>> out;
-  for (size_t at = 20; at + 12 <= p.size(); at += 12) {
-    int price;
-    memcpy(&price, p.data() + at + 8, 4);
-    out.emplace_back(std::string(reinterpret_cast<const char*>(p.data() + at + 2), 6), price);
-  }
-  return out;
-}
-
 // A newer whole state of the same request (same stocks, same length) takes the older one's place;
 // answers whose records differ are not merged by an even split of their bytes, since a real quote
 // record's length follows its market's layout, and nothing folds past an answer queued between.

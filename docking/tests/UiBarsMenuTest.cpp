@@ -263,7 +263,7 @@ TEST(UiMenuControlBar, ALetterInAnOpenDropDownRunsItsOnlyItemOrMovesToTheNext) {
     std::vector<UINT> commands;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
       if (id < 0x7601 || id > 0x7606) return BarsFrame::OnCmdMsg(id, code, extra, info);
-      if (code == CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
+      if (code == (int)CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
       else if (code == CN_COMMAND && !extra && !info) commands.push_back(id);
       return TRUE;
     }

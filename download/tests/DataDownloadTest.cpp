@@ -188,8 +188,6 @@ std::vector<fs::path> StationDayFiles(const std::string& market) {
   return files;
 }
 
-}  // namespace
-
 TEST_F(DataDownloadTest, DayBarsOfATickedMarketArriveInTheLocalStoreWhole) {
   Open();
   const std::string caption = Text(Window());
@@ -331,7 +329,7 @@ TEST(ServerDataRequest, LayoutsOfTheListDownloadAndModifyRequests) {
 TEST(ServerDataRequest, MinuteTimesCountYearsFrom1990) {
   struct Case {
     int y, mo, d, h, mi, packed;
-  } cases[] = {{2005, 3, 1, 9, 30, 1503010930}, {1990, 1, 1, 0, 0, 101 * 10000}, {2020, 12, 31, 15, 0, 301231 * 10000 + 1500}};
+  } cases[] = {{2005, 3, 1, 9, 30, 1503010930}, {1990, 1, 1, 0, 0, 101 * 10000}, {2020, 12, 31, 15, 0, (int)(301231u * 10000 + 1500)}};
   for (const Case& c : cases) EXPECT_EQ(PackMinuteTime(CTime(c.y, c.mo, c.d, c.h, c.mi, 0)), c.packed) << c.y;
   // The request's range of a day: from its midnight to its end.
   EXPECT_EQ(PackMinuteTime(CTime(2005, 1, 1, 14, 12, 0)) / 10000 * 10000, 1501010000);
@@ -357,3 +355,5 @@ TEST(ServerDataRequest, AMarketListThatClaimsMoreThanItHoldsIsRefused) {
   EXPECT_EQ(std::string((LPCSTR)markets[0].name), "上海证券");
   EXPECT_EQ(markets[1].marketType, 0x1200);
 }
+
+}  // namespace

@@ -86,8 +86,6 @@ struct ServerDataFilesTest : ::testing::Test {
   void TearDown() override { ResetLocalDataRoots(); }
 };
 
-}  // namespace
-
 TEST(MergeBars, TheBlockReplacesTheOldBarsOfItsSpan) {
   struct Case {
     std::vector<KLineRecord> old, block;
@@ -158,7 +156,7 @@ TEST_F(ServerDataFilesTest, AReceivedFileStaysInTheDownloadFolderWhateverItsName
     const std::vector<BYTE> answer = FileAnswer(bad, "evil");
     EXPECT_EQ(SaveReceivedFile(&owner, answer.data(), (int)answer.size()), 0) << bad;
   }
-  if (folder.Exists("Setting/Merowlind.ini")) EXPECT_NE(folder.Read("Setting/Merowlind.ini"), "evil");
+  if (folder.Exists("Setting/Merowlind.ini")) { EXPECT_NE(folder.Read("Setting/Merowlind.ini"), "evil"); }
   EXPECT_FALSE(folder.Exists("escape"));
   // A length past what arrived writes nothing.
   std::vector<BYTE> cut = FileAnswer("cut.dat", std::string(100, 'y'));
@@ -362,3 +360,5 @@ TEST_F(ServerDataFilesTest, TheStationsCurrentDayFilesAndTrendDaysArriveWhole) {
   EXPECT_GT(stocks, 0);
   FreeMarketTable();
 }
+
+}  // namespace

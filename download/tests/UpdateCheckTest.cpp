@@ -123,8 +123,6 @@ struct UpdateCheckTest : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST(UpdateVersions, AreComparedAsNumbersPartByPart) {
   struct Case {
     const char* local;
@@ -206,3 +204,5 @@ TEST_F(UpdateCheckTest, ACurrentVersionIsReportedWhenAskedAndAFailedFetchKeepsTh
   EXPECT_EQ(asked.asked[0], "无法取得新版本信息，请稍后再试。");
   EXPECT_EQ(folder.Read("Setting/UpdateConfig.ini"), kept);
 }
+
+}  // namespace

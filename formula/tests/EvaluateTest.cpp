@@ -268,7 +268,6 @@ void* FailingSeriesAlloc(INT_PTR arg, int kind) {
   if (kind == FORMULA_MEM_VALUES) AfxThrowMemoryException();
   return g_realAlloc ? g_realAlloc(arg, kind) : nullptr;
 }
-}  // namespace
 
 TEST_F(EvaluateTest, RunningOutOfMemoryFailsTheCalculationInsteadOfGivingInvalidValues) {
   Fill({10, 11, 12});
@@ -292,3 +291,5 @@ TEST_F(EvaluateTest, RunningOutOfMemoryFailsTheCalculationInsteadOfGivingInvalid
   ASSERT_GE(again.count, 3);
   EXPECT_EQ(35.5, again.data[2].value);
 }
+
+}  // namespace

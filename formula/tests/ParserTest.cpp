@@ -283,7 +283,6 @@ TEST_F(ParserTest, QuotedReferencesToFormulas) {
   EXPECT_EQ(1, bare.Compile(CString("MYF")));  // not quoted: no formula lookup
   EXPECT_EQ(-1010, GetCompileMessage(0)->code);
 }
-}  // namespace
 
 TEST_F(ParserTest, TextNestedTooDeepIsRefusedWithAMessageNotAStackOverflow) {
   auto repeat = [](const std::string& piece, int n) {
@@ -324,3 +323,5 @@ TEST_F(ParserTest, TextNestedTooDeepIsRefusedWithAMessageNotAStackOverflow) {
     EXPECT_EQ(0, f.EvaluateRoot(&result, &slot));
   }
 }
+
+}  // namespace

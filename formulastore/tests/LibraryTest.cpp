@@ -450,8 +450,6 @@ TEST_F(LibraryTest, AFormulaFileIsImportedAndADamagedOneChangesNothing) {
   DestroyNameMap(&reread, FALSE);
 }
 
-}  // namespace
-
 // The library hands the program its common indicators: the built-in technical indicators while
 // no formula is marked, the marked ones (kept in the pack) once there are; an import replacing a
 // common indicator keeps it in the list with its new value.
@@ -495,3 +493,5 @@ TEST_F(LibraryTest, TheCommonIndicatorsAreTheMarkedFormulasOrTheBuiltInOnes) {
   ASSERT_NE(kdj, nullptr);
   EXPECT_EQ(kdj->GetExpression()->GetSource(), "K:MA(CLOSE,3);");
 }
+
+}  // namespace

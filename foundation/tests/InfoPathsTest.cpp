@@ -253,8 +253,6 @@ TEST_F(InfoPathsTest, LocalFoldersAndMenuMarkers) {
   EXPECT_FALSE(IsInfoMenuEntry(nullptr));
 }
 
-}  // namespace
-
 // A menu entry [section] key asks with its key as the server and its section as the key: the entry
 // answers as written, and nothing empty is added to the file the menus are built from.
 TEST_F(InfoPathsTest, MenuEntryAnswersARequestThatNamesItTheOtherWayRound) {
@@ -272,3 +270,5 @@ TEST_F(InfoPathsTest, MenuEntryAnswersARequestThatNamesItTheOtherWayRound) {
   ASSERT_TRUE(ResolveInfoPath(nullptr, "%s特色资讯路径", &remote, nullptr, "要闻", "财经资讯", "InfoTree.ini", nullptr));
   EXPECT_EQ(remote, "news/other.lst");
 }
+
+}  // namespace

@@ -278,7 +278,7 @@ TEST_F(AnalysisTest, TheRankingOpenedWithoutIndicatorsAsksForOneAtOnce) {
     if (c.withIndicator) grid->AddIndicatorNamed("MA", 1);
     EXPECT_EQ(grid->SendMessage(compile, 29870, c.lParam), 0);
     ASSERT_EQ(asked.size(), c.asks) << c.lParam << " " << c.withIndicator;
-    if (c.asks) EXPECT_EQ(asked[0], (std::pair<int, std::string>{0x721, "请选择技术指标"}));
+    if (c.asks) { EXPECT_EQ(asked[0], (std::pair<int, std::string>{0x721, "请选择技术指标"})); }
     EXPECT_FALSE(grid->IsRunning());
   }
   // The title strip was filled on opening; without an indicator it says what the page waits for.

@@ -196,7 +196,7 @@ TEST_F(CatalogueTest, DamagedRecordsAtStartKeepACopyOfTheFile) {
     EXPECT_EQ(CheckColumnPropertyFile(), !c.damaged);
     EXPECT_EQ(folder.Read("Setting/ColProperty.cfg"), bytes);
     EXPECT_EQ(folder.Exists("Setting/ColProperty.cfg.damaged"), c.damaged);
-    if (c.damaged) EXPECT_EQ(folder.Read("Setting/ColProperty.cfg.damaged"), bytes);
+    if (c.damaged) { EXPECT_EQ(folder.Read("Setting/ColProperty.cfg.damaged"), bytes); }
     ASSERT_EQ(told.size(), c.damaged ? 1u : 0u);
     const std::string log = folder.Exists("Setting/runlog.dat") ? folder.Read("Setting/runlog.dat") : "";
     if (!c.damaged) {

@@ -972,8 +972,6 @@ TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
     EXPECT_EQ(TableColMapSectionServes(c.section, c.market, c.sector), c.serves) << c.section << " " << (c.market ? c.market : c.sector);
 }
 
-}  // namespace
-
 // A ranked page places its stocks at the page's list entries; the stocks they displace take their
 // old entries, so the list stays the market's stocks, each once, and a later sort by name or code
 // shows no stock twice.
@@ -1354,7 +1352,7 @@ TEST_F(QuoteReportTest, AStocksInformationSourceTextReplacesItsPushedValue) {
   EXPECT_NE(Cell(2, COLID_OPEN), "停牌");
   const int shown = std::min(report->GetVisibleRowCount(), report->GetRowCount() - 1);
   for (int r = 1; r <= shown; ++r)
-    if (r != 2) EXPECT_NE(Cell(r, COLID_LAST), "停牌") << r;
+    if (r != 2) { EXPECT_NE(Cell(r, COLID_LAST), "停牌") << r; }
   CString text;
   GetInfoSourceText(("10049-" + code).c_str(), 0x1101, text);
   EXPECT_EQ(text, "停牌");
@@ -1422,3 +1420,5 @@ TEST_F(QuoteReportTest, AReportInAPageBehindKeepsItsRowsWhenResized) {
   EXPECT_FALSE(sent.packets.empty());
   main->DestroyWindow();
 }
+
+}  // namespace

@@ -210,8 +210,6 @@ TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
   if (ownTable) FreeMarket(0x1100);
 }
 
-}  // namespace
-
 // Server values at the ends of the int range: differences, percentages and per-lot counts are held
 // to the range of a cell instead of overflowing (the sanitizers stop the test on an overflow).
 TEST_F(FormatterTest, ServerValuesAtTheIntLimitsAreHeldNotOverflowed) {
@@ -242,3 +240,5 @@ TEST_F(FormatterTest, ServerValuesAtTheIntLimitsAreHeldNotOverflowed) {
   EXPECT_EQ(Cell(10070), "+214748.36");
   EXPECT_EQ(Cell(10052), "+2147483647");  // INT_MIN hands of -1 share each
 }
+
+}  // namespace

@@ -308,7 +308,6 @@ int CHtmlInfoDlg::RunFields(const CStringArray& f) {
   // An information column: its featured information in the information browser.
   const CString column = f[2];
   const int tree = atoi(f3);
-  const long kind = f.GetSize() >= 5 && !f[4].IsEmpty() ? atol(f[4]) : 0;
   InfoListSource list;
   list.mode = 2;
   CDlgZarnetDataBrowse* browser = ShowInfoBrowserDialog(nullptr, list);

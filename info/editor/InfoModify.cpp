@@ -174,7 +174,7 @@ CInfoModify::CInfoModify(CWnd* parent, CInfoModify** ownerSlot, const InfoModify
   sendPacket = [](const BYTE* packet, int length) {
     if (CQvChildFrame* frame = GetActivePageFrame()) frame->SendRequestOnLink(packet, length, 1, COMM_CLASS_INFO);
   };
-  clock = [] { return time(nullptr); };
+  clock = [] { return _time64(nullptr); };
   askReason = [this](CString& reason) {
     CDLGInputInfo input(this);
     if (input.SetTexts("退回资讯原因", "资讯退回信息", reason, 0, 0) != IDOK) return FALSE;
@@ -457,7 +457,7 @@ InfoModifyFilter CInfoModify::ReadFilter() const {
   f.showDeleted = Checked(this, IDC_MOD_DELETED);
   f.showVoided = Checked(this, IDC_MOD_VOIDED);
   f.byDate = Checked(this, IDC_MOD_BY_DATE);
-  const time_t now = clock ? clock() : time(nullptr);
+  const time_t now = clock ? clock() : _time64(nullptr);
   tm local{};
   localtime_r(&now, &local);
   f.today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;

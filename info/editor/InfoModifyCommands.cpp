@@ -226,7 +226,7 @@ std::vector<BYTE> CInfoModify::BuildCopy(const InfoTitle& record, int copyState,
   memcpy(reinterpret_cast<BYTE*>(&copy) + TITLE_ITEM_ID_AT, reinterpret_cast<const BYTE*>(&record) + TITLE_ITEM_ID_AT, 48);
   SetTitleInt(copy, TITLE_STATE_AT, copyState);
   // Attachment ids and the item's stamp come from the local clock (a time value, read as such).
-  const time_t now = clock ? clock() : time(nullptr);
+  const time_t now = clock ? clock() : _time64(nullptr);
   const size_t count = std::min<size_t>(m_attachments.size(), INFO_MAX_SLOTS);
   std::vector<const InfoAttachment*> sent;
   for (size_t k = 0; k < count; ++k) {
@@ -297,7 +297,7 @@ void CInfoModify::ReturnItem() {
   text += reason;
   auto* note = new InfoAttachment;
   note->dwSize = (DWORD)text.GetLength();
-  note->dwId = (DWORD)(clock ? clock() : time(nullptr));
+  note->dwId = (DWORD)(clock ? clock() : _time64(nullptr));
   note->byFlags = 0;
   strncpy(note->szName, CString(kReasonName) + ".txt", 80);
   note->data.assign((LPCSTR)text, (LPCSTR)text + text.GetLength());

@@ -403,13 +403,12 @@ CString CPakStockYjbg::BuildTableRows(const CString& fileUrl, const CString& att
       if (name.CompareNoCase(kColumns[k].name) == 0) return k;
     return -1;
   };
-  int wj = -1, bt = -1, lx = -1, wzwj = -1;
+  int wj = -1, bt = -1, lx = -1;
   CString header;
   for (int i = 0; i < (int)columns.size(); ++i) {
     const int kind = kindOf(columns[i]);
     if (kind == 0) wj = i;
     if (kind == 1) bt = i;
-    if (kind == 2) wzwj = i;
     if (kind == 3) lx = i;
     if (kind < 0 || !kColumns[kind].label) continue;
     CString cell = ReadHtmlTemplate("[TABLE_TITLETD]");

@@ -370,7 +370,7 @@ std::vector<BYTE> CInfoSend::BuildPublishBody(InfoTitle* titleOut) {
   if (level == 0) level = (int)(m_account.rights & INFO_LEVEL_MASK);
   titleText = "[" + category + "] " + titleText;
   // The item's time is the local clock: the server files items by the exchange's day.
-  const time_t now = time(nullptr);
+  const time_t now = _time64(nullptr);
   std::vector<const InfoAttachment*> sent;
   std::vector<int> ids;
   for (size_t i = 0; i < std::min<size_t>(m_attachments.size(), INFO_MAX_SLOTS); ++i) {
@@ -434,7 +434,7 @@ BOOL CInfoSend::AddAttachment(LPCSTR name, const std::vector<BYTE>& bytes) {
   }
   auto* a = new InfoAttachment;
   a->dwSize = (DWORD)bytes.size();
-  a->dwId = (DWORD)time(nullptr);
+  a->dwId = (DWORD)_time64(nullptr);
   strncpy(a->szName, shortName, 80);
   a->data = bytes;
   m_attachments.push_back(a);

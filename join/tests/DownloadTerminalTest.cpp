@@ -91,8 +91,6 @@ struct DownloadTerminalTest : terminal_testing::TerminalTest {
   HWND dialog = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DownloadTerminalTest, DayBarsDownloadedThroughTheMenuShowInTheKLinePageOffline) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitFor([&] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
@@ -264,3 +262,5 @@ TEST_F(DownloadTerminalTest, APackageAtAWebAddressIsFetchedFromTheStationAndInst
   // The installation walks every stock of the tables before it says it ended.
   EXPECT_TRUE(WaitFor([] { return *GetInstallRunningFlag() == 0; })) << "the installation did not end";
 }
+
+}  // namespace

@@ -97,7 +97,7 @@ TEST_F(FuturesFileCodeTerminalTest, ContractBarsAreKeptAndReadUnderTheMonthCode)
     std::vector<KLineRecord> kept;
     ASSERT_TRUE(ReadKLineFile(DayFile(fileCode), kept));
     EXPECT_EQ(ClosesOf(kept), ClosesOf(bars));
-    if (std::string(c.contract) != c.fileCode) EXPECT_FALSE(Exists(DayFile(contract)));
+    if (std::string(c.contract) != c.fileCode) { EXPECT_FALSE(Exists(DayFile(contract))); }
     EXPECT_EQ(ClosesRead(contract), ClosesOf(bars));
   }
 }

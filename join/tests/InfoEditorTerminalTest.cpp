@@ -300,8 +300,6 @@ int Count(const std::vector<std::string>& outline, const std::string& part) {
   return (int)std::count(outline.begin(), outline.end(), part);
 }
 
-}  // namespace
-
 TEST(InfoEditorOutlineTest, TheOutlineSeesStructureNotSpelling) {
   EXPECT_EQ(Outline("<p>a <b>b</b></p>"), Outline("<P>a\r\n<B>b</B></P>"));
   EXPECT_NE(Outline("<p>a <b>b</b></p>"), Outline("<p>a b</p>"));
@@ -456,7 +454,7 @@ TEST_F(InfoEditorTerminalTest, AnItemIsPublishedReviewedAndReadBackInTheBrowser)
   const CString published = send->GetBodyText();
   const std::vector<std::string> outline = Outline((LPCSTR)published);
   for (const std::string& part : Outline("<b>x</b><td colspan=2>y</td><img src=chart.gif>"))
-    if (part[0] == '<') EXPECT_NE(std::find(outline.begin(), outline.end(), part), outline.end()) << part << "\n" << published;
+    if (part[0] == '<') { EXPECT_NE(std::find(outline.begin(), outline.end(), part), outline.end()) << part << "\n" << published; }
   const std::vector<std::string> heading = Outline("午后市场观察");
   EXPECT_NE(std::find(outline.begin(), outline.end(), heading[0]), outline.end()) << published;
   send->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_SUBMIT, BN_CLICKED));
@@ -524,3 +522,5 @@ TEST_F(InfoEditorTerminalTest, ChineseTypedInThePublishingDialogsEditorLandsWhol
   send->SendMessage(WM_CLOSE);
   Settle();
 }
+
+}  // namespace

@@ -316,8 +316,6 @@ TEST_F(PageTabsTerminalTest, TheWorkspaceMenuTakesAClickAndTheKeys) {
   }
 }
 
-}  // namespace
-
 // 新建页面 names and opens a page with its tab; 页面设置... on that tab renames the page, and its
 // definition and tab follow.
 TEST_F(PageTabsTerminalTest, ANewPageIsNamedAndItsPropertiesRenameItWithItsTab) {
@@ -357,3 +355,5 @@ TEST_F(PageTabsTerminalTest, ANewPageIsNamedAndItsPropertiesRenameItWithItsTab) 
   EXPECT_EQ(std::string((LPCSTR)shown->m_strDescription), "改名后的页面");
   Shot("renamed");
 }
+
+}  // namespace

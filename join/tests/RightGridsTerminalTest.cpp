@@ -766,7 +766,7 @@ TEST_F(RightGridsTerminalTest, TheStrengthReportShowsEachStocksStrengthChangeAnd
   CMenu* popup = page->BuildTableMenu(menu, popups, 0);
   ASSERT_NE(popup, nullptr);
   std::vector<UINT> ids;
-  for (int i = 0; i < popup->GetMenuItemCount(); ++i) ids.push_back(popup->GetMenuItemID(i));
+  for (int i = 0; i < (int)popup->GetMenuItemCount(); ++i) ids.push_back(popup->GetMenuItemID(i));
   for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
   const auto dates = std::find(ids.begin(), ids.end(), (UINT)ID_ANALYSIS_DATE_RANGE);
   ASSERT_NE(dates, ids.end());

@@ -79,8 +79,6 @@ class SectorAlarmTerminalTest : public terminal_testing::TerminalTest {
   }
 };
 
-}  // namespace
-
 TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportAndShowsThem) {
   Start();
   CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
@@ -509,3 +507,5 @@ TEST_F(SectorAlarmTerminalTest, TheOverlayPickerOffersTheIndexOfTheChartsOwnMark
     EXPECT_EQ(selected, c.offered);
   }
 }
+
+}  // namespace

@@ -66,8 +66,6 @@ class SettingsTerminalTest : public terminal_testing::TerminalTest {
   }
 };
 
-}  // namespace
-
 TEST_F(SettingsTerminalTest, ChangesMadeInTheSheetTakeEffectAndSurviveARestart) {
   ASSERT_TRUE(Start());
   // Two colour schemes as an installation brings them: the one in use and a navy one.
@@ -242,3 +240,5 @@ TEST_F(SettingsTerminalTest, TheFontZoomStepsFromTheMenuAndSurvivesARestart) {
   EXPECT_FLOAT_EQ(settings->GetFontZoom(), 1.0f);
   expectSizes(1.0f, "zoomed out");
 }
+
+}  // namespace

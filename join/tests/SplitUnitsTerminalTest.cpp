@@ -117,7 +117,7 @@ TEST_F(SplitUnitsTerminalTest, AStockTypedInAUnitGoesToItsRelatedUnitsAndNoOther
   units = Units(page);
   ASSERT_EQ(units.size(), 3u);
   for (CQvSplitViewBase* unit : units)
-    if (unit->GetPageCount() == 0) ASSERT_EQ(unit->InsertContent(40536, FALSE), 1);
+    if (unit->GetPageCount() == 0) { ASSERT_EQ(unit->InsertContent(40536, FALSE), 1); }
   Settle();
   std::vector<std::string> before;
   for (CQvSplitViewBase* unit : units) {

@@ -332,8 +332,6 @@ TEST_F(TabsTerminalTest, APanelChosenFromTheMenuIsTheCurrentTabOfTheStrip) {
   EXPECT_EQ(strip->GetCurSel(), 0);
 }
 
-}  // namespace
-
 // 窗口 > 拆分页面: a page of analysis units; a unit takes contents from its menu (the command goes
 // through the page frame), hosts a second one in a tab, the page cuts into two units, and the
 // browser content shows the tabbed browser view.
@@ -533,7 +531,7 @@ TEST_F(TabsTerminalTest, ASplitPagesDayChartAndTheMultiChartPageShowTheirStocksA
       ASSERT_NE(pane->GetStock(), nullptr);
       EXPECT_TRUE(FindStockByCode(&pane->GetStock()->m_code, FALSE) != nullptr);
       EXPECT_GT(kline->GetShownCount(), 0);
-      if (k == 0) EXPECT_EQ(Key(pane->GetStock()->m_code), Key(first));
+      if (k == 0) { EXPECT_EQ(Key(pane->GetStock()->m_code), Key(first)); }
       platform::DrawRecorder recorder;
       pane->Invalidate(FALSE);
       pane->UpdateWindow();
@@ -700,7 +698,7 @@ TEST_F(TabsTerminalTest, ASplitPageWithSeveralHostedPagesComesBackWholeAfterARes
       EXPECT_EQ(strip->GetItemPtr((int)i)->text, CString(expected[i].caption));
       // Only the page that was shown is shown; it is the unit's page.
       EXPECT_EQ(page->IsWindowVisible() != 0, i == 0);
-      if (i == 0) EXPECT_EQ(box->GetSourceView(), page);
+      if (i == 0) { EXPECT_EQ(box->GetSourceView(), page); }
     }
   };
   {
@@ -994,3 +992,5 @@ TEST_F(TabsTerminalTest, InformationMinesUnderAnIntradayChartShowTitlesOrSayTher
     Shot(c.titles ? "intraday-mines-of-a-stock" : "intraday-mines-of-an-index");
   }
 }
+
+}  // namespace

@@ -2119,8 +2119,6 @@ TEST_F(TerminalRoadTest, ClosingReleasesThePageViewsMenus) {
   EXPECT_EQ(g_menusReleased, 1);
 }
 
-}  // namespace
-
 // The K-line page's menu offers what the formula store has: the common indicators and the moving
 // average group, as a user opening it sees them.
 TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverageGroup) {
@@ -2679,3 +2677,5 @@ TEST_F(TerminalRoadTest, ABoardBehindWhenThePagesAreTiledShowsItsRows) {
   }
   EXPECT_GT(shown, 5);
 }
+
+}  // namespace

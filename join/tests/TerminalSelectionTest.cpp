@@ -131,8 +131,6 @@ struct TerminalSelectionTest : terminal_testing::TerminalTest {
   }
 };
 
-}  // namespace
-
 TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelectsInTheReport) {
   ASSERT_TRUE(Start());
   ASSERT_NE(terminal_testing::ActivePage(), nullptr);
@@ -423,3 +421,5 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
   EXPECT_TRUE(std::is_sorted(expected.begin(), expected.end(), std::greater<long long>()));
   EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
 }
+
+}  // namespace

@@ -53,8 +53,6 @@ class WebTerminalTest : public terminal_testing::TerminalTest {
   qs::QuoteServerProcess station, info;
 };
 
-}  // namespace
-
 TEST_F(WebTerminalTest, TickerScrollsTheStationsNoticesAndOpensOne) {
   StartAll();
   auto* ticker = static_cast<CDynNewsWnd*>(terminal::NewsTickerWindow());
@@ -138,3 +136,5 @@ TEST_F(WebTerminalTest, AnItemIsPublishedThroughTheDialog) {
   Settle();
   EXPECT_TRUE(app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd));
 }
+
+}  // namespace

@@ -23,7 +23,7 @@ std::string Member(WORD type, const char* code) {
 
 std::string Members(int count) {
   std::string all;
-  char code[8];
+  char code[16];
   for (int i = 0; i < count; ++i) {
     snprintf(code, sizeof(code), "60000%d", i);
     all += Member(0x1101, code);

@@ -54,8 +54,6 @@ struct Heard {
   std::string text;
 };
 
-}  // namespace
-
 class InstallJobTest : public LocalDataTest {
  protected:
   void SetUp() override {
@@ -212,3 +210,5 @@ TEST_F(InstallJobTest, GenerationJobsReportTheGeneratorsText) {
   EXPECT_EQ(m_heard.front().kind, 0);  // the generator's own start notice
   EXPECT_EQ(m_heard.back().kind, 2);
 }
+
+}  // namespace

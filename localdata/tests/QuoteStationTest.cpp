@@ -346,7 +346,7 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
       }
       if (ofA && tick == 1) firstVolume = rows[0].volume;
       // The sample's day has closed: the walk moves the price and makes no trade.
-      if (ofA && tick == 3) EXPECT_EQ(rows[0].volume, firstVolume);
+      if (ofA && tick == 3) { EXPECT_EQ(rows[0].volume, firstVolume); }
     }
   }
   // The quiet connection's first data is the answer to its own first request: no push came before.

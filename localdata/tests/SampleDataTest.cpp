@@ -276,8 +276,8 @@ TEST_F(SampleDataTest, TheIndexMinutesBreadthFollowsTheIndexAndEndsAtTheDaysCoun
   for (int m = 1; m <= kClose; ++m) {
     SCOPED_TRACE(m);
     EXPECT_EQ(at(m, 12) + at(m, 14), rising + falling);
-    if (value(m) > value(kClose)) EXPECT_GE(at(m, 12), rising);
-    if (value(m) < value(kClose)) EXPECT_LE(at(m, 12), rising);
+    if (value(m) > value(kClose)) { EXPECT_GE(at(m, 12), rising); }
+    if (value(m) < value(kClose)) { EXPECT_LE(at(m, 12), rising); }
     moves += at(m, 12) != rising;
   }
   EXPECT_GT(moves, 100) << "the breadth stands still";

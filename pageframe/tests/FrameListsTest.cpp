@@ -252,7 +252,7 @@ TEST_F(MarketMenuTest, OuterMarketsStartAColumnOnlyWhenTheFuturesAddedNothing) {
   ui.m_pMenu = &menu;
   frame->BuildMarketMenus(&ui);
   int outer = -1;
-  for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+  for (int i = 0; i < (int)menu.GetMenuItemCount(); ++i)
     if (Text(i) == CString("外盘")) outer = i;
   ASSERT_GE(outer, 0);
   EXPECT_TRUE(menu.GetMenuState(outer, MF_BYPOSITION) & MF_MENUBREAK);

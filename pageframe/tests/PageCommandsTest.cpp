@@ -160,7 +160,7 @@ public:
   BOOL hasDialogs = TRUE;
   void TrackPopupAtCursor(CMenu* popup, CWnd* owner) override {
     CString text;
-    for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+    for (int i = 0; i < (int)popup->GetMenuItemCount(); ++i)
       if (popup->GetMenuString(i, text, MF_BYPOSITION) > 0) popupItems.push_back(std::string(text));
     popupOwner = owner;
   }

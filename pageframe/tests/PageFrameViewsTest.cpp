@@ -131,8 +131,6 @@ TEST_F(PageFrameViewsTest, PrintingIsNotOfferedOnMultiStockPagesAndContextHelpTo
   EXPECT_FALSE(settings->TestSwitch(0x10000000));
 }
 
-}  // namespace
-
 TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDockedBars) {
   main->MoveWindow(100, 50, 1000, 700);
   const int fx = ::GetSystemMetrics(SM_CXFRAME), fy = ::GetSystemMetrics(SM_CYFRAME);
@@ -162,3 +160,5 @@ TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDock
   EXPECT_EQ(area(), CRect(250 + fx, 50, 1100 - fx, 730 - 24 - fy * 3 / 2));
   for (CAreaBar* bar : {&left, &top, &alsoLeft, &bottom, &floating, &status, &tree}) bar->DestroyWindow();
 }
+
+}  // namespace

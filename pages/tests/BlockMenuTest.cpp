@@ -25,8 +25,6 @@ class BlockMenuTest : public PagesTest {
   }
 };
 
-}  // namespace
-
 TEST(ReportTabValue, TheThirdFieldWithoutACommaIsTheMarket) {
   EXPECT_EQ(ParseReportTabMarket("a;b;1100;x"), 0x1100);
   EXPECT_EQ(ParseReportTabMarket("a;b;1100,1200"), -1);
@@ -111,3 +109,5 @@ TEST_F(PagesTest, ShortReportCodesRunTheirSwitchCommand) {
   EXPECT_EQ(view->SendMessage(WM_USER + 100, 10, 0), 26221);
   EXPECT_EQ(view->SendMessage(WM_USER + 100, 4, 0), -1);
 }
+
+}  // namespace

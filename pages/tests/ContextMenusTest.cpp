@@ -9,7 +9,7 @@
 namespace {
 
 int PositionOf(CMenu* menu, UINT id) {
-  for (int i = 0; i < menu->GetMenuItemCount(); i++)
+  for (int i = 0; i < (int)menu->GetMenuItemCount(); i++)
     if (menu->GetMenuItemID(i) == id) return i;
   return -1;
 }

@@ -115,8 +115,6 @@ TEST(PageSettingTest, TheBuiltInListNamesAllSeventeen) {
   EXPECT_EQ(IsSystemPageName("浏览器", nullptr), 1);
 }
 
-}  // namespace
-
 TEST_F(PageSettingsTest, PageFilesOutliveBadDefinitionsAndBadNames) {
   WriteRegistry("[空的]\r\n描述=no id\r\n");
   m_folder.Write(Host("SelfDir/空的.qte"), "work");
@@ -144,3 +142,5 @@ TEST_F(PageSettingsTest, PageFilesOutliveBadDefinitionsAndBadNames) {
   EXPECT_TRUE(m_folder.Exists("Setting/keep.qte"));
   EXPECT_TRUE(IsSafePageName("我的页面 1"));
 }
+
+}  // namespace

@@ -207,8 +207,6 @@ class RecordingManager : public CQvDocManager {
   CString opened;
 };
 
-}  // namespace
-
 // "打开页面": a bare name typed in the open dialog is the page file of that name, which is opened.
 TEST_F(PageTemplatesTest, TheOpenDialogAddsThePageExtensionToABareName) {
   m_folder.Write(Host("SelfDir/我的明细.qte"), "");
@@ -228,3 +226,5 @@ TEST_F(PageTemplatesTest, TheOpenDialogAddsThePageExtensionToABareName) {
   own.m_pMainWnd = nullptr;
   owner.DestroyWindow();
 }
+
+}  // namespace

@@ -125,8 +125,6 @@ struct BlockReportTest : RightGridFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(BlockReportTest, TheDefaultGroupListsEverySystemSectorWithItsMembers) {
   CGridBlockReport* grid = Refreshed();
   std::set<std::string> expected;
@@ -422,3 +420,5 @@ TEST_F(BlockReportTest, RiseColumnsKeepTheirSignAndTakeTheColourOfTheirMove) {
       EXPECT_EQ(colours[part], GridColor(drawn.colour)) << part;
     }
 }
+
+}  // namespace

@@ -83,8 +83,6 @@ struct FunctionReportTest : RightGridFixture {
   }
 };
 
-}  // namespace
-
 // The strength columns: N-day strength for each period, the day's change and turnover, then change
 // and turnover in pairs per period; a period of 0 takes its position's default.
 TEST_F(FunctionReportTest, TheStrengthReportBuildsItsColumnsFromThePeriods) {
@@ -223,3 +221,5 @@ TEST_F(FunctionReportTest, TheIntervalReportTakesARangeAndRanksByItsCommandsColu
     EXPECT_EQ(std::string(grid->GetColumnRecord(column)->GetCaption()), r.title);
   }
 }
+
+}  // namespace

@@ -209,7 +209,7 @@ TEST_F(HisBidAskTest, ThePageMenusGetTheDayEntries) {
   Open(Stock(0x1101, "600004"));
   auto texts = [](CMenu& menu) {
     std::string all;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    for (int i = 0; i < (int)menu.GetMenuItemCount(); ++i) {
       CString text;
       menu.GetMenuString(i, text, MF_BYPOSITION);
       all += (menu.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) ? std::string("-") : std::string(text);

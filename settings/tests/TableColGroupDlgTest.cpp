@@ -235,8 +235,6 @@ TEST_F(TableColGroupDlgTest, StarFieldAxesKeepTwentyFieldsAndDeleteEmptyPlaces) 
   EXPECT_EQ(::GetPrivateProfileInt("星空图Y", "29211", 0, profile.c_str()), 10057);
 }
 
-}  // namespace
-
 // 关联设置: every page but the owner is offered, the stored relation shows chosen in its order, and
 // OK stores the chosen pages' ids, each followed by ",", under the owner's id in the page's
 // definition; a cancelled dialog keeps the stored relation.
@@ -292,3 +290,5 @@ TEST_F(TableColGroupDlgTest, RelatedPagesAreOfferedShownAndStoredUnderTheOwnersI
   EXPECT_EQ(stored[0], "3");
   ReleasePageSettings();
 }
+
+}  // namespace

@@ -355,8 +355,6 @@ TEST_F(CoolTabTest, StoresTheTabsOtherThanTheCurrentOne) {
   EXPECT_EQ(strip->GetItemCount(), 3);
 }
 
-}  // namespace
-
 // In list-box mode a list of whole records stands in for the tabs: items go to it as copies, the
 // selection and the count are the list's, and the operations that have no list meaning refuse.
 TEST_F(CoolTabTest, ListBoxModeTakesTheItemsAsRecords) {
@@ -556,3 +554,5 @@ TEST(TitleCoolTab, NoticesNameThePartOfTheStripThatWasHit) {
   parent.DestroyWindow();
   desk::Pump();
 }
+
+}  // namespace

@@ -843,8 +843,6 @@ TEST(RankingMenuTest, TheRankingsTakeThePlaceOfTheirItemInTheMenu) {
   EXPECT_EQ(empty.GetMenuItemID(0), 100u);
 }
 
-}  // namespace
-
 // The page file's table record: the grid's column set and tab name go out and come back; a
 // reader without a grid still reads the record, so what follows it is found.
 TEST_F(ReportTabBarTest, ThePageFilesTableRecordKeepsTheGridsColumnSetAndTabName) {
@@ -883,3 +881,5 @@ TEST_F(ReportTabBarTest, ThePageFilesTableRecordKeepsTheGridsColumnSetAndTabName
   in >> marker;
   EXPECT_EQ(marker, 0x5A5A);
 }
+
+}  // namespace

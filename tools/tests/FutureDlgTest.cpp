@@ -154,32 +154,32 @@ TEST_F(FutureDlgTest, ValuesAndPercentagesFollowEachOtherAgainstTheBarBefore) {
   EXPECT_EQ(Text(IDC_FUTURE_AMOUNT_UNIT), CString("千亿"));
   CString amount;
   amount.Format("%.*f", decimals, 123456789 / 1e8);
-  EXPECT_EQ(Text(IDC_FUTURE_VALUE_FIRST + FUTURE_AMOUNT), amount);
+  EXPECT_EQ(Text(IDC_FUTURE_VALUE_FIRST + (int)FUTURE_AMOUNT), amount);
   // 9.00 against 8.00: +12.50 %.
   CString percent;
   percent.Format("+%.*f", decimals, (9.0 - 8.0) * 100 / 8.0);
-  EXPECT_EQ(Text(IDC_FUTURE_PERCENT_FIRST + FUTURE_CLOSE), percent);
+  EXPECT_EQ(Text(IDC_FUTURE_PERCENT_FIRST + (int)FUTURE_CLOSE), percent);
 
   // Typing 10 into the close: +25.00 %; one step up: 25.10 % and the close (25.10 / 100 + 1) x 8.
-  Type(IDC_FUTURE_VALUE_FIRST + FUTURE_CLOSE, "10");
+  Type(IDC_FUTURE_VALUE_FIRST + (int)FUTURE_CLOSE, "10");
   percent.Format("+%.*f", decimals, 25.0);
-  EXPECT_EQ(Text(IDC_FUTURE_PERCENT_FIRST + FUTURE_CLOSE), percent);
+  EXPECT_EQ(Text(IDC_FUTURE_PERCENT_FIRST + (int)FUTURE_CLOSE), percent);
   NMUPDOWN step{};
-  step.hdr.hwndFrom = dialog->GetDlgItem(IDC_FUTURE_SPIN_FIRST + FUTURE_CLOSE)->m_hWnd;
-  step.hdr.idFrom = IDC_FUTURE_SPIN_FIRST + FUTURE_CLOSE;
+  step.hdr.hwndFrom = dialog->GetDlgItem(IDC_FUTURE_SPIN_FIRST + (int)FUTURE_CLOSE)->m_hWnd;
+  step.hdr.idFrom = IDC_FUTURE_SPIN_FIRST + (int)FUTURE_CLOSE;
   step.hdr.code = UDN_DELTAPOS;
   step.iDelta = 1;
   dialog->SendMessage(WM_NOTIFY, step.hdr.idFrom, (LPARAM)&step);
   CString stepped;
   stepped.Format("%.*f", decimals, 25.1);
-  EXPECT_EQ(Text(IDC_FUTURE_PERCENT_FIRST + FUTURE_CLOSE), stepped);
+  EXPECT_EQ(Text(IDC_FUTURE_PERCENT_FIRST + (int)FUTURE_CLOSE), stepped);
   const int close = (int)((25.1 * 0.01 + 1) * (8 * unit) + 0.5);
-  EXPECT_EQ(Text(IDC_FUTURE_VALUE_FIRST + FUTURE_CLOSE), Price(close));
+  EXPECT_EQ(Text(IDC_FUTURE_VALUE_FIRST + (int)FUTURE_CLOSE), Price(close));
 
   // Typing 2 with the label 千亿 stores 2 x 10^8; "应用" puts the bar read from the edits.
-  Type(IDC_FUTURE_VALUE_FIRST + FUTURE_AMOUNT, "2");
+  Type(IDC_FUTURE_VALUE_FIRST + (int)FUTURE_AMOUNT, "2");
   // The bar is read from the texts as shown.
-  const int shownClose = (int)(atof(Text(IDC_FUTURE_VALUE_FIRST + FUTURE_CLOSE)) * unit + 0.5);
+  const int shownClose = (int)(atof(Text(IDC_FUTURE_VALUE_FIRST + (int)FUTURE_CLOSE)) * unit + 0.5);
   dialog->OnApply();
   ASSERT_EQ(chart.bars.size(), 2u);
   EXPECT_EQ(chart.bars[1].nAmount, 200000000);

@@ -431,7 +431,7 @@ class MenuHost : public CQvViewObj, public CChartMenuHost {
     CMenu* popup = menu ? menu->GetSubMenu(0) : nullptr;
     if (!popup) return 0;
     std::string entries;
-    for (int i = 0; i < popup->GetMenuItemCount(); i++) {
+    for (int i = 0; i < (int)popup->GetMenuItemCount(); i++) {
       CString text;
       popup->GetMenuString(i, text, MF_BYPOSITION);
       const UINT state = popup->GetMenuState(i, MF_BYPOSITION);
@@ -1510,7 +1510,6 @@ bool DrawsStickAt(CDrawTechKLine* vol, int x) {
   }
   return false;
 }
-}  // namespace
 
 // A pushed quote five weeks on starts a new bar on every day-based period; the volume pane draws its
 // column beside the others.
@@ -1682,3 +1681,5 @@ TEST_F(KLinePartsTest, TheDataEditorSeesTheBarsChangesThemAndGetsTheDoubleClicke
   KLineDataEditorWindow() = nullptr;
   DestroyWindow(editor);
 }
+
+}  // namespace

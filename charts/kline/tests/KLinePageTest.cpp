@@ -392,8 +392,6 @@ TEST_F(KLinePageTest, PageTableOpensAndReusesTheKLinePage) {
   UnregisterPaneClass(PANE_TECH_ANALYSIS);
 }
 
-}  // namespace
-
 TEST_F(KLinePageTest, DroppingTheLocalDataDeletesOnlyThePagesOwnFile) {
   CStockInfo* stock = Stock(Spec().stocksPerMarket - 1);
   ASSERT_NE(stock, nullptr);
@@ -424,3 +422,5 @@ TEST_F(KLinePageTest, DroppingTheLocalDataDeletesOnlyThePagesOwnFile) {
   CodeInfo blank{};
   EXPECT_FALSE(DeleteBaseBarsFile(blank, KPERIOD_DAY));
 }
+
+}  // namespace

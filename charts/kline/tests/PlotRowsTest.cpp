@@ -80,7 +80,7 @@ TEST(PlotRowsTest, ACurvesRowsAreTheTextbookRowsAndMissingValuesHaveNone) {
             }
             ASSERT_EQ(out[(size_t)i], want) << s.name << " scale " << scale << " value " << v << " at " << i;
             // The single-value rule agrees wherever there is a row.
-            if (want != PlotRows::kNoRow) ASSERT_EQ(rows(v * scale), want) << s.name << " value " << v;
+            if (want != PlotRows::kNoRow) { ASSERT_EQ(rows(v * scale), want) << s.name << " value " << v; }
           }
           EXPECT_EQ(out[(size_t)n], 12345) << "nothing written past the values";
         }

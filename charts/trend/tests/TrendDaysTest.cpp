@@ -241,7 +241,7 @@ TEST_F(TrendDaysTest, ADayWithoutMinutesSaysSoInWords) {
     if (c.style == TrendStyleHistoryDay) page.SetHistoryDay(c.day);
     if (c.served) {
       const auto answers = Open(page);
-      if (c.style == TrendStyleHistoryDay) ASSERT_EQ(answers.size(), c.minutes ? 1u : 0u) << c.what;
+      if (c.style == TrendStyleHistoryDay) { ASSERT_EQ(answers.size(), c.minutes ? 1u : 0u) << c.what; }
     } else {
       page.RecalcLayout(&kArea, nullptr, 0);
     }

@@ -133,7 +133,7 @@ TEST_F(TrendIndicatorTest, WhereADroppedFormulaGoes) {
     }
     EXPECT_EQ(page.DropIndicator(CCutStockTrend::INDICATOR_DROP_FORMULA, c.formula, 1), c.figure >= 0 ? 1 : 0) << c.what;
     for (int i = 0; i < 5; ++i)
-      if (CTrendFigure* f = page.GetDataFigure(i)) EXPECT_EQ(f->GetIndicator() != nullptr, i == c.figure) << c.what << " figure " << i;
+      if (CTrendFigure* f = page.GetDataFigure(i)) { EXPECT_EQ(f->GetIndicator() != nullptr, i == c.figure) << c.what << " figure " << i; }
   }
 }
 

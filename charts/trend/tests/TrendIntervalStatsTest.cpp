@@ -73,7 +73,7 @@ TEST_F(TrendIntervalStatsTest, TheShownMinutesAndATimeRangeAgainstPlainSums) {
       const CTrendFigure* price = page.GetPriceFigure();
       from = price->GetFirstShown();
       to = std::min(page.GetCount(), price->GetFirstShown() + price->GetShownPoints()) - 1;
-      if (c.zoom) ASSERT_LT(to - from + 1, 241);
+      if (c.zoom) { ASSERT_LT(to - from + 1, 241); }
     } else {
       from = TimeToTradingMinute(market, c.time1);
       to = TimeToTradingMinute(market, c.time2);

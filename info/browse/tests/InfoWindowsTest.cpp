@@ -75,7 +75,7 @@ TEST_F(InfoWindowsTest, TheManagerReadsEachItemFileLayoutByItsLength) {
     EXPECT_EQ(count, c.count) << c.name;
     EXPECT_EQ(items != nullptr, c.items) << c.name;
     EXPECT_EQ(folder.Exists(c.name), c.kept) << c.name;
-    if (!c.items) EXPECT_EQ(titles.GetSize(), c.count) << c.name;
+    if (!c.items) { EXPECT_EQ(titles.GetSize(), c.count) << c.name; }
     delete[] items;
     for (INT_PTR i = 0; i < titles.GetSize(); ++i) delete[] static_cast<BYTE*>(titles[i]);
   }

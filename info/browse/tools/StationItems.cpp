@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "win32/TimeApi.h"
+
 namespace station_items {
 
 constexpr uint16_t kSiPublish = 0x0C06, kSiStateChange = 0x0C08, kSiTextRequest = 0x0C0A;
@@ -177,7 +179,7 @@ CStationItems::Packet CStationItems::Publish(const Packet& request, uint32_t len
     Put<int>(title + kSiSlotsAt + 4 * i, slot);
   }
   if (Get<int>(title + kSiDateAt) == 0) {
-    const time_t now = time(nullptr);
+    const time_t now = _time64(nullptr);
     tm local{};
     localtime_r(&now, &local);
     Put<int>(title + kSiDateAt, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);

@@ -180,7 +180,7 @@ CStationWeb::Packet CStationWeb::BuildCommentaryPush(int column, const std::vect
   PutU16(packet, 0, kCommentary);
   PutU16(packet, 16, (uint16_t)column);
   PutU16(packet, 18, (uint16_t)texts.size());
-  const time_t now = time(nullptr);
+  const time_t now = _time64(nullptr);
   tm local{};
   localtime_r(&now, &local);
   const uint32_t date = (uint32_t)((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);

@@ -111,7 +111,7 @@ TEST(HtmlCleanUpTest, HostileDocumentsAreCleanedWithinBounds) {
   for (const Case& c : cases) {
     EditedDocument page(Body(c.body).c_str());
     const std::string message = CleanUp(page);
-    if (c.reported) EXPECT_EQ(message, c.reported) << c.what;
+    if (c.reported) { EXPECT_EQ(message, c.reported) << c.what; }
     const std::string body = page.BodyHtml();
     EXPECT_NE(body.find(c.kept), std::string::npos) << c.what;
     for (const char* gone : {"SCRIPT", "BLINK", "IFRAME", "OBJECT", "onclick", "onmouseover", "class="})

@@ -32,8 +32,6 @@ struct HyperPropertiesTest : ::testing::Test {
   platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
 };
 
-}  // namespace
-
 TEST_F(HyperPropertiesTest, RuleDialogShowsItsTextsAndHandsBackTheEditedOnes) {
   CHyperHrProperties dialog(&parent);
   dialog.m_width = "80%";
@@ -211,3 +209,5 @@ TEST_F(HyperPropertiesTest, NewTableHasTheAskedRowsOfEmptyParagraphCells) {
   expected += "</TABLE>";
   EXPECT_EQ(expected, std::string((LPCSTR)MakeNewTableHtml(dialog)));
 }
+
+}  // namespace

@@ -333,7 +333,7 @@ int CServiceStation::PushInfoItem() {
   Put<uint16_t>(record, 0, kPushedItem);
   Put<int32_t>(record, 16, atoi(no.c_str()));
   memcpy(&record[20], path.data(), std::min<size_t>(63, path.size()));
-  const time_t now = time(nullptr);
+  const time_t now = _time64(nullptr);
   tm local{};
   localtime_r(&now, &local);
   Put<int32_t>(record, 87, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);

@@ -87,8 +87,6 @@ void CountingRoutine(LPCSTR argument) {
   g_argument = argument ? argument : "(null)";
 }
 
-}  // namespace
-
 TEST_F(DynNewsTest, FieldListsReadAndWriteWithinTheirArea) {
   DynNewsSettings s;
   ResetDynNewsSettings(s);
@@ -135,7 +133,7 @@ TEST_F(DynNewsTest, HashLinksOnlyRunRegisteredRoutines) {
     g_argument.clear();
     EXPECT_EQ(RunDynNewsLinkRoutine(c.link), c.ran) << c.link;
     EXPECT_EQ(g_calls, c.ran) << c.link;
-    if (c.ran) EXPECT_EQ(g_argument, c.argument) << c.link;
+    if (c.ran) { EXPECT_EQ(g_argument, c.argument) << c.link; }
   }
   // A file's "#" link goes the same road.
   DynNewsItem item;
@@ -302,3 +300,5 @@ TEST_F(DynNewsTest, QuoteFieldsFollowTheirDefinitions) {
   put(44, 0);
   EXPECT_STREQ(FormatDynNewsField(10050, unit, &stock, unitDivisor, decimals), " -") << "no last price, no change";
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ std::string PlainEncode(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
 TEST_F(ExpertQuestionTest, AnswerLinesFillTheRecord) {
   struct Case {
     const char* line;
@@ -154,3 +152,5 @@ TEST_F(ExpertQuestionTest, ExportSavesEveryLineAndExportsTheUsersPairs) {
   EXPECT_EQ(CExpertQuestion::ExportAnswers(&lines, nullptr, "nobody"), -1);
   EXPECT_EQ(CExpertQuestion::ExportAnswers(nullptr, nullptr, "u01"), -1);
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ std::vector<BYTE> Commentary(WORD column, const std::vector<int>& lengths, std::
   return p;
 }
 
-}  // namespace
-
 TEST_F(WebWindowsTest, CommentaryItemsAreWalkedByTheirLengths) {
   CQvFloatWnd window(IDD_FLOAT_WND, &parent, nullptr);
   ASSERT_TRUE(window.Create(IDD_FLOAT_WND, &parent));
@@ -268,3 +266,5 @@ TEST_F(ExpertServiceTest, ThePollerFetchesAGrownListAndStopsWithoutHanging) {
   bar.StartAnswerPoll();
   bar.DestroyWindow();
 }
+
+}  // namespace

@@ -113,7 +113,7 @@ TEST(InfoPublishBody, StampsAreFoundFromTheEndOfTheText) {
     CString text;
     InfoStamp byline, second;
     ASSERT_EQ(ParseInfoBody(nullptr, c.body.data(), (int)c.body.size(), text, nullptr, &byline, &second), 1) << c.name;
-    if (c.text) EXPECT_EQ(std::string(text, text.GetLength()), c.text) << c.name;
+    if (c.text) { EXPECT_EQ(std::string(text, text.GetLength()), c.text) << c.name; }
     EXPECT_EQ(byline.kind, c.bylineKind) << c.name;
     EXPECT_EQ(second.kind, c.secondKind) << c.name;
   }

@@ -62,7 +62,6 @@ class CRecordingEditorPane : public CInfoEditorPane {
   BOOL IsReady() override { return TRUE; }
   void ShowToolbar(BOOL show) override { g_toolbarShown.push_back(show); }
 };
-}  // namespace
 
 // 清空内容 empties the editor's document and 导出文件 has it cleaned and saved; without an editor
 // the plain text box stands in and export does nothing.
@@ -224,7 +223,7 @@ TEST_F(InfoSendTest, TheDialogsMenuCarriesItsCommandsAndTogglesTheToolbar) {
     EXPECT_EQ(text, expected[i].text) << i;
     std::vector<UINT> ids;
     if (CMenu* popup = bar->GetSubMenu(i)) {
-      for (int k = 0; k < popup->GetMenuItemCount(); ++k) ids.push_back(popup->GetMenuItemID(k));
+      for (int k = 0; k < (int)popup->GetMenuItemCount(); ++k) ids.push_back(popup->GetMenuItemID(k));
     } else {
       ids.push_back(bar->GetMenuItemID(i));
     }
@@ -268,3 +267,5 @@ TEST(InfoItemStates, RowColoursFollowTheStateBits) {
                {8, 0x0000FF}, {2, 0xFF7F00}};
   for (const Case& c : cases) EXPECT_EQ(InfoItemStateColor(c.state), c.colour) << c.state;
 }
+
+}  // namespace

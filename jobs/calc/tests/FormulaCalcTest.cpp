@@ -265,8 +265,6 @@ class FormulaCalcTest : public testing::Test {
   CalcTask task{};
 };
 
-}  // namespace
-
 TEST_F(FormulaCalcTest, ASelectionReportsTheStocksWhoseLastBarMeetsTheCondition) {
   task.flags = CALC_FLAG_SINGLE_FORMULA | CALC_FLAG_KEEP_HITS;
   for (int workers : {1, 4}) {
@@ -904,3 +902,5 @@ TEST(TechSortRange, BarSearchesAtAndAroundTheEnds) {
   EXPECT_EQ(FindSortRange(bars.data(), 3, 20240105, 20240108, false).start, 2);
   EXPECT_EQ(FindSortRange(bars.data(), 3, 20240109, 20240108, false).end, -1);
 }
+
+}  // namespace

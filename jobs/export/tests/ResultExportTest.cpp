@@ -36,8 +36,6 @@ struct ResultExportTest : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(ResultExportTest, WithoutTemplatesAPageWritesNothing) {
   SetExportTemplateSource(nullptr, nullptr);  // the page frame's hooks name no file
   GetColumnCatalogue();
@@ -137,3 +135,5 @@ TEST_F(ResultExportTest, AMarkedTextStartsWithFourFeBytes) {
   EXPECT_FALSE(IsMarkedBlockText(TextEncodeHexLetters(data, 3), buffer));
   EXPECT_FALSE(IsMarkedBlockText("", buffer));
 }
+
+}  // namespace

@@ -76,8 +76,6 @@ class BlockIndexSettingTest : public MarketTest {
   CBlockIndexSetting dialog;
 };
 
-}  // namespace
-
 TEST_F(BlockIndexSettingTest, ADefinitionIsWrittenReadBackAndGeneratesItsDays) {
   CString code;
   dialog.m_code.GetWindowText(code);
@@ -179,3 +177,5 @@ TEST_F(BlockIndexSettingTest, BadNamesAndCodesAreRefusedAndDeletingAllIsAskedFir
   EXPECT_EQ(Read(dialog.m_folder + "888005"), "<missing>");
   EXPECT_EQ(Read(dialog.m_folder + "day\\keep.day"), "x");  // day files stay
 }
+
+}  // namespace

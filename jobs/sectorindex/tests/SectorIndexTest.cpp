@@ -49,8 +49,6 @@ struct SectorIndexTest : ::testing::Test {
   CString Path(const char* name) { return CString(folder.WindowsPath().c_str()) + name; }
 };
 
-}  // namespace
-
 TEST_F(SectorIndexTest, TheNextCodeFollowsTheLargestNumberOfTheFolder) {
   EXPECT_EQ(NextIndexCode(Path("")), "888001");
   folder.Write("888001", "x");
@@ -197,3 +195,5 @@ TEST_F(SectorIndexTest, TheDayFileAndTheLocalIndexFileHoldTheBars) {
   EXPECT_FALSE(StoreSectorIndexDays(indexFolder, "..\\..\\", days));
   ResetProgramDirCaches();
 }
+
+}  // namespace

@@ -220,8 +220,6 @@ TEST_F(SectorDialogsTest, TheSectorTypeDialogOffersAllSectorsThenTheClassesOfBot
   bare.DestroyWindow();
 }
 
-}  // namespace
-
 // 板块组合计算 over two member files: each operation's result against a plain walk over the files'
 // codes, the status line, striking results one by one and all at once, and the save that adds only
 // what the target sector lacks.
@@ -304,3 +302,5 @@ TEST_F(SectorDialogsTest, TheCombinationDialogListsStrikesAndSavesItsResult) {
   EXPECT_EQ(status(), "删除结果:还有    0 只股票");
   dialog.DestroyWindow();
 }
+
+}  // namespace
