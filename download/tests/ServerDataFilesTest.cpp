@@ -259,8 +259,6 @@ TEST(ServerDataRecords, TrendRecordsCompactAndBarWordsSwap) {
   for (int i = 32; i < 40; ++i) EXPECT_EQ(bar[i], i);
 }
 
-namespace {
-
 std::vector<BYTE> StationRequest(WORD op, DWORD period, const CodeInfo& entry) {
   std::vector<BYTE> request(46 + 8, 0);
   PutField<WORD>(request.data(), 0, 0x0403);
@@ -273,8 +271,6 @@ std::vector<BYTE> StationRequest(WORD op, DWORD period, const CodeInfo& entry) {
   PutField<CodeInfo>(request.data(), 46, entry);
   return request;
 }
-
-}  // namespace
 
 // The station hands a market's bars on one stock at a time, the same answers as when it gathers
 // them; once the taker refuses one (its connection went), no further stock is read.

@@ -1108,8 +1108,6 @@ TEST_F(QuoteReportTest, TheHorizontalBarFollowsAChangeOfWidthAndGivesItsRowBack)
   }
 }
 
-namespace {
-
 // The window's picture of the report, read through a window DC.
 std::vector<COLORREF> WindowPicture(CWnd* wnd, int width, int height) {
   HDC window = ::GetDC(wnd->m_hWnd);
@@ -1121,8 +1119,6 @@ std::vector<COLORREF> WindowPicture(CWnd* wnd, int width, int height) {
     for (int x = 0; x < width; ++x) out.push_back(copy.Pixel(x, y));
   return out;
 }
-
-}  // namespace
 
 // A quote answer that moves one stock's price marks only the cells whose text changed: the
 // window's next paint draws those and shows what a whole repaint shows.

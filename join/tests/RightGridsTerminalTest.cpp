@@ -64,7 +64,6 @@ namespace {
 
 namespace qs = quoteserver_testing;
 
-
 std::string Signed(int value, int base, int unit, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%c%.*f", value > base ? '+' : value < base ? '-' : ' ', decimals,
@@ -625,8 +624,6 @@ TEST_F(RightGridsTerminalTest, TheLargeOrderWindowListsTheClassItIsGiven) {
   EXPECT_EQ(::FindWindow(nullptr, "大单"), nullptr);
 }
 
-namespace {
-
 // A stock's day bars up to the report's end bar (the job's rule: the first bar on or after the end
 // date with `lowerBound`, else the last on or before it), and the first bar of the range.
 struct ReportBars {
@@ -697,8 +694,6 @@ int CheckIntervalValues(CGridReportAnalysisBase* report, int startDate, int endD
   }
   return checked;
 }
-
-}  // namespace
 
 // 强弱分析报表 from the main menu: a row per A share of both markets with the strength, change and
 // turnover over 3, 5, 10, 20 and 60 days, worked out here from each stock's day file by the textbook

@@ -1615,8 +1615,6 @@ TEST_F(KLinePartsTest, ADensePageGathersItsLinesByColumnIntoTheSamePicture) {
   EXPECT_LE(textRows, 3 * 14);  // the three panes' title lines
 }
 
-namespace {
-
 // A window standing for the data editor: it keeps what the charts send it.
 std::vector<std::pair<WPARAM, LPARAM>> g_editorMessages;
 LRESULT CALLBACK EditorStandInProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -1626,8 +1624,6 @@ LRESULT CALLBACK EditorStandInProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   return DefWindowProc(h, m, w, l);
 }
-
-}  // namespace
 
 TEST_F(KLinePartsTest, TheDataEditorSeesTheBarsChangesThemAndGetsTheDoubleClickedBar) {
   CActionHost host;

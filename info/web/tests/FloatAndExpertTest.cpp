@@ -211,7 +211,6 @@ TEST_F(ExpertServiceTest, AnsweredQuestionsOfTheUserShowAndAreSaved) {
   bar.DestroyWindow();
 }
 
-namespace {
 class ResultWnd : public CWnd {
  public:
   int outcome = -99;
@@ -226,7 +225,6 @@ class ResultWnd : public CWnd {
 BEGIN_MESSAGE_MAP(ResultWnd, CWnd)
 ON_MESSAGE(WM_EXPERT_SEND_RESULT, OnResult)
 END_MESSAGE_MAP()
-}  // namespace
 
 TEST_F(ExpertServiceTest, TheSenderPostsAnEncodedFormAndReportsTheReply) {
   ResultWnd owner;
