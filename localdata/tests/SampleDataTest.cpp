@@ -11,6 +11,7 @@
 #include "market/StockFind.h"
 
 #include "market/MarketFiles.h"
+#include "market/MarketType.h"
 
 #include <cmath>
 #include <cstring>

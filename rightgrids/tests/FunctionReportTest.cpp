@@ -13,6 +13,7 @@
 #include "formula/Values.h"
 #include "foundation/TextIntPair.h"
 #include "rightgrids/GridIntensityReport.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "rightgrids/GridPhaseReport.h"
 
 using namespace rightgridtest;
