@@ -239,7 +239,8 @@ void WriteMiniDump(HANDLE file, const CrashPointers* pointers) {
 template <class Fill>
 BOOL WriteWhole(LPCSTR path, Fill fill) {
   char partial[MAX_PATH + 8];
-  snprintf(partial, sizeof partial, "%s.part", path);
+  // A name cut short would be another file: such a path is refused.
+  if (snprintf(partial, sizeof partial, "%s.part", path) >= (int)sizeof partial) return FALSE;
   HANDLE file = CreateCrashFile(partial);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
   fill(file);

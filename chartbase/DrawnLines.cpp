@@ -12,6 +12,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "market/StockFind.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ const DrawnLineTool* FindDrawnLineTool(int command) {
 }
 
 void CDrawnLine::SetLineName(LPCSTR name) {
-  std::memset(m_szName, 0, sizeof m_szName);
-  if (name) std::strncpy(m_szName, name, sizeof m_szName - 1);
+  CopyZeroPadded(m_szName, name ? name : "", sizeof m_szName - 1);
+  m_szName[sizeof m_szName - 1] = 0;
 }
 
 void SetDrawnLineFactory(DrawnLineFactory factory) { s_factory = factory; }

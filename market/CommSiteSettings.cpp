@@ -8,6 +8,7 @@
 #include "foundation/InfoConfigWorker.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ BOOL IsServerSectionName(LPCSTR name) {
 }
 
 void CopyText(char* dest, int size, const char* source) {
-  memset(dest, 0, size);
-  strncpy(dest, source, size - 1);
+  if (size <= 0) return;
+  CopyZeroPadded(dest, source, size - 1);
+  dest[size - 1] = 0;
 }
 
 // The random generator seeded from the clock, as each pick does.

@@ -89,11 +89,13 @@ TEST_F(CrashTest, AMissingReporterLetsTheExceptionPass) {
   SetCrashReporterName(nullptr);
 }
 
+// An address no mapping holds, out of the compiler's sight so that it does not judge the store.
+__attribute__((noinline)) volatile int* BadAddress() { return reinterpret_cast<volatile int*>(uintptr_t{0x40}); }
+
 void CrashInGuardedProgram() {
   SetCrashReporterName("NoSuchReporter.exe");
   InstallCrashGuard();
-  volatile int* bad = (volatile int*)(uintptr_t)0x40;
-  *bad = 1;
+  *BadAddress() = 1;
 }
 
 TEST_F(CrashTest, AFaultOfTheRunningProgramIsRecordedAndEndsItAsAFailure) {

@@ -13,6 +13,7 @@
 #include "formula/QvDataSource.h"
 #include "market/Records.h"
 #include "mfc/Archive.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class TestFigure : public CQvDrawObj, public CDrawnLineFigure {
 CStockInfo MakeStock(WORD market, const char* code) {
   CStockInfo stock;
   stock.m_code.wMarketType = market;
-  strncpy(stock.m_code.szCode, code, 6);
+  CopyZeroPadded(stock.m_code.szCode, code, sizeof stock.m_code.szCode);
   return stock;
 }
 

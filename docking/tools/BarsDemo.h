@@ -34,7 +34,7 @@ inline std::vector<CTextBar*>& Bars() {
 // The bars menu's commands of the demo's bars: show or hide the bar, and its check mark.
 inline bool OnBarCommand(CFrameWnd* pFrame, UINT nID, int nCode, void* pExtra) {
   if (nID < 0x7101 || nID > 0x7105) return false;
-  if (nCode == CN_UPDATE_COMMAND_UI && pExtra != nullptr) {
+  if (nCode == (int)CN_UPDATE_COMMAND_UI && pExtra != nullptr) {
     CUiControlBar::UpdateFrameBarCmdUI(pFrame, (CCmdUI*)pExtra, true);
     return true;
   }

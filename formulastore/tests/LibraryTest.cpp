@@ -419,7 +419,7 @@ TEST_F(LibraryTest, ADoubleClickInTheTreeDropsTheIndicator) {
     }
   ASSERT_NE(item, nullptr);
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = item;
+  memcpy(&rect, &item, sizeof item);  // the item goes in as the message asks
   ASSERT_TRUE(::SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
   const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
   desk::ClickClient(tree, x, y);

@@ -6,6 +6,7 @@
 #include "foundation/InfoPaths.h"
 #include "foundation/IniAccess.h"
 #include "foundation/tests/ProgramFolderFixture.h"
+#include "foundation/TextRoutines.h"
 
 class InfoFolderTest : public ProgramFolderTest {
 protected:
@@ -39,8 +40,8 @@ protected:
     InfoItem item{};
     item.nDate = date;
     item.nKey2 = key2;
-    strncpy(item.szTitle, title, sizeof item.szTitle);
-    strncpy(item.szFileName, file, sizeof item.szFileName);
+    CopyZeroPadded(item.szTitle, title, sizeof item.szTitle);
+    CopyZeroPadded(item.szFileName, file, sizeof item.szFileName);
     item.nOffset = offset;
     item.nLength = length;
     return item;

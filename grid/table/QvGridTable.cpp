@@ -34,6 +34,7 @@
 #include "localdata/SectorIndex.h"
 #include "globals/Messages.h"
 #include "resources/Resource.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -850,7 +851,7 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   }
   if (type == 0x400) {
     char name[32] = {};
-    strncpy(name, m_scope.name, sizeof name);
+    CopyZeroPadded(name, m_scope.name, sizeof name);
     memcpy(packet + 40, name, sizeof name);
   }
   if (floats && F > 0)

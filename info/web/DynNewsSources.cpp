@@ -12,6 +12,7 @@
 #include "info/browse/DlgZarnetDataBrowse.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
+#include "foundation/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,7 +329,7 @@ LRESULT CDynNewsWnd::OnCompileData(WPARAM wParam, LPARAM lParam) {
       const char* const* text = reinterpret_cast<const char* const*>(lParam);
       if (!text || !*text) return 0;
       DynNewsSettings& s = GetDynNewsSettings();
-      strncpy(s.sectorName, *text, sizeof s.sectorName);
+      CopyZeroPadded(s.sectorName, *text, sizeof s.sectorName);
       LoadItems();
       Relayout(nullptr);
       return 0;

@@ -16,6 +16,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "mfc/FileDialog.h"
 #include "win32/Resources.h"
+#include "foundation/TextRoutines.h"
 
 #include <algorithm>
 #include <climits>
@@ -382,7 +383,7 @@ std::vector<BYTE> CInfoSend::BuildPublishBody(InfoTitle* titleOut) {
   InfoTitle title{};
   title.nDate = stamp.GetYear() * 10000 + stamp.GetMonth() * 100 + stamp.GetDay();
   title.nTime = stamp.GetHour() * 10000 + stamp.GetMinute() * 100 + stamp.GetSecond();
-  strncpy(title.szTitle, titleText, sizeof title.szTitle);
+  CopyZeroPadded(title.szTitle, titleText, sizeof title.szTitle);
   SetTitleInt(title, TITLE_ITEM_ID_AT, 1);
   SetTitleInt(title, TITLE_STATE_AT, 0);
   SetTitleInt(title, TITLE_LEVEL_AT, level);

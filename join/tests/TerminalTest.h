@@ -80,7 +80,7 @@ class TerminalTest : public ::testing::Test {
 
   // A picture of the screen at a step of the test, numbered in the order taken (see SaveShot).
   void Shot(const std::string& name) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%02d-", ++m_shots);
     EXPECT_TRUE(SaveShot(number + name)) << name;
   }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include "companions/RecvSend/PacketTypes.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::string Item(int group, int id, const char* title, SHORT kind, const std::st
   LiveCommentaryItem head{};
   head.nGroupId = group;
   head.nItemId = id;
-  strncpy(head.szTitle, title, sizeof(head.szTitle));
+  CopyZeroPadded(head.szTitle, title, sizeof head.szTitle);
   head.nItemKind = kind;
   head.wTextLength = static_cast<WORD>(text.size());
   return Bytes(&head, 1) + text + (text.empty() ? std::string(1, '\0') : "");

@@ -233,10 +233,12 @@ int ReportFault(const platform::FaultInfo& fault) {
   return 7;
 }
 
+// An address no mapping holds, out of the compiler's sight so that it does not judge the store.
+__attribute__((noinline)) volatile int* BadAddress() { return reinterpret_cast<volatile int*>(uintptr_t{0x40}); }
+
 void WriteThroughBadPointer() {
   platform::SetFaultHandler(ReportFault);
-  volatile int* bad = (volatile int*)(uintptr_t)0x40;
-  *bad = 1;
+  *BadAddress() = 1;
 }
 
 void OverflowTheStack(int depth) {

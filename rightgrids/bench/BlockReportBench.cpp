@@ -56,7 +56,9 @@ struct SectorScene {
       for (int m = 0; m < kMembers; ++m) {
         CodeInfo code{};
         code.wMarketType = 0x1101;
-        std::snprintf(code.szCode, sizeof code.szCode, "%06d", 600000 + s * kMembers + m);
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%06d", 600000 + s * kMembers + m);
+        memcpy(code.szCode, digits, sizeof code.szCode);
         const BYTE* p = reinterpret_cast<const BYTE*>(&code);
         bytes.insert(bytes.end(), p, p + 8);
       }
@@ -91,7 +93,9 @@ struct SectorScene {
     for (int i = 0; i < kStocks; ++i) {
       QuoteSnapshotRecord q{};
       q.code.wMarketType = 0x1101;
-      std::snprintf(q.code.szCode, sizeof q.code.szCode, "%06d", 600000 + i);
+      char digits[12];
+      std::snprintf(digits, sizeof digits, "%06d", 600000 + i);
+      memcpy(q.code.szCode, digits, sizeof q.code.szCode);
       q.open = 10000 + (i * 37) % 2000;
       q.latest = q.open + ((i * 13 + round) % 400) - 200;
       q.volume = 1000 + (i * 7) % 90000;

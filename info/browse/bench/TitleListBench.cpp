@@ -40,7 +40,7 @@ void BM_PlainFillSortPaint(benchmark::State& state) {
   if (!canvas.m_hWnd) canvas.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 300), nullptr, 0);
   window = &canvas;
   for (auto _ : state) {
-    struct Row { const InfoTitle* t; char key[96]; };
+    struct Row { const InfoTitle* t; char key[112]; };
     std::vector<Row> rows((size_t)kItems);
     for (int i = 0; i < kItems; ++i) {
       const InfoTitle& t = titles[(size_t)i];

@@ -12,6 +12,7 @@
 #include "info/browse/ViewExternDllPage.h"
 #include "info/browse/ViewInfoIndex.h"
 #include "testing/TempFolder.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::string Title(int date, int time, const char* title) {
   InfoItem item{};
   item.nDate = date;
   item.nKey2 = time;
-  strncpy(item.szTitle, title, sizeof item.szTitle);
+  CopyZeroPadded(item.szTitle, title, sizeof item.szTitle);
   return std::string(reinterpret_cast<const char*>(&item), sizeof item);
 }
 

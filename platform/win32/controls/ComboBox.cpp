@@ -69,7 +69,7 @@ void ShowDropDown(HWND h, ComboState* st, bool show) {
   if (Kind(h) == CBS_SIMPLE || show == st->dropped) return;
   if (show) {
     NotifyCombo(h, CBN_DROPDOWN);
-    RECT rc;
+    RECT rc{};
     GetWindowRect(h, &rc);
     int width = std::max<int>(rc.right - rc.left, st->droppedWidth);
     int rows = std::max(1, std::min(8, (int)SendMessage(st->list, LB_GETCOUNT, 0, 0)));

@@ -47,7 +47,7 @@ std::vector<int> Lefts(HeaderState* st) {
 }
 
 RECT ItemRect(HWND h, HeaderState* st, int i) {
-  RECT client;
+  RECT client{};
   GetClientRect(h, &client);
   int left = Lefts(st)[i];
   return RECT{left, 0, left + std::max(0, st->items[i].cxy), client.bottom};
