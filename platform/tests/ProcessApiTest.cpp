@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -247,6 +249,15 @@ void OverflowTheStack(int depth) {
   if (depth < (1 << 30)) OverflowTheStack(depth + 1 + pad[0] * 0);
 }
 
+// A report that never finishes: the handler waits on a lock that is never given back.
+int HangInTheHandler(const platform::FaultInfo&) {
+  fprintf(stderr, "reporting\n");
+  static pthread_mutex_t held = PTHREAD_MUTEX_INITIALIZER;
+  pthread_mutex_lock(&held);
+  pthread_mutex_lock(&held);
+  return 7;
+}
+
 }  // namespace
 
 TEST(FaultHandlerTest, AFaultReachesTheHandlerWhichDecidesTheExitCode) {
@@ -259,6 +270,16 @@ TEST(FaultHandlerTest, AFaultReachesTheHandlerWhichDecidesTheExitCode) {
         OverflowTheStack(0);
       },
       ::testing::ExitedWithCode(7), "fault c0000005");
+}
+
+TEST(FaultHandlerTest, AHandlerThatCannotFinishIsCutShortAndTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::SetFaultHandler(HangInTheHandler, 1);
+        *BadAddress() = 1;
+      },
+      ::testing::KilledBySignal(SIGALRM), "reporting");
 }
 
 // A server measures its own load: the process's CPU time grows with work done, its resident

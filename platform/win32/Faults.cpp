@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 int (*g_handler)(const FaultInfo&) = nullptr;
+unsigned g_limitSeconds = 20;
 pthread_t g_stackThread;
 ULONG_PTR g_stackBase = 0;
 int g_probe[2] = {-1, -1};  // a pipe: writing from an address tells whether it can be read
@@ -57,14 +58,23 @@ void OnFault(int signal, siginfo_t* info, void* uc) {
   fault.address = fault.ip != 0 ? fault.ip : fault.dataAddress;
   if (signal != SIGSEGV && signal != SIGBUS) fault.dataAddress = 0;
   if (pthread_equal(pthread_self(), g_stackThread)) fault.stackBase = g_stackBase;
+  // The handler writes its report with the C library, whose locks the faulting code may hold: a
+  // report that cannot finish must not keep a dead program alive.
+  ::signal(SIGALRM, SIG_DFL);
+  sigset_t alarmOnly;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+  alarm(g_limitSeconds);
   const int code = g_handler ? g_handler(fault) : 1;
   _exit(code);
 }
 
 }  // namespace
 
-void SetFaultHandler(int (*handler)(const FaultInfo& fault)) {
+void SetFaultHandler(int (*handler)(const FaultInfo& fault), unsigned limitSeconds) {
   g_handler = handler;
+  g_limitSeconds = limitSeconds > 0 ? limitSeconds : 1;
   if (handler == nullptr) {
     for (int s : kSignals) ::signal(s, SIG_DFL);
     return;

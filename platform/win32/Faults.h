@@ -18,8 +18,10 @@ struct FaultInfo {
 };
 
 // Installs the handler for the faults of every thread (nullptr: the system's default, which ends
-// the process). The thread that installs it gets the stack of its own for the handler.
-void SetFaultHandler(int (*handler)(const FaultInfo& fault));
+// the process). The thread that installs it gets the stack of its own for the handler. A handler
+// still running `limitSeconds` after the fault (stuck on a lock the faulting code held) is cut
+// short: the process ends by SIGALRM rather than outliving its fault.
+void SetFaultHandler(int (*handler)(const FaultInfo& fault), unsigned limitSeconds = 20);
 
 // Whether the byte at the address can be read without a fault; safe inside the handler.
 BOOL IsReadableAddress(ULONG_PTR address);
