@@ -8,8 +8,8 @@ cmake -S . -B build/checked -G Ninja -DCMAKE_BUILD_TYPE=Checked >/dev/null
 cmake --build build/checked -j "$jobs"
 cd build/checked
 # The tests write, copy and remove thousands of small files (sample trees, settings, caches): in a
-# folder in memory the suite takes about an eighth less time than on the disk. Left to $TMPDIR (or /tmp) when
-# there is no writable memory file system with room.
+# folder in memory the suite takes about an eighth less time than on the disk. Left to $TMPDIR (or
+# /tmp) when there is no writable memory file system with room.
 if [ -z "${QV_TEST_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
    [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt $((4 * 1024 * 1024)) ]; then
   QV_TEST_TMPDIR=$(mktemp -d /dev/shm/qv-tests-XXXXXX)
