@@ -69,8 +69,7 @@ const DrawnLineTool* FindDrawnLineTool(int command) {
 }
 
 void CDrawnLine::SetLineName(LPCSTR name) {
-  CopyZeroPadded(m_szName, name ? name : "", sizeof m_szName - 1);
-  m_szName[sizeof m_szName - 1] = 0;
+  CopyZeroTerminated(m_szName, name, sizeof m_szName);
 }
 
 void SetDrawnLineFactory(DrawnLineFactory factory) { s_factory = factory; }

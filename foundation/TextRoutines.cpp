@@ -40,8 +40,15 @@ int CopyField(char* dst, int fieldSize, const char* src, int srcLen, BOOL trimRi
 int CopyZeroPadded(char* dst, const char* src, int n) {
   if (!dst || n <= 0) return 0;
   std::memset(dst, 0, n);
-  int len = BoundedStrLen(src, n);
-  std::memcpy(dst, src, len);
+  const int len = BoundedStrLen(src, n);
+  if (len > 0) std::memcpy(dst, src, len);  // a null src copies nothing
+  return len;
+}
+
+int CopyZeroTerminated(char* dst, const char* src, int size) {
+  if (!dst || size <= 0) return 0;
+  const int len = CopyZeroPadded(dst, src, size - 1);
+  dst[size - 1] = 0;
   return len;
 }
 

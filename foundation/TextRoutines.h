@@ -14,6 +14,8 @@ void PadCopy(char* dst, const char* src, int n);
 int CopyField(char* dst, int fieldSize, const char* src, int srcLen, BOOL trimRight);
 // Zero-fills n bytes and copies up to n bytes of src; returns the count copied.
 int CopyZeroPadded(char* dst, const char* src, int n);
+// As CopyZeroPadded into a field of `size` bytes whose last byte always stays the terminator.
+int CopyZeroTerminated(char* dst, const char* src, int size);
 
 // Blanks only (not tabs), in place.
 char* TrimRightSpaces(char* text);

@@ -28,12 +28,6 @@ BOOL IsServerSectionName(LPCSTR name) {
   return name && *name && strcmp(name, kSiteSection) != 0 && strncmp(name, "代理", strlen("代理")) != 0;
 }
 
-void CopyText(char* dest, int size, const char* source) {
-  if (size <= 0) return;
-  CopyZeroPadded(dest, source, size - 1);
-  dest[size - 1] = 0;
-}
-
 // The random generator seeded from the clock, as each pick does.
 int RandomBelow(int count) {
   srand((unsigned)GetTickCount());
@@ -292,7 +286,7 @@ BOOL CCommSiteSettings::SetCurrentServer(LPCSTR name, int commClass, LPCSTR file
   if (commClass < 1 || commClass > 6 || !name) return FALSE;
   SiteCommonRecord record{};
   if (!ReadSiteCommon(&record, file)) return FALSE;
-  CopyText(record.szServer[commClass - 1], 128, name);
+  CopyZeroTerminated(record.szServer[commClass - 1], name, sizeof record.szServer[0]);
   return WriteSiteCommon(&record, file);
 }
 

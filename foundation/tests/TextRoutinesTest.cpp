@@ -53,6 +53,11 @@ TEST(FixedWidthCopies, KeepWithinTheirFields) {
   std::memset(field, 'x', sizeof field);
   EXPECT_EQ(CopyZeroPadded(field, "abcdefghij", 6), 6);
   EXPECT_EQ(std::string(field, 8), "abcdefxx");
+  std::memset(field, 'x', sizeof field);
+  EXPECT_EQ(CopyZeroTerminated(field, "abcdefghij", 6), 5);
+  EXPECT_EQ(std::string(field, 8), std::string("abcde\0xx", 8));  // the last byte stays the end
+  EXPECT_EQ(CopyZeroTerminated(field, nullptr, 6), 0);
+  EXPECT_EQ(std::string(field, 8), std::string("\0\0\0\0\0\0xx", 8));
 
   char out[16];
   EXPECT_STREQ(CopyTrimRight(out, "ab   cd", 5), "ab");

@@ -36,6 +36,16 @@ namespace {
 
 constexpr int kStocks = 5000, kSectors = 100, kMembers = 50;
 
+// The Shanghai code of the n-th bench stock: "600000" on, six digits filling the field.
+CodeInfo BenchCode(int n) {
+  CodeInfo code{};
+  code.wMarketType = 0x1101;
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "%06d", 600000 + n);
+  memcpy(code.szCode, digits, sizeof code.szCode);
+  return code;
+}
+
 struct SectorScene {
   platform::TempFolder folder;
   CWnd parent;
@@ -54,11 +64,7 @@ struct SectorScene {
       const LONG magic = 888;
       memcpy(bytes.data(), &magic, 4);
       for (int m = 0; m < kMembers; ++m) {
-        CodeInfo code{};
-        code.wMarketType = 0x1101;
-        char digits[12];
-        std::snprintf(digits, sizeof digits, "%06d", 600000 + s * kMembers + m);
-        memcpy(code.szCode, digits, sizeof code.szCode);
+        const CodeInfo code = BenchCode(s * kMembers + m);
         const BYTE* p = reinterpret_cast<const BYTE*>(&code);
         bytes.insert(bytes.end(), p, p + 8);
       }
@@ -92,10 +98,7 @@ struct SectorScene {
     ++round;
     for (int i = 0; i < kStocks; ++i) {
       QuoteSnapshotRecord q{};
-      q.code.wMarketType = 0x1101;
-      char digits[12];
-      std::snprintf(digits, sizeof digits, "%06d", 600000 + i);
-      memcpy(q.code.szCode, digits, sizeof q.code.szCode);
+      q.code = BenchCode(i);
       q.open = 10000 + (i * 37) % 2000;
       q.latest = q.open + ((i * 13 + round) % 400) - 200;
       q.volume = 1000 + (i * 7) % 90000;
