@@ -51,6 +51,24 @@ struct QuoteServer::Client {
   // A peer that stops reading is given up when a write times out, so it cannot hold the others.
   bool Write(const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> guard(writeLock);
+    return WriteLocked(bytes);
+  }
+  // The login answer and the flag under one lock: nothing reaches the peer before its answer, and
+  // a peer that has read its answer is seen logged in by whoever sends next (LoggedIn waits for
+  // the flag). Otherwise an answer read at once could find the flag not yet set, and the sends
+  // that followed it would pass the peer by.
+  bool LogIn(const std::vector<uint8_t>& answer) {
+    std::lock_guard<std::mutex> guard(writeLock);
+    if (!WriteLocked(answer)) return false;
+    loggedIn = true;
+    return true;
+  }
+  bool LoggedIn() {
+    if (loggedIn) return open;
+    std::lock_guard<std::mutex> guard(writeLock);
+    return open && loggedIn;
+  }
+  bool WriteLocked(const std::vector<uint8_t>& bytes) {
     if (!open) return false;
     if (SendAll(fd, bytes.data(), bytes.size())) return true;
     open = false;
@@ -234,8 +252,7 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
                                   mode == LoginMode::RefuseFinal ? 1 : 0));
         break;
       }
-      client->Write(wire::Frame(wire::kLoginAnswer, answer.data(), answer.size()));
-      client->loggedIn = true;
+      if (!client->LogIn(wire::Frame(wire::kLoginAnswer, answer.data(), answer.size()))) break;
       if (!SendAnswers(*client, initial)) break;
     } else if (head.kind == wire::kPing) {
       ++m_probes;
@@ -448,7 +465,7 @@ bool QuoteServer::SendTo(int connection, const Packet& packet) {
     for (auto& c : m_clients)
       if (c->id == connection) target = c;
   }
-  if (!target || !target->open || !target->loggedIn) return false;
+  if (!target || !target->LoggedIn()) return false;
   return SendAnswers(*target, {packet});
 }
 
@@ -456,7 +473,7 @@ std::vector<int> QuoteServer::LoggedInConnections() const {
   std::lock_guard<std::mutex> guard(m_lock);
   std::vector<int> ids;
   for (auto& c : m_clients)
-    if (c->open && c->loggedIn) ids.push_back(c->id);
+    if (c->LoggedIn()) ids.push_back(c->id);
   return ids;
 }
 
@@ -476,7 +493,7 @@ void QuoteServer::SendToAll(const Packet& packet) { SendRawToAll(wire::Frame(wir
 void QuoteServer::SendRawToAll(const Packet& bytes) {
   std::lock_guard<std::mutex> guard(m_lock);
   for (auto& c : m_clients)
-    if (c->open && c->loggedIn) c->Write(bytes);
+    if (c->LoggedIn()) c->Write(bytes);
 }
 
 void QuoteServer::SendStatusToAll(const std::string& gbkText) {
