@@ -418,10 +418,7 @@ TEST_F(HotSpotTerminalTest, OnlineBothIndexPanesTitlesMoveWithTheStationsPushes)
   }
   auto follows = [&](int row) { return TitleFollowsStation(trends[row], before[row]); };
   bool moved[2] = {};
-  for (int push = 0; push < 10 && !(moved[0] && moved[1]); ++push) {
-    ASSERT_TRUE(station.Push());
-    WaitFor([&] { return (moved[0] = moved[0] || follows(0)) && (moved[1] = moved[1] || follows(1)); }, 3000);
-  }
+  PushUntil(station, [&] { return (moved[0] = moved[0] || follows(0)) && (moved[1] = moved[1] || follows(1)); });
   for (int row = 0; row < 2; ++row)
     EXPECT_TRUE(moved[row]) << "index pane " << row << " still shows " << (LPCSTR)before[row];
   Settle();

@@ -767,14 +767,10 @@ class TerminalConnectionTest : public TerminalRoadTest {
     *seen = std::string(stock->m_code.szCode, 6) + ": cell " + (LPCSTR)text + ", station " + std::to_string(price);
     return price > 0 && std::fabs(atof(text) - price / unit) < 0.006;
   }
-  // Pushes until a row of the report shows another price (at most a few pushes).
+  // Pushes until a row of the report shows another price.
   bool PushUntilRowsMove(CQvGridTable* grid) {
     const auto before = Prices(grid);
-    for (int push = 0; push < 5; ++push) {
-      if (!station.Push()) return false;
-      if (WaitFor([&] { return Moved(before, Prices(grid)); }, 3000)) return true;
-    }
-    return false;
+    return PushUntil(station, [&] { return Moved(before, Prices(grid)); });
   }
 
   // The terminal's stored K-lines and code lists, with their bytes (intraday caches change with
@@ -1004,12 +1000,7 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   auto shown = [&](CStockInfo* stock, int row) { return ShownInRightPanel(stock, row); };
   auto pushUntilMoved = [&](CStockInfo* stock, int row) {
     const CString before = shown(stock, row);
-    for (int push = 0; push < 8; ++push) {
-      if (!station.Push()) return false;
-      if (WaitFor([&] { const CString now = shown(stock, row); return !now.IsEmpty() && now != before; }, 3000))
-        return true;
-    }
-    return false;
+    return PushUntil(station, [&] { const CString now = shown(stock, row); return !now.IsEmpty() && now != before; });
   };
   const CodeInfo code = SampleStockCode(0x1100, 3);
   CStockInfo* stock = FindStockByCode(&code, FALSE);
@@ -1283,12 +1274,7 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   auto pushUntilMoved = [&](const CodeInfo& code, int row) {
     if (!live(code)) return false;
     const CString before = cell(quote(), code, row);
-    for (int push = 0; push < 10; ++push) {
-      if (!station.Push()) return false;
-      if (WaitFor([&] { const CString now = cell(quote(), code, row); return !now.IsEmpty() && now != before; }, 3000))
-        return true;
-    }
-    return false;
+    return PushUntil(station, [&] { const CString now = cell(quote(), code, row); return !now.IsEmpty() && now != before; });
   };
   // The markets come with the login.
   const CodeInfo hkCode = SampleOtherCode(0x2101, "00700");

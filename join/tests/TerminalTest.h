@@ -78,6 +78,18 @@ class TerminalTest : public ::testing::Test {
     return WaitWithStation(app, clock, done, rounds, stepMs);
   }
 
+  // Pushes from the station until `moved` holds. A push leaves a price where it was one time in
+  // five (and at its day's limit), so pushes follow each other a fifth of a second apart instead of
+  // each waiting out a long wait; under load an answer late for its push is met by the next one's.
+  template <class Station, class Done>
+  bool PushUntil(const Station& station, Done moved) {
+    for (int push = 0; push < 150; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor(moved, 50)) return true;
+    }
+    return false;
+  }
+
   // A picture of the screen at a step of the test, numbered in the order taken (see SaveShot).
   void Shot(const std::string& name) {
     char number[16];
