@@ -1,9 +1,12 @@
 # Test code: the checked tree's tests keep the address checks and UBSan's arithmetic, bounds and
 # value checks but not its pointer checks (null, alignment, dynamic type), which are most of what
-# a test file costs to compile there (GoogleTest's macros take a member access per line). The
-# system's own code keeps them all; a null dereference in a test still stops it.
+# a test file costs to compile there (GoogleTest's macros take a member access per line), nor the
+# poisoning of each local's slot as its scope ends (a sixth of a test file's compile time, a
+# twenty-fifth of a library's). The system's own code keeps them all; a null dereference in a test
+# still stops it.
 function(qv_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Checked>:-fno-sanitize=vptr,null,alignment>)
+  target_compile_options(${target} PRIVATE
+    "$<$<CONFIG:Checked>:-fno-sanitize=vptr,null,alignment;-fno-sanitize-address-use-after-scope>")
 endfunction()
 
 # One library per folder: every .cpp below the folder except tests/, bench/ and tools/ (programs).
