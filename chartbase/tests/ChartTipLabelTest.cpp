@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/tests/WindowedChartHost.h"
 #include "mfc/GdiObject.h"
+#include "win32/Clock.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -84,20 +82,22 @@ TEST(ChartTipLabelTest, TheAxisLabelsFillTheirTextsBoxInBlueWithWhiteText) {
   EXPECT_EQ(canvas.At(15, 15), RGB(0, 0, 0));
 }
 
-// Pumps the thread's messages until the condition holds or the time is up.
+// Pumps the thread's messages until the condition holds, the layer's clock moving on ten
+// milliseconds a round for at most `milliseconds`: the label's timers come due without real waits.
 template <class Condition>
-bool PumpUntil(Condition done, int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
+bool PumpUntil(platform::ManualClock& clock, Condition done, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    clock.Advance(10);
   }
   return done();
 }
 
 TEST(ChartTipLabelTest, AHoverTipShowsOnceTheMouseRestedAndGoesAgain) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
   LabelHost host;
   CChartTipLabel tip(TIP_LABEL_HOVER);
   tip.SetText("三条信息");
@@ -109,15 +109,15 @@ TEST(ChartTipLabelTest, AHoverTipShowsOnceTheMouseRestedAndGoesAgain) {
   EXPECT_EQ(area.top, 50);
   EXPECT_FALSE(tip.IsShown());
   // The mouse stays where it was: shown after the delay, hidden after its time.
-  EXPECT_TRUE(PumpUntil([&] { return tip.IsShown() != 0; }, 10000));
-  EXPECT_TRUE(PumpUntil([&] { return tip.IsShown() == 0; }, 20000));
+  EXPECT_TRUE(PumpUntil(clock, [&] { return tip.IsShown() != 0; }, 10000));
+  EXPECT_TRUE(PumpUntil(clock, [&] { return tip.IsShown() == 0; }, 20000));
   // A label gone before its timer fires is not touched.
   {
     CChartTipLabel gone(TIP_LABEL_HOVER);
     gone.SetText("x");
     gone.MoveLabel(&at, &host);
   }
-  PumpUntil([] { return false; }, 600);
+  PumpUntil(clock, [] { return false; }, 600);
   // Without a host the label's place is erased on the host it had: 0.
   EXPECT_EQ(tip.MoveLabel(nullptr, nullptr), 0);
 }
