@@ -89,9 +89,8 @@ std::string ReadBytes(const fs::path& path) {
 class DataDownloadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-download-station-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    StationTree() = pattern;
+    StationTree() = platform::MakeTempFolder("qv-download-station-");
+    ASSERT_FALSE(StationTree().empty());
   }
   static void TearDownTestSuite() {
     std::error_code ignored;

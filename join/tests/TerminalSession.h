@@ -213,10 +213,10 @@ bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int 
 // The quote station's own sample tree, outside every terminal's folder: one folder for the test
 // program (the station writes the tree on its first start), removed when the program ends.
 inline std::string StationTree() {
-  static char folder[64] = "";
-  if (!folder[0]) {
-    strcpy(folder, "/tmp/qv-e2e-station-XXXXXX");
-    if (!mkdtemp(folder)) return std::string();
+  static std::string folder;
+  if (folder.empty()) {
+    folder = platform::MakeTempFolder("qv-e2e-station-");
+    if (folder.empty()) return std::string();
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(folder, ignored);

@@ -17,6 +17,7 @@
 #include "localdata/LocalDiskLink.h"
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
+#include "testing/TempFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,9 +90,8 @@ Packet TickRequest(const CodeInfo& code, DWORD requester, WORD type = 0x0305) {
 class ConnectionRoadTest : public PageFrameTest {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-station-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    TreeFolder() = pattern;
+    TreeFolder() = platform::MakeTempFolder("qv-station-");
+    ASSERT_FALSE(TreeFolder().empty());
   }
   static void TearDownTestSuite() {
     std::error_code ignored;

@@ -21,12 +21,15 @@ int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
+std::string MakeTempFolder(std::string_view prefix) {
   const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/qv-XXXXXX";
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot create a temporary folder");
-  m_linux = pattern;
+  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/" + std::string(prefix) + "XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+TempFolder::TempFolder() {
+  m_linux = MakeTempFolder("qv-");
+  if (m_linux.empty()) throw std::runtime_error("cannot create a temporary folder");
   m_windows = WindowsPathFromLinux(m_linux) + "\\";
   m_savedModule = ModuleFileName();
   m_savedCurrent = CurrentDirectory();

@@ -38,4 +38,8 @@ private:
   std::string m_savedHome;
 };
 
+// A fresh folder "<prefix>XXXXXX" below $TMPDIR (or /tmp), for what outlives one test (a station's
+// tree for a whole program): its Linux path, or empty when it cannot be made. Not removed.
+std::string MakeTempFolder(std::string_view prefix);
+
 }  // namespace platform
