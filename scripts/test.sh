@@ -15,4 +15,6 @@ if [ -z "${QV_TEST_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
   QV_TEST_TMPDIR=$(mktemp -d /dev/shm/qv-tests-XXXXXX)
   trap 'rm -rf "$QV_TEST_TMPDIR"' EXIT
 fi
-TMPDIR=${QV_TEST_TMPDIR:-${TMPDIR:-/tmp}} ctest --output-on-failure -j "$jobs" --timeout 300
+# The tests wait part of their time on their stations, child processes and the network: half as many
+# again as there are cores keep the cores busy meanwhile.
+TMPDIR=${QV_TEST_TMPDIR:-${TMPDIR:-/tmp}} ctest --output-on-failure -j "$((jobs + (jobs + 1) / 2))" --timeout 300
