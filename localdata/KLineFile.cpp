@@ -6,11 +6,13 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/StoreFile.h"
 #include "market/MarketTable.h"
+#include "win32/KeptFolders.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -119,6 +121,43 @@ KLineHolder* ReadLocalKLines(const RequestHead* source, int chartPeriod) {
 
 namespace {
 
+// A day file whole into `room` (kept by the caller, grown as needed), read without asking its size
+// first: a read short of the room is the end, a full one grows the room. Read by name from its
+// folder kept open (a market's files are served one after another), else by its whole path; false
+// when it is missing, cannot be read or is empty. No day file comes near 1 GB: one that would is
+// given as one byte, which the caller refuses as a cut file.
+bool ReadStoreFile(const CString& path, std::vector<unsigned char>& room, size_t& bytes) {
+  constexpr size_t kLimit = 0x40000000;
+  const std::string_view whole((LPCSTR)path, (size_t)path.GetLength());
+  const size_t slash = whole.rfind('\\');
+  if (slash != std::string_view::npos && platform::ReadKeptFolderFile(whole.substr(0, slash), whole.substr(slash + 1), room, bytes, kLimit))
+    return bytes > 0;
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes = 0;
+  bool ok = true;
+  for (;;) {
+    if (bytes == room.size()) {
+      if (room.size() >= kLimit) {
+        bytes = 1;
+        break;
+      }
+      room.resize(std::min(kLimit, std::max<size_t>(room.size() * 2, 4096)));
+    }
+    const size_t space = room.size() - bytes;
+    DWORD read = 0;
+    if (!ReadFile(file, room.data() + bytes, (DWORD)space, &read, nullptr)) {
+      ok = false;
+      break;
+    }
+    bytes += read;
+    if (read < space) break;
+  }
+  CloseHandle(file);
+  return ok && bytes > 0;
+}
+
 // The answer to a K-line request, read into the memory `room` gives for its size (null: none):
 // the head, the count, and the file's bars cut to the answer's 32 bytes, read a batch at a time
 // straight from the file. Answers never merge and take no ex-rights: the bars go as they are.
@@ -135,34 +174,12 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   if ((option & KLINE_OPTION_BASE_BARS) && block.wPeriodCode != PERIOD_SECONDS) block.nMultiplier = 1;
   if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
   const CString path = KLinePath(&block);
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  // The file goes whole into a buffer the thread keeps (grown, never cleared or shrunk), read
-  // without asking its size first: a read short of the room is the end, a full one grows the room.
-  // Each record's answer part is then copied behind the head: the answer's memory is taken at its
-  // final size and every byte of it written.
-  thread_local std::vector<KLineRecord> fileRecords(2048);
+  // The file goes whole into a buffer the thread keeps (grown, never cleared or shrunk). Each
+  // record's answer part is then copied behind the head: the answer's memory is taken at its final
+  // size and every byte of it written.
+  thread_local std::vector<unsigned char> fileRoom(2048 * sizeof(KLineRecord));
   size_t fileBytes = 0;
-  bool ok = true;
-  for (;;) {
-    const size_t space = fileRecords.size() * sizeof(KLineRecord) - fileBytes;
-    DWORD read = 0;
-    if (!ReadFile(file, reinterpret_cast<BYTE*>(fileRecords.data()) + fileBytes, (DWORD)space, &read, nullptr)) {
-      ok = false;
-      break;
-    }
-    fileBytes += read;
-    if (read < space) break;
-    // No day file comes near 2 GB: one that would is refused like a cut one.
-    if (fileRecords.size() * sizeof(KLineRecord) >= 0x40000000) {
-      fileBytes = 1;
-      break;
-    }
-    fileRecords.resize(fileRecords.size() * 2);
-  }
-  CloseHandle(file);
-  if (!ok || fileBytes == 0) return FALSE;
+  if (!ReadStoreFile(path, fileRoom, fileBytes)) return FALSE;
   if (fileBytes % sizeof(KLineRecord) != 0) {
     ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
     return FALSE;
@@ -173,7 +190,7 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   if (out == nullptr) return FALSE;
   BYTE* records = out + sizeof(KLineAnswerHead);
   for (int i = 0; i < count; ++i)
-    memcpy(records + (size_t)i * KLINE_ANSWER_RECORD_SIZE, &fileRecords[(size_t)i], KLINE_ANSWER_RECORD_SIZE);
+    memcpy(records + (size_t)i * KLINE_ANSWER_RECORD_SIZE, &fileRoom[(size_t)i * sizeof(KLineRecord)], KLINE_ANSWER_RECORD_SIZE);
   fit(answerBytes);
   KLineAnswerHead head;
   head.head = *request;

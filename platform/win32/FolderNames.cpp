@@ -42,6 +42,7 @@ struct FolderNames {
   std::unordered_map<std::string, Listing> folders;
   unsigned long long clock = 0;
   std::atomic<size_t> listingsRead{0};
+  std::atomic<unsigned long long> namesGone{0};
 };
 
 FolderNames& State() {
@@ -179,10 +180,13 @@ void NoteNameMade(const std::string& path) {
 }
 
 void NoteNameGone(const std::string& path) {
+  State().namesGone.fetch_add(1, std::memory_order_release);
   ChangeListing(path, [](std::vector<std::string>& spellings, const std::string& name) {
     std::erase(spellings, name);
   });
 }
+
+unsigned long long NamesGoneCount() { return State().namesGone.load(std::memory_order_acquire); }
 
 size_t FolderListingsRead() { return State().listingsRead.load(std::memory_order_relaxed); }
 

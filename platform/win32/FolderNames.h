@@ -23,6 +23,10 @@ bool FindFolderNameNoCase(const std::string& folder, std::string_view name, std:
 void NoteNameMade(const std::string& path);
 void NoteNameGone(const std::string& path);
 
+// How many names the program has removed or renamed away since the start: what was found by a
+// path before may have moved.
+unsigned long long NamesGoneCount();
+
 // How many times a folder's listing was read from disk since the start (for tests).
 size_t FolderListingsRead();
 
