@@ -344,19 +344,22 @@ struct StrokeSetup {
   const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
   int err = dx + dy;
   uint32_t* p = cv.Pixel(a.x, a.y);
+  // The shorter axis's step is taken as a mask of all ones or none (the sign of the error's test,
+  // which stays far inside an int): a chart's curves step it at random, and a branch there would be
+  // mispredicted every few pixels.
   if (dx >= -dy) {
     for (int k = 0; k < dx; ++k) {
       *p = color;
-      const bool stepY = 2 * err <= dx;
-      err += dy + (stepY ? dx : 0);
-      p += sx + (stepY ? sy : 0);
+      const int stepY = ((dx - 2 * err) >> 31) ^ -1;  // all ones where 2 * err <= dx
+      err += dy + (dx & stepY);
+      p += sx + (sy & (ptrdiff_t)stepY);
     }
   } else {
     for (int k = 0; k < -dy; ++k) {
       *p = color;
-      const bool stepX = 2 * err >= dy;
-      err += dx + (stepX ? dy : 0);
-      p += sy + (stepX ? sx : 0);
+      const int stepX = ((2 * err - dy) >> 31) ^ -1;  // all ones where 2 * err >= dy
+      err += dx + (dy & stepX);
+      p += sy + (sx & (ptrdiff_t)stepX);
     }
   }
 }
