@@ -124,7 +124,9 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
 // Averages that read what the fused loop wrote a few bars before them, in blocks longer than that
 // lag (and of lengths that cut the loop's stretches): chains of averages, lanes between them, block
 // steps reading them and read by them, and more averages than one loop takes; blocks that do not
-// divide the bars (the last one shorter) and one far longer than the bars.
+// divide the bars (the last one shorter) and one far longer than the bars. Operators after the
+// averages in every shape (series or constant on either side), each reading the ones before, and
+// among them one that can give no result (a division).
 TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
   std::vector<Ohlc> rows;
   for (int i = 0; i < 150; ++i) {
@@ -137,6 +139,9 @@ TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
       "A:EMA(EMA(EMA(C,3),4),5);B:SMA(A-EMA(C,2),3,1);D:IF(B>0,A,C);",
       "A:EMA(C,3);B:MA(A,4);D:EMA(B,5);E:D-A;F:HHV(E,6);G:SMA(F,3,1);",
       "E1:EMA(C,2);E2:EMA(C,3);E3:EMA(C,4);E4:EMA(C,5);E5:EMA(E1-E2,6);E6:EMA(E3-E4,3);E7:E5-E6;",
+      "A:EMA(C,3)+EMA(C,5);B:EMA(A,4);R1:A+B;R2:B+1;R3:1+B;R4:A-B;R5:B-3;R6:10-A*B;R7:2*R1;R8:R1*R7;"
+      "R9:R4*0.5;",
+      "A:EMA(C,3)-EMA(C,5);B:EMA(A,4);R1:A-B;R2:R1/B;R3:R1*2;R4:3-R3;",
   };
   for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100, INT_MAX});
 }
