@@ -1094,6 +1094,8 @@ void CQvGridCtrl::InvalidateChangedCells() {
     }
     openBottom = std::max(openBottom, run.bottom);
   }
+  // Cells scrolled away since they changed leave nothing to draw.
+  if (merged.empty()) return;
   if (merged.size() == 1) return InvalidateRect(merged[0], FALSE);
   // Many rectangles at once: handed over as one region made from their list, where one rectangle
   // at a time would make the window's update region grow as the square of their count.

@@ -350,6 +350,21 @@ TEST_F(ScatteredChangesTest, OnlyTheChangedCellsAndTheirEdgesAreDrawnAgain) {
   EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << "pixels where the window's paint and a whole repaint differ";
 }
 
+// A cell changed on screen and scrolled away before the paint leaves nothing of the change to
+// draw: the paint draws the rows now shown, as a whole repaint does.
+TEST_F(ScatteredChangesTest, ACellChangedAndScrolledAwayBeforeThePaintIsPassedOver) {
+  Make(kCols * 60 + 20, 11 * 20, {10058, 10047, 10049, 10050, 10051, 10052, 10053, 10054}, kRows);
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 0; c < kCols; ++c) grid->SetItemTextEx(r, c, TextOf(r, c, "old"), 0, FALSE);
+  grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  grid->SetCellText(2, 1, TextOf(2, 1, "new"), CELL_WRITE_MARK, nullptr);
+  grid->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  grid->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_FALSE(grid->IsCellVisible(2, 1));
+  grid->UpdateWindow();
+  EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0);
+}
+
 }  // namespace
 
 namespace {
