@@ -114,7 +114,7 @@ int CHisDataBaseFile::ReadDay(CDataBuffer* target, void* entryCopy, int day, int
   if (day < 0) {
     const HisDbIndexEntry& last = Entry(m_header.nDayCount - 1);
     if (currentDate > last.nDate) ++day;
-    if (IsWellFormed(last) && -day <= m_header.nDayCount) index = m_header.nDayCount - 1 + day;
+    if (IsWellFormed(last) && day >= -m_header.nDayCount) index = m_header.nDayCount - 1 + day;  // day may be INT_MIN
   } else {
     index = FindDate(day == 0 ? currentDate : day);
   }
