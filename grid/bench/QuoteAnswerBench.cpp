@@ -11,7 +11,9 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "companions/RecvSend/CommNotice.h"
@@ -25,6 +27,7 @@
 #include "mfc/Afx.h"
 #include "testing/ScreenFillAnchor.h"
 #include "testing/TempFolder.h"
+#include "win32/RecordingDC.h"
 #include "globals/Messages.h"
 
 namespace {
@@ -127,6 +130,17 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) PushAndRepaint(report, pushes[k++ & 1], answerMs, paintMs);
   CALLGRIND_STOP_INSTRUMENTATION;
+  // QV_BENCH_PNG=prefix writes the window after one more push of the first prices (prefixpush800.png)
+  // and after a whole repaint of it (prefixwhole800.png): the two are the same picture, and a change
+  // meant to be faster is compared against the pictures of the build before it.
+  if (const char* prefix = std::getenv("QV_BENCH_PNG")) {
+    PushAndRepaint(report, pushes[0], answerMs, paintMs);
+    const std::string height = std::to_string(state.range(0)) + ".png";
+    CClientDC dc(report);
+    platform::SavePng(dc.m_hDC, (std::string(prefix) + "push" + height).c_str());
+    report->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    platform::SavePng(dc.m_hDC, (std::string(prefix) + "whole" + height).c_str());
+  }
   // The two halves: the answer into the cells, and the repaint.
   state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
   state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
