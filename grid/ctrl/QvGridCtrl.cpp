@@ -995,16 +995,17 @@ void CQvGridCtrl::RedrawCell(int row, int col) {
 }
 
 void CQvGridCtrl::MarkChangedCell(int row, int col) {
-  // The first cell on screen is invalidated at once, so a paint comes; the rest wait for it in the
-  // list, which a push of hundreds of quotes fills faster than the update region could grow.
-  // Their places are worked out together at the paint, the layout read once. The window is asked
-  // for by the first: a window gone since then takes the list's region as any dead handle does.
+  // A pixel of the first cell on screen is invalidated at once, so a paint comes; the cells wait
+  // for it in the list, which a push of hundreds of quotes fills faster than the update region
+  // could grow. Their places are worked out together at the paint, the layout read once. The
+  // window is asked for by the first: a window gone since then takes the list's region as any dead
+  // handle does.
   if (!m_bChangePending) {
     if (!::IsWindow(m_hWnd)) return;
     CRect rect;
     if (!IsCellVisible(row, col) || !GetCellRect(row, col, rect)) return;
-    rect.InflateRect(1, 1);
-    InvalidateRect(rect, FALSE);
+    const CPoint middle = rect.CenterPoint();
+    InvalidateRect(CRect(middle, CSize(1, 1)), FALSE);
     m_bChangePending = true;
   }
   m_changedCells.push_back((DWORD)row << 16 | (DWORD)(col & 0xFFFF));
@@ -1012,12 +1013,14 @@ void CQvGridCtrl::MarkChangedCell(int row, int col) {
   if (m_changedCells.size() > 4 * (size_t)std::max(m_nRows * m_nCols, 256)) InvalidateChangedCells();
 }
 
-void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects) {
+void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects, bool inks) {
   if (m_nGroups > 1) {
     for (DWORD cell : cells) {
       CRect rect;
-      if (IsCellVisible((int)(cell >> 16), (int)(cell & 0xFFFF)) && GetCellRect((int)(cell >> 16), (int)(cell & 0xFFFF), rect))
+      if (IsCellVisible((int)(cell >> 16), (int)(cell & 0xFFFF)) && GetCellRect((int)(cell >> 16), (int)(cell & 0xFFFF), rect)) {
+        rect.InflateRect(1, 1);
         rects.push_back(rect);
+      }
     }
     return;
   }
@@ -1033,6 +1036,10 @@ void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<
     if (x >= grid.right) break;
     left[(size_t)c] = x;
   }
+  ChangeScratch& scratch = m_changeScratch;
+  scratch.inkLeft.assign(left.size(), INT_MAX);
+  scratch.inkRight.assign(left.size(), INT_MIN);
+  scratch.narrowedAt.clear();
   int row = -1, y = 0;  // the row walked to and its top
   for (DWORD cell : cells) {
     const int r = (int)(cell >> 16), c = (int)(cell & 0xFFFF);
@@ -1045,11 +1052,34 @@ void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<
     }
     for (; row < r; ++row) y += GetRowHeight(row);
     if (r < m_nFixedRows && y >= grid.bottom) continue;
-    rects.emplace_back(left[(size_t)c], y, left[(size_t)c] + GetColumnWidth(c) - 1, y + GetRowHeight(r) - 1);
+    CRect rect(left[(size_t)c], y, left[(size_t)c] + GetColumnWidth(c) - 1, y + GetRowHeight(r) - 1);
+    const CRect whole(rect);
+    if (inks && NarrowToInk(r, c, rect)) {
+      scratch.narrowed.push_back(cell);
+      scratch.narrowedAt.push_back({cell, rects.size(), whole.left, whole.top, whole.bottom + 1});
+      scratch.inkLeft[(size_t)c] = std::min<int>(scratch.inkLeft[(size_t)c], rect.left);
+      scratch.inkRight[(size_t)c] = std::max<int>(scratch.inkRight[(size_t)c], rect.right);
+      rects.push_back(rect);
+    } else if (inks && m_bPlainDataCells && r >= m_nFixedRows && c >= m_nFixedCols) {
+      // All the cell may have drawn, so that its paint knows its ink from then on.
+      rects.push_back(InkReach(rect));
+    } else {
+      rect.InflateRect(1, 1);
+      rects.push_back(rect);
+    }
+  }
+  // A column's ink boxes as wide as all of them and as tall as their rows: a push that changes
+  // the column everywhere makes a tall rectangle of it, not one for each cell.
+  for (const ChangeScratch::Narrowed& at : scratch.narrowedAt) {
+    const size_t c = at.cell & 0xFFFF;
+    CRect& box = rects[at.rect];
+    box.SetRect(scratch.inkLeft[c], at.top, scratch.inkRight[c], at.bottom);
+    if (CQvGridCell* given = GetCell((int)(at.cell >> 16), (int)c))
+      given->m_inkGiven = {(int16_t)(box.left - at.left), 0, (int16_t)(box.right - at.left), (int16_t)(at.bottom - at.top)};
   }
 }
 
-void CQvGridCtrl::InvalidateChangedCells() {
+void CQvGridCtrl::InvalidateChangedCells(bool inks) {
   m_bChangePending = false;
   if (m_changedCells.empty()) return;
   if (!::IsWindow(m_hWnd)) return m_changedCells.clear();
@@ -1065,9 +1095,14 @@ void CQvGridCtrl::InvalidateChangedCells() {
   std::vector<CRect>& rects = scratch.rects;
   std::vector<CRect>& runs = scratch.runs;
   rects.clear(), runs.clear();
-  ChangedCellRects(cells, rects);
-  for (CRect rect : rects) {
-    rect.InflateRect(1, 1);
+  // The cells' colours are read once for all of them.
+  const bool colorsKept = m_bPaintColors;
+  m_paintColors = CellColorsNow();
+  m_bPaintColors = true;
+  ChangedCellRects(cells, rects, inks);
+  m_bPaintColors = colorsKept;
+  if (rects.empty()) return;
+  for (const CRect& rect : rects) {
     if (!runs.empty() && runs.back().top == rect.top && runs.back().bottom == rect.bottom && rect.left <= runs.back().right)
       runs.back().right = std::max(runs.back().right, rect.right);
     else
@@ -1076,9 +1111,15 @@ void CQvGridCtrl::InvalidateChangedCells() {
   std::vector<CRect>& merged = scratch.merged;
   std::vector<size_t>& open = scratch.open;  // merged rectangles that the next row's runs may still lengthen
   merged.clear(), open.clear();
-  int openBottom = INT_MIN;
+  int openBottom = INT_MIN, prunedAt = INT_MIN;
   for (const CRect& run : runs) {
     if (run.top > openBottom) open.clear();
+    // A row further down: what ends above it (a pixel's leeway for a row's inflated cells) stays
+    // as it is, so the list does not grow with the rows of a push that changes other columns in each.
+    if (run.top > prunedAt + 1) {
+      prunedAt = run.top;
+      open.erase(std::remove_if(open.begin(), open.end(), [&](size_t k) { return merged[k].bottom < run.top - 1; }), open.end());
+    }
     bool joined = false;
     for (size_t k : open) {
       CRect& m = merged[k];

@@ -94,6 +94,14 @@ class CQvGridCell : public CObject {
   // Where a paint last found the cell's two latest looks among the kept pictures, fetched a row
   // ahead of the cell's own paint (a pushed price goes back and forth between a few values).
   uint16_t m_pictureSlots[2] = {0, 0};
+  // A box from the cell's top-left. `m_ink` holds every pixel the cell left on screen besides the
+  // plain background, known while its paints were copies of its kept pictures; `m_inkGiven` is what
+  // the coming paint was given for it after a push, till that paint draws the look foreseen.
+  struct InkBox {
+    int16_t left = 1, top = 0, right = 0, bottom = 0;  // left > right: not known
+    bool Known() const { return left <= right; }
+  };
+  InkBox m_ink, m_inkGiven;
   CString m_text;
   CString m_text2;
   INT_PTR m_data = 0;  // a 32-bit word on the wire; pointers (stocks, column records) here
@@ -261,6 +269,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   void RedrawCell(int row, int col);
   // Marks a changed cell on screen for the next paint, live grid or not.
   void MarkChangedCell(int row, int col);
+  // For what draws on the window outside its paint over a cell: the cell's ink is no longer known.
+  void ForgetInk(int row, int col);
 
   // ---- style ----
   DWORD GetStyleWord() const { return m_dwStyle; }
@@ -372,6 +382,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   CellColors m_paintColors{};
   bool m_bPaintColors = false;
   CellColors CellColorsNow() const;
+  // A data cell's text colour without a highlight: its own, its column's, or its sign's.
+  COLORREF PlainDataTextColor(const CQvGridItem& item, char first, CQvGridColumn* column, CQvColumnDef* def,
+                              const CellColors& colors) const;
   // The font a group's data rows are drawn in, selected once for them into this DC: a cell in it
   // selects nothing.
   CFont* m_pRowFont = nullptr;
@@ -555,10 +568,33 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
     std::vector<CRect> rects, runs, merged;
     std::vector<size_t> open;
     std::vector<BYTE> regionData;
+    std::vector<DWORD> narrowed;  // the cells given their ink boxes alone, for the paint to check
+    struct Narrowed {
+      DWORD cell;
+      size_t rect;  // its box among the rectangles
+      int left, top, bottom;  // the cell's left edge and its row's
+    };
+    std::vector<Narrowed> narrowedAt;
+    std::vector<int> inkLeft, inkRight;  // of each column's boxes
   } m_changeScratch;
-  void InvalidateChangedCells();
-  // The rectangles of the sorted cells on screen, as GetCellRect gives them.
-  void ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects);
+  // `inks`: from a paint about to begin, which may take a changed plain cell's old and new ink
+  // alone (see NarrowToInk); else every changed cell is taken whole.
+  void InvalidateChangedCells(bool inks = false);
+  // The rectangles of the sorted cells on screen, as GetCellRect gives them, one pixel wider all
+  // round, or their ink boxes.
+  void ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects, bool inks);
+  // Whether a changed cell's paint may take the box of its ink on screen and of the kept picture of
+  // its new look, in place of the whole cell at `rect`; the box, in the client area, into `rect`.
+  bool NarrowToInk(int row, int col, CRect& rect);
+  // What a data cell may have drawn in a paint: the cell, its edges, a few pixels past its right.
+  static CRect InkReach(const CRect& rect);
+  // Set around a window paint: the cells it draws otherwise than as kept pictures forget their ink.
+  bool m_bWindowPaint = false;
+  // The data painter's note of a cell it drew as its kept picture's box, from the cell's top-left.
+  void NoteInk(int row, int col, const CRect& rect, const CRect& picture);
+  // After a paint: the cells given their ink boxes whose paint drew another look than foreseen are
+  // drawn again whole.
+  void RepaintUnforeseenInks();
   // What a window paint of a few changed cells draws: the update region's rectangles (in bands
   // sorted by y), set for the paint alone. Empty: the clip box is drawn.
   std::vector<CRect> m_paintRects;

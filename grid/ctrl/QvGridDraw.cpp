@@ -208,7 +208,7 @@ class CellPictures {
       }
       if (left == INT_MAX) {
         picture.usable = true;
-      } else if (left >= kPadX + 2 && top >= kPadY + 1 && bottom <= kPadY + height && right <= kPadX + width + 4 &&
+      } else if (left >= kPadX + 2 && top >= kPadY + 1 && bottom <= kPadY + height && right <= kPadX + width + 3 &&
                  Place(right - left, bottom - top, picture)) {
         picture.usable = true;
         picture.left = left - kPadX, picture.top = top - kPadY;
@@ -372,6 +372,24 @@ class CellPictures {
   uint32_t* m_atlasBits = nullptr;
 };
 
+// The text a data cell shows: past its sub tags, a blank for none and for a '!' (a cell that shows
+// nothing, as in the fixed columns).
+CString ShownDataText(const CString& raw) {
+  CString text = StripSubTags(raw);
+  if (text.IsEmpty() || text[0] == '!') text = " ";
+  return text;
+}
+
+// The key of a plain data cell's look among the kept pictures. Whether the text is the
+// missing-value one (a setting) decides how it is laid; the fonts are those of the last paint that
+// began with the pictures.
+std::string_view DataLookKey(const CQvGridItem& item, const CString& shown, COLORREF color, COLORREF back, int flags,
+                             const CRect& rect) {
+  const int look = (flags & 0x3FFFFFFF) | (shown == GetInvalidValueText() ? 0x40000000 : 0);
+  return CellPictures::Shared().Key(item.text, item.text.GetLength(), color, back, item.Format(), look, rect.Width(),
+                                    rect.Height());
+}
+
 // The cell keeps where its look was found, beside the look before it.
 void RememberPicture(CQvGridCell* cell, const CellPictures::Picture* picture) {
   if (cell == nullptr) return;
@@ -487,28 +505,158 @@ void DrawSignedValueText(CDC* dc, LPCSTR textArg, int columnId, CRect rect, UINT
 
 // ---- paint path ----
 
-void CQvGridCtrl::OnPaint() {
-  LayOutOwedPages();
-  InvalidateChangedCells();
-  // What is to be painted: after a push, the changed cells' rectangles alone, in one pass.
-  m_paintRects.clear();
-  CRgn update;
-  update.CreateRectRgn(0, 0, 0, 0);
-  if (::GetUpdateRgn(m_hWnd, (HRGN)update.GetSafeHandle(), FALSE) == COMPLEXREGION) {
-    const DWORD size = ::GetRegionData((HRGN)update.GetSafeHandle(), 0, nullptr);
+namespace {
+
+// A region's rectangles, in bands sorted by y; a simple region's one rectangle.
+void RegionRects(CRgn& region, std::vector<CRect>& rects) {
+  rects.clear();
+  CRect box;
+  const int kind = region.GetRgnBox(box);
+  if (kind == SIMPLEREGION) {
+    rects.push_back(box);
+  } else if (kind == COMPLEXREGION) {
+    const DWORD size = ::GetRegionData((HRGN)region.GetSafeHandle(), 0, nullptr);
     std::vector<BYTE> bytes(size);
     auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
-    if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData((HRGN)update.GetSafeHandle(), size, data) == size) {
-      const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-      m_paintRects.assign(rects, rects + data->rdh.nCount);
+    if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData((HRGN)region.GetSafeHandle(), size, data) == size) {
+      const RECT* at = reinterpret_cast<const RECT*>(data->Buffer);
+      rects.assign(at, at + data->rdh.nCount);
     }
-  } else {
-    CRect box;
-    if (update.GetRgnBox(box) == SIMPLEREGION) m_paintRects.push_back(box);
   }
-  CPaintDC paint(this);
-  OnDraw(&paint);
+}
+
+CQvGridCell::InkBox InkBoxOf(const CRect& box) {
+  return {(int16_t)box.left, (int16_t)box.top, (int16_t)box.right, (int16_t)box.bottom};
+}
+
+CRect RectOf(const CQvGridCell::InkBox& box, int dx = 0, int dy = 0) {
+  return CRect(box.left + dx, box.top + dy, box.right + dx, box.bottom + dy);
+}
+
+// Whether `inner` lies within `outer`; an empty box lies within any.
+bool Within(const CRect& inner, const CRect& outer) {
+  return inner.IsRectEmpty() ||
+         (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom);
+}
+
+}  // namespace
+
+// What a data cell may have drawn in a paint: the cell, its edges and the few pixels past its
+// right a text may reach (a percent sign).
+CRect CQvGridCtrl::InkReach(const CRect& rect) { return CRect(rect.left - 1, rect.top - 1, rect.right + 3, rect.bottom + 1); }
+
+namespace {
+
+// The box of both; an empty one adds nothing.
+CRect Joined(const CRect& a, const CRect& b) {
+  if (a.IsRectEmpty()) return b;
+  if (b.IsRectEmpty()) return a;
+  return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
+}
+
+}  // namespace
+
+void CQvGridCtrl::OnPaint() {
+  LayOutOwedPages();
+  m_changeScratch.narrowed.clear();
+  InvalidateChangedCells(true);
+  // What is to be painted: after a push, the changed cells' rectangles alone, in one pass.
+  CRgn update;
+  update.CreateRectRgn(0, 0, 0, 0);
+  ::GetUpdateRgn(m_hWnd, (HRGN)update.GetSafeHandle(), FALSE);
+  RegionRects(update, m_paintRects);
+  {
+    CPaintDC paint(this);
+    m_bWindowPaint = true;
+    OnDraw(&paint);
+    m_bWindowPaint = false;
+  }
+  RepaintUnforeseenInks();
   m_paintRects.clear();
+}
+
+void CQvGridCtrl::RepaintUnforeseenInks() {
+  std::vector<CRect>& again = m_changeScratch.rects;
+  again.clear();
+  for (DWORD at : m_changeScratch.narrowed) {
+    const int row = (int)(at >> 16), col = (int)(at & 0xFFFF);
+    CQvGridCell* cell = GetCell(row, col);
+    if (cell == nullptr || !cell->m_inkGiven.Known()) continue;
+    const CQvGridCell::InkBox given = std::exchange(cell->m_inkGiven, CQvGridCell::InkBox{});
+    cell->m_ink = CQvGridCell::InkBox{};
+    CRect rect;
+    if (!GetCellRect(row, col, rect)) continue;
+    again.push_back(Joined(InkReach(rect), RectOf(given, rect.left, rect.top)));
+  }
+  m_changeScratch.narrowed.clear();
+  if (again.empty()) return;
+  CRgn region;
+  region.CreateRectRgn(0, 0, 0, 0);
+  for (const CRect& rect : again) {
+    CRgn one;
+    one.CreateRectRgnIndirect(rect);
+    region.CombineRgn(&region, &one, RGN_OR);
+  }
+  // On the window past its paint, whose DC draws nothing outside the update region.
+  RegionRects(region, m_paintRects);
+  CClientDC dc(this);
+  dc.SelectClipRgn(&region);
+  m_bWindowPaint = true;
+  OnDraw(&dc);
+  m_bWindowPaint = false;
+}
+
+bool CQvGridCtrl::NarrowToInk(int row, int col, CRect& rect) {
+  if (row < m_nFixedRows || col < m_nFixedCols || !m_bPlainDataCells || !(m_dwStyle & GS_LIVE) || m_nGroups > 1) return false;
+  CQvGridCell* cell = GetCell(row, col);
+  if (cell == nullptr || !cell->m_ink.Known()) return false;
+  CQvGridItem item;
+  int mask = 0x7B;
+  item.mask = &mask;
+  item.row = row;
+  item.col = col;
+  if (!GetItem(&item) || (item.state & (GVIS_HIGHLIGHT | GVIS_MARKED | GVIS_FRAMED))) return false;
+  const CellColors colors = CellColorsNow();
+  if (colors.back != 0 || (item.Format() & DT_NOCLIP) || HasChar(item.text, '<')) return false;
+  CQvGridColumn* column = GetColumnRecord(col);
+  const CString text = ShownDataText(item.text);
+  const CellPictures::Picture* picture =
+      CellPictures::Shared().Find(DataLookKey(item, text, PlainDataTextColor(item, text[0], column, column ? column->GetDefinition() : nullptr, colors), colors.back,
+                                              column ? column->GetFlags() : 0x100, rect));
+  if (picture == nullptr || !picture->usable) return false;
+  const CRect ink(rect.left + picture->left, rect.top + picture->top, rect.left + picture->left + picture->width,
+                  rect.top + picture->top + picture->height);
+  const CRect box = Joined(picture->width > 0 ? ink : CRect(), RectOf(cell->m_ink, rect.left, rect.top));
+  if (box.IsRectEmpty()) return false;
+  cell->m_inkGiven = InkBoxOf(CRect(box.left - rect.left, box.top - rect.top, box.right - rect.left, box.bottom - rect.top));
+  rect = box;
+  return true;
+}
+
+void CQvGridCtrl::ForgetInk(int row, int col) {
+  if (CQvGridCell* cell = GetCell(row, col)) cell->m_ink = CQvGridCell::InkBox{};
+}
+
+void CQvGridCtrl::NoteInk(int row, int col, const CRect& rect, const CRect& ink) {
+  CQvGridCell* cell = GetCell(row, col);
+  if (cell == nullptr) return;
+  if (cell->m_inkGiven.Known()) {
+    // As foreseen: what was on screen and the new look were both painted. Else the cell is drawn
+    // again whole after the paint.
+    if (Within(ink, RectOf(cell->m_inkGiven))) cell->m_ink = InkBoxOf(ink), cell->m_inkGiven = CQvGridCell::InkBox{};
+    return;
+  }
+  // The paint took all the cell may have drawn: the look is all there is. Else whatever was there
+  // outside the paint may be left.
+  const CRect reach = InkReach(rect);
+  const auto band = std::partition_point(m_paintRects.begin(), m_paintRects.end(),
+                                         [&reach](const CRect& k) { return k.bottom <= reach.top; });
+  for (auto r = band; r != m_paintRects.end() && r->top <= reach.top; ++r)
+    if (Within(reach, *r)) {
+      cell->m_ink = InkBoxOf(ink);
+      return;
+    }
+  if (cell->m_ink.Known()) cell->m_ink = InkBoxOf(Joined(ink, RectOf(cell->m_ink)));
 }
 
 bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) const {
@@ -1013,6 +1161,14 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
 
 // ---- data-cell painter ----
 
+COLORREF CQvGridCtrl::PlainDataTextColor(const CQvGridItem& item, char first, CQvGridColumn* column, CQvColumnDef* def,
+                                         const CellColors& colors) const {
+  if (item.textColor && *item.textColor != GRID_DEFAULT_COLOR) return *item.textColor;
+  const int flags = column ? column->GetFlags() : 0x100;
+  if (column && ((flags & COLFLAG_OWN_COLOR) || (def && def->m_colorItem != -1))) return *column->GetTextColorRef();
+  return first == '+' ? colors.rise : first == '-' ? colors.fall : colors.flat;
+}
+
 BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, float, BOOL erase, int kind,
                                CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
                                const GridHighlightStyle* highlight) {
@@ -1034,23 +1190,11 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const int kind = kindWord & 0xFFFF;
   const int flags = column ? column->GetFlags() : 0x100;
   const bool printing = IsPrinting(dc);
-  CString text = StripSubTags(item->text);
-  if (text.IsEmpty()) text = " ";
+  CString text = ShownDataText(item->text);
   const char first = text[0];
-  // A '!' marks a cell that shows nothing, as in the fixed columns.
-  if (first == '!') text = " ";
   bool down = false;
   const CellColors colors = CellColorsNow();
-  COLORREF color;
-  if (highlight) {
-    color = highlight->text;
-  } else {
-    color = first == '+' ? colors.rise : first == '-' ? colors.fall : colors.flat;
-    if (item->textColor && *item->textColor != GRID_DEFAULT_COLOR)
-      color = *item->textColor;
-    else if (column && ((flags & COLFLAG_OWN_COLOR) || (def && def->m_colorItem != -1)))
-      color = *column->GetTextColorRef();
-  }
+  COLORREF color = highlight ? highlight->text : PlainDataTextColor(*item, first, column, def, colors);
   if (first == '-') down = true;
   if (printing && color == RGB(255, 255, 255)) color = RGB(0, 0, 0);
   if (!printing && colors.back != 0) erase = TRUE;
@@ -1067,21 +1211,20 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     if (picture.width > 0 && ((flags & COLFLAG_ARROWS) || TextMeetsPaint(textRect, text)))
       ::BitBlt(dc->m_hDC, rect.left + picture.left, rect.top + picture.top, picture.width, picture.height,
                CellPictures::Shared().Atlas()->m_hDC, picture.x, picture.y, SRCCOPY);
+    NoteInk(row, col, rect,
+            picture.width > 0 ? CRect(picture.left, picture.top, picture.left + picture.width, picture.top + picture.height) : CRect());
     return TRUE;
   };
   CellPictures::Picture const* picture = nullptr;
   std::string_view pictureKey;
   if (mayCopy) {
-    CellPictures& pictures = CellPictures::Shared();
-    // Whether the text is the missing-value one (a setting) decides how it is laid; the fonts are
-    // the paint's, known to the pictures since it began.
-    const int look = (flags & 0x3FFFFFFF) | (text == GetInvalidValueText() ? 0x40000000 : 0);
-    pictureKey = pictures.Key(item->text, item->text.GetLength(), color, colors.back, item->Format(), look, rect.Width(),
-                              rect.Height());
-    picture = pictures.Find(pictureKey);
+    pictureKey = DataLookKey(*item, text, color, colors.back, flags, rect);
+    picture = CellPictures::Shared().Find(pictureKey);
     if (picture) RememberPicture(GetCell(row, col), picture);
     if (picture && picture->usable) return copy(*picture);
   }
+  // Drawn on the window here, its pixels are not known as a picture's are.
+  if (m_bWindowPaint) ForgetInk(row, col);
   dc->SetBkMode(TRANSPARENT);
   const DWORD mode = SeparatorMode(m_dwStyle);
   if ((item->state & GVIS_HIGHLIGHT) && !printing) {
@@ -1272,6 +1415,7 @@ BOOL CQvGridCtrl::RepaintCell(int row, int col, CDC* given, const GridHighlightS
   if (!::IsWindow(m_hWnd) || !(m_dwStyle & GS_LIVE) || !IsCellVisible(row, col)) return FALSE;
   CRect rect;
   if (!GetCellRect(row, col, rect)) return FALSE;
+  ForgetInk(row, col);
   // Groups share the window's picture: the next paint draws the cell in its group.
   if (m_nGroups >= 2) {
     InvalidateGridRect(rect, FALSE);

@@ -411,6 +411,7 @@ void CGridTableReport::FlashChangedCell(int row, int col, LPCSTR textArg, const 
   text.Remove('+');
   text.Remove('-');
   text.Trim();
+  ForgetInk(row, col);
   CClientDC dc(this);
   CFont* old = dc.SelectObject(GetCellFont(row, col));
   const int width = dc.GetTextExtent(text).cx + 2;

@@ -572,4 +572,54 @@ TEST_F(KeptPicturesTest, APushShowsWhatAWholeRepaintShows) {
   table->font = nullptr;
 }
 
+// Once the looks of a plain cell have their kept pictures, a push's paint takes only the old and
+// the new text's pixels of it: a pixel laid in the cell's left margin, where no text reaches, is
+// left as it was. A text that gets narrower, wider, another colour, a mark and back, a text not
+// seen before, or a paint that cannot copy pictures leave the window showing what a whole repaint
+// shows.
+TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
+  MakeBoard();
+  // Each price shows in each data column twice: all have their pictures.
+  for (int round : {0, 1, 0, 1}) Push(round);
+  ASSERT_STREQ(grid->GetItemText(3, 3), "-3.50%");
+  const auto text = [&](const char* price) { return [this, price] { grid->SetCellText(3, 3, price, CELL_WRITE_MARK, nullptr); }; };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool marginKept;  // only the texts' pixels are taken
+    bool recording = false;  // the paint is recorded: it lays the texts itself
+  } steps[] = {
+      {"narrower, past a percent sign", text("+0.61"), true},
+      {"wider", text("+10.50"), true},
+      {"another colour", text("-9.80"), true},
+      {"marked", [&] { grid->SetCellMarked(3, 3, TRUE); }, false},
+      {"the mark taken off, whole once", [&] { grid->SetCellMarked(3, 3, FALSE); }, false},
+      {"then its texts alone again", text("-3.50%"), true},
+      {"a text not seen before", text("+77.77"), false},
+      {"after it, whole once", text("+10.50"), false},
+      {"the texts alone", text("-9.80"), true},
+      {"a paint laying its texts itself", text("+10.50"), false, true},
+  };
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(3, 3, cell));
+  const CPoint margin(cell.left + 1, cell.top + cell.Height() / 2);
+  const COLORREF sentinel = RGB(1, 2, 3);
+  for (const auto& step : steps) {
+    HDC window = ::GetDC(grid->m_hWnd);
+    const COLORREF before = ::GetPixel(window, margin.x, margin.y);
+    ::SetPixel(window, margin.x, margin.y, sentinel);
+    step.change();
+    if (step.recording) {
+      platform::DrawRecorder recorder;
+      grid->UpdateWindow();
+    } else {
+      grid->UpdateWindow();
+    }
+    EXPECT_EQ(::GetPixel(window, margin.x, margin.y) == sentinel, step.marginKept) << step.name;
+    ::SetPixel(window, margin.x, margin.y, before);
+    ::ReleaseDC(grid->m_hWnd, window);
+    ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << step.name;
+  }
+}
+
 }  // namespace
