@@ -1101,6 +1101,7 @@ void CQvGridCtrl::InvalidateChangedCells(bool inks) {
   m_bPaintColors = true;
   ChangedCellRects(cells, rects, inks);
   m_bPaintColors = colorsKept;
+  // Cells scrolled away since they changed leave nothing to draw.
   if (rects.empty()) return;
   for (const CRect& rect : rects) {
     if (!runs.empty() && runs.back().top == rect.top && runs.back().bottom == rect.bottom && rect.left <= runs.back().right)
@@ -1135,8 +1136,6 @@ void CQvGridCtrl::InvalidateChangedCells(bool inks) {
     }
     openBottom = std::max(openBottom, run.bottom);
   }
-  // Cells scrolled away since they changed leave nothing to draw.
-  if (merged.empty()) return;
   if (merged.size() == 1) return InvalidateRect(merged[0], FALSE);
   // Many rectangles at once: handed over as one region made from their list, where one rectangle
   // at a time would make the window's update region grow as the square of their count.
