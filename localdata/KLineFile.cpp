@@ -121,43 +121,6 @@ KLineHolder* ReadLocalKLines(const RequestHead* source, int chartPeriod) {
 
 namespace {
 
-// A day file whole into `room` (kept by the caller, grown as needed), read without asking its size
-// first: a read short of the room is the end, a full one grows the room. Read by name from its
-// folder kept open (a market's files are served one after another), else by its whole path; false
-// when it is missing, cannot be read or is empty. No day file comes near 1 GB: one that would is
-// given as one byte, which the caller refuses as a cut file.
-bool ReadStoreFile(const CString& path, std::vector<unsigned char>& room, size_t& bytes) {
-  constexpr size_t kLimit = 0x40000000;
-  const std::string_view whole((LPCSTR)path, (size_t)path.GetLength());
-  const size_t slash = whole.rfind('\\');
-  if (slash != std::string_view::npos && platform::ReadKeptFolderFile(whole.substr(0, slash), whole.substr(slash + 1), room, bytes, kLimit))
-    return bytes > 0;
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bytes = 0;
-  bool ok = true;
-  for (;;) {
-    if (bytes == room.size()) {
-      if (room.size() >= kLimit) {
-        bytes = 1;
-        break;
-      }
-      room.resize(std::min(kLimit, std::max<size_t>(room.size() * 2, 4096)));
-    }
-    const size_t space = room.size() - bytes;
-    DWORD read = 0;
-    if (!ReadFile(file, room.data() + bytes, (DWORD)space, &read, nullptr)) {
-      ok = false;
-      break;
-    }
-    bytes += read;
-    if (read < space) break;
-  }
-  CloseHandle(file);
-  return ok && bytes > 0;
-}
-
 // The answer to a K-line request, read into the memory `room` gives for its size (null: none):
 // the head, the count, and the file's bars cut to the answer's 32 bytes, read a batch at a time
 // straight from the file. Answers never merge and take no ex-rights: the bars go as they are.
@@ -178,9 +141,13 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   // record's answer part is then copied behind the head: the answer's memory is taken at its final
   // size and every byte of it written.
   thread_local std::vector<unsigned char> fileRoom(2048 * sizeof(KLineRecord));
+  // No day file comes near 1 GB: one that would is refused as a cut one.
+  constexpr size_t kLimit = 0x40000000;
   size_t fileBytes = 0;
-  if (!ReadStoreFile(path, fileRoom, fileBytes)) return FALSE;
-  if (fileBytes % sizeof(KLineRecord) != 0) {
+  if (!platform::ReadFileIntoRoom(std::string_view((LPCSTR)path, (size_t)path.GetLength()), fileRoom, fileBytes, kLimit) ||
+      fileBytes == 0)
+    return FALSE;
+  if (fileBytes == kLimit || fileBytes % sizeof(KLineRecord) != 0) {
     ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
     return FALSE;
   }

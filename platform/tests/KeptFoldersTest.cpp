@@ -102,3 +102,32 @@ TEST(KeptFolders, AFolderPutInTheKeptOnesPlaceIsFound) {
   ASSERT_TRUE(RemoveDirectory(tmp.Windows("day").c_str()));
   EXPECT_EQ(ReadKept(tmp, "day", "600000.day"), "<none>");
 }
+
+// By its whole path: a name the kept folder cannot take is found through the path's lookup, and
+// a file too long for the room's limit gives the limit, for the caller to refuse.
+TEST(KeptFolders, AWholePathFallsBackToThePathsLookup) {
+  TempFolder tmp;
+  tmp.MakeFolder("day");
+  tmp.Write("day/UPPER.DAY", "upper");
+  tmp.Write("day/long.day", "0123456789");
+  std::vector<unsigned char> room;
+  struct Case {
+    const char* path;
+    size_t limit;
+    const char* read;
+  } cases[] = {
+      {"day\\upper.day", 100, "upper"},      // another spelling
+      {"day\\UPPER.DAY", 100, "upper"},      // the kept folder's own
+      {"day\\long.day", 4, "0123"},          // the limit, to refuse
+      {"day\\missing.day", 100, "<none>"},
+      {"day", 100, "<none>"},                // a folder
+      {"nowhere\\x.day", 100, "<none>"},
+  };
+  for (const Case& c : cases) {
+    size_t bytes = 0;
+    const std::string read = platform::ReadFileIntoRoom(tmp.Windows(c.path), room, bytes, c.limit)
+                                 ? std::string(room.begin(), room.begin() + (long)bytes)
+                                 : "<none>";
+    EXPECT_EQ(read, c.read) << c.path;
+  }
+}

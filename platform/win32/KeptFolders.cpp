@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -87,24 +88,19 @@ int FolderOf(std::string_view folder) {
 
 }  // namespace
 
-bool ReadKeptFolderFile(std::string_view folder, std::string_view name, std::vector<unsigned char>& room,
-                        size_t& bytes, size_t limit) {
+namespace {
+
+// The open file `fd` from its start into `room` (see ReadKeptFolderFile); closes it. False on an
+// error, or when it holds `limit` bytes or more (`tooLong` then set).
+bool ReadAndClose(int fd, std::vector<unsigned char>& room, size_t& bytes, size_t limit, bool& tooLong) {
   bytes = 0;
-  if (!PlainName(name)) return false;
-  const int dir = FolderOf(folder);
-  if (dir < 0) return false;
-  char leaf[256];
-  memcpy(leaf, name.data(), name.size());
-  leaf[name.size()] = '\0';
-  // Not blocking: a pipe of that name answers at once with nothing rather than waiting for a writer.
-  const int fd = ::openat(dir, leaf, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  tooLong = false;
   bool ok = true;
   for (;;) {
     const size_t end = std::min(room.size(), limit);
     if (bytes == end) {
       if (end == limit) {
-        ok = false;
+        ok = false, tooLong = true;
         break;
       }
       room.resize(std::min(limit, std::max<size_t>(room.size() * 2, 4096)));
@@ -124,6 +120,47 @@ bool ReadKeptFolderFile(std::string_view folder, std::string_view name, std::vec
   ::close(fd);
   if (!ok) bytes = 0;
   return ok;
+}
+
+// Not blocking: a pipe answers at once with nothing rather than waiting for a writer.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+bool ReadKept(std::string_view folder, std::string_view name, std::vector<unsigned char>& room, size_t& bytes,
+              size_t limit, bool& tooLong) {
+  bytes = 0;
+  tooLong = false;
+  if (!PlainName(name)) return false;
+  const int dir = FolderOf(folder);
+  if (dir < 0) return false;
+  char leaf[256];
+  memcpy(leaf, name.data(), name.size());
+  leaf[name.size()] = '\0';
+  const int fd = ::openat(dir, leaf, kReadFlags);
+  return fd >= 0 && ReadAndClose(fd, room, bytes, limit, tooLong);
+}
+
+}  // namespace
+
+bool ReadKeptFolderFile(std::string_view folder, std::string_view name, std::vector<unsigned char>& room,
+                        size_t& bytes, size_t limit) {
+  bool tooLong = false;
+  return ReadKept(folder, name, room, bytes, limit, tooLong);
+}
+
+bool ReadFileIntoRoom(std::string_view path, std::vector<unsigned char>& room, size_t& bytes, size_t limit) {
+  bool tooLong = false;
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string_view::npos && ReadKept(path.substr(0, slash), path.substr(slash + 1), room, bytes, limit, tooLong))
+    return true;
+  if (!tooLong) {
+    ResolvedPath resolved;
+    DWORD error = 0;
+    if (!ResolvePath(path, resolved, error) || !resolved.exists || resolved.isDirectory) return false;
+    const int fd = ::open(resolved.linuxPath.c_str(), kReadFlags);
+    if (fd < 0 || ReadAndClose(fd, room, bytes, limit, tooLong)) return fd >= 0;
+  }
+  if (tooLong) bytes = limit;
+  return tooLong;
 }
 
 }  // namespace platform

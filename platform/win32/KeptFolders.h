@@ -19,4 +19,10 @@ namespace platform {
 bool ReadKeptFolderFile(std::string_view folder, std::string_view name, std::vector<unsigned char>& room,
                         size_t& bytes, size_t limit);
 
+// The file at the Windows path `path` into `room` as above: by name from its folder kept open when
+// it can be, else through the path's lookup (another spelling, a name that needs mapping). A file
+// of `limit` bytes or more gives `limit` bytes, for the caller to refuse. False when it is missing,
+// not a file, or cannot be read.
+bool ReadFileIntoRoom(std::string_view path, std::vector<unsigned char>& room, size_t& bytes, size_t limit);
+
 }  // namespace platform
