@@ -140,7 +140,7 @@ struct FieldState {
   litehtml::element* element = nullptr;
 };
 
-struct HtmlPage::Impl : public litehtml::document_container {
+struct HtmlPage::Impl final : public litehtml::document_container {
   PageHost* host;
   litehtml::context context;
   litehtml::document::ptr doc;
