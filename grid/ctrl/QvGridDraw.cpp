@@ -664,19 +664,28 @@ bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) con
   return MeetsPaint(textRect.left, textRect.top, textRect.right + (HasChar(text, '%') ? 4 : 0), textRect.bottom);
 }
 
-bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
-  if (m_paintRects.empty()) return true;
-  // The bands below `top`: the cells of a row ask for the same one, found last time, else by halving;
-  // then their rectangles up to `bottom`.
+std::vector<CRect>::const_iterator CQvGridCtrl::FirstPaintBandBelow(int top) const {
+  // The cells of a row ask for the same band, found last time, else by halving.
   const size_t n = m_paintRects.size();
   size_t& hint = m_paintBandHint;
   if (!(hint < n && m_paintRects[hint].bottom > top && (hint == 0 || m_paintRects[hint - 1].bottom <= top)))
     hint = (size_t)(std::partition_point(m_paintRects.begin(), m_paintRects.end(),
                                          [top](const CRect& k) { return k.bottom <= top; }) -
                     m_paintRects.begin());
-  for (auto r = m_paintRects.begin() + (ptrdiff_t)hint; r != m_paintRects.end() && r->top < bottom; ++r)
+  return m_paintRects.begin() + (ptrdiff_t)hint;
+}
+
+bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
+  if (m_paintRects.empty()) return true;
+  // The bands below `top`, then their rectangles up to `bottom`.
+  for (auto r = FirstPaintBandBelow(top); r != m_paintRects.end() && r->top < bottom; ++r)
     if (r->right > left && r->left < right) return true;
   return false;
+}
+
+void CQvGridCtrl::PaintSpans(int top, int bottom, std::vector<std::pair<int, int>>& spans) const {
+  spans.clear();
+  for (auto r = FirstPaintBandBelow(top); r != m_paintRects.end() && r->top < bottom; ++r) spans.emplace_back(r->left, r->right);
 }
 
 void CQvGridCtrl::OnDraw(CDC* target) {
@@ -756,9 +765,15 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   const auto missesRows = [&](int top, int bottom) {
     return bottom <= paint.top || top >= paint.bottom || !MeetsPaint(paint.left, top - 2, paint.right, bottom + 2);
   };
-  int rowTop = 0, rowBottom = 0;  // of the data row being drawn, for the cells' own test
+  // The cells' own test, as MeetsPaint(left - 2, top - 2, right + 2, bottom + 2) of the data row
+  // being drawn: against the row's few spans of the paint, found once for all its cells.
+  std::vector<std::pair<int, int>> rowSpans;
   const auto missesColumns = [&](int left, int right) {
-    return right <= paint.left || left >= paint.right || !MeetsPaint(left - 2, rowTop - 2, right + 2, rowBottom + 2);
+    if (right <= paint.left || left >= paint.right) return true;
+    if (m_paintRects.empty()) return false;
+    for (const auto& span : rowSpans)
+      if (span.second > left - 2 && span.first < right + 2) return false;
+    return true;
   };
 
   CRect client;
@@ -877,7 +892,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       dc->FillSolidRect(CRect(dx, y, visibleRight, grid.bottom), back);
       break;
     }
-    rowTop = y, rowBottom = y + height;
+    if (!m_paintRects.empty()) PaintSpans(y - 2, y + height + 2, rowSpans);
     int x = dx;
     for (int c = 0; c < m_nFixedCols; ++c) {
       const int w = GetColumnWidth(c);
