@@ -394,6 +394,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // cleared, by the painter's first look.
   bool m_bPictureCell = false;
   CFont* m_pPictureNumberFont = nullptr;
+  // The kept pictures' generation when a paint's changed cells found their new looks (the slot
+  // kept in each cell): while it holds, the paint copies those slots without looking them up again.
+  uint32_t m_foreseenGeneration = 0;
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }

@@ -131,7 +131,20 @@ class CellPictures {
   bool Begin(CDC* like, HFONT font, HFONT numberFont) {
     if (m_thread == std::thread::id()) m_thread = std::this_thread::get_id();
     if (m_thread != std::this_thread::get_id() || !Ready(like)) return false;
-    return FontId(font, m_fontId) && FontId(numberFont, m_numberFontId);
+    const int fontId = m_fontId, numberFontId = m_numberFontId;
+    const bool known = FontId(font, m_fontId) && FontId(numberFont, m_numberFontId);
+    // Keys made before under other fonts no longer name this paint's looks.
+    if (m_fontId != fontId || m_numberFontId != numberFontId) ++m_generation;
+    return known;
+  }
+
+  // Bumped whenever a slot's place or a key's meaning may have changed (the table made again or
+  // emptied, other fonts): a slot found under one generation holds the same picture while it lasts.
+  uint32_t Generation() const { return m_generation; }
+  // The picture at a slot found under the present generation.
+  const Picture* At(uint16_t at) const {
+    if (at >= m_slots.size() || m_slots[at].hash == 0) return nullptr;
+    return &m_slots[at].picture;
   }
 
   // The key of a look: everything the painter's pixels follow from besides the text.
@@ -276,6 +289,7 @@ class CellPictures {
   }
 
   void Clear() {
+    ++m_generation;
     m_slots.assign(kFirstSlots, Slot{});
     m_kept = 0;
     m_shelves.clear();
@@ -327,6 +341,7 @@ class CellPictures {
   Picture& Keep(std::string_view key, const Picture& picture) {
     if (key.size() > kKeyRoom) return m_unkept = picture;
     if (2 * (m_kept + 1) > m_slots.size()) {
+      ++m_generation;
       if (m_slots.size() >= kMostSlots) {
         m_slots.assign(kFirstSlots, Slot{});
         m_kept = 0;
@@ -361,6 +376,7 @@ class CellPictures {
   std::unordered_set<uint64_t> m_seen;  // the hashes of looks drawn once without a picture
   std::vector<LOGFONT> m_fonts;
   int m_fontId = -1, m_numberFontId = -1;
+  uint32_t m_generation = 0;
   std::thread::id m_thread;
   std::vector<Shelf> m_shelves;
   int m_shelfBottom = 0;
@@ -559,6 +575,7 @@ CRect Joined(const CRect& a, const CRect& b) {
 void CQvGridCtrl::OnPaint() {
   LayOutOwedPages();
   m_changeScratch.narrowed.clear();
+  m_foreseenGeneration = CellPictures::Shared().Generation();
   InvalidateChangedCells(true);
   // What is to be painted: after a push, the changed cells' rectangles alone, in one pass.
   CRgn update;
@@ -624,6 +641,8 @@ bool CQvGridCtrl::NarrowToInk(int row, int col, CRect& rect) {
       CellPictures::Shared().Find(DataLookKey(item, text, PlainDataTextColor(item, text[0], column, column ? column->GetDefinition() : nullptr, colors), colors.back,
                                               column ? column->GetFlags() : 0x100, rect));
   if (picture == nullptr || !picture->usable) return false;
+  // The paint to come copies this slot as the cell's new look.
+  RememberPicture(cell, picture);
   const CRect ink(rect.left + picture->left, rect.top + picture->top, rect.left + picture->left + picture->width,
                   rect.top + picture->top + picture->height);
   const CRect box = Joined(picture->width > 0 ? ink : CRect(), RectOf(cell->m_ink, rect.left, rect.top));
@@ -1233,6 +1252,12 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   CellPictures::Picture const* picture = nullptr;
   std::string_view pictureKey;
   if (mayCopy) {
+    // A changed cell given its ink box found its new look's picture as this paint began, under the
+    // same fonts and colours: that slot, while no picture has been kept since that moved slots.
+    const CQvGridCell* cell = m_bWindowPaint ? GetCell(row, col) : nullptr;
+    if (cell && cell->m_inkGiven.Known() && CellPictures::Shared().Generation() == m_foreseenGeneration)
+      if (const CellPictures::Picture* foreseen = CellPictures::Shared().At(cell->m_pictureSlots[0]); foreseen && foreseen->usable)
+        return copy(*foreseen);
     pictureKey = DataLookKey(*item, text, color, colors.back, flags, rect);
     picture = CellPictures::Shared().Find(pictureKey);
     if (picture) RememberPicture(GetCell(row, col), picture);

@@ -582,6 +582,8 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
   // Each price shows in each data column twice: all have their pictures.
   for (int round : {0, 1, 0, 1}) Push(round);
   ASSERT_STREQ(grid->GetItemText(3, 3), "-3.50%");
+  CFont larger;
+  ASSERT_TRUE(larger.CreatePointFont(120, "宋体"));
   const auto text = [&](const char* price) { return [this, price] { grid->SetCellText(3, 3, price, CELL_WRITE_MARK, nullptr); }; };
   const struct {
     const char* name;
@@ -598,6 +600,11 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
       {"a text not seen before", text("+77.77"), false},
       {"after it, whole once", text("+10.50"), false},
       {"the texts alone", text("-9.80"), true},
+      // The cell's new look is found as the paint begins, under the fonts of the paint before.
+      {"another font, the whole window and a text seen before, in one paint",
+       [&] { table->font = &larger, grid->Invalidate(FALSE), text("+0.61")(); }, false},
+      {"the first font, the whole window and a text seen before, in one paint",
+       [&] { table->font = nullptr, grid->Invalidate(FALSE), text("-9.80")(); }, false},
       {"a paint laying its texts itself", text("+10.50"), false, true},
   };
   CRect cell;
@@ -620,6 +627,7 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
     ::ReleaseDC(grid->m_hWnd, window);
     ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << step.name;
   }
+  table->font = nullptr;
 }
 
 }  // namespace
