@@ -163,6 +163,16 @@ class CellPictures {
     const Slot& slot = Probe(Hash(key), key);
     return slot.hash == 0 ? nullptr : &slot.picture;
   }
+  // The same, tried first at a cell's two remembered slots (a key is kept in one slot alone): a
+  // pushed price mostly comes back to a look the cell showed before, found without hashing the key.
+  const Picture* Find(std::string_view key, const uint16_t (&near)[2]) const {
+    for (uint16_t at : near)
+      if (at < m_slots.size()) {
+        const Slot& slot = m_slots[at];
+        if (slot.hash != 0 && slot.keyLength == key.size() && memcmp(slot.key, key.data(), key.size()) == 0) return &slot.picture;
+      }
+    return Find(key);
+  }
 
   // The place of a kept picture, for the cell to remember, and the fetch of a remembered place
   // into the cache; a place the table has since lost or moved fetches something of no use, no harm.
@@ -549,9 +559,12 @@ CRect RectOf(const CQvGridCell::InkBox& box, int dx = 0, int dy = 0) {
   return CRect(box.left + dx, box.top + dy, box.right + dx, box.bottom + dy);
 }
 
+// As IsRectEmpty, without a call for each of a push's cells.
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
 // Whether `inner` lies within `outer`; an empty box lies within any.
 bool Within(const CRect& inner, const CRect& outer) {
-  return inner.IsRectEmpty() ||
+  return Empty(inner) ||
          (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom);
 }
 
@@ -565,8 +578,8 @@ namespace {
 
 // The box of both; an empty one adds nothing.
 CRect Joined(const CRect& a, const CRect& b) {
-  if (a.IsRectEmpty()) return b;
-  if (b.IsRectEmpty()) return a;
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
   return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
 }
 
@@ -639,14 +652,15 @@ bool CQvGridCtrl::NarrowToInk(int row, int col, CRect& rect) {
   const CString text = ShownDataText(item.text);
   const CellPictures::Picture* picture =
       CellPictures::Shared().Find(DataLookKey(item, text, PlainDataTextColor(item, text[0], column, column ? column->GetDefinition() : nullptr, colors), colors.back,
-                                              column ? column->GetFlags() : 0x100, rect));
+                                              column ? column->GetFlags() : 0x100, rect),
+                                  cell->m_pictureSlots);
   if (picture == nullptr || !picture->usable) return false;
   // The paint to come copies this slot as the cell's new look.
   RememberPicture(cell, picture);
   const CRect ink(rect.left + picture->left, rect.top + picture->top, rect.left + picture->left + picture->width,
                   rect.top + picture->top + picture->height);
   const CRect box = Joined(picture->width > 0 ? ink : CRect(), RectOf(cell->m_ink, rect.left, rect.top));
-  if (box.IsRectEmpty()) return false;
+  if (Empty(box)) return false;
   cell->m_inkGiven = InkBoxOf(CRect(box.left - rect.left, box.top - rect.top, box.right - rect.left, box.bottom - rect.top));
   rect = box;
   return true;
@@ -1259,8 +1273,9 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
       if (const CellPictures::Picture* foreseen = CellPictures::Shared().At(cell->m_pictureSlots[0]); foreseen && foreseen->usable)
         return copy(*foreseen);
     pictureKey = DataLookKey(*item, text, color, colors.back, flags, rect);
-    picture = CellPictures::Shared().Find(pictureKey);
-    if (picture) RememberPicture(GetCell(row, col), picture);
+    CQvGridCell* own = GetCell(row, col);
+    picture = own ? CellPictures::Shared().Find(pictureKey, own->m_pictureSlots) : CellPictures::Shared().Find(pictureKey);
+    if (picture) RememberPicture(own, picture);
     if (picture && picture->usable) return copy(*picture);
   }
   // Drawn on the window here, its pixels are not known as a picture's are.
