@@ -210,7 +210,7 @@ void CViewCutPage::DrawRefusedDataFile(CDC* dc) {
 }
 
 void CViewCutPage::DrawNoDataPage(CDC* dc) {
-  // A page whose kind this build does not show yet says so, rather than staying black.
+  // A page with nothing to show says so, rather than staying black.
   CRect client;
   GetClientRect(&client);
   dc->DPtoLP(&client);  // the view draws in its logical units

@@ -39,6 +39,7 @@
 #include "testing/PixelCounts.h"
 #include "testing/ModalWatch.h"
 #include "win32/Clock.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ struct PageKindCase {
   const char* userPage = nullptr;
   // What the kind lacks with the station only (the online test is skipped until it holds).
   const char* gapOnline = nullptr;
+  // The kind has nothing to show by design: its page says so in words instead of staying blank.
+  bool saysNoData = false;
 };
 
 // The seventeen built-in names of the registry (user pages are kept as split pages, 26043).
@@ -69,8 +72,8 @@ const PageKindCase kPageKinds[] = {
     {"主菜单", "CQvHtmlView", nullptr, "MainMenu"},
     {"资料浏览", "CViewInfo", "10", "InfoBrowse"},
     {"浏览器", "CViewInfo", nullptr, "Browser"},
-    {"特色资料浏览", "CViewSpecial", nullptr, "SpecialInfo",
-     "shows only 无数据: opened by its name its page holds no pane"},
+    // Nothing hosts a window in it; opened by its name its page holds no pane.
+    {"特色资料浏览", "CViewSpecial", nullptr, "SpecialInfo", nullptr, false, false, nullptr, nullptr, true},
     {"明细表", "CViewDetail", nullptr, "DetailTable"},
     {"报表分析", "CViewReportAnalysis", nullptr, "ReportAnalysis"},
     {"财务分析", "CViewFinanceAnalysis", nullptr, "FinanceAnalysis"},
@@ -179,6 +182,14 @@ class PageKindsTerminalTest : public StationTerminalTest,
     ::UpdateWindow(page->m_hWnd);
     Settle();
     if (kind.drawsNothing) return;
+    if (kind.saysNoData) {
+      platform::DrawRecorder recorder(view->m_hWnd);
+      view->Invalidate(FALSE);
+      view->UpdateWindow();
+      EXPECT_NE(recorder.FindText("无数据"), nullptr) << "an empty page that does not say so";
+      EXPECT_GE(ShownIn(view).colours, 2u) << "the words are not on the screen";
+      return;
+    }
     CRect client;
     view->GetClientRect(&client);
     const Shown shown = ShownIn(view);
