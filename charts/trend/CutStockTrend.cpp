@@ -334,13 +334,16 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
   for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pEtf, m_pForce})
     f->SetShown(f == sub, nullptr);
   m_pVolume->SetShown(kind != TREND_SUB_NONE, nullptr);
-  // A page embedded in a narrow pane keeps both scales, each band as wide as its labels need.
-  int left = TREND_SCALE_WIDTH, right = TREND_SCALE_WIDTH;
+  // The price band is as wide as its labels need, at least the usual width: a contract priced in
+  // tens of thousands lost its first digit. A page embedded in a narrow pane keeps both scales,
+  // each band exactly as wide as its labels.
+  CString price;
+  const int close = m_stock.prevClose > 0 ? m_stock.prevClose : m_pStock ? m_pStock->m_nPrevClose : 0;
+  price.Format("%.*f", m_nDecimals, std::max(1.0, close * 1.2) / std::max(1, m_nPriceUnit));
+  const int labels = std::max(m_pPrice->LabelWidth(price), m_pPrice->LabelWidth("888.8万")) + 6;
+  int left = std::max(TREND_SCALE_WIDTH, labels), right = TREND_SCALE_WIDTH;
   if (TestStyle(TrendStyleEmbedded) && rect->right - rect->left < 8 * TREND_SCALE_WIDTH) {
-    CString price;
-    const int close = m_stock.prevClose > 0 ? m_stock.prevClose : m_pStock ? m_pStock->m_nPrevClose : 0;
-    price.Format("%.*f", m_nDecimals, std::max(1.0, close * 1.2) / std::max(1, m_nPriceUnit));
-    left = std::max(m_pPrice->LabelWidth(price), m_pPrice->LabelWidth("888.8万")) + 6;
+    left = labels;
     right = m_pPrice->LabelWidth("-10.00%") + 5;
   }
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)

@@ -347,4 +347,38 @@ TEST_F(StockTrendPageTest, ANarrowEmbeddedPageKeepsBothScalesAndAWholeTitle) {
   }
 }
 
+// On a whole page the price band widens for labels longer than it (a contract priced in tens of
+// thousands lost its first digit at the window's edge) and keeps its width for a share's.
+TEST_F(StockTrendPageTest, ThePriceBandHoldsItsLongestLabelWhole) {
+  const CodeInfo contract = SampleOtherCode(0x5100, "NQH5");
+  std::vector<int> plotLefts;
+  for (CStockInfo* stock : {FindStockByCode(&contract, FALSE), Stock(3)}) {
+    ASSERT_NE(stock, nullptr);
+    SCOPED_TRACE((LPCSTR)stock->GetName());
+    CCutStockTrend page(nullptr, stock, 0);
+    const RECT area{0, 0, 1200, 600};
+    Open(page, area);
+    ASSERT_GT(page.GetCount(), 0);
+    TrendCanvas canvas(1200, 600);
+    platform::DrawRecorder recorder;
+    canvas.Paint(page);
+    const RECT plot = page.GetPriceFigure()->GetPlot();
+    int prices = 0;
+    size_t longest = 0;
+    for (const auto& call : recorder.Calls(platform::DrawKind::Text)) {
+      if (call.rect.top < plot.top || call.rect.right > plot.left || call.text.find('.') == std::string::npos) continue;
+      ++prices;
+      longest = std::max(longest, call.text.size());
+      EXPECT_GE((int)call.rect.left, 0) << call.text << " cut at the window's edge";
+    }
+    EXPECT_GE(prices, 4);
+    plotLefts.push_back(plot.left);
+    if (stock != Stock(3)) {
+      EXPECT_GE(longest, 8u) << "the contract's prices are not in the tens of thousands";
+    }
+  }
+  ASSERT_EQ(plotLefts.size(), 2u);
+  EXPECT_GT(plotLefts[0], plotLefts[1]) << "the contract's band is no wider than a share's";
+}
+
 }  // namespace
