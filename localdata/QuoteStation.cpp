@@ -101,13 +101,16 @@ void AddRecordCodes(const CQuoteStation::Packet& answer, std::set<uint64_t>& cod
   }
 }
 
-// The classes the quotes login serves: shares, Hong Kong stocks, futures.
-constexpr uint16_t kServedClasses = LOGIN_FLAG_CLASS1 | LOGIN_FLAG_CLASS5 | LOGIN_FLAG_CLASS2;
+// The classes the quotes login serves: shares, Hong Kong stocks, futures, outer markets and
+// exchange rates.
+constexpr uint16_t kServedClasses =
+    LOGIN_FLAG_CLASS1 | LOGIN_FLAG_CLASS5 | LOGIN_FLAG_CLASS2 | LOGIN_FLAG_CLASS6 | LOGIN_FLAG_CLASS4;
 
-// Shares, Hong Kong stocks and futures move with the walk.
+// Every served market but the sector indices moves with the walk.
 bool IsQuotesMarket(WORD type) {
   const WORD category = type & 0xF000;
-  return (category == 0x1000 && (type & 0xFFF0) != 0x1400) || category == 0x2000 || category == 0x4000;
+  return (category == 0x1000 && (type & 0xFFF0) != 0x1400) || category == 0x2000 || category == 0x4000 ||
+         category == 0x5000 || category == 0x8000;
 }
 
 }  // namespace
@@ -359,8 +362,13 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   }
   const WORD category = code.wMarketType & 0xF000;
   const int step = std::max(1, w.step);
-  if (category == 0x2000 || category == 0x4000) {
-    // Hong Kong and futures parts keep their own fields; the best prices follow the walk.
+  if (category == 0x8000) {
+    // A rate has no volume: its best prices follow the prices.
+    PutField<int>(part, 16, std::max(step, w.last - step)), PutField<int>(part, 20, w.last + step);
+    return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 24) != 0;
+  }
+  if (category == 0x2000 || category == 0x4000 || category == 0x5000) {
+    // Hong Kong, futures and outer parts keep their own fields; the best prices follow the walk.
     if (!file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20)) return false;
     const int bid = std::max(step, w.last - step), ask = w.last + step;
     if (category == 0x2000) PutField<float>(part, 0, w.amount), PutField<int>(part, 4, bid), PutField<int>(part, 8, ask);

@@ -955,6 +955,16 @@ const OtherCode kFuturesCodes[] = {
     {"IF2501", "沪深当月", 0x4501, 3900000}, {"IF2502", "沪深下月", 0x4501, 3912000}, {"IF2503", "沪深季月", 0x4501, 3930000},
     {"SR2505", "白糖连五", 0x4502, 5800000}, {"MA2505", "甲醇连五", 0x4502, 2600000}, {"RB2505", "螺纹连五", 0x4502, 3300000},
 };
+// Outer markets' contracts, in thousandths; exchange rates, in ten-thousandths. Each market
+// holds one kind, its first.
+const OtherCode kOuterCodes[] = {
+    {"CLF5", "纽约原油", 0x5100, 72500},     {"GCG5", "纽约黄金", 0x5100, 2650000}, {"SIH5", "纽约白银", 0x5100, 30500},
+    {"ESH5", "标普迷你", 0x5100, 5900000}, {"NQH5", "纳指迷你", 0x5100, 21000000},
+};
+const OtherCode kForexCodes[] = {
+    {"USDCNY", "美元人民币", 0x8100, 71850}, {"EURUSD", "欧元美元", 0x8100, 10850}, {"GBPUSD", "英镑美元", 0x8100, 12700},
+    {"USDJPY", "美元日元", 0x8100, 1530000}, {"AUDUSD", "澳元美元", 0x8100, 6400},   {"USDHKD", "美元港币", 0x8100, 77800},
+};
 // Trading units of the Hong Kong codes, in the order above.
 const int kTradingUnits[] = {500, 400, 100, 100, 100, 500, 5000, 5000, 10000};
 
@@ -1073,9 +1083,16 @@ CStockList* BuildOtherMarket(WORD market, const char* name, const OtherCode* cod
   MarketInfo& info = list->m_info;
   // The type entries stand at their kind's place (the market table finds a type's entry by its
   // kind); a kind without codes gets an empty entry. Codes come ordered by kind.
-  const bool hk = MarketCategory(market) == 0x2000;
+  const WORD category = MarketCategory(market);
   static const char* const kHongKongKinds[] = {"指数", "港股主板", "创业板", "窝轮"};
   static const char* const kFuturesKinds[] = {"指数", "股指期货", "商品期货"};
+  // The outer and forex reports open their markets' first kind.
+  static const char* const kOuterKinds[] = {"外盘期货"};
+  static const char* const kForexKinds[] = {"基本汇率"};
+  const char* const* names = category == 0x2000   ? kHongKongKinds
+                             : category == 0x5000 ? kOuterKinds
+                             : category == 0x8000 ? kForexKinds
+                                                  : kFuturesKinds;
   int types = 0;
   for (int i = 0; i < count; ++i) types = std::max(types, MarketKind(codes[i].type) + 1);
   for (int kind = 0; kind < types; ++kind) {
@@ -1083,8 +1100,14 @@ CStockList* BuildOtherMarket(WORD market, const char* name, const OtherCode* cod
     while (first < count && MarketKind(codes[first].type) < kind) ++first;
     while (first + n < count && MarketKind(codes[first + n].type) == kind) ++n;
     StockTypeInfo& entry = info.types[kind];
-    entry = TypeEntry(hk ? kHongKongKinds[kind] : kFuturesKinds[kind], (WORD)(market | kind), first, n);
-    entry.nDecimals = hk ? 3 : kind == 1 ? 1 : 0;
+    entry = TypeEntry(names[kind], (WORD)(market | kind), first, n);
+    switch (category) {
+      case 0x2000: entry.nDecimals = 3; break;
+      case 0x5000: entry.nDecimals = 2; break;
+      // Rates in ten-thousandths, shown to the last of them.
+      case 0x8000: entry.nPriceUnit = 10000, entry.nDecimals = 4; break;
+      default: entry.nDecimals = kind == 1 ? 1 : 0; break;
+    }
     memcpy(info.szDisplayNames[kind], entry.szName, 20);
   }
   info.nTypeCount = types;
@@ -1160,6 +1183,16 @@ bool WriteFuturesQuote(CMassDataFile* cache, const CodeInfo& code, const KLineRe
          cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade);
 }
 
+// The last quote of an exchange rate: prices and the best bid and ask, no volume.
+bool WriteForexQuote(CMassDataFile* cache, const CodeInfo& code, const KLineRecord& day) {
+  const int step = std::max(1, GetShownPriceStep(&code));
+  const int values[6] = {day.nOpen, day.nHigh, day.nLow, day.nClose, day.nClose - step, day.nClose + step};
+  SampleTradeBlock trade{};
+  trade.wMinutes = 240;
+  return cache->WritePayload(&code, values, QUOTE_MARKET_OFFSET, sizeof values) &&
+         cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade);
+}
+
 // The companies of the joint analysis: an A share and its H share each (types in decimal).
 BOOL WriteUniteAnalysisStocks() {
   const CString path = GetSpecialPath(SF_SETTING) + "UniteAnalyseStock.ini";
@@ -1209,7 +1242,9 @@ BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
     const OtherCode* codes;
     int count;
   } markets[] = {{SAMPLE_HONG_KONG, "香港", kHongKongCodes, (int)std::size(kHongKongCodes)},
-                 {SAMPLE_FUTURES, "期货", kFuturesCodes, (int)std::size(kFuturesCodes)}};
+                 {SAMPLE_FUTURES, "期货", kFuturesCodes, (int)std::size(kFuturesCodes)},
+                 {SAMPLE_OUTER, "外盘", kOuterCodes, (int)std::size(kOuterCodes)},
+                 {SAMPLE_FOREX, "外汇", kForexCodes, (int)std::size(kForexCodes)}};
   for (const auto& m : markets) {
     CStockList* list = BuildOtherMarket(m.market, m.name, m.codes, m.count, lastDay);
     if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
@@ -1253,8 +1288,10 @@ BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
       }
       const int prevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       ok &= WriteIntradayCache(cache, code, false, bars.back(), minutes);
-      ok &= hk ? WriteHongKongQuote(cache, code, bars.back(), minutes, kTradingUnits[i])
-                : WriteFuturesQuote(cache, code, bars.back(), prevClose);
+      // Outer contracts share the futures' layout.
+      if (hk) ok &= WriteHongKongQuote(cache, code, bars.back(), minutes, kTradingUnits[i]);
+      else if (m.market == SAMPLE_FOREX) ok &= WriteForexQuote(cache, code, bars.back());
+      else ok &= WriteFuturesQuote(cache, code, bars.back(), prevClose);
       stock->m_nPrevClose = prevClose;
       stock->m_nAvgVolume = FiveDayAverageVolume(bars);
     }

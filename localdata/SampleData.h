@@ -8,7 +8,8 @@ struct SampleDataSpec {
   int stocksPerMarket = 150;
   int firstDate = 20220104;
   int lastDate = 20241231;   // the markets' trading date and the day of the minute bars and ticks
-  // A few Hong Kong stocks and warrants (static records, brokers) and index and commodity futures.
+  // A few Hong Kong stocks and warrants (static records, brokers), index and commodity futures,
+  // outer markets' contracts and exchange rates.
   bool hongKongAndFutures = false;
 };
 
@@ -26,9 +27,12 @@ BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec = SampleDataSpec());
 // The program folder has code lists (the sample's or a server's).
 BOOL HasCodeListFiles();
 
-// The Hong Kong and futures markets of the sample and the code texts of some of their codes.
+// The Hong Kong, futures, outer and forex markets of the sample and the code texts of some of
+// their codes.
 constexpr WORD SAMPLE_HONG_KONG = 0x2100;
 constexpr WORD SAMPLE_FUTURES = 0x4500;
+constexpr WORD SAMPLE_OUTER = 0x5100;
+constexpr WORD SAMPLE_FOREX = 0x8100;
 CodeInfo SampleOtherCode(WORD type, const char* text);
 
 // The index-th stock (0-based) of a sample market (0x1100 or 0x1200), and the first index.

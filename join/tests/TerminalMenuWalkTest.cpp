@@ -100,7 +100,8 @@ struct MenuEntry {
 };
 
 struct TerminalMenuWalkTest : terminal_testing::TerminalTest {
-  TerminalMenuWalkTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  // The terminal's own sample has every market class: so has the walk's.
+  TerminalMenuWalkTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) { m_otherMarkets = true; }
   // The modal windows the walk met; each is ended as soon as its loop waits (closed first, then
   // its cancelling buttons, then 否 by its key), and a menu left open by its Escape.
   platform::ModalWatch modals{platform::ModalWatch::Ending::Escalate, true};
@@ -245,12 +246,6 @@ const std::map<std::string, GrayedEntry>& MayStayGrayed() {
       {"系统(&F)/断开连接(&D)", {"a live connection", {}}},
       {"系统(&F)/打印设置(&R)...", {"a page that prints (the multi-stock and menu pages do not)", {PageKind::Ranking}}},
       {"系统(&F)/导出文件(&E)...", {"a page whose data export writes (charts and reports; the multi-stock and information pages do not)", {PageKind::Ranking, PageKind::Information}}},
-      {"报价(&Q)/国内期货 ", {"futures markets in the market tables", {}}},
-      {"报价(&Q)/股指期货 ", {"futures markets in the market tables", {}}},
-      {"报价(&Q)/香港股市 ", {"Hong Kong markets in the market tables", {}}},
-      {"报价(&Q)/港股综合排名 ", {"Hong Kong markets in the market tables", {}}},
-      {"报价(&Q)/国际市场 ", {"outer markets in the market tables", {}}},
-      {"报价(&Q)/外汇市场 ", {"forex markets in the market tables", {}}},
       {"工具(&T)/未来预测...", {"a K-line page, whose chart takes the predicted bars",
         {PageKind::Report, PageKind::Intraday, PageKind::Ranking, PageKind::Information}}},
       {"工具(&T)/历史播放器...", {"a chart page, whose K-line figures replay", {PageKind::Report, PageKind::Ranking, PageKind::Information}}},

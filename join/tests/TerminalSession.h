@@ -118,10 +118,13 @@ inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataS
 
 // The program folder of an in-process terminal: the sample tree of `stocksPerMarket` stocks a
 // market from June 2024, no other instance running, and a process the exit leaves alive.
-inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocksPerMarket) {
+// `otherMarkets`: the Hong Kong, futures, outer and forex markets as well, as the terminal's own
+// sample has them.
+inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocksPerMarket, bool otherMarkets = false) {
   SampleDataSpec spec;
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20240601;
+  spec.hongKongAndFutures = otherMarkets;
   if (!FillSampleTree(folder, spec)) return false;
   // The analysis reports' history-data warning was ticked away with OK once, so the walks open
   // the reports without a box to answer (the bar's own test shows the box).

@@ -42,7 +42,7 @@ class TerminalTest : public ::testing::Test {
     // The user's registry (the font zoom, tool bar places) is the test's own: tests run side by
     // side and after each other, and none may find what another stored.
     platform::SetRegistryStoreFile(folder.LinuxPath() + "/registry.dat");
-    ASSERT_TRUE(PrepareSampleTerminal(folder, m_stocksPerMarket));
+    ASSERT_TRUE(PrepareSampleTerminal(folder, m_stocksPerMarket, m_otherMarkets));
   }
   void TearDown() override {
     if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
@@ -124,6 +124,8 @@ class TerminalTest : public ::testing::Test {
   platform::ManualClock clock;
   platform::ScopedClock scopedClock{clock};
   CCorvanexApp* app = nullptr;
+  // The sample with the Hong Kong, futures, outer and forex markets too (set before SetUp).
+  bool m_otherMarkets = false;
 
  private:
   int m_stocksPerMarket;

@@ -246,19 +246,19 @@ TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeA
   EXPECT_EQ(At<int>(login, 4), station.Port());
   EXPECT_EQ(At<uint16_t>(login, 8), 258);
   EXPECT_EQ(At<int16_t>(login, 16), 0);  // configuration follows: the terminal completes its login
-  // The one login serves the share, Hong Kong and futures classes (the terminal sends their pages'
-  // requests here), and is not a finished login.
-  for (int commClass : {COMM_CLASS_QUOTES, COMM_CLASS_HONGKONG, COMM_CLASS_FUTURES})
+  // The one login serves the share, Hong Kong, futures, outer and forex classes (the terminal sends
+  // their pages' requests here), and is not a finished login.
+  for (int commClass : {COMM_CLASS_QUOTES, COMM_CLASS_HONGKONG, COMM_CLASS_FUTURES, COMM_CLASS_OUTER, COMM_CLASS_FOREX})
     EXPECT_NE(GetClassLoginFlag(commClass, At<uint16_t>(login, 10)), 0) << commClass;
   EXPECT_EQ(At<uint16_t>(login, 10) & LOGIN_FLAG_DONE, 0);
 
   // The pushed initial packet: origin 1, one whole block per market with every stock of its list.
   ASSERT_EQ(At<uint16_t>(pushed, 0), 0x0101);
   EXPECT_EQ(At<uint16_t>(pushed, 18), 1);
-  // Shanghai and Shenzhen, then the Hong Kong stocks and the futures.
-  ASSERT_EQ(At<int16_t>(pushed, 16), 4);
+  // Shanghai and Shenzhen, then the Hong Kong stocks, the futures, the outer contracts and the rates.
+  ASSERT_EQ(At<int16_t>(pushed, 16), 6);
   size_t at = 20;
-  for (int b = 0; b < 4; ++b) {
+  for (int b = 0; b < 6; ++b) {
     const int size = GetServerMarketBlockSize(pushed.data() + at, (int)(pushed.size() - at));
     ASSERT_GT(size, 0);
     ServerMarketHead head;
@@ -311,9 +311,9 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
       ASSERT_TRUE(answer);
       if (At<uint32_t>(*answer, 4) == 0xC) {
         // The sorted page is ranked by the walk's prices, highest percent first, in the ranking's
-        // own steps (hundredths of a percent, truncated): stocks within one step are equal and may
-        // come in either order. Earlier tests' pushes leave the walk elsewhere in the shared tree,
-        // so such ties do come.
+        // own steps (hundredths of a percent, rounded half away from zero as the reports show
+        // them): stocks within one step are equal and may come in either order. Earlier tests'
+        // pushes leave the walk elsewhere in the shared tree, so such ties do come.
         const auto rows = Rows(*answer);
         ASSERT_EQ(rows.size(), 8u);
         long long previous = LLONG_MAX;
@@ -322,7 +322,7 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
           const CStockInfo* stock = FindStockByCode(&row.code, FALSE);
           ASSERT_NE(stock, nullptr);
           ASSERT_GT(stock->m_nPrevClose, 0);
-          const long long percent = ((long long)row.last - stock->m_nPrevClose) * 10000 / stock->m_nPrevClose;
+          const long long percent = std::llround(((double)row.last - stock->m_nPrevClose) * 10000 / stock->m_nPrevClose);
           EXPECT_LE(percent, previous);
           previous = percent;
         }
@@ -442,16 +442,21 @@ TEST_F(QuoteStationTest, TheBooksOfAClosedMarketLeanApart) {
   EXPECT_GE(ratios.size(), 12u);
 }
 
-// The walk moves Hong Kong stocks and futures in their own layouts: the price, the day's volume
-// and the best bid and ask follow it; the queues, orders, trading unit and open interest stay.
-TEST_F(QuoteStationTest, HongKongAndFuturesRecordsMoveInTheirOwnLayouts) {
+// The walk moves Hong Kong stocks, futures, outer contracts and rates in their own layouts: the
+// price, the day's volume (a rate has none) and the best bid and ask follow it; the queues, orders,
+// trading unit and open interest stay.
+TEST_F(QuoteStationTest, HongKongFuturesOuterAndForexRecordsMoveInTheirOwnLayouts) {
   struct Case {
     CodeInfo code;
     std::vector<int> kept;  // offsets in the market part that the walk leaves as they were
     int bidAt, askAt;
+    bool volume = true;
   } const cases[] = {
       {SampleOtherCode(0x2101, "00700"), {36, 40, 56, 76, 86, 96, 104}, 24, 28},
       {SampleOtherCode(0x4501, "IF2501"), {20, 28, 36, 40, 72, 76, 92}, 24, 32},
+      {SampleOtherCode(0x5100, "NQH5"), {20, 28, 36, 40, 72, 76, 92}, 24, 32},
+      // 24 bytes: the bid and ask stand where the others keep the volume and amount.
+      {SampleOtherCode(0x8100, "EURUSD"), {}, 16, 20, false},
   };
   auto part = [](const CodeInfo& code) {
     CodeIndexRecord record{};
@@ -470,7 +475,12 @@ TEST_F(QuoteStationTest, HongKongAndFuturesRecordsMoveInTheirOwnLayouts) {
     EXPECT_EQ(last, station.LatestPrice(c.code));
     EXPECT_LT(At<int>(now, c.bidAt), last) << i;
     EXPECT_GT(At<int>(now, c.askAt), last) << i;
-    EXPECT_GE(At<uint32_t>(now, 16), At<uint32_t>(before[i], 16)) << i;
+    if (c.volume) {
+      EXPECT_GE(At<uint32_t>(now, 16), At<uint32_t>(before[i], 16)) << i;
+    }
+    // The walk stays in the record's own bytes.
+    const int size = QuotePartSize(c.code.wMarketType);
+    EXPECT_EQ(StationPacket(now.begin() + size, now.end()), StationPacket(before[i].begin() + size, before[i].end())) << i;
   }
 }
 

@@ -94,7 +94,7 @@ class SampleTreeTest : public ::testing::Test {
 class SampleStoreTest : public SampleTreeTest {
  protected:
   void TearDown() override {
-    for (WORD type : {WORD(0x1100), WORD(0x1200), SAMPLE_HONG_KONG, SAMPLE_FUTURES}) ReleaseMassDataFile(GetMarketList(type));
+    for (WORD type : {WORD(0x1100), WORD(0x1200), SAMPLE_HONG_KONG, SAMPLE_FUTURES, SAMPLE_OUTER, SAMPLE_FOREX}) ReleaseMassDataFile(GetMarketList(type));
     SampleTreeTest::TearDown();
   }
 };
