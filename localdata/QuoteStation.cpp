@@ -158,8 +158,10 @@ int CQuoteStation::PrepareWalk() {
       if (file && file->ReadRecord(&stock->m_code, &record, sizeof record)) {
         const uint8_t* q = record.payload + QUOTE_MARKET_OFFSET;
         w.open = Field<int>(q, 0), w.high = Field<int>(q, 4), w.low = Field<int>(q, 8), w.last = Field<int>(q, 12);
-        w.volume = Field<uint32_t>(q, 16);
-        w.amount = Field<float>(q, 20);
+        // A rate's record has no volume: its bid and ask stand there.
+        const bool rate = MarketCategory(stock->m_code.wMarketType) == CATEGORY_FOREX;
+        w.volume = rate ? 0 : Field<uint32_t>(q, 16);
+        w.amount = rate ? 0 : Field<float>(q, 20);
         // The day's points run from the opening minute, 0, to the close.
         const int closeMinute = GetDayMinuteCount(stock->m_code.wMarketType) - 1;
         w.closed = closeMinute > 0 && Field<WORD>(record.payload + QUOTE_COMMON_OFFSET, 0) >= closeMinute;
@@ -171,6 +173,14 @@ int CQuoteStation::PrepareWalk() {
       w.high = std::max({w.high, w.open, w.last});
       w.low = w.low > 0 ? std::min({w.low, w.open, w.last}) : std::min(w.open, w.last);
       w.sector = IsSectorIndexType(stock->m_code.wMarketType);
+      w.perMinute = HasPerMinuteTrendVolumes(stock->m_code.wMarketType);
+      if (w.perMinute) {
+        CDataBuffer data;
+        int count = 0;
+        const TrendPoint* points = ReadTrendPoints(&stock->m_code, &data, &count);
+        w.minuteVolume = points && count > 0 ? points[count - 1].dwVolume : 0;
+        w.startVolume = w.volume;
+      }
       const Key key = KeyOf(stock->m_code);
       if (m_walk.emplace(key, w).second) m_order.push_back(key);
     }
@@ -356,7 +366,8 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
     if (count > 0) {
       TrendPoint* last = const_cast<TrendPoint*>(points + count - 1);
       last->nValue = w.last;
-      last->dwVolume = w.volume;
+      // The minute's own volume grows by what the walk traded where the points carry it.
+      last->dwVolume = w.perMinute ? w.minuteVolume + (w.volume - w.startVolume) : w.volume;
       WriteCodeData(&code, data.Data, data.Length, data.Length);
     }
   }

@@ -85,6 +85,10 @@ class CQuoteStation {
     // Its market has closed (the record's last trade is at the day's end): the price still walks,
     // so pages have pushes to follow, but no trade is made, as none is after the close.
     bool closed = false;
+    // A market whose minute points carry each minute's own volume: the last minute's as the walk
+    // found it, and the day's volume then.
+    bool perMinute = false;
+    uint32_t minuteVolume = 0, startVolume = 0;
   };
   // A sector index moves with its members: their latest prices weighted by their circulating
   // shares over the weighted base closes, times 100000, as its definition file gives them.

@@ -479,12 +479,15 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
   TrendPoint* points = reinterpret_cast<TrendPoint*>(block.data() + TICK_RING_SIZE);
   DWORD cumulative = 0;
   points[0].nValue = day.nOpen;
-  // Minute bars count shares in hands; the points count shares, as the day's quote does.
-  const DWORD share = index ? 1u : 100u;
+  // Minute bars count shares in hands; the points count shares, as the day's quote does, and run
+  // on through the day. A market whose points carry each minute's own counts them as its bars do
+  // (a rate its ticks; a Hong Kong stock its shares, its lot being one).
+  const bool perMinute = HasPerMinuteTrendVolumes(code.wMarketType);
+  const DWORD share = index || perMinute ? 1u : 100u;
   for (int i = 0; i < 240; ++i) {
     cumulative += (DWORD)minutes.ones[i].nVolume * share;
     points[i + 1].nValue = minutes.ones[i].nClose;
-    points[i + 1].dwVolume = cumulative;
+    points[i + 1].dwVolume = perMinute ? (DWORD)minutes.ones[i].nVolume * share : cumulative;
   }
   // An index's breadth follows its line: the unweighted lead, the constituents up and down and
   // their running difference (ADL), and the buying and selling force of the day's volume.
@@ -1125,8 +1128,10 @@ bool WriteHongKongQuote(CMassDataFile* cache, const CodeInfo& code, const KLineR
                         int unit) {
   BYTE part[108] = {};
   const int step = std::max(1, day.nClose / 500);
+  // The day's shares are its minutes' (the points count them), so the day's volume and the minute
+  // volumes a chart adds up agree.
   DWORD shares = 0;
-  for (const TickItem& t : minutes.ticks) shares += t.dwVolume;
+  for (const KLineRecord& m : minutes.ones) shares += (DWORD)m.nVolume;
   const float amount = (float)shares * (float)day.nClose / 1000.0f;
   const int values[] = {day.nOpen, day.nHigh, day.nLow, day.nClose};
   memcpy(part, values, sizeof values);

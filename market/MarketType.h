@@ -22,6 +22,13 @@ inline WORD MarketOfType(WORD type) { return MarketWithoutKind(type); }
 inline int MarketKind(WORD type) { return type & 0xF; }
 inline WORD CategoryNibble(WORD type) { return MarketCategory(type); }
 
+// A day's minute points carry each minute's own volume (exchange rates: their ticks; Hong Kong
+// markets but 0x2300) rather than the day's running total.
+inline bool HasPerMinuteTrendVolumes(WORD type) {
+  const WORD category = MarketCategory(type);
+  return category == CATEGORY_FOREX || (category == CATEGORY_HONGKONG && MarketOfType(type) != 0x2300);
+}
+
 BOOL IsSameMarketClass(WORD a, WORD b);
 BOOL IsIndexKind(WORD type);
 // 3 for codes priced with three decimals ("13", "18", "20", "500", "58", "03"), else -1.

@@ -412,7 +412,9 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   // The quote counts shares, the bars lots; an index's amount comes in hundreds.
   if ((market & 0xF000) == 0x1000 && IsIndexKind(market)) {
     q.amountFactor = 100;
-  } else if ((market & 0xF000) != 0x8000) {
+  } else if ((market & 0xF000) == 0x8000) {
+    q.trades = false;
+  } else {
     SHORT lot = 0;
     if (size >= 32 + 106) memcpy(&lot, p + 104, 2);
     q.volumeUnit = std::max(1, GetHandSize(&m_pStock->m_code, lot));

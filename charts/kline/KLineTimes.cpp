@@ -260,20 +260,27 @@ int UpdateLastBarFromQuote(KLineRecord* bar, const LiveQuote& q, int period, Liv
     bar->nHigh = dayBased && q.high > 0 ? q.high : q.price;
     bar->nLow = dayBased && q.low > 0 ? q.low : q.price;
     bar->nClose = q.price;
-    bar->nVolume = (int)std::min<DWORD>(period == 6 ? dayVolume : volumeStep, 0x7FFFFFFF);
-    bar->nAmount = (int)std::clamp((period == 6 ? dayAmount : amountStep) / 1000.0, 0.0, 2147483647.0);
+    if (!q.trades) {
+      // Not the bar it was copied from.
+      bar->nVolume = 0, bar->nAmount = 0;
+    } else {
+      bar->nVolume = (int)std::min<DWORD>(period == 6 ? dayVolume : volumeStep, 0x7FFFFFFF);
+      bar->nAmount = (int)std::clamp((period == 6 ? dayAmount : amountStep) / 1000.0, 0.0, 2147483647.0);
+    }
   } else {
     if (period == 6) bar->nTime = (int)stamp;
     bar->nClose = q.price;
     if (period == 6) {
       if (q.high > 0) bar->nHigh = q.high;
       if (q.low > 0) bar->nLow = q.low;
-      bar->nVolume = (int)std::min<DWORD>(dayVolume, 0x7FFFFFFF);
-      bar->nAmount = (int)std::clamp(dayAmount / 1000.0, 0.0, 2147483647.0);
+      if (q.trades) {
+        bar->nVolume = (int)std::min<DWORD>(dayVolume, 0x7FFFFFFF);
+        bar->nAmount = (int)std::clamp(dayAmount / 1000.0, 0.0, 2147483647.0);
+      }
     } else {
       bar->nHigh = std::max(bar->nHigh, q.price);
       bar->nLow = bar->nLow > 0 ? std::min(bar->nLow, q.price) : q.price;
-      if (!dayBased) {
+      if (!dayBased && q.trades) {
         bar->nVolume += volumeStep;
         bar->nAmount = (int)std::clamp(bar->nAmount + amountStep / 1000.0, 0.0, 2147483647.0);
       }

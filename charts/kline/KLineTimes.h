@@ -52,6 +52,9 @@ struct LiveQuote {
   // indices, whose quotes carry it in hundreds).
   int volumeUnit = 1;
   int amountFactor = 1;
+  // A rate's record (category 0x8000) has its bid and ask where others carry the volume and
+  // amount: the bars keep their own.
+  bool trades = true;
 };
 // The trading sessions of a stock type as minutes of the day, in order (at most eleven).
 struct KLineSessions {

@@ -82,7 +82,7 @@ void CDrawRQuote8000::Init(CQvViewObj* host, int kind) {
 }
 
 void CDrawRQuote8000::FillQuote(const PanelStockQuote& quote, const PanelTradeBlock&, int reference) {
-  BYTE block[24];
+  BYTE block[FOREX_QUOTE_SIZE];
   memcpy(block, &quote, sizeof block);
   FillQuote8000(block, reference);
 }

@@ -23,9 +23,14 @@ class CDrawRAverages : public CDrawRTable {
 // The quote table of the exchange-rate category (market category 0x8000): ten prices of a code in
 // two groups of five, from the price block of its real-time record (open, high, low, last, the
 // quoted buying and selling prices).
+// A rate's quote: open, high, low, last, buy and sell.
+constexpr int FOREX_QUOTE_SIZE = 24;
+
 class CDrawRQuote8000 : public CDrawRStockInfo {
  public:
   explicit CDrawRQuote8000(const RECT* area);
+  // A quote answer's record of a rate holds its own 24 bytes, not a stock's part.
+  int QuoteBodySize() const override { return FOREX_QUOTE_SIZE; }
 
   // Clears the values and sets the rows up; once, after construction.
   virtual void Init(CQvViewObj* host, int kind);

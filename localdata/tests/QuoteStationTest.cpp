@@ -4,6 +4,7 @@
 #include "companions/RecvSend/Framing.h"
 #include "companions/RecvSend/SocketIo.h"
 #include "localdata/LocalDiskLink.h"
+#include "localdata/MarketIntraday.h"
 #include "localdata/QuoteStation.h"
 #include "localdata/PacketField.h"
 #include "market/CommSiteSettings.h"
@@ -481,6 +482,84 @@ TEST_F(QuoteStationTest, HongKongFuturesOuterAndForexRecordsMoveInTheirOwnLayout
     // The walk stays in the record's own bytes.
     const int size = QuotePartSize(c.code.wMarketType);
     EXPECT_EQ(StationPacket(now.begin() + size, now.end()), StationPacket(before[i].begin() + size, before[i].end())) << i;
+  }
+}
+
+// The day's last minute point follows the walk: the day's running volume for shares and futures,
+// the minute's own volume where the points carry each minute's (Hong Kong stocks, rates), which
+// the tree's points do from the start.
+TEST_F(QuoteStationTest, TheLastMinutePointGrowsInItsMarketsOwnKindOfVolume) {
+  struct Case {
+    CodeInfo code;
+    bool perMinute;
+  } const cases[] = {
+      {SampleStockCode(0x1100, 2), false},
+      {SampleOtherCode(0x4501, "IF2501"), false},
+      {SampleOtherCode(0x2101, "00700"), true},
+      {SampleOtherCode(0x8100, "EURUSD"), true},
+  };
+  auto points = [](const CodeInfo& code) {
+    CDataBuffer data;
+    int count = 0;
+    const TrendPoint* p = ReadTrendPoints(&code, &data, &count);
+    return p ? std::vector<TrendPoint>(p, p + count) : std::vector<TrendPoint>();
+  };
+  auto record = [](const CodeInfo& code) {
+    CodeIndexRecord r{};
+    CMassDataFile* file = ReadyMassFile(code);
+    EXPECT_TRUE(file && file->ReadRecord(&code, &r, sizeof r));
+    return r;
+  };
+  auto volume = [](const CodeIndexRecord& r) {
+    uint32_t v;
+    memcpy(&v, r.payload + QUOTE_MARKET_OFFSET + 16, sizeof v);
+    return v;
+  };
+  std::vector<std::vector<TrendPoint>> before;
+  std::vector<CodeIndexRecord> kept;
+  std::vector<std::vector<BYTE>> keptData;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GetCodeText(&c.code));
+    before.push_back(points(c.code));
+    kept.push_back(record(c.code));
+    CDataBuffer data;
+    int count = 0;
+    ReadTrendPoints(&c.code, &data, &count);
+    keptData.emplace_back((const BYTE*)data.Data, (const BYTE*)data.Data + data.Length);
+    const std::vector<TrendPoint>& day = before.back();
+    ASSERT_GT(day.size(), 100u);
+    bool falls = false;
+    // (the last point is the walk's, which earlier tests' stations moved in the shared tree)
+    for (size_t i = 2; i + 1 < day.size(); ++i) falls = falls || day[i].dwVolume < day[i - 1].dwVolume;
+    EXPECT_EQ(falls, c.perMinute) << "the points run on through the day, or carry each minute's own";
+    // Trading at 14:00, so that the walk trades.
+    const WORD midday = 150;
+    ASSERT_TRUE(ReadyMassFile(c.code)->WritePayload(&c.code, &midday, QUOTE_COMMON_OFFSET, sizeof midday));
+  }
+  CQuoteStation walk(11);
+  ASSERT_GT(walk.PrepareWalk(), 80);
+  for (int tick = 0; tick < 5; ++tick) walk.PushTick();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(GetCodeText(&c.code));
+    const std::vector<TrendPoint> now = points(c.code);
+    ASSERT_EQ(now.size(), before[i].size());
+    const uint32_t last = now.back().dwVolume, was = before[i].back().dwVolume;
+    if (!c.perMinute) {
+      EXPECT_EQ(last, volume(record(c.code)));
+      EXPECT_GT(last, volume(kept[i]));
+    } else if (MarketCategory(c.code.wMarketType) != CATEGORY_FOREX) {
+      EXPECT_GT(volume(record(c.code)), volume(kept[i]));
+      EXPECT_EQ(last, was + (volume(record(c.code)) - volume(kept[i])));
+    } else {
+      // A rate's record has no volume: its ticks count in its points alone.
+      EXPECT_GT(last, was);
+      EXPECT_LE(last, was + 5 * 5000u) << "more than five steps' trades";
+    }
+    for (size_t k = 0; k + 1 < now.size(); ++k) EXPECT_EQ(now[k].dwVolume, before[i][k].dwVolume) << k;
+    // The shared tree gets its record and points back.
+    ASSERT_TRUE(ReadyMassFile(c.code)->WritePayload(&c.code, kept[i].payload, 0, sizeof kept[i].payload));
+    ASSERT_TRUE(WriteCodeData(&c.code, keptData[i].data(), (int)keptData[i].size(), (int)keptData[i].size()));
   }
 }
 

@@ -173,6 +173,36 @@ TEST(KLineTimesTest, LiveBarUpdatesTheDayOrStartsTheNext) {
   EXPECT_EQ((UINT)m.nTime, 3403081010u);
 }
 
+// A rate's record has its bid and ask where others carry the volume and amount: its quotes move
+// the prices alone, the bars keep the volume they came with, and a new bar starts with none.
+TEST(KLineTimesTest, ARatesQuoteMovesThePricesAlone) {
+  for (int period : {6, 2}) {
+    SCOPED_TRACE(period);
+    KLineRecord bar{};
+    bar.nTime = period == 6 ? 20240307 : (int)3403071500u;
+    bar.nOpen = 71800, bar.nHigh = 71900, bar.nLow = 71700, bar.nClose = 71850;
+    bar.nVolume = 4321, bar.nAmount = 77;
+    LiveBarState state;
+    LiveQuote q;
+    q.trades = false;
+    q.time = Local(2024, 3, 7, 14, 58);
+    q.open = 71800, q.high = 71990, q.low = 71650, q.price = 71950;
+    q.volume = 71940, q.amount = 71960;  // the bid and ask
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, period, &state), 0);
+      EXPECT_EQ(bar.nClose, 71950);
+      EXPECT_EQ(bar.nVolume, 4321u);
+      EXPECT_EQ(bar.nAmount, 77);
+      q.volume += 10, q.amount += 10;
+    }
+    q.time = Local(2024, 3, 8, 9, 31);
+    EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, period, &state), 1);
+    EXPECT_EQ(bar.nClose, 71950);
+    EXPECT_EQ(bar.nVolume, 0u);
+    EXPECT_EQ(bar.nAmount, 0);
+  }
+}
+
 // Quotes count shares and an index's amount in hundreds; the bars count lots and amounts in
 // thousands of money: the day bar and the minute steps are brought to the bars' units.
 TEST(KLineTimesTest, LiveBarsCountLotsAndTheIndexAmountInMoney) {

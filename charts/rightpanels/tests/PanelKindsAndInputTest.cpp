@@ -22,6 +22,7 @@
 #include "charts/rightpanels/tests/PanelFixture.h"
 #include "charts/trend/CutStockTrend.h"
 #include "chartbase/NumberText.h"
+#include "localdata/SampleData.h"
 
 namespace {
 
@@ -113,6 +114,41 @@ TEST_F(PanelKindsTest, TheQuote8000TableShowsItsTenValues) {
   table.FillQuote8000(block, ref);
   EXPECT_EQ(text("涨跌"), std::string(InvalidText()));
   EXPECT_EQ(text("涨幅"), std::string(InvalidText()));
+}
+
+// A rate's quote answer and push carry its own 24 bytes after the record head: the table takes
+// them (it waited for a stock's 112 and showed nothing beside a K-line chart).
+TEST_F(PanelKindsTest, TheQuote8000TableTakesARatesQuoteAnswerAndPush) {
+  const CodeInfo code = SampleOtherCode(0x8100, "EURUSD");
+  CStockInfo* rate = FindStockByCode(&code, FALSE);
+  ASSERT_NE(rate, nullptr);
+  std::vector<BYTE> push = QuotePush(code);
+  ASSERT_GE(push.size(), 20u + 32 + FOREX_QUOTE_SIZE);
+  int values[6];
+  memcpy(values, push.data() + 20 + 32, sizeof values);  // open, high, low, last, buy, sell
+  const int unit = GetPriceUnitOfCode(&code), decimals = GetDisplayDecimals(&code), ref = rate->m_nPrevClose;
+  ASSERT_GT(ref, 0);
+  auto price = [&](int v) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%c%.*f", v > ref ? '+' : v < ref ? '-' : ' ', decimals, std::abs(v) / (double)unit);
+    return std::string(t);
+  };
+  for (WORD type : {WORD(0x0201), WORD(0x0A01)}) {
+    SCOPED_TRACE(type);
+    CDrawRQuote8000 table(&kArea);
+    table.SetHostOnly(&host);
+    table.Init(&host, 0);
+    table.SetStocks(rate, 1, &host);
+    memcpy(push.data(), &type, 2);
+    Answer answer(push);
+    ASSERT_EQ(table.OnCommData(&answer, nullptr), 1);
+    const char* const labels[] = {"开盘", "最高", "最低", "现价", "买入", "卖出"};
+    for (int k = 0; k < 6; ++k)
+      for (int i = 0; i < 10; ++i) {
+        if (std::string(table.GetRowDefs()[(size_t)i].szText) != labels[k]) continue;
+        EXPECT_EQ(std::string(table.GetCellText(0, i)), price(values[k])) << labels[k];
+      }
+  }
 }
 
 // 29988 Chinese names, 29989 English names, 29990 seat numbers on the broker kinds.
