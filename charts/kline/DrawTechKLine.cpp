@@ -901,24 +901,46 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                         dc->GetROP2() == R2_COPYPEN;
   const CDevicePixels* const pixels = plainPen ? device : nullptr;
   std::optional<PixelScope> scope;
-  if (pixels && SharesColumns(from, to)) {
-    // A dense curve under the page view's mapping: its runs are kept with all they were worked out
-    // from, and drawn again while none of that has changed (a repaint, a cursor step).
-    const KeptDrawing::Inputs inputs{line,          -1,        from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top,
-                                     m_rcPlot.bottom, m_bColumnLeftOfZero, true,
-                                     DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
+  if (pixels && to > from) {
+    // A curve under the page view's mapping: a dense one's runs, or a sparse one's device points,
+    // are kept with all they were worked out from, and drawn again while none of that has changed
+    // (a repaint, a cursor step).
+    const bool dense = SharesColumns(from, to);
+    KeptDrawing::Inputs inputs{line,          -1,        from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top,
+                               m_rcPlot.bottom, m_bColumnLeftOfZero, true,
+                               DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
+    inputs.dense = dense;
     const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
     KeptDrawing& kept = KeptDrawingOf(line, -1);
     const bool same = kept.Holds(inputs, line->values + from, valueBytes, nullptr, 0);
     if (!same) toDevice(), kept.Keep(inputs, line->values + from, valueBytes, nullptr, 0);
     scope.emplace(dc);
-    if (same) {
+    if (dense && same) {
       kept.curve.DrawAgain(dc);
-    } else {
+    } else if (dense) {
       kept.curve.Draw(dc, from, to, [&](int i, int& x, int& y) {
         x = deviceColumn[i], y = deviceRow[i];
         return y != PlotRows::kNoRow;
       });
+    } else {
+      // The valid values' points, a missing value breaking the curve into pieces of two or more.
+      if (!same) {
+        kept.points.clear(), kept.counts.clear();
+        DWORD held = 0;
+        for (int i = from; i < to; ++i) {
+          if (deviceRow[i] == PlotRows::kNoRow) {
+            if (held == 1) kept.points.pop_back();
+            if (held > 1) kept.counts.push_back(held);
+            held = 0;
+            continue;
+          }
+          kept.points.push_back(POINT{deviceColumn[i], deviceRow[i]});
+          ++held;
+        }
+        if (held == 1) kept.points.pop_back();
+        if (held > 1) kept.counts.push_back(held);
+      }
+      if (!kept.counts.empty()) dc->PolyPolyline(kept.points.data(), kept.counts.data(), (int)kept.counts.size());
     }
     scope.reset();
     dc->SelectObject(old);

@@ -301,15 +301,19 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
       int top = 0, bottom = 0;
       bool leftOfZero = false, pixels = false;
       DeviceColumnsKey columns;
+      bool dense = false;  // a curve's: kept as column runs, or (sparse) as its points
       bool operator==(const Inputs& o) const {
         return line == o.line && look == o.look && from == o.from && to == o.to && scale == o.scale && low == o.low &&
                high == o.high && top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && pixels == o.pixels &&
-               columns == o.columns;
+               columns == o.columns && dense == o.dense;
       }
     };
     Inputs inputs;
     std::vector<unsigned char> values, bars;
     CColumnCurve curve;
+    // A sparse curve's device points, piece after piece, and each piece's count.
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
     CColumnStrokes strokes;
     // Whether it was worked out from these inputs and bytes.
     bool Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount) const;
