@@ -1032,7 +1032,6 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const bool apart = !byColumn && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC && kind != CHART_KIND_TOWER &&
                      painted && !painted->IsPrinting() && painted->GetROP2() == R2_COPYPEN &&
                      KeepsApart(first, end, 2 * half + 2);
-  CBarStrokes& bars = m_bars;
   const bool ownBars = p.GetOwner() == this;
   std::vector<PendingBody>& pending = m_pending;
   pending.clear();
@@ -1055,7 +1054,8 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
                                      m_rcPlot.bottom,
                                      false,
                                      pixels != nullptr,
-                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
+                                     true};
     const int barsFrom = std::max(from - 1, 0);
     const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
     kept = &KeptDrawingOf(nullptr, -2 - kind);
@@ -1068,6 +1068,27 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
     kept->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
   }
+  // Candles apart under the page view's mapping are kept the same way, with their bodies' width.
+  KeptDrawing* keptApart = nullptr;
+  bool sameApart = false;
+  if (apart && ownBars && to > from && s_bReducesLines) {
+    if (const CDevicePixels* const pixels = PixelsOf(painted)) {
+      const KeptDrawing::Inputs inputs{nullptr,        -2 - kind,
+                                       from,           to,
+                                       (double)half,   m_dLow,
+                                       m_dHigh,        m_rcPlot.top,
+                                       m_rcPlot.bottom, false,
+                                       true,           DeviceColumnsKey{pixels->Generation(), m_nColumnsVersion, m_nFirstBar},
+                                       false};
+      const int barsFrom = std::max(from - 1, 0);
+      const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
+      keptApart = &KeptDrawingOf(nullptr, -2 - kind);
+      sameApart = keptApart->Holds(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
+      if (!sameApart) keptApart->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount), keptApart->barStrokes.Clear();
+    }
+  }
+  CBarStrokes& bars = keptApart ? keptApart->barStrokes : m_bars;
+  if (sameApart) from = to;  // nothing to work out: the kept strokes are drawn again below
   CColumnStrokes& columns = kept ? kept->strokes : m_columns;
   // The four prices' rows of every shown bar, in one pass.
   if (to > from) {
@@ -1132,7 +1153,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
   }
   for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
-  if (kept || !columns.IsEmpty() || !bars.IsEmpty()) {
+  if (kept || keptApart || !columns.IsEmpty() || !bars.IsEmpty()) {
     // Under a scaling mapping the gathered strokes' ends go to the DC as device pixels, each
     // mapped once by the tables, and the bodies' insides as columns of pens of their colours.
     const CDevicePixels* const pixels = PixelsOf(painted);
@@ -1145,13 +1166,15 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         CPen* pens[] = {&upPen, &downPen};
         columns.Flush(painted, pens, pixels);
       }
-      if (!bars.IsEmpty()) {
+      if (keptApart || !bars.IsEmpty()) {
         CPen* pens[] = {&upPen, &downPen, nullptr};
         CBrush* brushes[] = {&upBrush, &downBrush, nullptr};
         std::optional<CPen> upInside, downInside;
         if (pixels) upInside.emplace(PS_SOLID, 1, TechColourOf(kUpFill, 0)), downInside.emplace(PS_SOLID, 1, downColour);
         CPen* insides[] = {upInside ? &*upInside : nullptr, downInside ? &*downInside : nullptr, nullptr};
-        bars.Flush(painted, pens, brushes, pixels, insides);
+        if (sameApart) bars.DrawAgain(painted, pens, brushes, insides);
+        else if (keptApart) bars.FlushKept(painted, pens, brushes, pixels, insides);
+        else bars.Flush(painted, pens, brushes, pixels, insides);
       }
     }
     if (pixels && moves) painted->MoveTo(at.x, at.y);

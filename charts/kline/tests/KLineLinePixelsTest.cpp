@@ -294,66 +294,78 @@ std::vector<KLineRecord> RandomBars(const KLineRecord* days, int count, int low,
   return bars;
 }
 
-// Dense candles drawn again at each paint: kept from the paint before while their bars and the
-// scale stay, they still follow bars changed in place (one turning from up to down, one going
-// missing, a spike far off the scale, a flat bar whose colour comes from the close before it) and
-// a flipped scale, each paint showing the pixels of the candles' logical points walked one by one.
-TEST_F(KLineLinePixelsTest, DenseCandlesRepaintedFollowEachChangeOfTheirBars) {
-  constexpr int kWidth = 420, kHeight = 400;
-  KLineInView scene(Stock(2), kWidth, kHeight, 5000);
-  CDrawTechKLine* figure = scene.Page()->GetMainFigure();
-  ASSERT_TRUE(figure && figure->GetVisibleCount() > 0);
-  int count = 0;
-  const KLineRecord* days = figure->GetLineBars(&count, nullptr);
-  ASSERT_TRUE(days && count > 0);
-  std::vector<KLineRecord> bars(days, days + count);
-  figure->SetKLineData(bars.data(), count, 0);
-  const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), count) - 1,
-            middle = (first + last) / 2;
-  ASSERT_GT(last - first, 2 * (figure->GetPlotRect().right - figure->GetPlotRect().left)) << "bars share columns";
-  struct Step {
-    const char* name;
-    void (*change)(std::vector<KLineRecord>& bars, int bar);
-    int bar;
-    BOOL flipped;
+// Candles drawn again at each paint: kept from the paint before while their bars and the scale
+// stay, they still follow bars changed in place (one turning from up to down, one going missing, a
+// spike far off the scale, a flat bar whose colour comes from the close before it) and a flipped
+// scale, each paint showing the pixels of the candles' logical points walked one by one. Dense
+// candles (sharing pixel columns) and candles apart (wicks and bodies of columns of their own).
+TEST_F(KLineLinePixelsTest, KeptCandlesRepaintedFollowEachChangeOfTheirBars) {
+  struct Scene {
+    int width, height, bars;
+    bool dense;
   };
-  const Step steps[] = {
-      {"first paint", nullptr, 0, FALSE},
-      {"painted again", nullptr, 0, FALSE},
-      {"bars turn",
-       [](std::vector<KLineRecord>& b, int i) {
-         for (int k = i; k < i + 30 && k < (int)b.size(); ++k) std::swap(b[(size_t)k].nOpen, b[(size_t)k].nClose);
-       },
-       middle, FALSE},
-      {"painted again after it", nullptr, 0, FALSE},
-      {"a bar goes missing", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nTime = 0; }, middle + 3, FALSE},
-      {"a spike", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nHigh *= 4; }, last, FALSE},
-      {"a flat bar after a higher close",
-       [](std::vector<KLineRecord>& b, int i) {
-         KLineRecord& r = b[(size_t)i];
-         r.nOpen = r.nHigh = r.nLow = r.nClose = b[(size_t)i - 1].nClose - 1;
-       },
-       middle + 6, FALSE},
-      {"the close before it drops",
-       [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nClose = b[(size_t)i + 1].nClose - 2; }, middle + 5, FALSE},
-      {"the scale flipped", nullptr, 0, TRUE},
-      {"painted again flipped", nullptr, 0, TRUE},
-  };
-  auto draw = [&](CDC* dc) {
-    CChartDC chartDc(dc);
-    figure->GetPainter()->BeginPaint(&chartDc);
-    figure->DrawBars(&chartDc, figure->GetFirstBar(), figure->GetVisibleCount(), CHART_KIND_CANDLE, 0);
-    figure->GetPainter()->EndPaint();
-  };
-  for (const Step& step : steps) {
-    if (step.change) step.change(bars, step.bar);
-    figure->SetFlipped(step.flipped);
-    const std::vector<uint32_t> walked = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, false, true, draw);
-    const std::vector<uint32_t> fast = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, true, false, draw);
-    EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << step.name;
+  // A narrow window showing every bar, several a pixel column; a wide one showing a few hundred
+  // bars, each a body a few columns wide.
+  const Scene scenes[] = {{420, 400, 5000, true}, {1280, 720, 120, false}};
+  for (const Scene& s : scenes) {
+    const int kWidth = s.width, kHeight = s.height;
+    KLineInView scene(Stock(2), kWidth, kHeight, s.bars);
+    CDrawTechKLine* figure = scene.Page()->GetMainFigure();
+    ASSERT_TRUE(figure && figure->GetVisibleCount() > 0);
+    int count = 0;
+    const KLineRecord* days = figure->GetLineBars(&count, nullptr);
+    ASSERT_TRUE(days && count > 0);
+    std::vector<KLineRecord> bars(days, days + count);
+    figure->SetKLineData(bars.data(), count, 0);
+    const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), count) - 1,
+              middle = (first + last) / 2;
+    const int plotWidth = figure->GetPlotRect().right - figure->GetPlotRect().left;
+    if (s.dense) ASSERT_GT(last - first, 2 * plotWidth) << "bars share columns";
+    else ASSERT_LT(6 * (last - first), plotWidth) << "bars columns apart";
+    struct Step {
+      const char* name;
+      void (*change)(std::vector<KLineRecord>& bars, int bar);
+      int bar;
+      BOOL flipped;
+    };
+    const Step steps[] = {
+        {"first paint", nullptr, 0, FALSE},
+        {"painted again", nullptr, 0, FALSE},
+        {"bars turn",
+         [](std::vector<KLineRecord>& b, int i) {
+           for (int k = i; k < i + 30 && k < (int)b.size(); ++k) std::swap(b[(size_t)k].nOpen, b[(size_t)k].nClose);
+         },
+         middle, FALSE},
+        {"painted again after it", nullptr, 0, FALSE},
+        {"a bar goes missing", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nTime = 0; }, middle + 3, FALSE},
+        {"a spike", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nHigh *= 4; }, last, FALSE},
+        {"a flat bar after a higher close",
+         [](std::vector<KLineRecord>& b, int i) {
+           KLineRecord& r = b[(size_t)i];
+           r.nOpen = r.nHigh = r.nLow = r.nClose = b[(size_t)i - 1].nClose - 1;
+         },
+         middle + 6, FALSE},
+        {"the close before it drops",
+         [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nClose = b[(size_t)i + 1].nClose - 2; }, middle + 5, FALSE},
+        {"the scale flipped", nullptr, 0, TRUE},
+        {"painted again flipped", nullptr, 0, TRUE},
+    };
+    auto draw = [&](CDC* dc) {
+      CChartDC chartDc(dc);
+      figure->GetPainter()->BeginPaint(&chartDc);
+      figure->DrawBars(&chartDc, figure->GetFirstBar(), figure->GetVisibleCount(), CHART_KIND_CANDLE, 0);
+      figure->GetPainter()->EndPaint();
+    };
+    for (const Step& step : steps) {
+      if (step.change) step.change(bars, step.bar);
+      figure->SetFlipped(step.flipped);
+      const std::vector<uint32_t> walked = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, false, true, draw);
+      const std::vector<uint32_t> fast = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, true, false, draw);
+      EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << s.bars << " bars, " << step.name;
+    }
+    figure->SetFlipped(FALSE);
+    figure->SetKLineData(days, count, 0);
   }
-  figure->SetFlipped(FALSE);
-  figure->SetKLineData(days, count, 0);
 }
 
 TEST_F(KLineLinePixelsTest, CandlesFromDevicePixelsShowThePixelsOfTheirLogicalPointsWalkedOneByOne) {
