@@ -775,11 +775,13 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const CDevicePixels* const mapsWide = apart && wide ? device : nullptr;
     const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
-    // Sticks gathered by pixel column are kept with what they were worked out from (volume sticks'
-    // colours from the figure's own bars).
+    // Sticks gathered by pixel column, or apart under the page view's mapping, are kept with what
+    // they were worked out from (volume sticks' colours from the figure's own bars).
     KeptDrawing* kept = nullptr;
     bool same = false;
-    if (byColumn && to > from && ((style & 4) == 0 || ownBars)) {
+    const bool keepsApart = apart && (pixels || mapsWide);
+    if ((byColumn || keepsApart) && to > from && ((style & 4) == 0 || ownBars)) {
+      const CDevicePixels* const mapped = pixels ? pixels : mapsWide;
       const KeptDrawing::Inputs inputs{line,
                                        (int)style,
                                        from,
@@ -790,22 +792,25 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                                        m_rcPlot.top,
                                        m_rcPlot.bottom,
                                        m_bColumnLeftOfZero,
-                                       pixels != nullptr,
-                                       DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+                                       mapped != nullptr,
+                                       DeviceColumnsKey{mapped ? mapped->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
+                                       byColumn,
+                                       wide ? half : 0};
       const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
       const int barsFrom = std::max(from - 1, 0);
       const KLineRecord* const barBytes = (style & 4) ? m_pKLineData + barsFrom : nullptr;
       const size_t barCount = (style & 4) ? (size_t)(to - barsFrom) * sizeof(KLineRecord) : 0;
       kept = &KeptDrawingOf(line, (int)style);
       same = kept->Holds(inputs, line->values + from, valueBytes, barBytes, barCount);
-      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount);
+      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount), kept->barStrokes.Clear();
     }
     if (!same) {
       rows();
       if (pixels) toDevice();
     }
-    CColumnStrokes& columns = kept ? kept->strokes : m_columns;
-    CBarStrokes& bars = m_bars;
+    const bool keptApart = kept && !byColumn;
+    CColumnStrokes& columns = kept && byColumn ? kept->strokes : m_columns;
+    CBarStrokes& bars = keptApart ? kept->barStrokes : m_bars;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
     if (byColumn && !same) {
       // Thousands of sticks a paint: a loop of their own, the pen told apart once. A device row is
@@ -826,7 +831,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
           if (ys[i] != PlotRows::kNoRow) columns.AddLine(xs[i], base, ys[i], 0);
       }
     }
-    for (int i = byColumn ? to : from; i < to; ++i) {
+    for (int i = byColumn || same ? to : from; i < to; ++i) {
       const int y = rowOf[i];
       if (y == PlotRows::kNoRow) continue;
       const int x = column[i];
@@ -879,15 +884,23 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       std::optional<PixelScope> scope;
       if ((pixels || mapsWide) && (kept || !columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
       CPen* pens[] = {&plain, &up, &down};
-      if (same) columns.DrawAgain(dc, pens);
-      else if (kept || !columns.IsEmpty()) columns.Flush(dc, pens);
-      if (!bars.IsEmpty()) {
+      if (same && !keptApart) columns.DrawAgain(dc, pens);
+      else if ((kept && !keptApart) || !columns.IsEmpty()) columns.Flush(dc, pens);
+      if (keptApart || !bars.IsEmpty()) {
         CPen* pens[] = {&plain, &up, &down};
         CBrush* brushes[] = {&downFill, nullptr, nullptr};
         std::optional<CPen> inside;
         if (mapsWide) inside.emplace(PS_SOLID, 1, TechColourOf(kDownFill, RGB(0, 255, 230)));
         CPen* insides[] = {inside ? &*inside : nullptr, nullptr, nullptr};
-        bars.Flush(dc, pens, brushes, mapsWide, insides);
+        if (!keptApart) {
+          bars.Flush(dc, pens, brushes, mapsWide, insides);
+        } else {
+          if (same) bars.DrawAgain(dc, pens, brushes, insides);
+          else bars.FlushKept(dc, pens, brushes, mapsWide, insides);
+          // Where Flush leaves lines drawn from device points.
+          POINT end{0, 0};
+          if (!mapsWide && bars.End(&end)) dc->MoveTo(end.x, end.y);
+        }
       }
     }
     if (moves) dc->MoveTo(at.x, at.y);
@@ -1073,13 +1086,20 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   bool sameApart = false;
   if (apart && ownBars && to > from && s_bReducesLines) {
     if (const CDevicePixels* const pixels = PixelsOf(painted)) {
-      const KeptDrawing::Inputs inputs{nullptr,        -2 - kind,
-                                       from,           to,
-                                       (double)half,   m_dLow,
-                                       m_dHigh,        m_rcPlot.top,
-                                       m_rcPlot.bottom, false,
-                                       true,           DeviceColumnsKey{pixels->Generation(), m_nColumnsVersion, m_nFirstBar},
-                                       false};
+      const KeptDrawing::Inputs inputs{nullptr,
+                                       -2 - kind,
+                                       from,
+                                       to,
+                                       1.0,
+                                       m_dLow,
+                                       m_dHigh,
+                                       m_rcPlot.top,
+                                       m_rcPlot.bottom,
+                                       false,
+                                       true,
+                                       DeviceColumnsKey{pixels->Generation(), m_nColumnsVersion, m_nFirstBar},
+                                       false,
+                                       half};
       const int barsFrom = std::max(from - 1, 0);
       const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
       keptApart = &KeptDrawingOf(nullptr, -2 - kind);

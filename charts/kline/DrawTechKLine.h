@@ -303,10 +303,11 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
       bool leftOfZero = false, pixels = false;
       DeviceColumnsKey columns;
       bool dense = false;  // kept by pixel column (runs, strokes), or as points or strokes apart
+      int half = 0;        // bars apart: their bodies' columns either side of the bar's
       bool operator==(const Inputs& o) const {
         return line == o.line && look == o.look && from == o.from && to == o.to && scale == o.scale && low == o.low &&
                high == o.high && top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && pixels == o.pixels &&
-               columns == o.columns && dense == o.dense;
+               columns == o.columns && dense == o.dense && half == o.half;
       }
     };
     Inputs inputs;
@@ -316,7 +317,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     std::vector<POINT> points;
     std::vector<DWORD> counts;
     CColumnStrokes strokes;
-    CBarStrokes barStrokes;  // bars apart
+    CBarStrokes barStrokes;  // bars or sticks apart
     // Whether it was worked out from these inputs and bytes.
     bool Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount) const;
     void Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount);
