@@ -44,38 +44,27 @@ void CBarStrokes::Candle(BOOL up, int x, int highY, int lowY, const RECT& body) 
 bool CBarStrokes::IsEmpty() const {
   for (const Paths& paths : m_paths)
     if (!paths.counts.empty()) return false;
+  for (const Paths& paths : m_columns)
+    if (!paths.counts.empty()) return false;
   return m_fills.empty();
 }
 
-void CBarStrokes::Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels,
-                        CPen* const* fillPens) {
-  CPen* old = nullptr;
-  auto draw = [&](CPen* pen, Paths& paths) {
-    CPen* previous = dc->SelectObject(pen);
-    if (!old) old = previous;
-    dc->PolyPolyline(paths.points.data(), paths.counts.data(), (int)paths.counts.size());
-    paths.points.clear();
-    paths.counts.clear();
-  };
-  for (int pen = 0; pen < kSlots; ++pen) {
-    Paths& paths = m_paths[pen];
-    if (paths.counts.empty()) continue;
-    if (toPixels) toPixels->Map(paths.points.data(), paths.points.size());
-    draw(pens[pen], paths);
+void CBarStrokes::Prepare(const CPointMap* toPixels, CBrush* const* brushes, CPen* const* fillPens) {
+  if (!toPixels) return;
+  for (Paths& paths : m_paths)
+    if (!paths.points.empty()) toPixels->Map(paths.points.data(), paths.points.size());
+  // The fills' corners as the DC maps a rectangle's: each alone, the rectangle then put in order.
+  for (Filled& f : m_fills) {
+    POINT corners[2] = {{f.r.left, f.r.top}, {f.r.right, f.r.bottom}};
+    toPixels->Map(corners, 2);
+    f.r = RECT{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+               std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
   }
-  if (toPixels) {
-    // The fills' corners as the DC maps a rectangle's: each alone, the rectangle then put in order.
-    for (Filled& f : m_fills) {
-      POINT corners[2] = {{f.r.left, f.r.top}, {f.r.right, f.r.bottom}};
-      toPixels->Map(corners, 2);
-      f.r = RECT{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
-                 std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
-    }
-  }
-  for (int slot = 0; toPixels && fillPens && slot < kSlots; ++slot) {
+  for (int slot = 0; fillPens && slot < kSlots; ++slot) {
     if (!fillPens[slot] || !brushes[slot]) continue;
     // A pixel column of the fill a line from its top row down, the bottom row left out as a fill
     // leaves it; the slot's fills taken out of those drawn one by one.
+    Paths& columns = m_columns[slot];
     size_t kept = 0;
     for (const Filled& f : m_fills) {
       if (f.brush != slot) {
@@ -84,18 +73,49 @@ void CBarStrokes::Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes, cons
       }
       if (f.r.top >= f.r.bottom) continue;
       for (LONG x = f.r.left; x < f.r.right; ++x) {
-        m_columns.points.push_back(POINT{x, f.r.top});
-        m_columns.points.push_back(POINT{x, f.r.bottom});
-        m_columns.counts.push_back(2);
+        columns.points.push_back(POINT{x, f.r.top});
+        columns.points.push_back(POINT{x, f.r.bottom});
+        columns.counts.push_back(2);
       }
     }
     m_fills.resize(kept);
-    if (!m_columns.counts.empty()) draw(fillPens[slot], m_columns);
   }
+}
+
+void CBarStrokes::Draw(CDC* dc, CPen* const* pens, CBrush* const* brushes, CPen* const* fillPens) {
+  CPen* old = nullptr;
+  auto draw = [&](CPen* pen, const Paths& paths) {
+    if (paths.counts.empty()) return;
+    CPen* previous = dc->SelectObject(pen);
+    if (!old) old = previous;
+    dc->PolyPolyline(paths.points.data(), paths.counts.data(), (int)paths.counts.size());
+  };
+  for (int pen = 0; pen < kSlots; ++pen) draw(pens[pen], m_paths[pen]);
+  for (int slot = 0; fillPens && slot < kSlots; ++slot)
+    if (fillPens[slot]) draw(fillPens[slot], m_columns[slot]);
   for (const Filled& f : m_fills)
     if (CBrush* brush = brushes[f.brush]) dc->FillRect(&f.r, brush);
-  m_fills.clear();
   if (old) dc->SelectObject(old);
-  if (m_moved && !toPixels) dc->MoveTo(m_current.x, m_current.y);
+}
+
+void CBarStrokes::Clear() {
+  for (Paths& paths : m_paths) paths.points.clear(), paths.counts.clear();
+  for (Paths& paths : m_columns) paths.points.clear(), paths.counts.clear();
+  m_fills.clear();
   m_moved = false;
+}
+
+void CBarStrokes::FlushKept(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels,
+                            CPen* const* fillPens) {
+  Prepare(toPixels, brushes, fillPens);
+  Draw(dc, pens, brushes, fillPens);
+}
+
+void CBarStrokes::Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels,
+                        CPen* const* fillPens) {
+  Prepare(toPixels, brushes, fillPens);
+  Draw(dc, pens, brushes, fillPens);
+  const bool moved = m_moved;
+  Clear();
+  if (moved && !toPixels) dc->MoveTo(m_current.x, m_current.y);
 }

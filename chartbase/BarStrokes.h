@@ -50,6 +50,16 @@ class CBarStrokes {
   // pen in `fillPens` (a solid pen of the brush's colour) go as that pen's columns, in one call.
   void Flush(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels = nullptr,
              CPen* const* fillPens = nullptr);
+  // Flush that keeps what it drew (and the current position End() gives) for DrawAgain, until Clear.
+  void FlushKept(CDC* dc, CPen* const* pens, CBrush* const* brushes, const CPointMap* toPixels = nullptr,
+                 CPen* const* fillPens = nullptr);
+  // What the last FlushKept drew, again in the same calls (the bars have not changed); the DC's
+  // current position is left alone.
+  void DrawAgain(CDC* dc, CPen* const* pens, CBrush* const* brushes, CPen* const* fillPens = nullptr) {
+    Draw(dc, pens, brushes, fillPens);
+  }
+  // Forgets every bar.
+  void Clear();
   bool IsEmpty() const;
   // Where the lines leave the current position; false when they leave it alone.
   bool End(POINT* at) const {
@@ -66,9 +76,15 @@ class CBarStrokes {
     RECT r;
     int brush;
   };
+  // The points and the fills' corners mapped by `toPixels`, and the fills of a slot with a fill pen
+  // taken out as that pen's columns.
+  void Prepare(const CPointMap* toPixels, CBrush* const* brushes, CPen* const* fillPens);
+  // Each pen's lines in one call, each fill pen's columns in one call, then the other fills.
+  void Draw(CDC* dc, CPen* const* pens, CBrush* const* brushes, CPen* const* fillPens);
+
   Paths m_paths[kSlots];
   std::vector<Filled> m_fills;
-  Paths m_columns;  // the fills as columns, a slot's at a time
+  Paths m_columns[kSlots];  // the fills of a slot as columns of its fill pen
   POINT m_current{0, 0};
   bool m_moved = false;
 };

@@ -38,7 +38,12 @@ struct Drawn {
   POINT at;
 };
 
-Drawn DrawCandles(const std::vector<Candle>& candles, bool gathered, bool clipped, bool walked) {
+// How gathered candles go to the DC: flushed, or flushed and kept onto another picture first and
+// drawn again onto this one (moved then to where End() says the lines leave the DC).
+enum class Gathered { kFlushed, kDrawnAgain };
+
+Drawn DrawCandles(const std::vector<Candle>& candles, bool gathered, bool clipped, bool walked,
+                  Gathered how = Gathered::kFlushed) {
   PictureTarget target(kWidth, kHeight, walked, clipped);
   CChartDC dc(target.Dc());
   CTimeChartPainter painter;
@@ -57,8 +62,20 @@ Drawn DrawCandles(const std::vector<Candle>& candles, bool gathered, bool clippe
   if (gathered) {
     CPen* pens[] = {&up, &down, nullptr};
     CBrush* brushes[] = {&upFill, &downFill, nullptr};
-    bars.Flush(&dc, pens, brushes);
-    EXPECT_TRUE(bars.IsEmpty());
+    if (how == Gathered::kFlushed) {
+      bars.Flush(&dc, pens, brushes);
+      EXPECT_TRUE(bars.IsEmpty());
+    } else {
+      {
+        PictureTarget first(kWidth, kHeight, walked, clipped);
+        CChartDC firstDc(first.Dc());
+        bars.FlushKept(&firstDc, pens, brushes);
+      }
+      bars.DrawAgain(&dc, pens, brushes);
+      POINT at{0, 0};
+      if (bars.End(&at)) dc.MoveTo(at.x, at.y);
+      EXPECT_EQ(bars.IsEmpty(), candles.empty());
+    }
   }
   Drawn drawn{{}, ::GetCurrentObject(dc.m_hDC, OBJ_PEN) == kept.GetSafeHandle(), {}};
   ::GetCurrentPositionEx(dc.m_hDC, &drawn.at);
@@ -82,7 +99,8 @@ std::vector<Candle> Series(Random& next, int half, int step, int count) {
 
 // Candles each in columns of their own, gathered by pen: the pixels of the painter drawing them in
 // turn, on a walked and on a memory picture, with and without a clip of two rectangles; the DC
-// keeps its pen and ends where the painter leaves it.
+// keeps its pen and ends where the painter leaves it. The same when they are kept from a flush onto
+// another picture and drawn again.
 TEST(BarStrokes, GatheredCandlesGiveThePaintersPixels) {
   struct Case {
     const char* name;
@@ -109,13 +127,16 @@ TEST(BarStrokes, GatheredCandlesGiveThePaintersPixels) {
   for (const Case& c : cases)
     for (bool clipped : {false, true}) {
       const Drawn reference = DrawCandles(c.candles, false, clipped, true);
-      for (bool walked : {true, false}) {
-        const Drawn gathered = DrawCandles(c.candles, true, clipped, walked);
-        EXPECT_EQ(gathered.pixels, reference.pixels) << c.name << (clipped ? ", clipped" : "") << (walked ? "" : ", in memory");
-        EXPECT_TRUE(gathered.keptPen && reference.keptPen) << c.name;
-        EXPECT_EQ(gathered.at.x, reference.at.x) << c.name;
-        EXPECT_EQ(gathered.at.y, reference.at.y) << c.name;
-      }
+      for (bool walked : {true, false})
+        for (Gathered how : {Gathered::kFlushed, Gathered::kDrawnAgain}) {
+          const Drawn gathered = DrawCandles(c.candles, true, clipped, walked, how);
+          const char* again = how == Gathered::kDrawnAgain ? ", drawn again" : "";
+          EXPECT_EQ(gathered.pixels, reference.pixels)
+              << c.name << (clipped ? ", clipped" : "") << (walked ? "" : ", in memory") << again;
+          EXPECT_TRUE(gathered.keptPen && reference.keptPen) << c.name << again;
+          EXPECT_EQ(gathered.at.x, reference.at.x) << c.name << again;
+          EXPECT_EQ(gathered.at.y, reference.at.y) << c.name << again;
+        }
     }
 }
 

@@ -775,11 +775,13 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const CDevicePixels* const mapsWide = apart && wide ? device : nullptr;
     const int baseY = (style & 4) ? m_rcPlot.bottom : zeroY, base = pixels ? pixels->Y(baseY) : baseY;
     const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
-    // Sticks gathered by pixel column are kept with what they were worked out from (volume sticks'
-    // colours from the figure's own bars).
+    // Sticks gathered by pixel column, or apart under the page view's mapping, are kept with what
+    // they were worked out from (volume sticks' colours from the figure's own bars).
     KeptDrawing* kept = nullptr;
     bool same = false;
-    if (byColumn && to > from && ((style & 4) == 0 || ownBars)) {
+    const bool keepsApart = apart && (pixels || mapsWide);
+    if ((byColumn || keepsApart) && to > from && ((style & 4) == 0 || ownBars)) {
+      const CDevicePixels* const mapped = pixels ? pixels : mapsWide;
       const KeptDrawing::Inputs inputs{line,
                                        (int)style,
                                        from,
@@ -790,22 +792,25 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                                        m_rcPlot.top,
                                        m_rcPlot.bottom,
                                        m_bColumnLeftOfZero,
-                                       pixels != nullptr,
-                                       DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+                                       mapped != nullptr,
+                                       DeviceColumnsKey{mapped ? mapped->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
+                                       byColumn,
+                                       wide ? half : 0};
       const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
       const int barsFrom = std::max(from - 1, 0);
       const KLineRecord* const barBytes = (style & 4) ? m_pKLineData + barsFrom : nullptr;
       const size_t barCount = (style & 4) ? (size_t)(to - barsFrom) * sizeof(KLineRecord) : 0;
       kept = &KeptDrawingOf(line, (int)style);
       same = kept->Holds(inputs, line->values + from, valueBytes, barBytes, barCount);
-      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount);
+      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount), kept->barStrokes.Clear();
     }
     if (!same) {
       rows();
       if (pixels) toDevice();
     }
-    CColumnStrokes& columns = kept ? kept->strokes : m_columns;
-    CBarStrokes& bars = m_bars;
+    const bool keptApart = kept && !byColumn;
+    CColumnStrokes& columns = kept && byColumn ? kept->strokes : m_columns;
+    CBarStrokes& bars = keptApart ? kept->barStrokes : m_bars;
     auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
     if (byColumn && !same) {
       // Thousands of sticks a paint: a loop of their own, the pen told apart once. A device row is
@@ -826,7 +831,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
           if (ys[i] != PlotRows::kNoRow) columns.AddLine(xs[i], base, ys[i], 0);
       }
     }
-    for (int i = byColumn ? to : from; i < to; ++i) {
+    for (int i = byColumn || same ? to : from; i < to; ++i) {
       const int y = rowOf[i];
       if (y == PlotRows::kNoRow) continue;
       const int x = column[i];
@@ -879,15 +884,23 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       std::optional<PixelScope> scope;
       if ((pixels || mapsWide) && (kept || !columns.IsEmpty() || !bars.IsEmpty())) scope.emplace(dc);
       CPen* pens[] = {&plain, &up, &down};
-      if (same) columns.DrawAgain(dc, pens);
-      else if (kept || !columns.IsEmpty()) columns.Flush(dc, pens);
-      if (!bars.IsEmpty()) {
+      if (same && !keptApart) columns.DrawAgain(dc, pens);
+      else if ((kept && !keptApart) || !columns.IsEmpty()) columns.Flush(dc, pens);
+      if (keptApart || !bars.IsEmpty()) {
         CPen* pens[] = {&plain, &up, &down};
         CBrush* brushes[] = {&downFill, nullptr, nullptr};
         std::optional<CPen> inside;
         if (mapsWide) inside.emplace(PS_SOLID, 1, TechColourOf(kDownFill, RGB(0, 255, 230)));
         CPen* insides[] = {inside ? &*inside : nullptr, nullptr, nullptr};
-        bars.Flush(dc, pens, brushes, mapsWide, insides);
+        if (!keptApart) {
+          bars.Flush(dc, pens, brushes, mapsWide, insides);
+        } else {
+          if (same) bars.DrawAgain(dc, pens, brushes, insides);
+          else bars.FlushKept(dc, pens, brushes, mapsWide, insides);
+          // Where Flush leaves lines drawn from device points.
+          POINT end{0, 0};
+          if (!mapsWide && bars.End(&end)) dc->MoveTo(end.x, end.y);
+        }
       }
     }
     if (moves) dc->MoveTo(at.x, at.y);
@@ -901,24 +914,46 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                         dc->GetROP2() == R2_COPYPEN;
   const CDevicePixels* const pixels = plainPen ? device : nullptr;
   std::optional<PixelScope> scope;
-  if (pixels && SharesColumns(from, to)) {
-    // A dense curve under the page view's mapping: its runs are kept with all they were worked out
-    // from, and drawn again while none of that has changed (a repaint, a cursor step).
-    const KeptDrawing::Inputs inputs{line,          -1,        from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top,
-                                     m_rcPlot.bottom, m_bColumnLeftOfZero, true,
-                                     DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
+  if (pixels && to > from) {
+    // A curve under the page view's mapping: a dense one's runs, or a sparse one's device points,
+    // are kept with all they were worked out from, and drawn again while none of that has changed
+    // (a repaint, a cursor step).
+    const bool dense = SharesColumns(from, to);
+    KeptDrawing::Inputs inputs{line,          -1,        from, to, m_dValueScale, m_dLow, m_dHigh, m_rcPlot.top,
+                               m_rcPlot.bottom, m_bColumnLeftOfZero, true,
+                               DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
+    inputs.dense = dense;
     const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
     KeptDrawing& kept = KeptDrawingOf(line, -1);
     const bool same = kept.Holds(inputs, line->values + from, valueBytes, nullptr, 0);
     if (!same) toDevice(), kept.Keep(inputs, line->values + from, valueBytes, nullptr, 0);
     scope.emplace(dc);
-    if (same) {
+    if (dense && same) {
       kept.curve.DrawAgain(dc);
-    } else {
+    } else if (dense) {
       kept.curve.Draw(dc, from, to, [&](int i, int& x, int& y) {
         x = deviceColumn[i], y = deviceRow[i];
         return y != PlotRows::kNoRow;
       });
+    } else {
+      // The valid values' points, a missing value breaking the curve into pieces of two or more.
+      if (!same) {
+        kept.points.clear(), kept.counts.clear();
+        DWORD held = 0;
+        for (int i = from; i < to; ++i) {
+          if (deviceRow[i] == PlotRows::kNoRow) {
+            if (held == 1) kept.points.pop_back();
+            if (held > 1) kept.counts.push_back(held);
+            held = 0;
+            continue;
+          }
+          kept.points.push_back(POINT{deviceColumn[i], deviceRow[i]});
+          ++held;
+        }
+        if (held == 1) kept.points.pop_back();
+        if (held > 1) kept.counts.push_back(held);
+      }
+      if (!kept.counts.empty()) dc->PolyPolyline(kept.points.data(), kept.counts.data(), (int)kept.counts.size());
     }
     scope.reset();
     dc->SelectObject(old);
@@ -1010,7 +1045,6 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const bool apart = !byColumn && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC && kind != CHART_KIND_TOWER &&
                      painted && !painted->IsPrinting() && painted->GetROP2() == R2_COPYPEN &&
                      KeepsApart(first, end, 2 * half + 2);
-  CBarStrokes& bars = m_bars;
   const bool ownBars = p.GetOwner() == this;
   std::vector<PendingBody>& pending = m_pending;
   pending.clear();
@@ -1033,7 +1067,8 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
                                      m_rcPlot.bottom,
                                      false,
                                      pixels != nullptr,
-                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar}};
+                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
+                                     true};
     const int barsFrom = std::max(from - 1, 0);
     const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
     kept = &KeptDrawingOf(nullptr, -2 - kind);
@@ -1046,6 +1081,34 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
     kept->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
   }
+  // Candles apart under the page view's mapping are kept the same way, with their bodies' width.
+  KeptDrawing* keptApart = nullptr;
+  bool sameApart = false;
+  if (apart && ownBars && to > from && s_bReducesLines) {
+    if (const CDevicePixels* const pixels = PixelsOf(painted)) {
+      const KeptDrawing::Inputs inputs{nullptr,
+                                       -2 - kind,
+                                       from,
+                                       to,
+                                       1.0,
+                                       m_dLow,
+                                       m_dHigh,
+                                       m_rcPlot.top,
+                                       m_rcPlot.bottom,
+                                       false,
+                                       true,
+                                       DeviceColumnsKey{pixels->Generation(), m_nColumnsVersion, m_nFirstBar},
+                                       false,
+                                       half};
+      const int barsFrom = std::max(from - 1, 0);
+      const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
+      keptApart = &KeptDrawingOf(nullptr, -2 - kind);
+      sameApart = keptApart->Holds(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
+      if (!sameApart) keptApart->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount), keptApart->barStrokes.Clear();
+    }
+  }
+  CBarStrokes& bars = keptApart ? keptApart->barStrokes : m_bars;
+  if (sameApart) from = to;  // nothing to work out: the kept strokes are drawn again below
   CColumnStrokes& columns = kept ? kept->strokes : m_columns;
   // The four prices' rows of every shown bar, in one pass.
   if (to > from) {
@@ -1110,7 +1173,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     }
   }
   for (const PendingBody& q : pending) columns.Add(waiting + 1, q.top, q.bottom, q.pen);
-  if (kept || !columns.IsEmpty() || !bars.IsEmpty()) {
+  if (kept || keptApart || !columns.IsEmpty() || !bars.IsEmpty()) {
     // Under a scaling mapping the gathered strokes' ends go to the DC as device pixels, each
     // mapped once by the tables, and the bodies' insides as columns of pens of their colours.
     const CDevicePixels* const pixels = PixelsOf(painted);
@@ -1123,13 +1186,15 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         CPen* pens[] = {&upPen, &downPen};
         columns.Flush(painted, pens, pixels);
       }
-      if (!bars.IsEmpty()) {
+      if (keptApart || !bars.IsEmpty()) {
         CPen* pens[] = {&upPen, &downPen, nullptr};
         CBrush* brushes[] = {&upBrush, &downBrush, nullptr};
         std::optional<CPen> upInside, downInside;
         if (pixels) upInside.emplace(PS_SOLID, 1, TechColourOf(kUpFill, 0)), downInside.emplace(PS_SOLID, 1, downColour);
         CPen* insides[] = {upInside ? &*upInside : nullptr, downInside ? &*downInside : nullptr, nullptr};
-        bars.Flush(painted, pens, brushes, pixels, insides);
+        if (sameApart) bars.DrawAgain(painted, pens, brushes, insides);
+        else if (keptApart) bars.FlushKept(painted, pens, brushes, pixels, insides);
+        else bars.Flush(painted, pens, brushes, pixels, insides);
       }
     }
     if (pixels && moves) painted->MoveTo(at.x, at.y);

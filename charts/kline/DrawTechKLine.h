@@ -289,9 +289,10 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     }
   };
   DeviceColumnsKey m_deviceColumnsKey;
-  // A dense curve's column runs, or dense sticks' or candles' visible parts, with what they were
-  // worked out from: the scale, plot, columns and mapping, and the line's values and the bars over
-  // the shown bars (as bytes). A repaint that changes none of these draws them again.
+  // A dense curve's column runs or a sparse one's points, dense sticks' or candles' visible parts,
+  // or candles apart, with what they were worked out from: the scale, plot, columns and mapping,
+  // and the line's values and the bars over the shown bars (as bytes). A repaint that changes none
+  // of these draws them again.
   struct KeptDrawing {
     struct Inputs {
       const FormulaLine* line = nullptr;  // none: the figure's candles
@@ -301,16 +302,22 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
       int top = 0, bottom = 0;
       bool leftOfZero = false, pixels = false;
       DeviceColumnsKey columns;
+      bool dense = false;  // kept by pixel column (runs, strokes), or as points or strokes apart
+      int half = 0;        // bars apart: their bodies' columns either side of the bar's
       bool operator==(const Inputs& o) const {
         return line == o.line && look == o.look && from == o.from && to == o.to && scale == o.scale && low == o.low &&
                high == o.high && top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && pixels == o.pixels &&
-               columns == o.columns;
+               columns == o.columns && dense == o.dense && half == o.half;
       }
     };
     Inputs inputs;
     std::vector<unsigned char> values, bars;
     CColumnCurve curve;
+    // A sparse curve's device points, piece after piece, and each piece's count.
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
     CColumnStrokes strokes;
+    CBarStrokes barStrokes;  // bars or sticks apart
     // Whether it was worked out from these inputs and bytes.
     bool Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount) const;
     void Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount);

@@ -174,77 +174,89 @@ TEST_F(KLineLinePixelsTest, LinesFromDevicePixelsShowThePixelsOfTheirLogicalPoin
   }
 }
 
-// Dense curves and sticks drawn again at each paint: kept from the paint before while nothing they
-// were worked out from has changed, they still follow their values changed in place in the same
-// line (the newest bar's value moving, a value missing, one far off the scale), the figure's bars
-// changed in place (volume sticks take their colours from them), a flipped scale and a scrolled
-// view, each paint showing the pixels of the line's logical points walked one by one.
-TEST_F(KLineLinePixelsTest, DenseLinesRepaintedFollowEachChangeOfTheirValuesBarsAndScale) {
-  // A narrow window: every bar of the stock's shown, two or more a pixel column.
-  constexpr int kWidth = 420, kHeight = 400;
-  KLineInView scene(Stock(1), kWidth, kHeight, 5000);
-  CDrawTechKLine* figure = scene.Page()->FindFigureById(FIGURE_MACD);
-  ASSERT_TRUE(figure);
-  int count = 0;
-  const KLineRecord* days = figure->GetLineBars(&count, nullptr);
-  ASSERT_TRUE(days && count == figure->GetBarCount());
-  const std::vector<KLineRecord> kept(days, days + count);
-  std::vector<KLineRecord> bars = kept;
-  figure->SetKLineData(bars.data(), count, 0);
-  FormulaLine* own = figure->GetTechObj()->GetOutputLine(0);
-  ASSERT_TRUE(own && own->values);
-  double high = 0;
-  for (int i = figure->GetFirstBar(); i < figure->GetFirstBar() + figure->GetVisibleCount() && i < own->count; ++i)
-    if (!own->values[i].IsInvalid()) high = std::fmax(high, std::fabs(own->values[i].value));
-  ASSERT_GT(high, 0);
-  const double low = -high;
-  const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), count) - 1,
-            middle = (first + last) / 2;
-  ASSERT_GT(last - first, 2 * (figure->GetPlotRect().right - figure->GetPlotRect().left)) << "bars share columns";
-  struct Step {
-    const char* name;
-    int bar;       // the bar whose value changes, or -1
-    double value;  // its new value
-    int turned;    // the bar whose close moves across its open, or -1
-    BOOL flipped;
-    POINT origin;
+// Curves and sticks drawn again at each paint: kept from the paint before while nothing they were
+// worked out from has changed, they still follow their values changed in place in the same line
+// (the newest bar's value moving, a value missing, a lone value between missing ones, one far off
+// the scale), the figure's bars changed in place (volume sticks take their colours from them), a
+// flipped scale and a scrolled view, each paint showing the pixels of the line's logical points
+// walked one by one. Dense lines (bars sharing pixel columns) and sparse ones (bars columns apart).
+TEST_F(KLineLinePixelsTest, KeptLinesRepaintedFollowEachChangeOfTheirValuesBarsAndScale) {
+  struct Scene {
+    int width, height, bars;
+    bool dense;
   };
-  const Step steps[] = {
-      {"first paint", -1, 0, -1, FALSE, {0, 0}},
-      {"painted again", -1, 0, -1, FALSE, {0, 0}},
-      {"the newest bar moves", last, high, -1, FALSE, {0, 0}},
-      {"painted again after it", -1, 0, -1, FALSE, {0, 0}},
-      {"a value goes missing", middle, FORMULA_INVALID, -1, FALSE, {0, 0}},
-      {"a value far off the scale", middle + 1, low * 40, -1, FALSE, {0, 0}},
-      {"the first shown bar moves", first, low, -1, FALSE, {0, 0}},
-      {"bars turn", -1, 0, middle + 2, FALSE, {0, 0}},
-      {"the first shown bars turn", -1, 0, first, FALSE, {0, 0}},
-      {"the scale flipped", -1, 0, -1, TRUE, {0, 0}},
-      {"the view scrolled", -1, 0, -1, TRUE, {-13, 9}},
-      {"painted again scrolled", -1, 0, -1, TRUE, {-13, 9}},
-  };
-  // A curve, sticks from zero coloured by sign, volume sticks coloured by the bars, sticks under a curve.
-  const DWORD styles[] = {0, 2, 4, 2 | 8};
-  LineRandom random{20261218u};
-  for (DWORD style : styles) {
-    FormulaLine line;
-    line.style = style;
-    line.pen = ColorSetting(RGB(250, 200, 10), 0, 1);
-    FillLineValues(line, count, low, high, random, true);
-    bars = kept;
-    for (const Step& step : steps) {
-      if (step.bar >= 0) line.values[step.bar].value = step.value;
-      // A run of bars turned, so some of them show on top of their columns.
-      for (int i = step.turned; i >= 0 && i < step.turned + 30 && i < count; ++i)
-        bars[(size_t)i].nClose = bars[(size_t)i].nClose > bars[(size_t)i].nOpen ? bars[(size_t)i].nOpen - 1 : bars[(size_t)i].nOpen + 1;
-      figure->SetFlipped(step.flipped);
-      const std::vector<uint32_t> walked = LinePicture(figure, line, kWidth, kHeight, step.origin, false, true);
-      const std::vector<uint32_t> fast = LinePicture(figure, line, kWidth, kHeight, step.origin, true, false);
-      EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << "style " << style << ", " << step.name;
+  // A narrow window showing every bar of the stock's, two or more a pixel column; a wide one
+  // showing a few hundred bars, several columns apart.
+  const Scene scenes[] = {{420, 400, 5000, true}, {900, 500, 200, false}};
+  for (const Scene& s : scenes) {
+    const int kWidth = s.width, kHeight = s.height;
+    KLineInView scene(Stock(1), kWidth, kHeight, s.bars);
+    CDrawTechKLine* figure = scene.Page()->FindFigureById(FIGURE_MACD);
+    ASSERT_TRUE(figure);
+    int count = 0;
+    const KLineRecord* days = figure->GetLineBars(&count, nullptr);
+    ASSERT_TRUE(days && count == figure->GetBarCount());
+    const std::vector<KLineRecord> kept(days, days + count);
+    std::vector<KLineRecord> bars = kept;
+    figure->SetKLineData(bars.data(), count, 0);
+    FormulaLine* own = figure->GetTechObj()->GetOutputLine(0);
+    ASSERT_TRUE(own && own->values);
+    double high = 0;
+    for (int i = figure->GetFirstBar(); i < figure->GetFirstBar() + figure->GetVisibleCount() && i < own->count; ++i)
+      if (!own->values[i].IsInvalid()) high = std::fmax(high, std::fabs(own->values[i].value));
+    ASSERT_GT(high, 0);
+    const double low = -high;
+    const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), count) - 1,
+              middle = (first + last) / 2;
+    const int plotWidth = figure->GetPlotRect().right - figure->GetPlotRect().left;
+    if (s.dense) ASSERT_GT(last - first, 2 * plotWidth) << "bars share columns";
+    else ASSERT_LT(4 * (last - first), plotWidth) << "bars columns apart";
+    struct Step {
+      const char* name;
+      int bar;       // the bar whose value changes, or -1
+      double value;  // its new value
+      int turned;    // the bar whose close moves across its open, or -1
+      BOOL flipped;
+      POINT origin;
+    };
+    const Step steps[] = {
+        {"first paint", -1, 0, -1, FALSE, {0, 0}},
+        {"painted again", -1, 0, -1, FALSE, {0, 0}},
+        {"the newest bar moves", last, high, -1, FALSE, {0, 0}},
+        {"painted again after it", -1, 0, -1, FALSE, {0, 0}},
+        {"a value goes missing", middle, FORMULA_INVALID, -1, FALSE, {0, 0}},
+        {"a value far off the scale", middle + 1, low * 40, -1, FALSE, {0, 0}},
+        {"a lone value between missing ones", middle + 2, FORMULA_INVALID, -1, FALSE, {0, 0}},
+        {"the first shown bar moves", first, low, -1, FALSE, {0, 0}},
+        {"bars turn", -1, 0, middle + 2, FALSE, {0, 0}},
+        {"the first shown bars turn", -1, 0, first, FALSE, {0, 0}},
+        {"the scale flipped", -1, 0, -1, TRUE, {0, 0}},
+        {"the view scrolled", -1, 0, -1, TRUE, {-13, 9}},
+        {"painted again scrolled", -1, 0, -1, TRUE, {-13, 9}},
+    };
+    // A curve, sticks from zero coloured by sign, volume sticks coloured by the bars, sticks under a curve.
+    const DWORD styles[] = {0, 2, 4, 2 | 8};
+    LineRandom random{20261218u};
+    for (DWORD style : styles) {
+      FormulaLine line;
+      line.style = style;
+      line.pen = ColorSetting(RGB(250, 200, 10), 0, 1);
+      FillLineValues(line, count, low, high, random, true);
+      bars = kept;
+      for (const Step& step : steps) {
+        if (step.bar >= 0) line.values[step.bar].value = step.value;
+        // A run of bars turned, so some of them show on top of their columns.
+        for (int i = step.turned; i >= 0 && i < step.turned + 30 && i < count; ++i)
+          bars[(size_t)i].nClose = bars[(size_t)i].nClose > bars[(size_t)i].nOpen ? bars[(size_t)i].nOpen - 1 : bars[(size_t)i].nOpen + 1;
+        figure->SetFlipped(step.flipped);
+        const std::vector<uint32_t> walked = LinePicture(figure, line, kWidth, kHeight, step.origin, false, true);
+        const std::vector<uint32_t> fast = LinePicture(figure, line, kWidth, kHeight, step.origin, true, false);
+        EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << s.bars << " bars, style " << style << ", " << step.name;
+      }
+      figure->SetFlipped(FALSE);
     }
-    figure->SetFlipped(FALSE);
+    figure->SetKLineData(days, count, 0);
   }
-  figure->SetKLineData(days, count, 0);
 }
 
 // Bars over the page's days around [low, high]: up, down and doji candles, flat runs of one price,
@@ -282,66 +294,78 @@ std::vector<KLineRecord> RandomBars(const KLineRecord* days, int count, int low,
   return bars;
 }
 
-// Dense candles drawn again at each paint: kept from the paint before while their bars and the
-// scale stay, they still follow bars changed in place (one turning from up to down, one going
-// missing, a spike far off the scale, a flat bar whose colour comes from the close before it) and
-// a flipped scale, each paint showing the pixels of the candles' logical points walked one by one.
-TEST_F(KLineLinePixelsTest, DenseCandlesRepaintedFollowEachChangeOfTheirBars) {
-  constexpr int kWidth = 420, kHeight = 400;
-  KLineInView scene(Stock(2), kWidth, kHeight, 5000);
-  CDrawTechKLine* figure = scene.Page()->GetMainFigure();
-  ASSERT_TRUE(figure && figure->GetVisibleCount() > 0);
-  int count = 0;
-  const KLineRecord* days = figure->GetLineBars(&count, nullptr);
-  ASSERT_TRUE(days && count > 0);
-  std::vector<KLineRecord> bars(days, days + count);
-  figure->SetKLineData(bars.data(), count, 0);
-  const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), count) - 1,
-            middle = (first + last) / 2;
-  ASSERT_GT(last - first, 2 * (figure->GetPlotRect().right - figure->GetPlotRect().left)) << "bars share columns";
-  struct Step {
-    const char* name;
-    void (*change)(std::vector<KLineRecord>& bars, int bar);
-    int bar;
-    BOOL flipped;
+// Candles drawn again at each paint: kept from the paint before while their bars and the scale
+// stay, they still follow bars changed in place (one turning from up to down, one going missing, a
+// spike far off the scale, a flat bar whose colour comes from the close before it) and a flipped
+// scale, each paint showing the pixels of the candles' logical points walked one by one. Dense
+// candles (sharing pixel columns) and candles apart (wicks and bodies of columns of their own).
+TEST_F(KLineLinePixelsTest, KeptCandlesRepaintedFollowEachChangeOfTheirBars) {
+  struct Scene {
+    int width, height, bars;
+    bool dense;
   };
-  const Step steps[] = {
-      {"first paint", nullptr, 0, FALSE},
-      {"painted again", nullptr, 0, FALSE},
-      {"bars turn",
-       [](std::vector<KLineRecord>& b, int i) {
-         for (int k = i; k < i + 30 && k < (int)b.size(); ++k) std::swap(b[(size_t)k].nOpen, b[(size_t)k].nClose);
-       },
-       middle, FALSE},
-      {"painted again after it", nullptr, 0, FALSE},
-      {"a bar goes missing", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nTime = 0; }, middle + 3, FALSE},
-      {"a spike", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nHigh *= 4; }, last, FALSE},
-      {"a flat bar after a higher close",
-       [](std::vector<KLineRecord>& b, int i) {
-         KLineRecord& r = b[(size_t)i];
-         r.nOpen = r.nHigh = r.nLow = r.nClose = b[(size_t)i - 1].nClose - 1;
-       },
-       middle + 6, FALSE},
-      {"the close before it drops",
-       [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nClose = b[(size_t)i + 1].nClose - 2; }, middle + 5, FALSE},
-      {"the scale flipped", nullptr, 0, TRUE},
-      {"painted again flipped", nullptr, 0, TRUE},
-  };
-  auto draw = [&](CDC* dc) {
-    CChartDC chartDc(dc);
-    figure->GetPainter()->BeginPaint(&chartDc);
-    figure->DrawBars(&chartDc, figure->GetFirstBar(), figure->GetVisibleCount(), CHART_KIND_CANDLE, 0);
-    figure->GetPainter()->EndPaint();
-  };
-  for (const Step& step : steps) {
-    if (step.change) step.change(bars, step.bar);
-    figure->SetFlipped(step.flipped);
-    const std::vector<uint32_t> walked = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, false, true, draw);
-    const std::vector<uint32_t> fast = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, true, false, draw);
-    EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << step.name;
+  // A narrow window showing every bar, several a pixel column; a wide one showing a few hundred
+  // bars, each a body a few columns wide.
+  const Scene scenes[] = {{420, 400, 5000, true}, {1280, 720, 120, false}};
+  for (const Scene& s : scenes) {
+    const int kWidth = s.width, kHeight = s.height;
+    KLineInView scene(Stock(2), kWidth, kHeight, s.bars);
+    CDrawTechKLine* figure = scene.Page()->GetMainFigure();
+    ASSERT_TRUE(figure && figure->GetVisibleCount() > 0);
+    int count = 0;
+    const KLineRecord* days = figure->GetLineBars(&count, nullptr);
+    ASSERT_TRUE(days && count > 0);
+    std::vector<KLineRecord> bars(days, days + count);
+    figure->SetKLineData(bars.data(), count, 0);
+    const int first = figure->GetFirstBar(), last = std::min(first + figure->GetVisibleCount(), count) - 1,
+              middle = (first + last) / 2;
+    const int plotWidth = figure->GetPlotRect().right - figure->GetPlotRect().left;
+    if (s.dense) ASSERT_GT(last - first, 2 * plotWidth) << "bars share columns";
+    else ASSERT_LT(6 * (last - first), plotWidth) << "bars columns apart";
+    struct Step {
+      const char* name;
+      void (*change)(std::vector<KLineRecord>& bars, int bar);
+      int bar;
+      BOOL flipped;
+    };
+    const Step steps[] = {
+        {"first paint", nullptr, 0, FALSE},
+        {"painted again", nullptr, 0, FALSE},
+        {"bars turn",
+         [](std::vector<KLineRecord>& b, int i) {
+           for (int k = i; k < i + 30 && k < (int)b.size(); ++k) std::swap(b[(size_t)k].nOpen, b[(size_t)k].nClose);
+         },
+         middle, FALSE},
+        {"painted again after it", nullptr, 0, FALSE},
+        {"a bar goes missing", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nTime = 0; }, middle + 3, FALSE},
+        {"a spike", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nHigh *= 4; }, last, FALSE},
+        {"a flat bar after a higher close",
+         [](std::vector<KLineRecord>& b, int i) {
+           KLineRecord& r = b[(size_t)i];
+           r.nOpen = r.nHigh = r.nLow = r.nClose = b[(size_t)i - 1].nClose - 1;
+         },
+         middle + 6, FALSE},
+        {"the close before it drops",
+         [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nClose = b[(size_t)i + 1].nClose - 2; }, middle + 5, FALSE},
+        {"the scale flipped", nullptr, 0, TRUE},
+        {"painted again flipped", nullptr, 0, TRUE},
+    };
+    auto draw = [&](CDC* dc) {
+      CChartDC chartDc(dc);
+      figure->GetPainter()->BeginPaint(&chartDc);
+      figure->DrawBars(&chartDc, figure->GetFirstBar(), figure->GetVisibleCount(), CHART_KIND_CANDLE, 0);
+      figure->GetPainter()->EndPaint();
+    };
+    for (const Step& step : steps) {
+      if (step.change) step.change(bars, step.bar);
+      figure->SetFlipped(step.flipped);
+      const std::vector<uint32_t> walked = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, false, true, draw);
+      const std::vector<uint32_t> fast = MappedPicture(figure, kWidth, kHeight, POINT{0, 0}, true, false, draw);
+      EXPECT_EQ(FirstDifference(fast, walked, kWidth), "") << s.bars << " bars, " << step.name;
+    }
+    figure->SetFlipped(FALSE);
+    figure->SetKLineData(days, count, 0);
   }
-  figure->SetFlipped(FALSE);
-  figure->SetKLineData(days, count, 0);
 }
 
 TEST_F(KLineLinePixelsTest, CandlesFromDevicePixelsShowThePixelsOfTheirLogicalPointsWalkedOneByOne) {
