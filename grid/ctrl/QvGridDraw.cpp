@@ -966,8 +966,16 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       dc->SelectObject(hDot.get());
       Line(dc, visibleRight, y, grid.right + dx, y);
     }
+    // Past the right of the paint's spans on this row every column misses it, as missesColumns
+    // finds: the walk stops there.
+    int reach = paint.right;
+    if (!m_paintRects.empty()) {
+      int spansRight = INT_MIN + 2;
+      for (const auto& span : rowSpans) spansRight = std::max(spansRight, span.second);
+      reach = std::min(reach, spansRight + 2);
+    }
     x = fixedWidth + dx;
-    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) {
+    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols && x < reach; ++c) {
       const int w = GetColumnWidth(c);
       if (missesColumns(x, x + w)) {
         x += w;
