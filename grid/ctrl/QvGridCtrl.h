@@ -604,6 +604,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   mutable size_t m_paintBandHint = 0;  // where MeetsPaint found its last band
   // Whether a rectangle of the client area meets the paint (any of the rectangles above).
   bool MeetsPaint(int left, int top, int right, int bottom) const;
+  // Whether the paint's rectangles together cover a rectangle of the client area (none: not).
+  bool PaintCovers(const CRect& rect) const;
   // The left and right edges of the paint's rectangles meeting the rows from `top` to `bottom`.
   void PaintSpans(int top, int bottom, std::vector<std::pair<int, int>>& spans) const;
   std::vector<CRect>::const_iterator FirstPaintBandBelow(int top) const;

@@ -681,15 +681,30 @@ void CQvGridCtrl::NoteInk(int row, int col, const CRect& rect, const CRect& ink)
   }
   // The paint took all the cell may have drawn: the look is all there is. Else whatever was there
   // outside the paint may be left.
-  const CRect reach = InkReach(rect);
-  const auto band = std::partition_point(m_paintRects.begin(), m_paintRects.end(),
-                                         [&reach](const CRect& k) { return k.bottom <= reach.top; });
-  for (auto r = band; r != m_paintRects.end() && r->top <= reach.top; ++r)
-    if (Within(reach, *r)) {
-      cell->m_ink = InkBoxOf(ink);
-      return;
-    }
+  if (PaintCovers(InkReach(rect))) {
+    cell->m_ink = InkBoxOf(ink);
+    return;
+  }
   if (cell->m_ink.Known()) cell->m_ink = InkBoxOf(Joined(ink, RectOf(cell->m_ink)));
+}
+
+bool CQvGridCtrl::PaintCovers(const CRect& rect) const {
+  // Band by band down from the rectangle's top: each band's rectangles (sorted by x) must reach
+  // across it, and the next band begin where this one ends. A whole cell's reach is mostly cut
+  // into several bands by the ink boxes of changed cells beside it: taken as one rectangle, its
+  // ink would never be known again, and each push would draw it whole.
+  if (Empty(rect)) return true;
+  auto r = std::partition_point(m_paintRects.begin(), m_paintRects.end(), [&rect](const CRect& k) { return k.bottom <= rect.top; });
+  for (int covered = rect.top; covered < rect.bottom;) {
+    if (r == m_paintRects.end() || r->top > covered) return false;
+    const int bandTop = r->top, bandBottom = r->bottom;
+    int x = rect.left;
+    for (; r != m_paintRects.end() && r->top == bandTop; ++r)
+      if (r->left <= x && r->right > x) x = r->right;
+    if (x < rect.right) return false;
+    covered = bandBottom;
+  }
+  return true;
 }
 
 bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) const {
@@ -951,8 +966,16 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       dc->SelectObject(hDot.get());
       Line(dc, visibleRight, y, grid.right + dx, y);
     }
+    // Past the right of the paint's spans on this row every column misses it, as missesColumns
+    // finds: the walk stops there.
+    int reach = paint.right;
+    if (!m_paintRects.empty()) {
+      int spansRight = INT_MIN + 2;
+      for (const auto& span : rowSpans) spansRight = std::max(spansRight, span.second);
+      reach = std::min(reach, spansRight + 2);
+    }
     x = fixedWidth + dx;
-    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) {
+    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols && x < reach; ++c) {
       const int w = GetColumnWidth(c);
       if (missesColumns(x, x + w)) {
         x += w;
@@ -1268,12 +1291,11 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   if (mayCopy) {
     // A changed cell given its ink box found its new look's picture as this paint began, under the
     // same fonts and colours: that slot, while no picture has been kept since that moved slots.
-    const CQvGridCell* cell = m_bWindowPaint ? GetCell(row, col) : nullptr;
-    if (cell && cell->m_inkGiven.Known() && CellPictures::Shared().Generation() == m_foreseenGeneration)
-      if (const CellPictures::Picture* foreseen = CellPictures::Shared().At(cell->m_pictureSlots[0]); foreseen && foreseen->usable)
+    CQvGridCell* own = GetCell(row, col);
+    if (m_bWindowPaint && own && own->m_inkGiven.Known() && CellPictures::Shared().Generation() == m_foreseenGeneration)
+      if (const CellPictures::Picture* foreseen = CellPictures::Shared().At(own->m_pictureSlots[0]); foreseen && foreseen->usable)
         return copy(*foreseen);
     pictureKey = DataLookKey(*item, text, color, colors.back, flags, rect);
-    CQvGridCell* own = GetCell(row, col);
     picture = own ? CellPictures::Shared().Find(pictureKey, own->m_pictureSlots) : CellPictures::Shared().Find(pictureKey);
     if (picture) RememberPicture(own, picture);
     if (picture && picture->usable) return copy(*picture);

@@ -585,6 +585,17 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
   CFont larger;
   ASSERT_TRUE(larger.CreatePointFont(120, "宋体"));
   const auto text = [&](const char* price) { return [this, price] { grid->SetCellText(3, 3, price, CELL_WRITE_MARK, nullptr); }; };
+  // The same, with the cells above, below and on the right taking their other kept price: the
+  // cell's whole reach is then cut into several bands of the paint by their boxes.
+  int flips = 0;
+  const auto amongChanged = [&](const char* price) {
+    return [this, &flips, price] {
+      ++flips;
+      for (const CPoint& at : {CPoint(2, 3), CPoint(4, 3), CPoint(3, 4)})
+        grid->SetCellText(at.x, at.y, kPrices[(at.x * 2 + at.y + flips % 2) % 7], CELL_WRITE_MARK, nullptr);
+      grid->SetCellText(3, 3, price, CELL_WRITE_MARK, nullptr);
+    };
+  };
   const struct {
     const char* name;
     std::function<void()> change;
@@ -600,6 +611,9 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
       {"a text not seen before", text("+77.77"), false},
       {"after it, whole once", text("+10.50"), false},
       {"the texts alone", text("-9.80"), true},
+      {"a text not seen before, among changed cells", amongChanged("+66.66"), false},
+      {"after it, among changed cells, whole once", amongChanged("+10.50"), false},
+      {"then, among changed cells, its texts alone", amongChanged("-9.80"), true},
       // The cell's new look is found as the paint begins, under the fonts of the paint before.
       {"another font, the whole window and a text seen before, in one paint",
        [&] { table->font = &larger, grid->Invalidate(FALSE), text("+0.61")(); }, false},
