@@ -177,6 +177,16 @@ void CCompiledFormula::Schedule() {
     }
     m_maxLag = std::max(m_maxLag, step.lag);
   }
+  // The fused averages' two averages that the operator alone reads.
+  std::vector<int> readers(m_steps.size(), 0);
+  for (const CompiledStep& step : m_steps)
+    for (int r : step.in)
+      if (r >= 0) ++readers[r];
+  for (const OutputLine& line : m_lines) ++readers[line.reg];
+  for (CompiledStep& step : m_steps) step.operandOnly = false;
+  for (const CompiledStep& step : m_steps)
+    if (step.fusedInput >= 0)
+      for (int from : step.fusedFrom) m_steps[from].operandOnly = readers[from] == 1;
   m_fused.clear();
   m_blockSteps.clear();
   for (size_t i = 0; i < m_steps.size(); ++i)
@@ -426,6 +436,7 @@ std::string CCompiledFormula::Listing() const {
       std::snprintf(line, sizeof line, " takes r%d in the loop", step.fusedInput);
       text += line;
     }
+    if (step.operandOnly) text += " operand only";
     std::snprintf(line, sizeof line, " lag %d\n", step.lag);
     text += line;
   }

@@ -55,6 +55,10 @@ struct CompiledStep {
   int fusedInput = -1;
   int fusedFrom[2] = {-1, -1};  // the two averages, in the operator's order
   bool fusedSum = false;        // their sum; else the difference
+  // Recurrence: one of the two averages a fused average takes its operand from, whose register no
+  // other step reads and no line shows: where the loop takes the operator at each bar, it need not
+  // write it.
+  bool operandOnly = false;
   bool IsChain() const { return kind == SeriesOp::Recurrence; }
 };
 

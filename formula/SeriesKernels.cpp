@@ -1079,6 +1079,25 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         fusedOut = lane.o + lane.lo;
       }
     }
+  // The two averages of the fused one need not write their registers over clean stretches when
+  // their one reader is the operator running in this loop: there it takes its numbers from the
+  // loop, and on the other bars, which the loop writes in full, it reads the registers.
+  const bool storeFrom = kFuse == 0 || fusedLane < 0 || !steps[0]->operandOnly || !steps[1]->operandOnly;
+  // Bars [j0, j1) whose inputs all hold values, once every average has its seed: the recurrences
+  // alone.
+  const auto cleanStretch = [&]<bool kStore>(int j0, int j1) {
+    for (int j = j0; j < j1; ++j) {
+      for (int c = 0; c < F; ++c) {
+        y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        if (kStore || c >= 2) out[c][j] = y[c];
+      }
+      if constexpr (kFuse != 0) {
+        const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+        fusedOut[j] = v;
+        out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+      }
+    }
+  };
   // Bars [from, to) of the operators inside the loop, right after the averages wrote them.
   // `clean`: every average had its value there.
   const auto runInLoop = [&](int from, int to, bool clean) {
@@ -1144,15 +1163,15 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     cleanEnd = j0 + std::max(0, cleanEnd - j0) / kBars * kBars;
     if (all && cleanEnd > j0) {
       const int groupStart = j0;
-      for (; j0 < cleanEnd; j0 += kBars) {
-        fetch(j0);
-        for (int j = j0; j < j0 + kBars; ++j) {
-          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-          if constexpr (kFuse != 0) {
-            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-            fusedOut[j] = v;
-            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
-          }
+      if (storeFrom) {
+        for (; j0 < cleanEnd; j0 += kBars) {
+          fetch(j0);
+          cleanStretch.template operator()<true>(j0, j0 + kBars);
+        }
+      } else {
+        for (; j0 < cleanEnd; j0 += kBars) {
+          fetch(j0);
+          cleanStretch.template operator()<false>(j0, j0 + kBars);
         }
       }
       if constexpr (kFuse != 0) fusedStarted = true;
@@ -1168,14 +1187,8 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       const bool clean =
           known || (all && j1 - j0 == kBars && (kFuse == 0 || fusedSafe) && CleanStretch<F>(in, j0));
       if (clean) {
-        for (int j = j0; j < j1; ++j) {
-          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-          if constexpr (kFuse != 0) {
-            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-            fusedOut[j] = v;
-            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
-          }
-        }
+        if (storeFrom) cleanStretch.template operator()<true>(j0, j1);
+        else cleanStretch.template operator()<false>(j0, j1);
         if constexpr (kFuse != 0) fusedStarted = true;
         runInLoop(j0, j1, true);
         continue;
