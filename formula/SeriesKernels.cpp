@@ -611,6 +611,26 @@ struct Lane {
   void (*plain)(const double* a, const double* b, double* o, int from, int to);
 };
 
+// A lane with nothing set, field by field: clearing it as a whole costs a string instruction whose
+// start-up is longer than the rest of a lane's set-up, once a stock.
+void ClearLane(Lane& l) {
+  l.fn = nullptr;
+  l.arena = nullptr;
+  l.step = nullptr;
+  l.st = nullptr;
+  l.lo = 0;
+  l.a = l.b = l.c = nullptr;
+  l.o = nullptr;
+  l.ma = l.mb = 0;
+  l.started = 0;
+  l.ca = l.cb = l.co = nullptr;
+  l.records = nullptr;
+  l.count = 0;
+  l.unit = 0.0;
+  l.inLoop = false;
+  l.plain = nullptr;
+}
+
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
 
 template <class Field, bool kDivide = true>
@@ -1401,8 +1421,8 @@ void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& aren
 namespace {
 
 // The loader of a data series over pieces of the fused loop.
-Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
-  Lane lane{};
+void InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo, Lane& lane) {
+  ClearLane(lane);
   lane.fn = InputLane;
   lane.arena = &arena;
   lane.step = &step;
@@ -1410,7 +1430,7 @@ Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
   lane.o = arena.Register(step.out);
   lane.co = &arena.Clean(step.out);
   const InputFeed& feed = arena.Feed();
-  if (feed.records == nullptr) return lane;
+  if (feed.records == nullptr) return;
   lane.records = feed.records;
   lane.count = feed.count;
   lane.unit = step.op == SERIES_AMOUNT ? feed.amountUnit : feed.priceUnit;
@@ -1424,7 +1444,6 @@ Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
       break;
     default: lane.fn = FieldLane<int, &KLineRecord::nAmount, true>; break;
   }
-  return lane;
 }
 
 }  // namespace
@@ -1442,13 +1461,13 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     inputCount = 0;
   }
   for (int a = 0; a < inputCount; ++a)
-    ahead[a] = InputLaneFor(*inputs[a], arena, inputLo);
+    InputLaneFor(*inputs[a], arena, inputLo, ahead[a]);
   Lane lanes[kMaxLanes];
   laneCount = std::min(laneCount, kMaxLanes);
   for (int l = 0; l < laneCount; ++l) {
     const CompiledStep& step = *laneSteps[l];
     Lane& lane = lanes[l];
-    lane = Lane{};
+    ClearLane(lane);
     lane.fn = LaneRange;
     lane.arena = &arena;
     lane.step = &step;

@@ -242,6 +242,41 @@ TEST_F(CompiledFormulaTest, ANumberThatReadsAsNoValueIsNoValueToItsReaders) {
   ExpectSameAsTree("A:V+1;E:EMA(A,3);");
 }
 
+// A run takes which registers can hold the invalid value by chance from the run before only for
+// the same program over the same units: a unit below 1 turns a close just under the mark of no
+// value into that mark, which the average then skips, whatever ran in the arena before.
+TEST_F(CompiledFormulaTest, ARunOverOtherUnitsLooksAgainAtWhatCanReadAsNoValue) {
+  std::vector<Ohlc> rows;
+  for (int i = 0; i < 80; ++i) rows.push_back({10, 11, 9, 10 + (i % 7) * 0.25});
+  SetBars(rows);
+  constexpr int kAt = 45;
+  bars[kAt].nClose = 2147483646;
+  const double unit = 2147483646.0 / 2147483647.0;
+  ASSERT_EQ(X, bars[kAt].nClose / unit);
+  CExpression formula, other;
+  ASSERT_EQ(0, formula.Compile(CString("E:EMA(C,3);")));
+  ASSERT_EQ(0, other.Compile(CString("E:EMA(C,3)+1;")));
+  CCompiledFormula program, second;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  ASSERT_TRUE(second.Compile(&other)) << second.Reason();
+  const StockBars whole{bars.data(), (int)bars.size(), 1, 1, 1}, small{bars.data(), (int)bars.size(), unit, 1, 1};
+  for (const CCompiledFormula* before : {&program, &second}) {
+    before->Run(arena, whole);
+    program.Run(arena, small);
+    // EMA(C, 3) by its recurrence: seeded at the first bar, the bar that reads as no value skipped.
+    const double first = bars[0].nClose / unit;
+    double y = (2.0 * first + 2.0 * first) / 4.0;
+    for (int i = 1; i < (int)bars.size(); ++i) {
+      if (i == kAt) {
+        EXPECT_EQ(X, program.Line(arena, 0)[i]);
+        continue;
+      }
+      y = (2.0 * y + 2.0 * (bars[i].nClose / unit)) / 4.0;
+      EXPECT_EQ(y, program.Line(arena, 0)[i]) << "bar " << i;
+    }
+  }
+}
+
 // Short windows take a quicker road over data without a hole: one hole, wherever it falls in a
 // block or a window (first bar of the first window, last bar of a block, between), turns it back.
 TEST_F(CompiledFormulaTest, ShortWindowsAroundOneHoleGiveTheTreeWalksNumbers) {
