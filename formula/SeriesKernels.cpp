@@ -1229,7 +1229,13 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           out[c][j] = valid ? next : FORMULA_INVALID;
         }
       }
+      // A stock's first stretch: once every average has its seed, the rest of the stretch, when
+      // its inputs are known to hold values, takes the road of the clean stretches.
+      bool restKnown = !all;
+      for (int c = 0; c < R; ++c) restKnown &= j1 <= knownTo[c];
+      int cleanFrom = j1;
       for (int j = j0; !all && j < j1; ++j) {
+        bool seededAll = true;
         for (int c = 0; c < R; ++c) {
           const double v = input(c, j);
           const bool valid = Valid(v);
@@ -1239,13 +1245,24 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           y[c] = valid ? next : y[c];
           out[c][j] = valid ? shown : FORMULA_INVALID;
           seeded[c] |= valid;
+          seededAll &= seeded[c];
+        }
+        if (restKnown && seededAll) {
+          cleanFrom = j + 1;
+          break;
         }
       }
       if (!all) {
         all = true;
         for (int c = 0; c < R; ++c) all &= seeded[c];
       }
-      runInLoop(j0, j1, false);
+      runInLoop(j0, cleanFrom, false);
+      if (cleanFrom < j1) {
+        if (storeFrom) cleanStretch.template operator()<true>(cleanFrom, j1);
+        else cleanStretch.template operator()<false>(cleanFrom, j1);
+        if constexpr (kFuse != 0) fusedStarted = true;
+        runInLoop(cleanFrom, j1, true);
+      }
       // The rest of the group may hold values all through (the averages had their first values
       // in this stretch): it then runs as one loop.
       if (all && j1 < groupEnd) {
