@@ -3,6 +3,7 @@
 #include "formula/CompiledFormula.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 
@@ -68,7 +69,18 @@ void SeriesArena::Prepare(int registers, int padded, size_t scratch, size_t step
 
 size_t SeriesArena::Capacity() const {
   return m_values.capacity() * sizeof(double) + m_scratch.capacity() * sizeof(double) +
-         m_states.capacity() * sizeof(StepState) + m_clean.capacity() * sizeof(CleanRun);
+         m_states.capacity() * sizeof(StepState) + (m_clean.capacity() + m_safe.capacity()) * sizeof(CleanRun);
+}
+
+bool SeriesArena::ReuseSafe(const SafeKey& key, int registers) {
+  if (key.program == 0 || !(key == m_safeKey) || m_safe.size() < (size_t)registers) return false;
+  for (int r = 0; r < registers; ++r) m_clean[r] = CleanRun{0, 0, m_safe[r].safe, m_safe[r].bound};
+  return true;
+}
+
+void SeriesArena::KeepSafe(const SafeKey& key, int registers) {
+  m_safe.assign(m_clean.begin(), m_clean.begin() + registers);
+  m_safeKey = key;
 }
 
 // ---- compiler
@@ -116,6 +128,8 @@ bool CCompiledFormula::Compile(CExpression* formula) {
     m_lines.push_back({variables->FindKeyOf(value), line.reg});
   }
   if (m_failed) return false;
+  static std::atomic<unsigned long long> compiled{0};
+  m_id = compiled.fetch_add(1, std::memory_order_relaxed) + 1;
   int chains = 0;
   for (const CompiledStep& step : m_steps) chains += step.IsChain();
   int lanes = 0;
@@ -177,6 +191,16 @@ void CCompiledFormula::Schedule() {
     }
     m_maxLag = std::max(m_maxLag, step.lag);
   }
+  // The fused averages' two averages that the operator alone reads.
+  std::vector<int> readers(m_steps.size(), 0);
+  for (const CompiledStep& step : m_steps)
+    for (int r : step.in)
+      if (r >= 0) ++readers[r];
+  for (const OutputLine& line : m_lines) ++readers[line.reg];
+  for (CompiledStep& step : m_steps) step.operandOnly = false;
+  for (const CompiledStep& step : m_steps)
+    if (step.fusedInput >= 0)
+      for (int from : step.fusedFrom) m_steps[from].operandOnly = readers[from] == 1;
   m_fused.clear();
   m_blockSteps.clear();
   for (size_t i = 0; i < m_steps.size(); ++i)
@@ -426,6 +450,7 @@ std::string CCompiledFormula::Listing() const {
       std::snprintf(line, sizeof line, " takes r%d in the loop", step.fusedInput);
       text += line;
     }
+    if (step.operandOnly) text += " operand only";
     std::snprintf(line, sizeof line, " lag %d\n", step.lag);
     text += line;
   }
@@ -490,7 +515,12 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
     arena.State(i).scratchAt = scratchAt;
     scratchAt += series::ScratchDoubles(m_steps[i], padded);
   }
-  series::MarkSafeRegisters(m_steps, arena);
+  const InputFeed& feed = arena.Feed();
+  const SeriesArena::SafeKey key{m_id, feed.records != nullptr, feed.priceUnit, feed.amountUnit, feed.volumeDivisor};
+  if (!arena.ReuseSafe(key, m_registers)) {
+    series::MarkSafeRegisters(m_steps, arena);
+    arena.KeepSafe(key, m_registers);
+  }
   if (whole) {
     // One step after the other over all bars, each finished before its readers start.
     const int zero = 0;

@@ -55,6 +55,10 @@ struct CompiledStep {
   int fusedInput = -1;
   int fusedFrom[2] = {-1, -1};  // the two averages, in the operator's order
   bool fusedSum = false;        // their sum; else the difference
+  // Recurrence: one of the two averages a fused average takes its operand from, whose register no
+  // other step reads and no line shows: where the loop takes the operator at each bar, it need not
+  // write it.
+  bool operandOnly = false;
   bool IsChain() const { return kind == SeriesOp::Recurrence; }
 };
 
@@ -142,9 +146,26 @@ class SeriesArena {
   }
   void Wrote(int r, int lo, int hi, bool clean) { m_clean[r].Wrote(lo, hi, clean); }
 
+  // Which registers can hold the invalid value only where the data has none (see
+  // MarkSafeRegisters) depends on the program and the feed's units alone: a run of the program
+  // that ran last over the same units takes what that run found.
+  struct SafeKey {
+    unsigned long long program = 0;  // 0: none
+    bool records = false;
+    double priceUnit = 0.0, amountUnit = 0.0;
+    unsigned volumeDivisor = 0;
+    bool operator==(const SafeKey&) const = default;
+  };
+  // True when the key is the one kept: every register's run is then cleared with its safety and
+  // bound as they were found.
+  bool ReuseSafe(const SafeKey& key, int registers);
+  void KeepSafe(const SafeKey& key, int registers);
+
  private:
   std::vector<double> m_values;
   std::vector<CleanRun> m_clean;
+  std::vector<CleanRun> m_safe;  // the safety and bounds kept for m_safeKey
+  SafeKey m_safeKey;
   std::vector<double> m_scratch;
   std::vector<StepState> m_states;
   int m_padded = 0;
@@ -221,6 +242,7 @@ class CCompiledFormula {
 
   std::vector<CompiledStep> m_steps;
   std::vector<OutputLine> m_lines;
+  unsigned long long m_id = 0;  // told apart from every other compiled program (0: none compiled)
   std::vector<std::pair<std::string, int>> m_seen;  // step keys for common subexpressions
   std::vector<std::pair<const void*, int>> m_variables;  // variable value object -> register
   std::vector<int> m_inputs;  // register of each series type used, -1 for none

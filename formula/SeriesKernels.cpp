@@ -611,6 +611,26 @@ struct Lane {
   void (*plain)(const double* a, const double* b, double* o, int from, int to);
 };
 
+// A lane with nothing set, field by field: clearing it as a whole costs a string instruction whose
+// start-up is longer than the rest of a lane's set-up, once a stock.
+void ClearLane(Lane& l) {
+  l.fn = nullptr;
+  l.arena = nullptr;
+  l.step = nullptr;
+  l.st = nullptr;
+  l.lo = 0;
+  l.a = l.b = l.c = nullptr;
+  l.o = nullptr;
+  l.ma = l.mb = 0;
+  l.started = 0;
+  l.ca = l.cb = l.co = nullptr;
+  l.records = nullptr;
+  l.count = 0;
+  l.unit = 0.0;
+  l.inLoop = false;
+  l.plain = nullptr;
+}
+
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
 
 template <class Field, bool kDivide = true>
@@ -1079,6 +1099,25 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         fusedOut = lane.o + lane.lo;
       }
     }
+  // The two averages of the fused one need not write their registers over clean stretches when
+  // their one reader is the operator running in this loop: there it takes its numbers from the
+  // loop, and on the other bars, which the loop writes in full, it reads the registers.
+  const bool storeFrom = kFuse == 0 || fusedLane < 0 || !steps[0]->operandOnly || !steps[1]->operandOnly;
+  // Bars [j0, j1) whose inputs all hold values, once every average has its seed: the recurrences
+  // alone.
+  const auto cleanStretch = [&]<bool kStore>(int j0, int j1) {
+    for (int j = j0; j < j1; ++j) {
+      for (int c = 0; c < F; ++c) {
+        y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+        if (kStore || c >= 2) out[c][j] = y[c];
+      }
+      if constexpr (kFuse != 0) {
+        const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
+        fusedOut[j] = v;
+        out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
+      }
+    }
+  };
   // Bars [from, to) of the operators inside the loop, right after the averages wrote them.
   // `clean`: every average had its value there.
   const auto runInLoop = [&](int from, int to, bool clean) {
@@ -1144,15 +1183,15 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     cleanEnd = j0 + std::max(0, cleanEnd - j0) / kBars * kBars;
     if (all && cleanEnd > j0) {
       const int groupStart = j0;
-      for (; j0 < cleanEnd; j0 += kBars) {
-        fetch(j0);
-        for (int j = j0; j < j0 + kBars; ++j) {
-          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-          if constexpr (kFuse != 0) {
-            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-            fusedOut[j] = v;
-            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
-          }
+      if (storeFrom) {
+        for (; j0 < cleanEnd; j0 += kBars) {
+          fetch(j0);
+          cleanStretch.template operator()<true>(j0, j0 + kBars);
+        }
+      } else {
+        for (; j0 < cleanEnd; j0 += kBars) {
+          fetch(j0);
+          cleanStretch.template operator()<false>(j0, j0 + kBars);
         }
       }
       if constexpr (kFuse != 0) fusedStarted = true;
@@ -1168,14 +1207,8 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       const bool clean =
           known || (all && j1 - j0 == kBars && (kFuse == 0 || fusedSafe) && CleanStretch<F>(in, j0));
       if (clean) {
-        for (int j = j0; j < j1; ++j) {
-          for (int c = 0; c < F; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
-          if constexpr (kFuse != 0) {
-            const double v = kFuse == 1 ? y[0] + y[1] : y[0] - y[1];
-            fusedOut[j] = v;
-            out[F][j] = y[F] = (P[F] * y[F] + Q[F] * v) / D[F];
-          }
-        }
+        if (storeFrom) cleanStretch.template operator()<true>(j0, j1);
+        else cleanStretch.template operator()<false>(j0, j1);
         if constexpr (kFuse != 0) fusedStarted = true;
         runInLoop(j0, j1, true);
         continue;
@@ -1196,7 +1229,13 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           out[c][j] = valid ? next : FORMULA_INVALID;
         }
       }
+      // A stock's first stretch: once every average has its seed, the rest of the stretch, when
+      // its inputs are known to hold values, takes the road of the clean stretches.
+      bool restKnown = !all;
+      for (int c = 0; c < R; ++c) restKnown &= j1 <= knownTo[c];
+      int cleanFrom = j1;
       for (int j = j0; !all && j < j1; ++j) {
+        bool seededAll = true;
         for (int c = 0; c < R; ++c) {
           const double v = input(c, j);
           const bool valid = Valid(v);
@@ -1206,13 +1245,24 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
           y[c] = valid ? next : y[c];
           out[c][j] = valid ? shown : FORMULA_INVALID;
           seeded[c] |= valid;
+          seededAll &= seeded[c];
+        }
+        if (restKnown && seededAll) {
+          cleanFrom = j + 1;
+          break;
         }
       }
       if (!all) {
         all = true;
         for (int c = 0; c < R; ++c) all &= seeded[c];
       }
-      runInLoop(j0, j1, false);
+      runInLoop(j0, cleanFrom, false);
+      if (cleanFrom < j1) {
+        if (storeFrom) cleanStretch.template operator()<true>(cleanFrom, j1);
+        else cleanStretch.template operator()<false>(cleanFrom, j1);
+        if constexpr (kFuse != 0) fusedStarted = true;
+        runInLoop(cleanFrom, j1, true);
+      }
       // The rest of the group may hold values all through (the averages had their first values
       // in this stretch): it then runs as one loop.
       if (all && j1 < groupEnd) {
@@ -1388,8 +1438,8 @@ void MarkSafeRegisters(const std::vector<CompiledStep>& steps, SeriesArena& aren
 namespace {
 
 // The loader of a data series over pieces of the fused loop.
-Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
-  Lane lane{};
+void InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo, Lane& lane) {
+  ClearLane(lane);
   lane.fn = InputLane;
   lane.arena = &arena;
   lane.step = &step;
@@ -1397,7 +1447,7 @@ Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
   lane.o = arena.Register(step.out);
   lane.co = &arena.Clean(step.out);
   const InputFeed& feed = arena.Feed();
-  if (feed.records == nullptr) return lane;
+  if (feed.records == nullptr) return;
   lane.records = feed.records;
   lane.count = feed.count;
   lane.unit = step.op == SERIES_AMOUNT ? feed.amountUnit : feed.priceUnit;
@@ -1411,7 +1461,6 @@ Lane InputLaneFor(const CompiledStep& step, SeriesArena& arena, int lo) {
       break;
     default: lane.fn = FieldLane<int, &KLineRecord::nAmount, true>; break;
   }
-  return lane;
 }
 
 }  // namespace
@@ -1429,13 +1478,13 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
     inputCount = 0;
   }
   for (int a = 0; a < inputCount; ++a)
-    ahead[a] = InputLaneFor(*inputs[a], arena, inputLo);
+    InputLaneFor(*inputs[a], arena, inputLo, ahead[a]);
   Lane lanes[kMaxLanes];
   laneCount = std::min(laneCount, kMaxLanes);
   for (int l = 0; l < laneCount; ++l) {
     const CompiledStep& step = *laneSteps[l];
     Lane& lane = lanes[l];
-    lane = Lane{};
+    ClearLane(lane);
     lane.fn = LaneRange;
     lane.arena = &arena;
     lane.step = &step;

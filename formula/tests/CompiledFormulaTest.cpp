@@ -55,7 +55,8 @@ class CompiledFormulaTest : public BuiltinTest {
 };
 
 // MACD: the three averages are recursive steps; the one of DIF takes DIF in the loop from the two
-// others at the same bar, so a block run takes all three bar for bar; DIF is computed once.
+// others at the same bar, so a block run takes all three bar for bar; DIF is computed once, and the
+// two averages it is made of are read by nothing else.
 TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
   CExpression formula;
   ASSERT_EQ(0, formula.Compile(CString("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;")));
@@ -63,13 +64,41 @@ TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
   ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
   EXPECT_EQ(program.Listing(),
             "r0 = INPUT 4 lag 0\n"
-            "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
-            "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
+            "r1 = REC r0 (11*y + 2*x) / 13 operand only lag 0\n"
+            "r2 = REC r0 (25*y + 2*x) / 27 operand only lag 0\n"
             "r3 = OP 45 r1 r2 lag 0\n"
             "r4 = REC r3 (8*y + 2*x) / 10 takes r3 in the loop lag 0\n"
             "r5 = OP 45 r3 r4 lag 0\n"
             "r6 = OP 42 r5 2 lag 0\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
+}
+
+// The two averages a fused average takes its operand from are operand only when the operator is
+// their one reader: a line of its own, another step reading one (the same average written twice,
+// an operator, a window, a REF) or a second operator of both keeps its register written.
+TEST_F(CompiledFormulaTest, AnAverageReadOnlyInTheLoopIsOperandOnly) {
+  const struct {
+    const char* text;
+    int operandOnly;  // steps listed as operand only
+  } cases[] = {
+      {"DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);", 2},
+      {"A:EMA(C,12);DIF:A-EMA(C,26);DEA:EMA(DIF,9);", 1},
+      {"DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);X:EMA(C,12)*2;", 1},
+      {"DIF:EMA(C,3)-EMA(C,5);DEA:EMA(DIF,4);M:MA(EMA(C,5),4);R:REF(EMA(C,3),2);", 0},
+      {"DIF:EMA(C,3)-EMA(C,5);DEA:EMA(DIF,4);S:EMA(C,3)+EMA(C,5);", 0},
+      {"A:EMA(C,3);B:EMA(C,5);", 0},
+  };
+  for (const auto& c : cases) {
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(CString(c.text))) << c.text;
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+    const std::string listing = program.Listing();
+    int found = 0;
+    for (size_t at = listing.find("operand only"); at != std::string::npos; at = listing.find("operand only", at + 1))
+      ++found;
+    EXPECT_EQ(c.operandOnly, found) << c.text << "\n" << listing;
+  }
 }
 
 TEST_F(CompiledFormulaTest, CommonPartsAreComputedOnce) {
@@ -142,6 +171,8 @@ TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
       "A:EMA(C,3)+EMA(C,5);B:EMA(A,4);R1:A+B;R2:B+1;R3:1+B;R4:A-B;R5:B-3;R6:10-A*B;R7:2*R1;R8:R1*R7;"
       "R9:R4*0.5;",
       "A:EMA(C,3)-EMA(C,5);B:EMA(A,4);R1:A-B;R2:R1/B;R3:R1*2;R4:3-R3;",
+      // The averages of a fused one read elsewhere too: by an operator, a window and a REF.
+      "DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);X:EMA(C,12)*2;M:MA(EMA(C,26),4);R:REF(EMA(C,12),3);",
   };
   for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100, INT_MAX});
 }
@@ -162,6 +193,8 @@ TEST_F(CompiledFormulaTest, HolesInTheRecordsReachEveryStepThatReadsThem) {
       // Operators over the averages of the loop they run in, over each other and over constants
       // either side, beside operators that read the data, another lane or divide.
       "A:EMA(C,3);B:EMA(C,5);G:A>B;K:2-A*B;J:(A-B)*3+K;N:A<>B AND B<=A;Q:A/B;R:(C-A)*2+G;",
+      // An average of a fused one read by another operator as well.
+      "DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);X:EMA(C,12)*2;",
   };
   for (const char* text : {texts[3], texts[4]}) {
     CExpression formula;
@@ -207,6 +240,41 @@ TEST_F(CompiledFormulaTest, ANumberThatReadsAsNoValueIsNoValueToItsReaders) {
     EXPECT_EQ(program.Line(arena, 1)[i], y) << "bar " << i;
   }
   ExpectSameAsTree("A:V+1;E:EMA(A,3);");
+}
+
+// A run takes which registers can hold the invalid value by chance from the run before only for
+// the same program over the same units: a unit below 1 turns a close just under the mark of no
+// value into that mark, which the average then skips, whatever ran in the arena before.
+TEST_F(CompiledFormulaTest, ARunOverOtherUnitsLooksAgainAtWhatCanReadAsNoValue) {
+  std::vector<Ohlc> rows;
+  for (int i = 0; i < 80; ++i) rows.push_back({10, 11, 9, 10 + (i % 7) * 0.25});
+  SetBars(rows);
+  constexpr int kAt = 45;
+  bars[kAt].nClose = 2147483646;
+  const double unit = 2147483646.0 / 2147483647.0;
+  ASSERT_EQ(X, bars[kAt].nClose / unit);
+  CExpression formula, other;
+  ASSERT_EQ(0, formula.Compile(CString("E:EMA(C,3);")));
+  ASSERT_EQ(0, other.Compile(CString("E:EMA(C,3)+1;")));
+  CCompiledFormula program, second;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  ASSERT_TRUE(second.Compile(&other)) << second.Reason();
+  const StockBars whole{bars.data(), (int)bars.size(), 1, 1, 1}, small{bars.data(), (int)bars.size(), unit, 1, 1};
+  for (const CCompiledFormula* before : {&program, &second}) {
+    before->Run(arena, whole);
+    program.Run(arena, small);
+    // EMA(C, 3) by its recurrence: seeded at the first bar, the bar that reads as no value skipped.
+    const double first = bars[0].nClose / unit;
+    double y = (2.0 * first + 2.0 * first) / 4.0;
+    for (int i = 1; i < (int)bars.size(); ++i) {
+      if (i == kAt) {
+        EXPECT_EQ(X, program.Line(arena, 0)[i]);
+        continue;
+      }
+      y = (2.0 * y + 2.0 * (bars[i].nClose / unit)) / 4.0;
+      EXPECT_EQ(y, program.Line(arena, 0)[i]) << "bar " << i;
+    }
+  }
 }
 
 // Short windows take a quicker road over data without a hole: one hole, wherever it falls in a

@@ -88,8 +88,10 @@ void Send(const CalcModule& m, WPARAM wParam, LPARAM lParam) {
 // count, and a message per stock would cost more than the whole calculation of a market.
 bool ProgressDue(int index, int total) { return index + 1 == total || (index + 1) % std::max(1, total / 100) == 0; }
 
-// Stocks the job thread lets the workers run ahead before it is woken again.
-constexpr int kWakeStretch = 64;
+// Stocks the job thread lets the workers run ahead before it is woken again. A wake costs two
+// thread switches, dear on a machine whose cores are shared: 512 stocks instead of 64 took about a
+// twentieth off a one-worker selection over 5,000 stocks.
+constexpr int kWakeStretch = 512;
 
 // Runs `evaluate` for every stock of the set on the pool and hands each outcome to `take` on the job
 // thread in the order of the set (null stocks skipped) while the job runs; `take` returns false to
