@@ -1053,22 +1053,27 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const int* const column = ShownBarColumns(from, to);
   // Candles gathered by pixel column are kept with what they were worked out from (each bar's
   // colour from its close and the close before).
+  // What kept candles were worked out from: by pixel column (dense) or apart, with their bodies' width.
+  const auto candleInputs = [&](const CDevicePixels* pixels, bool dense, int bodyHalf) {
+    return KeptDrawing::Inputs{nullptr,
+                               -2 - kind,
+                               from,
+                               to,
+                               1.0,
+                               m_dLow,
+                               m_dHigh,
+                               m_rcPlot.top,
+                               m_rcPlot.bottom,
+                               false,
+                               pixels != nullptr,
+                               DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
+                               dense,
+                               bodyHalf};
+  };
   KeptDrawing* kept = nullptr;
   if (byColumn && ownBars && to > from && s_bReducesLines) {
     const CDevicePixels* const pixels = PixelsOf(painted);
-    const KeptDrawing::Inputs inputs{nullptr,
-                                     -2 - kind,
-                                     from,
-                                     to,
-                                     1.0,
-                                     m_dLow,
-                                     m_dHigh,
-                                     m_rcPlot.top,
-                                     m_rcPlot.bottom,
-                                     false,
-                                     pixels != nullptr,
-                                     DeviceColumnsKey{pixels ? pixels->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
-                                     true};
+    const KeptDrawing::Inputs inputs = candleInputs(pixels, true, 0);
     const int barsFrom = std::max(from - 1, 0);
     const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
     kept = &KeptDrawingOf(nullptr, -2 - kind);
@@ -1086,20 +1091,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   bool sameApart = false;
   if (apart && ownBars && to > from && s_bReducesLines) {
     if (const CDevicePixels* const pixels = PixelsOf(painted)) {
-      const KeptDrawing::Inputs inputs{nullptr,
-                                       -2 - kind,
-                                       from,
-                                       to,
-                                       1.0,
-                                       m_dLow,
-                                       m_dHigh,
-                                       m_rcPlot.top,
-                                       m_rcPlot.bottom,
-                                       false,
-                                       true,
-                                       DeviceColumnsKey{pixels->Generation(), m_nColumnsVersion, m_nFirstBar},
-                                       false,
-                                       half};
+      const KeptDrawing::Inputs inputs = candleInputs(pixels, false, half);
       const int barsFrom = std::max(from - 1, 0);
       const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
       keptApart = &KeptDrawingOf(nullptr, -2 - kind);
