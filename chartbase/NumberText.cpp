@@ -57,11 +57,39 @@ constexpr long long kPowers[] = {1,           10,           100,           1000,
                                  1000000000000000};
 constexpr int kExactPlaces = (int)std::size(kPowers) - 1;
 
+// The digits "00" to "99" by pairs: a number's text is written two digits a step.
+struct DigitPairs {
+  char pair[200];
+  constexpr DigitPairs() : pair() {
+    for (int i = 0; i < 100; ++i) pair[2 * i] = (char)('0' + i / 10), pair[2 * i + 1] = (char)('0' + i % 10);
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+// The last `count` digits of `value` written to end at `at`, zeros before it where it is shorter.
+char* WriteDigitsBack(char* at, unsigned long long value, int count) {
+  for (; count >= 2; count -= 2, value /= 100) memcpy(at -= 2, kDigitPairs.pair + 2 * (value % 100), 2);
+  if (count) *--at = (char)('0' + value % 10);
+  return at;
+}
+
 // A non-negative whole number of 1/10^decimals units written with its decimal point, and at least
 // `digits` digits before it, as printf's "%.*f" and "%0*ld" write them.
 void WriteScaled(char* body, int room, unsigned long long scaled, int decimals, int digits = 1) {
   char text[48];
   char* at = text + sizeof text;
+  if (decimals >= 0 && decimals <= kExactPlaces) {
+    // The decimals and the whole part apart, each two digits a step.
+    const unsigned long long unit = (unsigned long long)kPowers[decimals];
+    unsigned long long whole = scaled / unit;
+    if (decimals > 0) at = WriteDigitsBack(at, scaled % unit, decimals), *--at = '.';
+    const char* const wholeEnd = at;
+    for (; whole >= 100; whole /= 100) memcpy(at -= 2, kDigitPairs.pair + 2 * (whole % 100), 2);
+    if (whole >= 10) memcpy(at -= 2, kDigitPairs.pair + 2 * whole, 2);
+    else *--at = (char)('0' + whole);
+    for (int written = (int)(wholeEnd - at); written < digits; ++written) *--at = '0';
+    return WriteCut(body, room, at, (size_t)(text + sizeof text - at));
+  }
   for (int i = 0; i < decimals; ++i, scaled /= 10) *--at = (char)('0' + scaled % 10);
   if (decimals > 0) *--at = '.';
   int written = 0;
@@ -106,17 +134,11 @@ void WriteNumber(char* body, int room, double quotient, long integer, short deci
   }
 }
 
-// The quotient of a whole number by a power of ten with `decimals` places, as printf's "%.*f" of
-// the double quotient writes it, worked out in integers (a push formats thousands of these): the
-// digits cut off decide the rounding, and only a cut of exactly one half looks at the double,
-// on which side of the half it lies, ties going to the even digit. False for other divisors.
-bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor, short decimals) {
-  int places = 0;
-  while (places < 10 && kPowers[places] != divisor) ++places;
-  if (places == 10 || decimals < 0 || decimals > places || room < 1) return false;
-  const long long cut = kPowers[places - decimals];
-  long long scaled = magnitude / cut;
-  const long long rest = magnitude % cut;
+// A quotient cut to `scaled` units of 1/10^decimals with `rest` of `cut` left over, rounded as
+// printf rounds the double magnitude / divisor: over a half up, under it down, and a tie by the
+// side of the half the double lies on, an exact half to the even digit.
+bool WriteRoundedQuotient(char* body, int room, long long magnitude, int divisor, long long scaled, long long rest,
+                          long long cut, short decimals) {
   if (cut > 1) {
     if (2 * rest > cut) {
       ++scaled;
@@ -128,6 +150,30 @@ bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor
   }
   WriteScaled(body, room, (unsigned long long)scaled, decimals);
   return true;
+}
+
+// The quotient of a whole number by a power of ten with `decimals` places, as printf's "%.*f" of
+// the double quotient writes it, worked out in integers (a push formats thousands of these): the
+// digits cut off decide the rounding, and only a cut of exactly one half looks at the double,
+// on which side of the half it lies, ties going to the even digit. False for other divisors.
+bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor, short decimals) {
+  int places = 0;
+  while (places < 10 && kPowers[places] != divisor) ++places;
+  if (places == 10 || decimals < 0 || decimals > places || room < 1) return false;
+  const long long cut = kPowers[places - decimals];
+  return WriteRoundedQuotient(body, room, magnitude, divisor, magnitude / cut, magnitude % cut, cut, decimals);
+}
+
+// The same for any other divisor (percentages and ratios divide by a price), to at most
+// kSettledPlaces places. The double quotient is off the exact one by at most 2^-53 of it, and the
+// scaled quotient is under 2^32 * 10^6 / divisor < 2^52 / divisor: the double is off by under
+// 1 / (2 divisor), nearer than any exact quotient that is not a tie lies to a half. So the exact
+// remainder decides the rounding printf makes of the double, and a tie looks at the double.
+constexpr int kSettledPlaces = 6;
+bool WriteAnyQuotient(char* body, int room, long long magnitude, int divisor, short decimals) {
+  if (divisor <= 0 || decimals < 0 || decimals > kSettledPlaces || room < 1 || magnitude >= (1LL << 32)) return false;
+  const long long scaledUp = magnitude * kPowers[decimals];
+  return WriteRoundedQuotient(body, room, magnitude, divisor, scaledUp / divisor, scaledUp % divisor, divisor, decimals);
 }
 
 }  // namespace
@@ -156,7 +202,8 @@ void FormatLongText(int value, int base, int divisor, short decimals, char* out,
   const long long magnitude = std::llabs((long long)value);
   const long long integer = magnitude / divisor;
   if (decimals == 0 && integer == 0) return WriteMissing(out, outSize, flags);
-  if (!WriteDecimalQuotient(out + 1, outSize - 1, magnitude, divisor, decimals))
+  if (!WriteDecimalQuotient(out + 1, outSize - 1, magnitude, divisor, decimals) &&
+      !WriteAnyQuotient(out + 1, outSize - 1, magnitude, divisor, decimals))
     WriteNumber(out + 1, outSize - 1, (double)magnitude / divisor, (long)integer, decimals, true);
   AppendPercent(out, outSize, flags);
 }

@@ -136,6 +136,30 @@ TEST(NumberText, QuotientsByAnyDivisorWriteWhatPrintfWrites) {
     }
 }
 
+// Divisors that are no power of ten, to six places: quotients that are exact ties at the places
+// written (odd multiples of a half unit over powers of two and five), the ends of the int range,
+// and divisors as large as a price may be, against printf's "%.*f" of the double quotient.
+TEST(NumberText, QuotientsByOtherDivisorsRoundTiesAndExtremesAsPrintf) {
+  const int divisors[] = {2, 3, 7, 8, 16, 40, 64, 125, 250, 625, 1024, 3125, 65536, 999983, 1 << 30, 2147483647};
+  std::vector<int> values = {1, 3, 5, 7, 9, 11, 13, 15, 25, 75, 125, 375, 625, 1875, 3125, 9375, 15625,
+                             999, 1001, 1999, 2001, 65535, 65537, 999982, 999984, 2147483647, -2147483647 - 1,
+                             -5, -15, -125, -1073741824, 1073741825, 2147483646};
+  for (int divisor : divisors)
+    for (int k : {1, 3, 5, 7, 9, 11})
+      values.push_back(k * divisor / 2);  // the tie of no decimals, where the divisor is even
+  for (int divisor : divisors)
+    for (short decimals = 0; decimals <= 7; ++decimals)
+      for (int value : values) {
+        const long long magnitude = value < 0 ? -(long long)value : value;
+        if (value == 0 || (decimals == 0 && magnitude / divisor == 0)) continue;  // the missing-value text
+        char want[48], out[48];
+        want[0] = value > 0 ? '+' : '-';
+        snprintf(want + 1, sizeof want - 1, "%.*f", (int)decimals, (double)magnitude / divisor);
+        FormatLongText(value, 0, divisor, decimals, out, (int)sizeof out, 0);
+        ASSERT_STREQ(out, want) << value << " / " << divisor << " to " << decimals;
+      }
+}
+
 TEST(NumberText, NeverWritesPastTheBuffer) {
   char out[8];
   out[7] = 'z';
