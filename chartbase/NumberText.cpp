@@ -79,6 +79,11 @@ void WriteScaled(char* body, int room, unsigned long long scaled, int decimals, 
   char text[48];
   char* at = text + sizeof text;
   if (decimals >= 0 && decimals <= kExactPlaces) {
+    // Written to the middle of a room twice the text's, so that a body with the room takes a
+    // copy of a set size, which needs no call; the bytes after the text's end are never read.
+    char wide[2 * sizeof text];
+    char* const end = wide + sizeof text;
+    at = end;
     // The decimals and the whole part apart, each two digits a step.
     const unsigned long long unit = (unsigned long long)kPowers[decimals];
     unsigned long long whole = scaled / unit;
@@ -88,7 +93,11 @@ void WriteScaled(char* body, int room, unsigned long long scaled, int decimals, 
     if (whole >= 10) memcpy(at -= 2, kDigitPairs.pair + 2 * whole, 2);
     else *--at = (char)('0' + whole);
     for (int written = (int)(wholeEnd - at); written < digits; ++written) *--at = '0';
-    return WriteCut(body, room, at, (size_t)(text + sizeof text - at));
+    const size_t length = (size_t)(end - at);
+    if (room <= (int)sizeof text) return WriteCut(body, room, at, length);
+    memcpy(body, at, sizeof text);
+    body[length] = 0;
+    return;
   }
   for (int i = 0; i < decimals; ++i, scaled /= 10) *--at = (char)('0' + scaled % 10);
   if (decimals > 0) *--at = '.';
