@@ -161,14 +161,31 @@ bool WriteRoundedQuotient(char* body, int room, long long magnitude, int divisor
   return true;
 }
 
+// The n of a divisor 10^n an int holds, or -1: a branch tree rather than a walk of the powers,
+// which every number of a push that is not over a power of ten would take whole.
+int PlacesOfPowerOfTen(int divisor) {
+  switch (divisor) {
+    case 1: return 0;
+    case 10: return 1;
+    case 100: return 2;
+    case 1000: return 3;
+    case 10000: return 4;
+    case 100000: return 5;
+    case 1000000: return 6;
+    case 10000000: return 7;
+    case 100000000: return 8;
+    case 1000000000: return 9;
+    default: return -1;
+  }
+}
+
 // The quotient of a whole number by a power of ten with `decimals` places, as printf's "%.*f" of
 // the double quotient writes it, worked out in integers (a push formats thousands of these): the
 // digits cut off decide the rounding, and only a cut of exactly one half looks at the double,
 // on which side of the half it lies, ties going to the even digit. False for other divisors.
 bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor, short decimals) {
-  int places = 0;
-  while (places < 10 && kPowers[places] != divisor) ++places;
-  if (places == 10 || decimals < 0 || decimals > places || room < 1) return false;
+  const int places = PlacesOfPowerOfTen(divisor);
+  if (places < 0 || decimals < 0 || decimals > places || room < 1) return false;
   const long long cut = kPowers[places - decimals];
   return WriteRoundedQuotient(body, room, magnitude, divisor, magnitude / cut, magnitude % cut, cut, decimals);
 }
