@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -145,8 +146,8 @@ TEST(NumberText, QuotientsByOtherDivisorsRoundTiesAndExtremesAsPrintf) {
                              999, 1001, 1999, 2001, 65535, 65537, 999982, 999984, 2147483647, -2147483647 - 1,
                              -5, -15, -125, -1073741824, 1073741825, 2147483646};
   for (int divisor : divisors)
-    for (int k : {1, 3, 5, 7, 9, 11})
-      values.push_back(k * divisor / 2);  // the tie of no decimals, where the divisor is even
+    for (long long k : {1, 3, 5, 7, 9, 11})  // the tie of no decimals, where the divisor is even
+      if (const long long tie = k * divisor / 2; tie <= INT_MAX) values.push_back((int)tie);
   for (int divisor : divisors)
     for (short decimals = 0; decimals <= 7; ++decimals)
       for (int value : values) {
