@@ -90,7 +90,8 @@ class DotRow {
   }
   HDC Dc() const { return m_dc; }
 
-  // A dotted row's pixels under one mapping: [spans[k], spans[k + 1]) for even k, inside [low, high).
+  // A dotted row's pixels under one mapping: the one-pixel dots at `dots`, the wider ones
+  // [spans[k], spans[k + 1]) for even k, all inside [low, high).
   struct Key {
     int mode, x, y, from, step, dots;
     POINT windowOrg, viewportOrg;
@@ -105,7 +106,7 @@ class DotRow {
   struct Kept {
     Key key{};
     int rowY = 0, low = 0, high = 0;
-    std::vector<int> spans;
+    std::vector<int> dots, spans;
   };
   // The row kept for `key` (a paint's lines come in the same order at every paint: the one after
   // the last found is looked at first); null when none is, or on another thread.
@@ -132,6 +133,7 @@ class DotRow {
     }
     Kept& kept = *place;
     kept.key = key;
+    kept.dots.clear();
     kept.spans.clear();
     return kept;
   }
@@ -150,7 +152,7 @@ class DotRow {
 // A kept dotted row onto the DC (its mapping set aside for the copies); false when no row of
 // pixels could be had.
 bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
-  if (kept.spans.empty()) return true;
+  if (kept.dots.empty() && kept.spans.empty()) return true;
   constexpr int kWidest = 1 << 14;
   const int width = kept.high - kept.low;
   DotRow& row = DotRow::Shared();
@@ -162,13 +164,12 @@ bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
   dc->SetViewportOrg(0, 0);
   ::BitBlt(row.Dc(), 0, 0, width, 1, dc->m_hDC, kept.low, kept.rowY, SRCCOPY);
   const uint32_t pixel = (uint32_t)GetRValue(color) << 16 | (uint32_t)GetGValue(color) << 8 | GetBValue(color);
-  const int* const spans = kept.spans.data();
   uint32_t* const at = bits - kept.low;
-  // Most dots are a pixel wide: a store each, not a fill's setup.
-  for (size_t k = 0, n = kept.spans.size(); k < n; k += 2) {
-    if (spans[k + 1] - spans[k] == 1) at[spans[k]] = pixel;
-    else std::fill(at + spans[k], at + spans[k + 1], pixel);
-  }
+  // Most dots are a pixel wide: a store each with no test of its width (every pixel is set to
+  // the same value, so the order does not matter), the wider ones filled.
+  for (const int x : kept.dots) at[x] = pixel;
+  const int* const spans = kept.spans.data();
+  for (size_t k = 0, n = kept.spans.size(); k < n; k += 2) std::fill(at + spans[k], at + spans[k + 1], pixel);
   ::BitBlt(dc->m_hDC, kept.low, kept.rowY, width, 1, row.Dc(), 0, 0, SRCCOPY);
   dc->RestoreDC(saved);
   return true;
@@ -220,7 +221,7 @@ bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, in
     // period's shifted on; the row's span around them.
     DotRow::Kept& kept = DotRow::Shared().Keep(key);
     std::vector<int>& spans = kept.spans;
-    spans.reserve((size_t)dots * 2);
+    kept.dots.reserve((size_t)dots);
     int low = INT32_MAX, high = INT32_MIN;
     const POINT* const firsts = first.data();
     for (long long base = 0, by = 0; base < dots; base += period, by += shift) {
@@ -229,7 +230,8 @@ bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, in
         const LONG a = firsts[2 * j].x + (LONG)by, b = firsts[2 * j + 1].x + (LONG)by;
         if (a == b) continue;
         const int left = a < b ? a : b + 1, right = a < b ? b : a + 1;
-        spans.push_back(left), spans.push_back(right);
+        if (right - left == 1) kept.dots.push_back(left);
+        else spans.push_back(left), spans.push_back(right);
         low = std::min(low, left), high = std::max(high, right);
       }
     }
@@ -260,6 +262,8 @@ bool DrawDotsByPeriod(CDC* dc, int x, int y, bool across, int from, int step, in
   }
   const size_t n = (size_t)(out - start);
   counts.assign(n / 2, 2);
+  // The pen only the segments need (a kept row takes its colour as it is).
+  ScopedPen pen(dc, PS_SOLID, 1, color);
   const int saved = dc->SaveDC();
   dc->SetMapMode(MM_TEXT);
   dc->SetWindowOrg(0, 0);
@@ -305,10 +309,7 @@ void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char ste
       dc->SelectObject(old);
       return;
     }
-    if (!dc->IsPrinting()) {
-      ScopedPen pen(dc, PS_SOLID, 1, entry->color);
-      if (DrawDotsByPeriod(dc, x1, y1, across, from, step, dots, entry->color)) return;
-    }
+    if (!dc->IsPrinting() && DrawDotsByPeriod(dc, x1, y1, across, from, step, dots, entry->color)) return;
     // Kept between lines: a repaint draws dozens of them.
     thread_local std::vector<POINT> points;
     thread_local std::vector<DWORD> counts;

@@ -40,6 +40,19 @@ IMPLEMENT_DYNCREATE(CCutTechAnalysis, CCutBase)
 
 namespace {
 
+// "%04d/%02d" of a year and month written digit by digit: the time axis asks for a label at every
+// month shown, and the formatter cost more than the label's drawing. Others go to the formatter.
+void YearMonthLabel(CString& text, int year, int month) {
+  if (year < 0 || year > 9999 || month < 0 || month > 99) {
+    text.Format("%04d/%02d", year, month);
+    return;
+  }
+  const char label[8] = {(char)('0' + year / 1000),     (char)('0' + year / 100 % 10), (char)('0' + year / 10 % 10),
+                         (char)('0' + year % 10),       '/',                           (char)('0' + month / 10),
+                         (char)('0' + month % 10),      '\0'};
+  text = label;
+}
+
 static_assert(sizeof(KLineRecord) == sizeof(BarWords));
 
 const KLineRecord* AsRecords(const BarWords* bars) { return reinterpret_cast<const KLineRecord*>(bars); }
@@ -1101,7 +1114,7 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
     for (int i = index; i < count; ++i) {
       int year, month;
       if (!yearMonth(i, year, month) || (month == refMonth && year == refYear)) continue;
-      text.Format("%04d/%02d", year, month);
+      YearMonthLabel(text, year, month);
       return i;
     }
     return -1;
@@ -1116,7 +1129,7 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
     if (t.GetTime() <= 0) continue;
     if (m_nPeriod == KPERIOD_DAY) {
       if (t.GetMonth() == refMonth && t.GetYear() == refYear) continue;
-      text.Format("%04d/%02d", t.GetYear(), t.GetMonth());
+      YearMonthLabel(text, t.GetYear(), t.GetMonth());
       return i;
     }
     if (!minutes) {
