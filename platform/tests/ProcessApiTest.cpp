@@ -247,6 +247,9 @@ void OverflowTheStack(int depth) {
   volatile char pad[4096];
   pad[0] = (char)depth;
   if (depth < (1 << 30)) OverflowTheStack(depth + 1 + pad[0] * 0);
+  // Read after the call: an optimising build would otherwise make the tail call a loop that never
+  // grows the stack.
+  pad[1] = pad[0];
 }
 
 // A report that never finishes: the handler waits on a lock that is never given back.
