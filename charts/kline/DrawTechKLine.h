@@ -289,7 +289,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     }
   };
   DeviceColumnsKey m_deviceColumnsKey;
-  // A dense curve's column runs or a sparse one's points, dense sticks' or candles' visible parts,
+  // A dense curve's column runs or a sparse one's pixels, dense sticks' or candles' visible parts,
   // or candles apart, with what they were worked out from: the scale, plot, columns and mapping,
   // and the line's values and the bars over the shown bars (as bytes). A repaint that changes none
   // of these draws them again.
