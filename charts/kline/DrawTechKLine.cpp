@@ -23,6 +23,7 @@
 #include "formula/QvDataSource.h"
 #include "market/ExRights.h"
 #include "mfc/GdiObject.h"
+#include "win32/PenPixels.h"
 #include "companions/RecvSend/PacketTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawTechKLine, CQvMinuteFigure)
@@ -923,6 +924,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                                m_rcPlot.bottom, m_bColumnLeftOfZero, true,
                                DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
     inputs.dense = dense;
+    if (!dense) inputs.left = m_rcPlot.left, inputs.right = m_rcPlot.right;
     const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
     KeptDrawing& kept = KeptDrawingOf(line, -1);
     const bool same = kept.Holds(inputs, line->values + from, valueBytes, nullptr, 0);
@@ -952,8 +954,18 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
         }
         if (held == 1) kept.points.pop_back();
         if (held > 1) kept.counts.push_back(held);
+        // The pieces' pixels, walked once: those inside the plot's device rectangle (and a margin
+        // for rounding), which holds every paint's clip.
+        const int x0 = device->X(m_rcPlot.left), x1 = device->X(m_rcPlot.right);
+        const int y0 = device->Y(m_rcPlot.top), y1 = device->Y(m_rcPlot.bottom + 1);
+        const RECT keep{std::min(x0, x1) - 2, std::min(y0, y1) - 2, std::max(x0, x1) + 2, std::max(y0, y1) + 2};
+        kept.pixels.clear(), kept.wild.clear();
+        const POINT* piece = kept.points.data();
+        for (const DWORD n : kept.counts) platform::PolylinePixels(piece, n, keep, kept.pixels, kept.wild), piece += n;
+        kept.wildCounts.assign(kept.wild.size() / 2, 2);
       }
-      if (!kept.counts.empty()) dc->PolyPolyline(kept.points.data(), kept.counts.data(), (int)kept.counts.size());
+      if (!kept.pixels.empty()) platform::PenPixels(dc->GetSafeHdc(), kept.pixels.data(), kept.pixels.size());
+      if (!kept.wildCounts.empty()) dc->PolyPolyline(kept.wild.data(), kept.wildCounts.data(), (int)kept.wildCounts.size());
     }
     scope.reset();
     dc->SelectObject(old);

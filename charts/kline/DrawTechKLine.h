@@ -289,7 +289,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     }
   };
   DeviceColumnsKey m_deviceColumnsKey;
-  // A dense curve's column runs or a sparse one's points, dense sticks' or candles' visible parts,
+  // A dense curve's column runs or a sparse one's pixels, dense sticks' or candles' visible parts,
   // or candles apart, with what they were worked out from: the scale, plot, columns and mapping,
   // and the line's values and the bars over the shown bars (as bytes). A repaint that changes none
   // of these draws them again.
@@ -304,18 +304,22 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
       DeviceColumnsKey columns;
       bool dense = false;  // kept by pixel column (runs, strokes), or as points or strokes apart
       int half = 0;        // bars apart: their bodies' columns either side of the bar's
+      int left = 0, right = 0;  // a sparse curve's: the plot's sides, which bound its kept pixels
       bool operator==(const Inputs& o) const {
         return line == o.line && look == o.look && from == o.from && to == o.to && scale == o.scale && low == o.low &&
                high == o.high && top == o.top && bottom == o.bottom && leftOfZero == o.leftOfZero && pixels == o.pixels &&
-               columns == o.columns && dense == o.dense && half == o.half;
+               columns == o.columns && dense == o.dense && half == o.half && left == o.left && right == o.right;
       }
     };
     Inputs inputs;
     std::vector<unsigned char> values, bars;
     CColumnCurve curve;
-    // A sparse curve's device points, piece after piece, and each piece's count.
+    // A sparse curve's device points, piece after piece, and each piece's count; the pixels they
+    // put down, and the segments too long to walk before each paint's clip cuts them (two points each).
     std::vector<POINT> points;
     std::vector<DWORD> counts;
+    std::vector<POINT> pixels, wild;
+    std::vector<DWORD> wildCounts;
     CColumnStrokes strokes;
     CBarStrokes barStrokes;  // bars or sticks apart
     // Whether it was worked out from these inputs and bytes.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "win32/PenPixels.h"
 #include "win32/RecordingDC.h"
 #include "win32/Windows.h"
 
@@ -1467,6 +1468,114 @@ TEST(Lines, SlantedLinesOfEverySlopeLandOnTheWalk) {
   }
   SelectObject(dc, old);
   DeleteObject(pen);
+}
+
+// Every segment from one point to each point of a square around it (every direction and slope),
+// drawn with a plain pen inside the picture, lands on the textbook walk, end point left out.
+TEST(Lines, SegmentsToEveryPointOfASquareLandOnTheWalk) {
+  constexpr int R = 40, W = 2 * R + 3, H = 2 * R + 3;
+  PenPicture picture(W, H, RGB(30, 220, 140));
+  const POINT a{R + 1, R + 1};
+  std::vector<uint32_t> got(W * H), want(W * H);
+  for (int dy = -R; dy <= R; ++dy)
+    for (int dx = -R; dx <= R; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      const POINT b{a.x + dx, a.y + dy};
+      PatBlt(picture.dc, 0, 0, W, H, BLACKNESS);
+      MoveToEx(picture.dc, a.x, a.y, nullptr);
+      LineTo(picture.dc, b.x, b.y);
+      GetBitmapBits(picture.bits, W * H * 4, got.data());
+      // The picture's corner lies off every segment.
+      const uint32_t ink = got[a.y * W + a.x], black = got[0];
+      ASSERT_EQ(ColorOfPixel(ink), RGB(30, 220, 140)) << "to " << dx << "," << dy;
+      ASSERT_EQ(ColorOfPixel(black), RGB(0, 0, 0));
+      std::vector<bool> walked(W * H, false);
+      MarkWalk(walked, W, a, b, RECT{0, 0, W, H});
+      for (int i = 0; i < W * H; ++i) want[i] = walked[i] ? ink : black;
+      ASSERT_EQ(got, want) << "to " << dx << "," << dy;
+    }
+}
+
+// A polyline kept as its pixels and set again: in every direction, cut by the kept rectangle and
+// by the DC's clip (one rectangle, several, none at all), under a shifted origin, the pixels set
+// are the textbook walk of each segment (end point left out) inside both; a segment too long to
+// walk whole is handed back for the pen to draw.
+TEST(Lines, PolylinesKeptAsPixelsSetTheWalksPixelsInsideTheClip) {
+  constexpr int W = 64, H = 48;
+  PenPicture picture(W, H, RGB(200, 60, 250));
+  const HDC dc = picture.dc;
+  const std::vector<POINT> star = {{30, 24}, {50, 24}, {30, 24}, {10, 24}, {30, 24}, {30, 4},  {30, 24}, {30, 44},
+                                   {30, 24}, {60, 33}, {30, 24}, {1, 13},  {30, 24}, {34, 45}, {30, 24}, {25, 1},
+                                   {30, 24}, {45, 39}, {30, 24}, {31, 24}, {30, 24}, {30, 24}};
+  const std::vector<POINT> zigzag = {{-9, 30}, {3, 2}, {7, 40}, {12, 41}, {13, 5}, {40, 9}, {41, 60}, {70, -8}};
+  const RECT whole{0, 0, W, H};
+  const struct Case {
+    const char* name;
+    const std::vector<POINT>* path;
+    RECT keep;
+    std::vector<RECT> clip;  // none: the whole picture; an empty rectangle: nothing shows
+    POINT origin;            // the viewport's origin
+  } cases[] = {
+      {"every direction", &star, whole, {}, {0, 0}},
+      {"cut by the kept rectangle", &star, {12, 9, 41, 30}, {}, {0, 0}},
+      {"cut by a clip rectangle", &zigzag, whole, {{5, 7, 50, 35}}, {0, 0}},
+      {"cut by a clip of two rectangles", &zigzag, whole, {{0, 0, 20, 48}, {30, 10, 64, 20}}, {0, 0}},
+      {"under an empty clip", &star, whole, {{10, 10, 10, 10}}, {0, 0}},
+      {"under a shifted origin", &zigzag, {-20, -20, 80, 80}, {}, {-3, 5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<POINT> pixels, wild;
+    platform::PolylinePixels(c.path->data(), c.path->size(), c.keep, pixels, wild);
+    EXPECT_TRUE(wild.empty()) << c.name;
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    std::vector<bool> shows(W * H, c.clip.empty());
+    for (const RECT& r : c.clip)
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) shows[y * W + x] = true;
+    if (!c.clip.empty()) {
+      HRGN region = RegionOf(c.clip);
+      SelectClipRgn(dc, region);
+      DeleteObject(region);
+    }
+    SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+    EXPECT_TRUE(platform::PenPixels(dc, pixels.data(), pixels.size())) << c.name;
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    // The reference: each segment walked in device pixels, kept where both rectangles hold it.
+    std::vector<bool> walked(W * H, false);
+    for (size_t i = 0; i + 1 < c.path->size(); ++i) {
+      const POINT a = (*c.path)[i], b = (*c.path)[i + 1];
+      const RECT kept{std::max<LONG>(c.keep.left + c.origin.x, 0), std::max<LONG>(c.keep.top + c.origin.y, 0),
+                      std::min<LONG>(c.keep.right + c.origin.x, W), std::min<LONG>(c.keep.bottom + c.origin.y, H)};
+      MarkWalk(walked, W, POINT{a.x + c.origin.x, a.y + c.origin.y}, POINT{b.x + c.origin.x, b.y + c.origin.y}, kept);
+    }
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(GetPixel(dc, x, y), walked[y * W + x] && shows[y * W + x] ? RGB(200, 60, 250) : RGB(0, 0, 0))
+            << c.name << " at " << x << "," << y;
+  }
+  // A segment longer than a line is walked whole comes back as its two points, and nothing else.
+  const POINT far[] = {{5, 5}, {5, 70000}};
+  std::vector<POINT> pixels, wild;
+  platform::PolylinePixels(far, 2, whole, pixels, wild);
+  EXPECT_TRUE(pixels.empty());
+  ASSERT_EQ(wild.size(), 2u);
+  EXPECT_TRUE(wild[0].x == 5 && wild[0].y == 5 && wild[1].x == 5 && wild[1].y == 70000);
+  // Under another raster operation each pixel is combined with what lies beneath; a null pen sets
+  // none; no points is no work.
+  const POINT dots[] = {{3, 3}, {4, 3}, {3, 3}};
+  PatBlt(dc, 0, 0, W, H, BLACKNESS);
+  SetROP2(dc, R2_XORPEN);
+  EXPECT_TRUE(platform::PenPixels(dc, dots, 3));
+  SetROP2(dc, R2_COPYPEN);
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0, 0, 0)) << "set twice under XOR";
+  EXPECT_EQ(GetPixel(dc, 4, 3), RGB(200, 60, 250));
+  HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  EXPECT_TRUE(platform::PenPixels(dc, dots, 3));
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0, 0, 0));
+  SelectObject(dc, pen);
+  EXPECT_TRUE(platform::PenPixels(dc, nullptr, 0));
+  EXPECT_FALSE(platform::PenPixels(dc, nullptr, 2));
 }
 
 // Styled rows and columns of every dash pattern, both ways, starting far outside the picture or

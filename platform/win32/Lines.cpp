@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "win32/Coordinates.h"
+#include "win32/PenPixels.h"
 #include "win32/Recording.h"
 #include "win32/Stroke.h"
 
@@ -775,3 +776,64 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
   // The polylines before a short one are drawn, as each was drawn on its own before.
   return DrawPaths(dc, pts, counts, c) == c;
 }
+
+namespace platform {
+
+void PolylinePixels(const POINT* points, size_t count, const RECT& keep, std::vector<POINT>& pixels, std::vector<POINT>& wild) {
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const POINT a = points[i], b = points[i + 1];
+    if (std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y)) > kWalkWhole) {
+      // Cut to the window of each paint's clip before it is walked, as a line of the pen is.
+      wild.push_back(a), wild.push_back(b);
+      continue;
+    }
+    if (std::max(a.x, b.x) < keep.left || std::min(a.x, b.x) >= keep.right || std::max(a.y, b.y) < keep.top ||
+        std::min(a.y, b.y) >= keep.bottom)
+      continue;
+    Walk(a, b, [&](int x, int y) {
+      if (x >= keep.left && x < keep.right && y >= keep.top && y < keep.bottom) pixels.push_back(POINT{x, y});
+    });
+  }
+}
+
+BOOL PenPixels(HDC hdc, const POINT* points, size_t count) {
+  DC* dc = AsDC(hdc);
+  if (!dc || (!points && count)) return FALSE;
+  if (count == 0) return TRUE;
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  const StrokeSetup s = SetupOf(cv, dc);
+  if (!s.ok) return TRUE;
+  if (RecordingActive()) {
+    std::vector<POINT> device(points, points + count);
+    for (POINT& p : device) p = ToDevice(dc->st, p.x, p.y);
+    RECT box{device[0].x, device[0].y, device[0].x, device[0].y};
+    for (const POINT& p : device)
+      box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y), box.right = std::max(box.right, p.x),
+      box.bottom = std::max(box.bottom, p.y);
+    RecordShape(dc, DrawKind::Line, box, std::move(device));
+  }
+  if (s.plain && dc->st.mapMode == MM_TEXT) {
+    // Columns and rows counted from the clip's corner: one unsigned compare a coordinate, then a store.
+    const TextModeShift shift(dc->st);
+    const long long dx = shift.dx - s.clip.left, dy = shift.dy - s.clip.top;
+    const unsigned long long width = (unsigned long long)((long long)s.clip.right - s.clip.left),
+                             height = (unsigned long long)((long long)s.clip.bottom - s.clip.top);
+    if (width == 0 || height == 0 || (long long)s.clip.right < s.clip.left) return TRUE;
+    uint32_t* const corner = cv.Pixel((int)s.clip.left, (int)s.clip.top);
+    const ptrdiff_t stride = cv.View().stride;
+    const uint32_t color = s.color;
+    for (size_t i = 0; i < count; ++i) {
+      const unsigned long long x = (unsigned long long)(points[i].x + dx), y = (unsigned long long)(points[i].y + dy);
+      if (x < width && y < height) corner[(ptrdiff_t)y * stride + (ptrdiff_t)x] = color;
+    }
+    return TRUE;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const POINT p = ToDevice(dc->st, points[i].x, points[i].y);
+    cv.Plot(p.x, p.y, s.color, s.rop);
+  }
+  return TRUE;
+}
+
+}  // namespace platform

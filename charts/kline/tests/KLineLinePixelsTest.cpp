@@ -226,6 +226,8 @@ TEST_F(KLineLinePixelsTest, KeptLinesRepaintedFollowEachChangeOfTheirValuesBarsA
         {"painted again after it", -1, 0, -1, FALSE, {0, 0}},
         {"a value goes missing", middle, FORMULA_INVALID, -1, FALSE, {0, 0}},
         {"a value far off the scale", middle + 1, low * 40, -1, FALSE, {0, 0}},
+        {"a value much farther off above", middle + 4, high * 4000, -1, FALSE, {0, 0}},
+        {"and the next one below: a segment longer than a line is walked whole", middle + 5, low * 4000, -1, FALSE, {0, 0}},
         {"a lone value between missing ones", middle + 2, FORMULA_INVALID, -1, FALSE, {0, 0}},
         {"the first shown bar moves", first, low, -1, FALSE, {0, 0}},
         {"bars turn", -1, 0, middle + 2, FALSE, {0, 0}},
