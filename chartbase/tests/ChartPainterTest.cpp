@@ -525,6 +525,38 @@ TEST_F(ChartPainterTest, RightScaleLabelsAndTheirUnitFitBesideTheAxis) {
   }
 }
 
+// A text drawn with the extent its caller measured lands where a text the painter measures itself
+// does, in every alignment and font, framed or not; one placed by its corner starts there.
+TEST_F(ChartPainterTest, TextsDrawnWithTheirMeasuredExtentLandWhereMeasuredOnes) {
+  CTimeChartPainter p;
+  Begin(p, 0);
+  const int aligns[][2] = {{0, 0}, {0, 4}, {1, 0}, {1, 4}, {2, 4}, {2, 8}, {0, 8}};
+  for (int font : {5, 11}) {
+    CFont* old = dc->SelectObject(CChartPainter::GetScaleFont(font));
+    for (const char* text : {"MACD", "-12.50", "测试"})
+      for (const auto& align : aligns)
+        for (int options : {0, 2}) {
+          SCOPED_TRACE(std::string(text) + " font " + std::to_string(font) + " align " + std::to_string(align[0]) + "," +
+                       std::to_string(align[1]) + " options " + std::to_string(options));
+          p.SetTextAlign(align[0], align[1]);
+          p.DrawTextAt(100, 50, 0, text, 0, options);
+          const DrawCall measured = Calls(DrawKind::Text).back();
+          const CSize size = dc->GetTextExtent(text, (int)strlen(text));
+          p.DrawTextSized(100, 50, 0, text, (int)strlen(text), size, options);
+          const DrawCall given = Calls(DrawKind::Text).back();
+          EXPECT_EQ(given.rect.left, measured.rect.left);
+          EXPECT_EQ(given.rect.top, measured.rect.top);
+          EXPECT_EQ(given.rect.right, measured.rect.right);
+          if (align[0] == 0 && align[1] == 0) {
+            EXPECT_EQ(measured.rect.left, 100);
+            EXPECT_EQ(measured.rect.top, 50);
+          }
+        }
+    dc->SelectObject(old);
+  }
+  p.EndPaint();
+}
+
 // A painter whose owner is the one figure of the page's first group.
 struct FirstGroupPainter {
   FirstGroupPainter() {
@@ -705,6 +737,11 @@ TEST_F(ChartPainterTest, IndicatorTitleLine) {
   EXPECT_LT(Text("MACD")->rect.right, Text("DIF:")->rect.left);
   EXPECT_GE(Text("MACD")->rect.top, 0);
   EXPECT_LE(Text("MACD")->rect.bottom, 26);
+  // Every text of the line stands on the strip's middle row, as measured for its room.
+  for (const char* text : {"MACD", "(12,26,9)", "DIF:", "-0.50", "DEA:"}) {
+    ASSERT_NE(Text(text), nullptr) << text;
+    EXPECT_NEAR(Text(text)->rect.top + Text(text)->rect.bottom, 2 * (p.outerRect.top + p.plotBox.top) / 2, 1) << text;
+  }
 
   // Not for this period: the warning and no values.
   p.EndPaint();
