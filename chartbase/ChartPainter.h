@@ -258,6 +258,8 @@ class CChartPainter {
   void AddGridValue(double value, BOOL clear);
   void DrawLabelBox(int rows);
   void DrawTextAt(int x, int y, double angle, LPCSTR text, int ignored1 = 0, int options = 0, int ignored2 = 0);
+  // As DrawTextAt, for a text of n bytes whose extent the caller has measured in the selected font.
+  void DrawTextSized(int x, int y, double angle, LPCSTR text, int n, CSize extent, int options = 0);
   void DrawSignalMark(int x, int y, int kind, int size, LPCSTR text);
   void DrawScaleUnitText(LPCSTR text, BOOL atBottom);
   void DrawGridPlain();

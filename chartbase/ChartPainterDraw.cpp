@@ -385,7 +385,14 @@ void CChartPainter::DrawLabelBox(int rows) {
 
 void CChartPainter::DrawTextAt(int x, int y, double angle, LPCSTR text, int, int options, int) {
   if (!dc || !text) return;
-  const CSize extent = dc->GetTextExtent(text, (int)strlen(text));
+  const int n = (int)strlen(text);
+  // A text placed by its top-left corner and not framed needs no measuring.
+  const bool placedByExtent = textAlignH != 0 || textAlignV != 0 || (options & 2);
+  DrawTextSized(x, y, angle, text, n, placedByExtent ? dc->GetTextExtent(text, n) : CSize(0, 0), options);
+}
+
+void CChartPainter::DrawTextSized(int x, int y, double angle, LPCSTR text, int n, CSize extent, int options) {
+  if (!dc || !text) return;
   const int cx = extent.cx, cy = extent.cy;
   const double a = angle * 0.0174533;
   int xs = x, ys = y;
@@ -411,7 +418,7 @@ void CChartPainter::DrawTextAt(int x, int y, double angle, LPCSTR text, int, int
     dc->LineTo(xs, ys + cy - 3);
     dc->LineTo(xs, ys);
   }
-  dc->TextOut(xs, ys, text, (int)strlen(text));
+  dc->TextOut(xs, ys, text, n);
 }
 
 void CChartPainter::DrawSignalMark(int x, int y, int kind, int sizeArg, LPCSTR text) {

@@ -1,6 +1,7 @@
 // The painter's fonts and skin bitmaps, and its scales: ticks, value, percent and time labels,
 // unit texts, label measuring and margins.
 #include <cmath>
+#include <vector>
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
@@ -461,13 +462,31 @@ void CChartPainter::DrawPlainScale(BOOL left) {
   const int edge = left ? plotBox.left : plotBox.right;
   const int gap = left ? leftTextGap : rightTextGap;
   const int outward = left ? -1 : 1;
-  auto tick = [&](int y, int length) {
+  auto drawTick = [&](int y, int length) {
     dc->MoveTo(edge + outward * length, y);
     dc->LineTo(edge, y);
+  };
+  // The ticks from one label to the next go out in one call (a scale has dozens), before the
+  // next text so that each pixel is drawn in the same order; the pen is left where the last
+  // tick's line left it.
+  thread_local std::vector<POINT> tickPoints;
+  thread_local std::vector<DWORD> tickCounts;
+  tickPoints.clear(), tickCounts.clear();
+  auto flushTicks = [&]() {
+    if (tickCounts.empty()) return;
+    dc->PolyPolyline(tickPoints.data(), tickCounts.data(), (int)tickCounts.size());
+    dc->MoveTo(tickPoints.back());
+    tickPoints.clear(), tickCounts.clear();
+  };
+  auto tick = [&](int y, int length) {
+    tickPoints.push_back(POINT{edge + outward * length, y});
+    tickPoints.push_back(POINT{edge, y});
+    tickCounts.push_back(2);
   };
   // A plain value, or the percent (right) or difference (left) against the reference.
   const bool percent = !(style & 0x2000000) && IsInFirstGroup();
   auto label = [&](double v, int x, int y) {
+    flushTicks();
     CString text;
     if (!percent) {
       FormatValue(valueDecimals, text, Divided(v, valueDivisor));
@@ -489,7 +508,7 @@ void CChartPainter::DrawPlainScale(BOOL left) {
       const double v = gridValues[i];
       if (v == valueMin) continue;
       const int y = plotBox.bottom - ValueToPixel(v);
-      tick(y, gap);
+      drawTick(y, gap);
       CString text;
       FormatValue(valueDecimals, text, v);
       DrawTextAt(left ? labelX : outerRect.right, y, 0, text);
@@ -510,6 +529,7 @@ void CChartPainter::DrawPlainScale(BOOL left) {
       label(valueMax - (valueMax - valueMin) * f, labelX, y);
       tick(y, gap);
     }
+    flushTicks();
     gridValues.RemoveAll();
     if (old) dc->SelectObject(old);
     return;
@@ -535,6 +555,7 @@ void CChartPainter::DrawPlainScale(BOOL left) {
     if (i == 0 && !(style & 0x100)) {
     } else if (lastRow && !(style & 0x200)) {
       if (unit != 0) {
+        flushTicks();
         CString unitText;
         GetScaleUnitText(unitText, unit);
         CFont* font = GetScaleFont(10);
@@ -555,6 +576,7 @@ void CChartPainter::DrawPlainScale(BOOL left) {
     }
     if (i > 0 && i < count) tick(y, gap);
   }
+  flushTicks();
   if (old) dc->SelectObject(old);
 }
 

@@ -67,6 +67,14 @@ int CChartPainter::DrawIndicatorTitle(const IndicatorTitleArgs& args) {
     }
   }
   auto fits = [&](int width, int extra) { return x + width + extra <= limit; };
+  // A text measured for its room is drawn with that extent (a text cut short by a zero byte is
+  // measured again, as drawing a C string measures it).
+  auto drawMeasured = [&](const CString& text, CSize size) {
+    if ((int)strlen(text) == text.GetLength())
+      DrawTextSized(x, middle, 0, text, text.GetLength(), size);
+    else
+      DrawTextAt(x, middle, 0, text);
+  };
   auto drawIcon = [&](bool highlight) {
     if (!iconDue || !images) return;
     int image = 12;
@@ -88,9 +96,10 @@ int CChartPainter::DrawIndicatorTitle(const IndicatorTitleArgs& args) {
   if (!(ind.flags & 0x100)) {
     drawIcon(true);
     const CString& name = (ind.flags & 0x800) ? ind.secondName : ind.firstName;
-    const int width = dc->GetTextExtent(name).cx;
+    const CSize size = dc->GetTextExtent(name);
+    const int width = size.cx;
     if (fits(width, 10)) {
-      DrawTextAt(x, middle, 0, name);
+      drawMeasured(name, size);
       x += width;
     }
   }
@@ -103,13 +112,14 @@ int CChartPainter::DrawIndicatorTitle(const IndicatorTitleArgs& args) {
   }
   if (!ended && !(ind.flags & 0x200)) {
     drawIcon(false);
-    const int width = dc->GetTextExtent(ind.paramText).cx;
+    const CSize size = dc->GetTextExtent(ind.paramText);
+    const int width = size.cx;
     if (fits(width, 10)) {
       if ((ind.flags & 0x100) && args.figure && args.figure->IsCurrentOfHost()) {
         ColorSetting* back = PainterColor(kTitleHighlightBack);
         dc->FillSolidRect(outerRect.left + x, outerRect.top + 1, width, margins.top - 2, back ? back->color : 0);
       }
-      DrawTextAt(x, middle, 0, ind.paramText);
+      drawMeasured(ind.paramText, size);
       x += width + 4;
     }
   }
@@ -119,9 +129,10 @@ int CChartPainter::DrawIndicatorTitle(const IndicatorTitleArgs& args) {
     dc->SetTextColor(line->pen.color);
     if (!line->name.IsEmpty()) {
       const CString caption = LineCaption(ind.firstName, line->name);
-      const int width = dc->GetTextExtent(caption).cx;
+      const CSize size = dc->GetTextExtent(caption);
+      const int width = size.cx;
       if (!fits(width, 10)) break;
-      DrawTextAt(x, middle, 0, caption);
+      drawMeasured(caption, size);
       x += width;
     }
     if (line->values && args.index >= 0 && args.index < line->count) {
@@ -140,9 +151,10 @@ int CChartPainter::DrawIndicatorTitle(const IndicatorTitleArgs& args) {
           dc->SelectObject(oldPen);
           x += 12;
         }
-        const int width = dc->GetTextExtent(text).cx;
+        const CSize size = dc->GetTextExtent(text);
+        const int width = size.cx;
         if (!fits(width, 16)) break;
-        DrawTextAt(x, middle, 0, text);
+        drawMeasured(text, size);
         x += width;
       }
     }

@@ -525,6 +525,106 @@ TEST_F(ChartPainterTest, RightScaleLabelsAndTheirUnitFitBesideTheAxis) {
   }
 }
 
+// A plain scale goes down its axis in turn: no tick or label above a label is drawn after it, none
+// below it before it (so where a wide label meets a tick, the lower one lies on top), every inner
+// row has its tick in the pen's colour, and the pen is left where the last line ended.
+TEST_F(ChartPainterTest, PlainScaleTicksAndLabelsGoDownTheAxisInTurn) {
+  struct Case {
+    const char* name;
+    bool left;
+    int kind;       // scale kind: 7 golden sections, 8 quarters
+    DWORD style;
+    double top;     // the value range's maximum
+    int innerTicks;
+  } cases[] = {
+      {"right", false, 0, 0x50040, 120, 49},
+      {"left", true, 0, 0x50010, 120, 49},
+      {"left golden", true, 7, 0x50010, 120, 5},
+      {"left quarters", true, 8, 0x50010, 120, 3},
+      {"left with its unit", true, 0, 0x50010 | 0x2000000, 999999999, 49},
+      {"right percent", false, 0, 0x50040 | 0x100, 120, 49},
+  };
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnerFigure owner;
+    CTimeChartPainter p(&owner);
+    const size_t before = surface.Calls().size();
+    Begin(p, c.style, RECT{40, 0, 40, 0});
+    p.SetScaleKind(c.kind);
+    p.SetValueRange(0, c.top, -1.0, 60, 0, 2, -1);
+    CPen* oldPen = dc->SelectObject(&red);
+    p.SetTextAlign(2, 4);
+    if (c.left)
+      p.DrawLeftScale();
+    else
+      p.DrawRightScale();
+    const int edge = c.left ? p.plotBox.left : p.plotBox.right, outward = c.left ? -1 : 1;
+    POINT at{};
+    ::GetCurrentPositionEx(dc->m_hDC, &at);
+    dc->SelectObject(oldPen);
+    p.EndPaint();
+
+    const std::vector<DrawCall> all = surface.Calls();
+    std::vector<int> tickRows;
+    std::vector<RECT> labels;
+    int lowestDone = INT32_MIN;  // the lowest row drawn so far
+    for (size_t i = before; i < all.size(); ++i) {
+      const DrawCall& call = all[i];
+      if (call.kind == DrawKind::Text) {
+        EXPECT_LE(lowestDone, call.rect.bottom) << call.text;
+        lowestDone = std::max(lowestDone, (int)call.rect.top);
+        labels.push_back(call.rect);
+      } else if (call.kind == DrawKind::Line && call.points.size() == 2 && call.points[0].y == call.points[1].y &&
+                 call.points[1].x == edge) {
+        EXPECT_GE(call.points[0].y, lowestDone);
+        lowestDone = std::max(lowestDone, (int)call.points[0].y);
+        tickRows.push_back(call.points[0].y);
+      }
+    }
+    EXPECT_GE(labels.size(), 3u);
+    ASSERT_EQ((int)tickRows.size(), c.innerTicks);
+    for (int y : tickRows) EXPECT_EQ(Pixel(edge + outward, y), RGB(255, 0, 0)) << y;
+    POINT lastEnd{-1, -1};
+    for (size_t i = before; i < all.size(); ++i)
+      if (all[i].kind == DrawKind::Line && !all[i].points.empty()) lastEnd = all[i].points.back();
+    EXPECT_EQ(at.x, lastEnd.x);
+    EXPECT_EQ(at.y, lastEnd.y);
+  }
+}
+
+// A text drawn with the extent its caller measured lands where a text the painter measures itself
+// does, in every alignment and font, framed or not; one placed by its corner starts there.
+TEST_F(ChartPainterTest, TextsDrawnWithTheirMeasuredExtentLandWhereMeasuredOnes) {
+  CTimeChartPainter p;
+  Begin(p, 0);
+  const int aligns[][2] = {{0, 0}, {0, 4}, {1, 0}, {1, 4}, {2, 4}, {2, 8}, {0, 8}};
+  for (int font : {5, 11}) {
+    CFont* old = dc->SelectObject(CChartPainter::GetScaleFont(font));
+    for (const char* text : {"MACD", "-12.50", "测试"})
+      for (const auto& align : aligns)
+        for (int options : {0, 2}) {
+          SCOPED_TRACE(std::string(text) + " font " + std::to_string(font) + " align " + std::to_string(align[0]) + "," +
+                       std::to_string(align[1]) + " options " + std::to_string(options));
+          p.SetTextAlign(align[0], align[1]);
+          p.DrawTextAt(100, 50, 0, text, 0, options);
+          const DrawCall measured = Calls(DrawKind::Text).back();
+          const CSize size = dc->GetTextExtent(text, (int)strlen(text));
+          p.DrawTextSized(100, 50, 0, text, (int)strlen(text), size, options);
+          const DrawCall given = Calls(DrawKind::Text).back();
+          EXPECT_EQ(given.rect.left, measured.rect.left);
+          EXPECT_EQ(given.rect.top, measured.rect.top);
+          EXPECT_EQ(given.rect.right, measured.rect.right);
+          if (align[0] == 0 && align[1] == 0) {
+            EXPECT_EQ(measured.rect.left, 100);
+            EXPECT_EQ(measured.rect.top, 50);
+          }
+        }
+    dc->SelectObject(old);
+  }
+  p.EndPaint();
+}
+
 // A painter whose owner is the one figure of the page's first group.
 struct FirstGroupPainter {
   FirstGroupPainter() {
@@ -705,6 +805,11 @@ TEST_F(ChartPainterTest, IndicatorTitleLine) {
   EXPECT_LT(Text("MACD")->rect.right, Text("DIF:")->rect.left);
   EXPECT_GE(Text("MACD")->rect.top, 0);
   EXPECT_LE(Text("MACD")->rect.bottom, 26);
+  // Every text of the line stands on the strip's middle row, as measured for its room.
+  for (const char* text : {"MACD", "(12,26,9)", "DIF:", "-0.50", "DEA:"}) {
+    ASSERT_NE(Text(text), nullptr) << text;
+    EXPECT_NEAR(Text(text)->rect.top + Text(text)->rect.bottom, 2 * (p.outerRect.top + p.plotBox.top) / 2, 1) << text;
+  }
 
   // Not for this period: the warning and no values.
   p.EndPaint();

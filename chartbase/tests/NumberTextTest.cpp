@@ -4,8 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "chartbase/KeptTexts.h"
 #include "chartbase/NumberText.h"
 
 namespace {
@@ -181,4 +184,41 @@ TEST(NumberText, WeekdayCharacters) {
   EXPECT_STREQ(GetWeekdayText(7), "六");
   EXPECT_STREQ(GetWeekdayText(0), "");
   EXPECT_STREQ(GetWeekdayText(8), "");
+}
+
+// Kept texts are the texts of their numbers and keys, however many numbers come and go; the few
+// dozen a repaint draws again (a scale's rows, a title's values) are formatted once, not at every
+// repaint.
+TEST(KeptTexts, AreTheTextsOfTheirNumbersAndARepaintsNumbersAreFormattedOnce) {
+  int formatted = 0;
+  auto text = [&](double value, int decimals) {
+    return KeptText(value, decimals, [&](CString& made) {
+      ++formatted;
+      made.Format("%.*f", decimals, value);
+    });
+  };
+  // The text made afresh, as the formatter makes it.
+  auto expected = [](double value, int decimals) {
+    CString fresh;
+    fresh.Format("%.*f", decimals, value);
+    return std::string((LPCSTR)fresh);
+  };
+  // A repaint's numbers: a price scale's rows, a volume scale's, the title values.
+  std::vector<std::pair<double, int>> numbers;
+  for (int row = 0; row < 20; ++row) numbers.emplace_back(14.09 + row * 0.5225, 2);
+  for (int row = 0; row < 6; ++row) numbers.emplace_back(120000.0 * row, 0);
+  for (double v : {17.54, 17.45, 17.24, 16.79, 0.22, 0.19, 0.06}) numbers.emplace_back(v, 2);
+  numbers.emplace_back(17.54, 3);  // the same number under another key is another text
+  numbers.emplace_back(-0.0, 2);
+  for (int repaint = 0; repaint < 3; ++repaint) {
+    formatted = 0;
+    for (const auto& [value, decimals] : numbers)
+      EXPECT_EQ(std::string((LPCSTR)text(value, decimals)), expected(value, decimals)) << value << " " << decimals;
+    if (repaint > 0) EXPECT_EQ(formatted, 0) << "repaint " << repaint;
+  }
+  // Thousands of numbers through the same places: each still gets its own text.
+  for (int i = 0; i < 5000; ++i) {
+    const double value = i * 0.37 - 300;
+    ASSERT_EQ(std::string((LPCSTR)text(value, i % 4)), expected(value, i % 4)) << value;
+  }
 }
