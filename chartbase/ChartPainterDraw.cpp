@@ -166,8 +166,12 @@ bool DrawKeptRow(CDC* dc, const DotRow::Kept& kept, COLORREF color) {
   const uint32_t pixel = (uint32_t)GetRValue(color) << 16 | (uint32_t)GetGValue(color) << 8 | GetBValue(color);
   uint32_t* const at = bits - kept.low;
   // Most dots are a pixel wide: a store each with no test of its width (every pixel is set to
-  // the same value, so the order does not matter), the wider ones filled.
-  for (const int x : kept.dots) at[x] = pixel;
+  // the same value, so the order does not matter), the wider ones filled. Unrolled: a row's
+  // hundreds of stores otherwise cost more in the loop's count and jump than in the stores.
+  const int* const dots = kept.dots.data();
+  const size_t count = kept.dots.size();
+#pragma GCC unroll 8
+  for (size_t k = 0; k < count; ++k) at[dots[k]] = pixel;
   const int* const spans = kept.spans.data();
   for (size_t k = 0, n = kept.spans.size(); k < n; k += 2) std::fill(at + spans[k], at + spans[k + 1], pixel);
   ::BitBlt(dc->m_hDC, kept.low, kept.rowY, width, 1, row.Dc(), 0, 0, SRCCOPY);
