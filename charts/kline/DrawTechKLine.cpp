@@ -7,6 +7,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DevicePixels.h"
 #include "charts/kline/KLineBars.h"
@@ -797,13 +801,13 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                                        DeviceColumnsKey{mapped ? mapped->Generation() : 0, m_nColumnsVersion, m_nFirstBar},
                                        byColumn,
                                        wide ? half : 0};
-      const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
+      const size_t valueCount = (size_t)(to - from);
       const int barsFrom = std::max(from - 1, 0);
-      const KLineRecord* const barBytes = (style & 4) ? m_pKLineData + barsFrom : nullptr;
-      const size_t barCount = (style & 4) ? (size_t)(to - barsFrom) * sizeof(KLineRecord) : 0;
+      const KLineRecord* const barFrom = (style & 4) ? m_pKLineData + barsFrom : nullptr;
+      const size_t barCount = (style & 4) ? (size_t)(to - barsFrom) : 0;
       kept = &KeptDrawingOf(line, (int)style);
-      same = kept->Holds(inputs, line->values + from, valueBytes, barBytes, barCount);
-      if (!same) kept->Keep(inputs, line->values + from, valueBytes, barBytes, barCount), kept->barStrokes.Clear();
+      same = kept->Holds(inputs, line->values + from, valueCount, barFrom, barCount);
+      if (!same) kept->Keep(inputs, line->values + from, valueCount, barFrom, barCount), kept->barStrokes.Clear();
     }
     if (!same) {
       rows();
@@ -925,10 +929,10 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
                                DeviceColumnsKey{device->Generation(), m_nColumnsVersion, m_nFirstBar}};
     inputs.dense = dense;
     if (!dense) inputs.left = m_rcPlot.left, inputs.right = m_rcPlot.right;
-    const size_t valueBytes = (size_t)(to - from) * sizeof(FormulaValue);
+    const size_t valueCount = (size_t)(to - from);
     KeptDrawing& kept = KeptDrawingOf(line, -1);
-    const bool same = kept.Holds(inputs, line->values + from, valueBytes, nullptr, 0);
-    if (!same) toDevice(), kept.Keep(inputs, line->values + from, valueBytes, nullptr, 0);
+    const bool same = kept.Holds(inputs, line->values + from, valueCount, nullptr, 0);
+    if (!same) toDevice(), kept.Keep(inputs, line->values + from, valueCount, nullptr, 0);
     scope.emplace(dc);
     if (dense && same) {
       kept.curve.DrawAgain(dc);
@@ -1003,18 +1007,117 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   dc->SelectObject(old);
 }
 
-bool CDrawTechKLine::KeptDrawing::Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes,
-                                        size_t barCount) const {
-  return inputs == now && values.size() == valueCount && bars.size() == barCount &&
-         (valueCount == 0 || std::memcmp(values.data(), valueBytes, valueCount) == 0) &&
-         (barCount == 0 || std::memcmp(bars.data(), barBytes, barCount) == 0);
+namespace {
+
+// What a kept drawing holds of its inputs: a line's values without their extensions (8 bytes of
+// 16), and a bar's stamp and four prices (20 bytes of 40), packed. Values go in whole blocks of
+// four as 0, 2, 1, 3: the order the wide compare below reads them in.
+constexpr size_t kKeptBarBytes = 20;
+constexpr size_t kKeptBarSlack = 12;  // the wide compare reads 32 bytes from each kept bar's 20
+
+// Where value i of n is kept: the values after the last whole block keep their order.
+size_t KeptValueAt(size_t i, size_t n) {
+  static constexpr size_t kBlock[4] = {0, 2, 1, 3};
+  return i < (n & ~size_t{3}) ? (i & ~size_t{3}) | kBlock[i & 3] : i;
 }
 
-void CDrawTechKLine::KeptDrawing::Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes,
-                                       size_t barCount) {
+void KeepValueBits(const FormulaValue* values, size_t n, double* kept) {
+  for (size_t i = 0; i < n; ++i) kept[KeptValueAt(i, n)] = values[i].value;
+}
+
+void KeepBarFields(const KLineRecord* bars, size_t n, unsigned char* kept) {
+  for (size_t i = 0; i < n; ++i) std::memcpy(kept + kKeptBarBytes * i, &bars[i], kKeptBarBytes);
+  std::memset(kept + kKeptBarBytes * n, 0, kKeptBarSlack);
+}
+
+// Bit for bit, as the values were kept (a changed NaN is a change).
+bool SameValueBitsPlain(const FormulaValue* values, size_t n, const double* kept) {
+  for (size_t i = 0; i < n; ++i)
+    if (std::memcmp(&values[i].value, &kept[KeptValueAt(i, n)], sizeof(double)) != 0) return false;
+  return true;
+}
+
+bool SameBarFieldsPlain(const KLineRecord* bars, size_t n, const unsigned char* kept) {
+  for (size_t i = 0; i < n; ++i)
+    if (std::memcmp(kept + kKeptBarBytes * i, &bars[i], kKeptBarBytes) != 0) return false;
+  return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Every paint compares every kept value and bar: four values or one bar in a few instructions.
+// Values i to i + 3 against their kept bits: values 0 and 1, then 2 and 3, with their
+// extensions, whose lanes' low halves are values 0, 2, 1, 3.
+__attribute__((target("avx2"), always_inline)) inline __m256i ValueBlockDiff(const FormulaValue* values, const double* kept,
+                                                                              size_t i) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i + 2));
+  return _mm256_xor_si256(_mm256_unpacklo_epi64(a, b), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + i)));
+}
+
+__attribute__((target("avx2"))) bool SameValueBitsWide(const FormulaValue* values, size_t n, const double* kept) {
+  __m256i diff = _mm256_setzero_si256(), more = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    diff = _mm256_or_si256(diff, _mm256_or_si256(ValueBlockDiff(values, kept, i), ValueBlockDiff(values, kept, i + 4)));
+    more = _mm256_or_si256(more, _mm256_or_si256(ValueBlockDiff(values, kept, i + 8), ValueBlockDiff(values, kept, i + 12)));
+  }
+  for (; i + 4 <= n; i += 4) diff = _mm256_or_si256(diff, ValueBlockDiff(values, kept, i));
+  diff = _mm256_or_si256(diff, more);
+  return _mm256_testz_si256(diff, diff) && SameValueBitsPlain(values + i, n - i, kept + i);
+}
+
+// A bar's first 32 bytes (its record is 40) against its 20 kept ones and what follows them.
+__attribute__((target("avx2"), always_inline)) inline __m256i BarDiff(const KLineRecord* bars, const unsigned char* kept,
+                                                                       size_t i) {
+  return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bars + i)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + kKeptBarBytes * i)));
+}
+
+__attribute__((target("avx2"))) bool SameBarFieldsWide(const KLineRecord* bars, size_t n, const unsigned char* kept) {
+  __m256i diff = _mm256_setzero_si256(), more = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    diff = _mm256_or_si256(diff, _mm256_or_si256(BarDiff(bars, kept, i), BarDiff(bars, kept, i + 1)));
+    more = _mm256_or_si256(more, _mm256_or_si256(BarDiff(bars, kept, i + 2), BarDiff(bars, kept, i + 3)));
+  }
+  for (; i < n; ++i) diff = _mm256_or_si256(diff, BarDiff(bars, kept, i));
+  // The differences gathered, then only those of the first 20 bytes looked at.
+  diff = _mm256_and_si256(_mm256_or_si256(diff, more), _mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
+  return _mm256_testz_si256(diff, diff);
+}
+
+bool HasWideCompare() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#else
+bool SameValueBitsWide(const FormulaValue* values, size_t n, const double* kept) {
+  return SameValueBitsPlain(values, n, kept);
+}
+bool SameBarFieldsWide(const KLineRecord* bars, size_t n, const unsigned char* kept) {
+  return SameBarFieldsPlain(bars, n, kept);
+}
+bool HasWideCompare() { return false; }
+#endif
+
+}  // namespace
+
+bool CDrawTechKLine::KeptDrawing::Holds(const Inputs& now, const FormulaValue* valueFrom, size_t valueCount,
+                                        const KLineRecord* barFrom, size_t barCount) const {
+  if (!(inputs == now) || values.size() != valueCount || bars.size() != (barCount ? kKeptBarBytes * barCount + kKeptBarSlack : 0))
+    return false;
+  const bool wide = HasWideCompare();
+  return (valueCount == 0 || (wide ? SameValueBitsWide : SameValueBitsPlain)(valueFrom, valueCount, values.data())) &&
+         (barCount == 0 || (wide ? SameBarFieldsWide : SameBarFieldsPlain)(barFrom, barCount, bars.data()));
+}
+
+void CDrawTechKLine::KeptDrawing::Keep(const Inputs& now, const FormulaValue* valueFrom, size_t valueCount,
+                                       const KLineRecord* barFrom, size_t barCount) {
   inputs = now;
-  values.assign(static_cast<const unsigned char*>(valueBytes), static_cast<const unsigned char*>(valueBytes) + valueCount);
-  bars.assign(static_cast<const unsigned char*>(barBytes), static_cast<const unsigned char*>(barBytes) + barCount);
+  values.resize(valueCount);
+  KeepValueBits(valueFrom, valueCount, values.data());
+  bars.resize(barCount ? kKeptBarBytes * barCount + kKeptBarSlack : 0);
+  if (barCount) KeepBarFields(barFrom, barCount, bars.data());
 }
 
 CDrawTechKLine::KeptDrawing& CDrawTechKLine::KeptDrawingOf(const FormulaLine* line, int look) {
@@ -1087,7 +1190,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     const CDevicePixels* const pixels = PixelsOf(painted);
     const KeptDrawing::Inputs inputs = candleInputs(pixels, true, 0);
     const int barsFrom = std::max(from - 1, 0);
-    const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
+    const size_t barCount = (size_t)(to - barsFrom);
     kept = &KeptDrawingOf(nullptr, -2 - kind);
     if (kept->Holds(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount)) {
       std::optional<PixelScope> scope;
@@ -1105,7 +1208,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     if (const CDevicePixels* const pixels = PixelsOf(painted)) {
       const KeptDrawing::Inputs inputs = candleInputs(pixels, false, half);
       const int barsFrom = std::max(from - 1, 0);
-      const size_t barCount = (size_t)(to - barsFrom) * sizeof(KLineRecord);
+      const size_t barCount = (size_t)(to - barsFrom);
       keptApart = &KeptDrawingOf(nullptr, -2 - kind);
       sameApart = keptApart->Holds(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount);
       if (!sameApart) keptApart->Keep(inputs, nullptr, 0, m_pKLineData + barsFrom, barCount), keptApart->barStrokes.Clear();

@@ -291,7 +291,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   DeviceColumnsKey m_deviceColumnsKey;
   // A dense curve's column runs or a sparse one's pixels, dense sticks' or candles' visible parts,
   // or candles apart, with what they were worked out from: the scale, plot, columns and mapping,
-  // and the line's values and the bars over the shown bars (as bytes). A repaint that changes none
+  // and the line's values and the bars' stamps and prices over the shown bars. A repaint that changes none
   // of these draws them again.
   struct KeptDrawing {
     struct Inputs {
@@ -312,7 +312,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
       }
     };
     Inputs inputs;
-    std::vector<unsigned char> values, bars;
+    std::vector<double> values;        // the values' doubles
+    std::vector<unsigned char> bars;   // the fields of the bars the drawing reads
     CColumnCurve curve;
     // A sparse curve's device points, piece after piece, and each piece's count; the pixels they
     // put down, and the segments too long to walk before each paint's clip cuts them (two points each).
@@ -323,8 +324,10 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
     CColumnStrokes strokes;
     CBarStrokes barStrokes;  // bars or sticks apart
     // Whether it was worked out from these inputs and bytes.
-    bool Holds(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount) const;
-    void Keep(const Inputs& now, const void* valueBytes, size_t valueCount, const void* barBytes, size_t barCount);
+    bool Holds(const Inputs& now, const FormulaValue* valueFrom, size_t valueCount, const KLineRecord* barFrom,
+               size_t barCount) const;
+    void Keep(const Inputs& now, const FormulaValue* valueFrom, size_t valueCount, const KLineRecord* barFrom,
+              size_t barCount);
   };
   static constexpr size_t kKeptDrawings = 16;
   std::vector<std::unique_ptr<KeptDrawing>> m_kept;

@@ -224,6 +224,8 @@ TEST_F(KLineLinePixelsTest, KeptLinesRepaintedFollowEachChangeOfTheirValuesBarsA
         {"painted again", -1, 0, -1, FALSE, {0, 0}},
         {"the newest bar moves", last, high, -1, FALSE, {0, 0}},
         {"painted again after it", -1, 0, -1, FALSE, {0, 0}},
+        {"the bar before it moves", last - 1, low, -1, FALSE, {0, 0}},
+        {"and the one before that", last - 2, high / 2, -1, FALSE, {0, 0}},
         {"a value goes missing", middle, FORMULA_INVALID, -1, FALSE, {0, 0}},
         {"a value far off the scale", middle + 1, low * 40, -1, FALSE, {0, 0}},
         {"a value much farther off above", middle + 4, high * 4000, -1, FALSE, {0, 0}},
@@ -349,6 +351,15 @@ TEST_F(KLineLinePixelsTest, KeptCandlesRepaintedFollowEachChangeOfTheirBars) {
          middle + 6, FALSE},
         {"the close before it drops",
          [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nClose = b[(size_t)i + 1].nClose - 2; }, middle + 5, FALSE},
+        // Each price alone, in bars of their own.
+        {"a low far below", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nLow /= 4; }, middle + 9, FALSE},
+        {"an open at the high", [](std::vector<KLineRecord>& b, int i) { b[(size_t)i].nOpen = b[(size_t)i].nHigh; }, middle + 12,
+         FALSE},
+        {"the volume, amount and spare fields change",
+         [](std::vector<KLineRecord>& b, int i) {
+           b[(size_t)i].nVolume *= 3, b[(size_t)i].nAmount += 7, b[(size_t)i].nNetValue = -1, b[(size_t)i].nReserved2 = 5;
+         },
+         middle + 15, FALSE},
         {"the scale flipped", nullptr, 0, TRUE},
         {"painted again flipped", nullptr, 0, TRUE},
     };
