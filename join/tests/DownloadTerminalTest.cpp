@@ -72,7 +72,7 @@ struct DownloadTerminalTest : terminal_testing::TerminalTest {
     // The store without a single bar: what a new installation has.
     std::error_code error;
     fs::remove_all(fs::path(folder.LinuxPath()) / "data", error);
-    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
   }
   void TearDown() override {
     if (dialog && ::IsWindow(dialog)) {
@@ -84,6 +84,10 @@ struct DownloadTerminalTest : terminal_testing::TerminalTest {
     TerminalTest::TearDown();
   }
   void Close() { EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); })); }
+  // A station tree of the test's own: in the program's shared one, earlier tests' pushes have
+  // moved the station's quotes away from its day files, and a page merges today's quote into its
+  // last bar.
+  std::string StationTree() const { return folder.LinuxPath() + "/station"; }
   HWND Item(UINT id) { return ::GetDlgItem(dialog, (int)id); }
   void Click(UINT id) { ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)Item(id)); }
 
@@ -144,7 +148,7 @@ TEST_F(DownloadTerminalTest, DayBarsDownloadedThroughTheMenuShowInTheKLinePageOf
   DWORD error = 0;
   ASSERT_TRUE(platform::ResolvePath((LPCSTR)local, resolved, error));
   const fs::path relative = fs::relative(resolved.linuxPath, folder.LinuxPath());
-  const std::vector<KLineRecord> station_bars = ReadBars(fs::path(terminal_testing::StationTree()) / relative);
+  const std::vector<KLineRecord> station_bars = ReadBars(fs::path(StationTree()) / relative);
   const std::vector<KLineRecord> stored = ReadBars(fs::path(folder.LinuxPath()) / relative);
   ASSERT_GT(station_bars.size(), 100u);
   ASSERT_EQ(stored.size(), station_bars.size());
@@ -183,7 +187,7 @@ TEST_F(DownloadTerminalTest, APackageAtAWebAddressIsFetchedFromTheStationAndInst
   fs::create_directories(site);
   station.Stop();
   station.SetExtraArgs({"--http", "0", "--packages", site.string()});
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
   const std::string answer = station.Control("http", "http ");
   ASSERT_GT(answer.size(), 5u);
   const int port = std::atoi(answer.c_str() + 5);
