@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mfc/Afx.h"
+#include "win32/CopyPictures.h"
 
 class CChartDC;
 class CPrintDialog;
@@ -397,6 +398,12 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // The kept pictures' generation when a paint's changed cells found their new looks (the slot
   // kept in each cell): while it holds, the paint copies those slots without looking them up again.
   uint32_t m_foreseenGeneration = 0;
+  // A row's kept pictures are copied together, before anything else is drawn over the row (one
+  // blit each would cost more than their pixels).
+  std::vector<platform::PictureCopy> m_pictureCopies;
+  HDC m_pictureCopiesTo = nullptr;
+  void QueuePictureCopy(CDC* dc, const platform::PictureCopy& copy);
+  void FlushPictureCopies();
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }

@@ -118,6 +118,10 @@ class CellPictures {
     bool usable = false;  // false: the look reaches where a copy may not write; drawn as usual
     int left = 0, top = 0, width = 0, height = 0;  // the changed pixels' box from the cell's top-left
     int x = 0, y = 0;  // its place in the atlas
+    // The box from the cell's top-left; empty for a look that changes nothing.
+    CRect Box() const { return width > 0 ? CRect(left, top, left + width, top + height) : CRect(); }
+    // Its copy to the cell at `rect`.
+    platform::PictureCopy CopyTo(const CRect& rect) const { return {rect.left + left, rect.top + top, width, height, x, y}; }
   };
 
   static CellPictures& Shared() {
@@ -994,6 +998,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
         if (pictures) PrefetchCellPictures(r + 1, c);
       }
       if (vLines) {
+        FlushPictureCopies();
         // The column's line down to this row: over the row and the row line above it, which is
         // what a line from the header leaves after the rows above drew theirs.
         dc->SelectObject(vSolid.get());
@@ -1001,6 +1006,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       }
       x += w;
     }
+    FlushPictureCopies();
     if (hLines) {
       dc->SelectObject(hSolid.get());
       Line(dc, fixedWidth + dx, y + height - 1, visibleRight, y + height - 1);
@@ -1010,6 +1016,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     y += height;
     lastBottom = y;
   }
+  FlushPictureCopies();
   m_pRowFont = nullptr, m_pRowFontDC = nullptr;
   dc->SelectObject(oldRowFont);
   fillBand(lastBottom, client.bottom);
@@ -1244,6 +1251,20 @@ BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, flo
                                CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
                                const GridHighlightStyle* highlight) {
   if (dc == nullptr || !(m_dwStyle & GS_LIVE)) return FALSE;
+  // A changed cell given its ink box found its new look's picture as this paint began (the look's
+  // text, state and colours checked there): the picture is all there is to draw, its item unread.
+  if (m_bPictureCell && m_bWindowPaint && !erase && highlight == nullptr && (kind & 0xFFFF) != CELL_CUT &&
+      font == m_pRowFont && dc == m_pRowFontDC && numberFont == m_pPictureNumberFont &&
+      CellPictures::Shared().Generation() == m_foreseenGeneration) {
+    CQvGridCell* own = GetCell(row, col);
+    if (own && own->m_inkGiven.Known())
+      if (const CellPictures::Picture* foreseen = CellPictures::Shared().At(own->m_pictureSlots[0]); foreseen && foreseen->usable) {
+        m_bPictureCell = false;
+        if (foreseen->width > 0) QueuePictureCopy(dc, foreseen->CopyTo(rect));
+        NoteInk(row, col, rect, foreseen->Box());
+        return TRUE;
+      }
+  }
   CQvGridItem item;
   int mask = 0x7B;
   item.mask = &mask;
@@ -1251,6 +1272,18 @@ BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, flo
   item.col = col;
   if (!GetItem(&item)) return FALSE;
   return DrawDataCellItem(dc, row, col, rect, erase, kind, column, def, font, numberFont, highlight, &item);
+}
+
+void CQvGridCtrl::QueuePictureCopy(CDC* dc, const platform::PictureCopy& copy) {
+  if (!m_pictureCopies.empty() && m_pictureCopiesTo != dc->m_hDC) FlushPictureCopies();
+  m_pictureCopiesTo = dc->m_hDC;
+  m_pictureCopies.push_back(copy);
+}
+
+void CQvGridCtrl::FlushPictureCopies() {
+  if (m_pictureCopies.empty()) return;
+  platform::CopyPictures(m_pictureCopiesTo, CellPictures::Shared().Atlas()->m_hDC, m_pictureCopies.data(), m_pictureCopies.size());
+  m_pictureCopies.clear();
 }
 
 BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kindWord,
@@ -1279,11 +1312,8 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const auto copy = [&](const CellPictures::Picture& picture) {
     CRect textRect(rect);
     textRect.DeflateRect(kMargin, 0);
-    if (picture.width > 0 && ((flags & COLFLAG_ARROWS) || TextMeetsPaint(textRect, text)))
-      ::BitBlt(dc->m_hDC, rect.left + picture.left, rect.top + picture.top, picture.width, picture.height,
-               CellPictures::Shared().Atlas()->m_hDC, picture.x, picture.y, SRCCOPY);
-    NoteInk(row, col, rect,
-            picture.width > 0 ? CRect(picture.left, picture.top, picture.left + picture.width, picture.top + picture.height) : CRect());
+    if (picture.width > 0 && ((flags & COLFLAG_ARROWS) || TextMeetsPaint(textRect, text))) QueuePictureCopy(dc, picture.CopyTo(rect));
+    NoteInk(row, col, rect, picture.Box());
     return TRUE;
   };
   CellPictures::Picture const* picture = nullptr;
@@ -1300,6 +1330,8 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     if (picture) RememberPicture(own, picture);
     if (picture && picture->usable) return copy(*picture);
   }
+  // Drawn here: the pictures copied so far go first, as they would have.
+  FlushPictureCopies();
   // Drawn on the window here, its pixels are not known as a picture's are.
   if (m_bWindowPaint) ForgetInk(row, col);
   dc->SetBkMode(TRANSPARENT);

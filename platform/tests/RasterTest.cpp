@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "win32/CopyPictures.h"
 #include "win32/PenPixels.h"
 #include "win32/RecordingDC.h"
 #include "win32/Windows.h"
@@ -1201,6 +1202,84 @@ TEST(Blit, TallBlocksOfEveryWidthUnderAClipTakeTheFillOrEachSourcePixel) {
     EXPECT_EQ(wrong, 0) << step.what;
   }
   DeleteObject(clip);
+}
+
+// Many pictures copied in one call against the same copies made by BitBlt one at a time, on two
+// destinations alike: the same pixels under a clip of several rectangles, moved origins, a scaling
+// mapping, copies reaching past either picture, overlapping ones (the later wins), empty and
+// mirrored ones, and a copy within one picture.
+TEST(Blit, PictureCopiesGiveWhatEachBitBltGives) {
+  constexpr int W = 90, H = 40, SW = 70, SH = 30;
+  using platform::PictureCopy;
+  struct Case {
+    const char* what;
+    std::vector<PictureCopy> copies;
+    std::vector<RECT> clip;  // none: no clip
+    POINT toOrigin{0, 0}, fromOrigin{0, 0};  // window origins
+    bool scaled = false;  // the destination in a mapping that doubles
+    bool withinOne = false;  // the source is the destination
+  };
+  const std::vector<PictureCopy> row = {{2, 3, 17, 12, 0, 0}, {22, 3, 9, 12, 20, 4}, {40, 5, 30, 9, 33, 17}};
+  const std::vector<Case> cases = {
+      {"a row of cells", row},
+      {"under a clip of bands", row, {{0, 4, 25, 8}, {30, 4, 60, 8}, {5, 10, 45, 11}, {0, 12, 90, 14}}},
+      {"reaching past both pictures", {{-5, -3, 20, 10, 0, 0}, {80, 35, 20, 20, 60, 25}, {10, 20, 15, 8, -4, -6}}},
+      {"overlapping, the later on top", {{5, 5, 30, 20, 0, 0}, {15, 10, 30, 20, 35, 5}, {10, 8, 8, 8, 60, 20}}},
+      {"empty and mirrored", {{5, 5, 0, 10, 0, 0}, {5, 5, 10, 0, 0, 0}, {30, 5, -10, 8, 3, 3}, {50, 20, 10, -8, 3, 3}}},
+      {"moved origins", row, {}, {-7, 4}, {3, -2}},
+      {"moved origins under a clip", row, {{0, 0, 40, 9}, {44, 6, 90, 40}}, {5, -3}, {-4, 6}},
+      {"in a doubling mapping", row, {}, {0, 0}, {0, 0}, true},
+      {"within one picture", {{40, 20, 20, 10, 0, 0}, {3, 3, 25, 12, 30, 15}}, {}, {0, 0}, {0, 0}, false, true},
+  };
+  const auto destination = [](int x, int y) { return 0x11000000u | (uint32_t)(x * 0x020101 + y * 0x000305); };
+  const auto source = [](int x, int y) { return 0x77000000u | (uint32_t)(0x400000 + x * 0x010203 + y * 0x030100); };
+  for (const Case& c : cases) {
+    SourcePicture from(nullptr, SW, SH, source);
+    SourcePicture one(nullptr, W, H, destination), all(nullptr, W, H, destination);
+    ASSERT_TRUE(from.Ok() && one.Ok() && all.Ok()) << c.what;
+    const auto prepare = [&](HDC dc) {
+      if (!c.clip.empty()) {
+        HRGN clip = RegionOf(c.clip);
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+      }
+      SetWindowOrgEx(dc, c.toOrigin.x, c.toOrigin.y, nullptr);
+      if (c.scaled) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, 2, 2, nullptr);
+      }
+    };
+    prepare(one), prepare(all);
+    SetWindowOrgEx(from, c.fromOrigin.x, c.fromOrigin.y, nullptr);
+    for (const PictureCopy& k : c.copies)
+      BitBlt(one, k.x, k.y, k.width, k.height, c.withinOne ? (HDC)one : (HDC)from, k.sx, k.sy, SRCCOPY);
+    EXPECT_TRUE(platform::CopyPictures(all, c.withinOne ? (HDC)all : (HDC)from, c.copies.data(), c.copies.size())) << c.what;
+    for (HDC dc : {(HDC)one, (HDC)all}) SelectClipRgn(dc, nullptr), SetMapMode(dc, MM_TEXT), SetWindowOrgEx(dc, 0, 0, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (GetPixel(all, x, y) != GetPixel(one, x, y) && wrong++ < 5) ADD_FAILURE() << c.what << " at " << x << "," << y;
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+// A recording sees each copy as the blit it stands for.
+TEST(Blit, PictureCopiesAreRecordedOneBlitEach) {
+  RecordingDC dst(40, 20, kWhite);
+  SourcePicture from(dst, 30, 10, [](int x, int y) { return (uint32_t)(x * 0x010101 + y); });
+  ASSERT_TRUE(from.Ok());
+  const platform::PictureCopy copies[] = {{1, 1, 5, 4, 0, 0}, {10, 2, 7, 6, 9, 1}, {30, 9, 8, 8, 20, 2}};
+  EXPECT_TRUE(platform::CopyPictures(dst, from, copies, 3));
+  std::vector<RECT> blits;
+  for (const auto& call : dst.Calls())
+    if (call.kind == platform::DrawKind::Blit) blits.push_back(call.rect);
+  ASSERT_EQ(blits.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(blits[k].left, copies[k].x);
+    EXPECT_EQ(blits[k].bottom, copies[k].y + copies[k].height);
+  }
+  EXPECT_EQ(dst.Pixel(12, 4), ColorOfPixel(11 * 0x010101 + 3));
 }
 
 // One PolyPolyline of dots and short strokes (a chart's dotted grid line) against the same

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "win32/Coordinates.h"
+#include "win32/CopyPictures.h"
 #include "win32/Recording.h"
 
 namespace platform::gdi {
@@ -246,6 +248,27 @@ struct BlitTarget {
   bool flipX = false, flipY = false;
 };
 
+// A copy of rows of memory: two different colour pictures, the source neither stretched nor turned.
+bool PlainCopyBetween(const Canvas& cv, const PixelView& sv) {
+  return sv.Valid() && !sv.mono && !cv.View().mono && sv.base != cv.View().base;
+}
+bool PlainCopyOf(const BlitTarget& t) {
+  return t.sw == t.dst.right - t.dst.left && t.sh == t.dst.bottom - t.dst.top && !t.flipX && !t.flipY;
+}
+
+// The double-buffer copy between two pictures over the visible part `vis` of the destination:
+// rows of memory, pixels outside the source kept.
+void CopyVisible(const Canvas& cv, const DC* s, const PixelView& sv, const BlitTarget& t, const RECT& vis) {
+  const int ox = t.sx - t.dst.left + s->origin.x, oy = t.sy - t.dst.top + s->origin.y;
+  const RECT from{std::max<int>(vis.left, -ox), std::max<int>(vis.top, -oy), std::min<int>(vis.right, sv.width - ox),
+                  std::min<int>(vis.bottom, sv.height - oy)};
+  if (from.left < from.right && from.top < from.bottom)
+    cv.Pieces(from, [&](const RECT& k) {
+      CopyPixelBlock(cv.Pixel(k.left, k.top), cv.View().stride, sv.Row(k.top + oy) + ox + k.left, sv.stride,
+                     k.right - k.left, k.bottom - k.top);
+    });
+}
+
 // One routine for BitBlt, StretchBlt and PatBlt: the source is sampled at the nearest pixel (or
 // averaged for HALFTONE), then the ternary operation runs with the brush and the destination.
 BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function<bool(uint32_t)>* skip,
@@ -271,17 +294,8 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
   }
   bool plainCopy = index == RopIndex(SRCCOPY) && !skip;
   PixelView sv = usesS ? s->Target() : PixelView{};
-  if (plainCopy && usesS && sv.Valid() && !sv.mono && !cv.View().mono && sv.base != cv.View().base && t.sw == w &&
-      t.sh == h && !t.flipX && !t.flipY) {
-    // The double-buffer copy between two pictures: rows of memory, pixels outside the source kept.
-    const int ox = t.sx - t.dst.left + s->origin.x, oy = t.sy - t.dst.top + s->origin.y;
-    const RECT from{std::max<int>(vis.left, -ox), std::max<int>(vis.top, -oy), std::min<int>(vis.right, sv.width - ox),
-                    std::min<int>(vis.bottom, sv.height - oy)};
-    if (from.left < from.right && from.top < from.bottom)
-      cv.Pieces(from, [&](const RECT& k) {
-        CopyPixelBlock(cv.Pixel(k.left, k.top), cv.View().stride, sv.Row(k.top + oy) + ox + k.left, sv.stride,
-                       k.right - k.left, k.bottom - k.top);
-      });
+  if (plainCopy && usesS && PlainCopyBetween(cv, sv) && PlainCopyOf(t)) {
+    CopyVisible(cv, s, sv, t, vis);
     return TRUE;
   }
   if (plainCopy && usesS && sv.Valid() && !sv.mono && !cv.View().mono && sv.base != cv.View().base &&
@@ -416,6 +430,66 @@ BOOL StretchBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, in
 BOOL BitBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, DWORD rop) {
   return StretchBlt(hd, x, y, cx, cy, hs, x1, y1, cx, cy, rop);
 }
+
+namespace platform {
+
+BOOL CopyPictures(HDC to, HDC from, const PictureCopy* copies, size_t count) {
+  DC* d = AsDC(to);
+  DC* s = AsDC(from);
+  if (!d || !s) return FALSE;
+  const auto oneByOne = [&] {
+    BOOL all = TRUE;
+    for (size_t k = 0; k < count; ++k) {
+      const PictureCopy& c = copies[k];
+      if (!::BitBlt(to, c.x, c.y, c.width, c.height, from, c.sx, c.sy, SRCCOPY)) all = FALSE;
+    }
+    return all;
+  };
+  // A recording wants each call; a copy that is not rows of memory goes the general way.
+  if (count == 0) return TRUE;
+  if (platform::RecordingActive()) return oneByOne();
+  // Both in the plain mapping and far from the coordinates' limit (as every kept picture is): each
+  // copy's places are two shifts. Else each is mapped as BitBlt maps it.
+  constexpr long long kNear = 1 << 28;
+  const auto near = [](long long v) { return v > -kNear && v < kNear; };
+  const long long dx = (long long)d->st.viewportOrg.x - d->st.windowOrg.x, dy = (long long)d->st.viewportOrg.y - d->st.windowOrg.y;
+  const long long sx = (long long)s->st.viewportOrg.x - s->st.windowOrg.x, sy = (long long)s->st.viewportOrg.y - s->st.windowOrg.y;
+  bool shifted = d->st.mapMode == MM_TEXT && s->st.mapMode == MM_TEXT && near(dx) && near(dy) && near(sx) && near(sy);
+  for (size_t k = 0; k < count && shifted; ++k) {
+    const PictureCopy& c = copies[k];
+    shifted = c.width > 0 && c.height > 0 && near(c.x) && near(c.y) && near(c.sx) && near(c.sy) && near(c.width) && near(c.height);
+  }
+  const auto target = [&](const PictureCopy& c) {
+    if (!shifted) return Map(d, c.x, c.y, c.width, c.height, s, c.sx, c.sy, c.width, c.height);
+    BlitTarget t;
+    t.dst = {(LONG)(c.x + dx), (LONG)(c.y + dy), (LONG)(c.x + dx + c.width), (LONG)(c.y + dy + c.height)};
+    t.sx = (int)(c.sx + sx), t.sy = (int)(c.sy + sy), t.sw = c.width, t.sh = c.height;
+    return t;
+  };
+  if (!shifted)
+    for (size_t k = 0; k < count; ++k)
+      if (!PlainCopyOf(target(copies[k]))) return oneByOne();
+  {
+    DrawScope scope(d);
+    std::optional<DrawScope> srcScope;
+    if (s != d) srcScope.emplace(s);
+    Canvas cv(d);
+    if (!cv.Ok()) return TRUE;
+    const PixelView sv = s->Target();
+    if (PlainCopyBetween(cv, sv)) {
+      for (size_t k = 0; k < count; ++k) {
+        const BlitTarget t = target(copies[k]);
+        if (t.dst.right <= t.dst.left || t.dst.bottom <= t.dst.top) continue;
+        const RECT vis = cv.Visible(t.dst);
+        if (vis.left < vis.right && vis.top < vis.bottom) CopyVisible(cv, s, sv, t, vis);
+      }
+      return TRUE;
+    }
+  }
+  return oneByOne();
+}
+
+}  // namespace platform
 
 BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
   unsigned index = RopIndex(rop);
