@@ -403,7 +403,22 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   std::vector<platform::PictureCopy> m_pictureCopies;
   HDC m_pictureCopiesTo = nullptr;
   void QueuePictureCopy(CDC* dc, const platform::PictureCopy& copy);
-  void FlushPictureCopies();
+  // A row of a push's paint that meets nothing but changed cells whose new looks were foreseen
+  // lays no band: what is outside a cell's old and new looks is background already, so each cell
+  // clears only what its old look leaves outside the new one. Anything else drawn on the row lays
+  // the band first, as it would have been.
+  struct PendingBand {
+    bool pending = false;
+    CChartDC* dc = nullptr;
+    CRect rect;
+    COLORREF color = 0;
+  } m_pendingBand;
+  std::vector<RECT> m_pictureFills;
+  // `edges`: the left edges of the columns on screen from `firstCol` on, and the right of the last.
+  bool RowMeetsForeseenCellsAlone(int row, int firstCol, const std::vector<int>& edges,
+                                  const std::vector<std::pair<int, int>>& spans) const;
+  // `rowEnd`: the row is done, its band (when still owed) is not needed.
+  void FlushPictureCopies(bool rowEnd = false);
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }

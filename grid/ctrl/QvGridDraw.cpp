@@ -587,6 +587,20 @@ CRect Joined(const CRect& a, const CRect& b) {
   return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
 }
 
+// The parts of `box` outside `keep` (at most four: above, below, left, right), appended to `parts`.
+void CutAway(const CRect& box, const CRect& keep, std::vector<RECT>& parts) {
+  if (Empty(box)) return;
+  if (Empty(keep) || keep.right <= box.left || keep.left >= box.right || keep.bottom <= box.top || keep.top >= box.bottom) {
+    parts.push_back(box);
+    return;
+  }
+  const int top = std::max(box.top, keep.top), bottom = std::min(box.bottom, keep.bottom);
+  if (box.top < top) parts.push_back({box.left, box.top, box.right, top});
+  if (bottom < box.bottom) parts.push_back({box.left, bottom, box.right, box.bottom});
+  if (box.left < keep.left) parts.push_back({box.left, top, keep.left, bottom});
+  if (keep.right < box.right) parts.push_back({keep.right, top, box.right, bottom});
+}
+
 }  // namespace
 
 void CQvGridCtrl::OnPaint() {
@@ -925,6 +939,12 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   if (pictures)
     pictures = CellPictures::Shared().Begin(dc, (HFONT)AfxHandleOf(dataFont), numberFont ? (HFONT)AfxHandleOf(numberFont) : nullptr);
   m_pPictureNumberFont = numberFont;
+  std::vector<int> columnEdges;
+  if (pictures) {
+    int x = fixedWidth + dx;
+    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) columnEdges.push_back(x), x += GetColumnWidth(c);
+    columnEdges.push_back(x);
+  }
   for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
     const int height = GetRowHeight(r);
     const bool lastRow = r == maxRow;
@@ -937,14 +957,19 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     // texts of the next one, whose cells are in by now.
     PrefetchRowCells(r + 2);
     PrefetchRowTexts(r + 1);
-    fillBand(y, y + height);
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.
-    if (y + height > grid.bottom && r > minRow) {
+    const bool cut = y + height > grid.bottom && r > minRow;
+    if (!m_paintRects.empty()) PaintSpans(y - 2, y + height + 2, rowSpans);
+    if (!cut && pictures && m_bWindowPaint && m_bFillByBands && !m_paintRects.empty() &&
+        RowMeetsForeseenCellsAlone(r, visible.minCol, columnEdges, rowSpans))
+      m_pendingBand = {true, dc, CRect(client.left, y, client.right, y + height), back};
+    else
+      fillBand(y, y + height);
+    if (cut) {
       dc->FillSolidRect(CRect(dx, y, visibleRight, grid.bottom), back);
       break;
     }
-    if (!m_paintRects.empty()) PaintSpans(y - 2, y + height + 2, rowSpans);
     int x = dx;
     for (int c = 0; c < m_nFixedCols; ++c) {
       const int w = GetColumnWidth(c);
@@ -958,6 +983,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
         x += w;
         continue;
       }
+      FlushPictureCopies();
       CFont* font = fixedFont;
       if (column && column->GetId() == COLID_CODE && !(m_dwStyle & GS_LARGE_FONT)) font = GridFont("报价代码字体");
       DrawCell(dc, r, c, rect, FALSE, lastRow ? CELL_LAST_ROW : CELL_PLAIN, column, column ? column->GetDefinition() : nullptr,
@@ -965,6 +991,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       x += w;
     }
     if (hLines && r == minRow && IsHeaderRowDrawnWhole()) {
+      FlushPictureCopies();
       dc->SelectObject(hSolid.get());
       Line(dc, fixedWidth + dx, y, visibleRight, y);
       dc->SelectObject(hDot.get());
@@ -1006,7 +1033,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       }
       x += w;
     }
-    FlushPictureCopies();
+    FlushPictureCopies(true);
     if (hLines) {
       dc->SelectObject(hSolid.get());
       Line(dc, fixedWidth + dx, y + height - 1, visibleRight, y + height - 1);
@@ -1260,8 +1287,16 @@ BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, flo
     if (own && own->m_inkGiven.Known())
       if (const CellPictures::Picture* foreseen = CellPictures::Shared().At(own->m_pictureSlots[0]); foreseen && foreseen->usable) {
         m_bPictureCell = false;
+        const CRect box = foreseen->Box();
+        if (m_pendingBand.pending && !own->m_ink.Known()) FlushPictureCopies();
+        if (m_pendingBand.pending) {
+          // No band under the row: the old look's pixels outside the new one are cleared.
+          const CRect old = RectOf(own->m_ink, rect.left, rect.top);
+          const CRect now(rect.left + box.left, rect.top + box.top, rect.left + box.right, rect.top + box.bottom);
+          CutAway(old, now, m_pictureFills);
+        }
         if (foreseen->width > 0) QueuePictureCopy(dc, foreseen->CopyTo(rect));
-        NoteInk(row, col, rect, foreseen->Box());
+        NoteInk(row, col, rect, box);
         return TRUE;
       }
   }
@@ -1274,13 +1309,37 @@ BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, flo
   return DrawDataCellItem(dc, row, col, rect, erase, kind, column, def, font, numberFont, highlight, &item);
 }
 
+bool CQvGridCtrl::RowMeetsForeseenCellsAlone(int row, int firstCol, const std::vector<int>& edges,
+                                             const std::vector<std::pair<int, int>>& spans) const {
+  // Each span of the paint about the row lies within the box a changed cell of the row was given,
+  // over its old and new looks alone.
+  for (const auto& [from, to] : spans) {
+    const auto next = std::upper_bound(edges.begin(), edges.end(), from);
+    if (next == edges.begin() || next == edges.end()) return false;
+    const int x = *(next - 1);
+    const CQvGridCell* cell = GetCell(row, firstCol + (int)(next - 1 - edges.begin()));
+    if (cell == nullptr || !cell->m_inkGiven.Known() || !cell->m_ink.Known() || from < x + cell->m_inkGiven.left ||
+        to > x + cell->m_inkGiven.right)
+      return false;
+  }
+  return true;
+}
+
 void CQvGridCtrl::QueuePictureCopy(CDC* dc, const platform::PictureCopy& copy) {
   if (!m_pictureCopies.empty() && m_pictureCopiesTo != dc->m_hDC) FlushPictureCopies();
   m_pictureCopiesTo = dc->m_hDC;
   m_pictureCopies.push_back(copy);
 }
 
-void CQvGridCtrl::FlushPictureCopies() {
+void CQvGridCtrl::FlushPictureCopies(bool rowEnd) {
+  if (m_pendingBand.pending) {
+    if (!rowEnd)
+      m_pendingBand.dc->FillSolidRect(m_pendingBand.rect, m_pendingBand.color);
+    else if (!m_pictureFills.empty())
+      platform::FillSolidRects(m_pendingBand.dc->m_hDC, m_pictureFills.data(), m_pictureFills.size(), m_pendingBand.color);
+    m_pictureFills.clear();
+    m_pendingBand.pending = false;
+  }
   if (m_pictureCopies.empty()) return;
   platform::CopyPictures(m_pictureCopiesTo, CellPictures::Shared().Atlas()->m_hDC, m_pictureCopies.data(), m_pictureCopies.size());
   m_pictureCopies.clear();
@@ -1291,6 +1350,8 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
                                    const GridHighlightStyle* highlight, CQvGridItem* item) {
   // Taken at once, so that a call from within (a bar cell's text) is never taken for the cell.
   const bool pictureCell = std::exchange(m_bPictureCell, false);
+  // Drawn (or copied) as a look not foreseen: the row's band goes under it first.
+  if (m_pendingBand.pending) FlushPictureCopies();
   const int kind = kindWord & 0xFFFF;
   const int flags = column ? column->GetFlags() : 0x100;
   const bool printing = IsPrinting(dc);

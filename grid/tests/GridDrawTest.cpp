@@ -573,8 +573,9 @@ TEST_F(KeptPicturesTest, APushShowsWhatAWholeRepaintShows) {
 }
 
 // Once the looks of a plain cell have their kept pictures, a push's paint takes only the old and
-// the new text's pixels of it: a pixel laid in the cell's left margin, where no text reaches, is
-// left as it was. A text that gets narrower, wider, another colour, a mark and back, a text not
+// the new text's pixels of it: a pixel laid in the cell's left margin, where no text reaches, or on
+// its top row over the texts (a row of the paint whose changed cells all have their pictures lays
+// no band), is left as it was. A text that gets narrower, wider, another colour, a mark and back, a text not
 // seen before, or a paint that cannot copy pictures leave the window showing what a whole repaint
 // shows.
 TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
@@ -623,12 +624,13 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
   };
   CRect cell;
   ASSERT_TRUE(grid->GetCellRect(3, 3, cell));
-  const CPoint margin(cell.left + 1, cell.top + cell.Height() / 2);
+  const CPoint margin(cell.left + 1, cell.top + cell.Height() / 2), over(cell.right - 8, cell.top);
   const COLORREF sentinel = RGB(1, 2, 3);
   for (const auto& step : steps) {
     HDC window = ::GetDC(grid->m_hWnd);
-    const COLORREF before = ::GetPixel(window, margin.x, margin.y);
+    const COLORREF before = ::GetPixel(window, margin.x, margin.y), beforeOver = ::GetPixel(window, over.x, over.y);
     ::SetPixel(window, margin.x, margin.y, sentinel);
+    ::SetPixel(window, over.x, over.y, sentinel);
     step.change();
     if (step.recording) {
       platform::DrawRecorder recorder;
@@ -637,7 +639,10 @@ TEST_F(KeptPicturesTest, APushTakesTheOldAndNewTextsAlone) {
       grid->UpdateWindow();
     }
     EXPECT_EQ(::GetPixel(window, margin.x, margin.y) == sentinel, step.marginKept) << step.name;
-    ::SetPixel(window, margin.x, margin.y, before);
+    EXPECT_EQ(::GetPixel(window, over.x, over.y) == sentinel, step.marginKept) << step.name << ", over the texts";
+    // A sentinel the paint drew over is not put back over what it drew.
+    if (::GetPixel(window, margin.x, margin.y) == sentinel) ::SetPixel(window, margin.x, margin.y, before);
+    if (::GetPixel(window, over.x, over.y) == sentinel) ::SetPixel(window, over.x, over.y, beforeOver);
     ::ReleaseDC(grid->m_hWnd, window);
     ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << step.name;
   }

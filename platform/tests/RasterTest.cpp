@@ -92,6 +92,28 @@ HRGN RegionOf(const std::vector<RECT>& rects) {
   return region;
 }
 
+// A destination made ready as a paint leaves it: a clip of `clip`'s rectangles (none: no clip), the
+// window origin at `origin`, and a mapping that doubles when `doubled`; and made plain again, so
+// that every pixel is read back.
+void PrepareDestination(HDC dc, const std::vector<RECT>& clip, POINT origin, bool doubled) {
+  if (!clip.empty()) {
+    HRGN region = RegionOf(clip);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+  }
+  SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+  if (doubled) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1, 1, nullptr);
+    SetViewportExtEx(dc, 2, 2, nullptr);
+  }
+}
+void PlainDestination(HDC dc) {
+  SelectClipRgn(dc, nullptr);
+  SetMapMode(dc, MM_TEXT);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+}
+
 // Marks the pixels of the textbook walk (Bresenham) from a to b, b left out, that lie in `clip`.
 void MarkWalk(std::vector<bool>& want, int width, POINT a, POINT b, const RECT& clip) {
   long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
@@ -1237,30 +1259,61 @@ TEST(Blit, PictureCopiesGiveWhatEachBitBltGives) {
     SourcePicture from(nullptr, SW, SH, source);
     SourcePicture one(nullptr, W, H, destination), all(nullptr, W, H, destination);
     ASSERT_TRUE(from.Ok() && one.Ok() && all.Ok()) << c.what;
-    const auto prepare = [&](HDC dc) {
-      if (!c.clip.empty()) {
-        HRGN clip = RegionOf(c.clip);
-        SelectClipRgn(dc, clip);
-        DeleteObject(clip);
-      }
-      SetWindowOrgEx(dc, c.toOrigin.x, c.toOrigin.y, nullptr);
-      if (c.scaled) {
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 1, 1, nullptr);
-        SetViewportExtEx(dc, 2, 2, nullptr);
-      }
-    };
-    prepare(one), prepare(all);
+    for (HDC dc : {(HDC)one, (HDC)all}) PrepareDestination(dc, c.clip, c.toOrigin, c.scaled);
     SetWindowOrgEx(from, c.fromOrigin.x, c.fromOrigin.y, nullptr);
     for (const PictureCopy& k : c.copies)
       BitBlt(one, k.x, k.y, k.width, k.height, c.withinOne ? (HDC)one : (HDC)from, k.sx, k.sy, SRCCOPY);
     EXPECT_TRUE(platform::CopyPictures(all, c.withinOne ? (HDC)all : (HDC)from, c.copies.data(), c.copies.size())) << c.what;
-    for (HDC dc : {(HDC)one, (HDC)all}) SelectClipRgn(dc, nullptr), SetMapMode(dc, MM_TEXT), SetWindowOrgEx(dc, 0, 0, nullptr);
+    for (HDC dc : {(HDC)one, (HDC)all}) PlainDestination(dc);
     int wrong = 0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
         if (GetPixel(all, x, y) != GetPixel(one, x, y) && wrong++ < 5) ADD_FAILURE() << c.what << " at " << x << "," << y;
     EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+// Many rectangles filled in one call against FillSolidRect's own way (the background colour and an
+// opaque ExtTextOut) one at a time: the same pixels under a clip of bands, a moved origin, a
+// doubling mapping, rectangles past the picture, empty and inverted ones, and the background
+// colour left as it was.
+TEST(Shapes, SolidFillsOfManyRectanglesGiveWhatEachFillGives) {
+  constexpr int W = 60, H = 30;
+  struct Case {
+    const char* what;
+    std::vector<RECT> rects;
+    std::vector<RECT> clip;
+    POINT origin{0, 0};
+    bool scaled = false;
+  };
+  const std::vector<RECT> slivers = {{2, 3, 9, 15}, {20, 3, 24, 4}, {20, 14, 24, 15}, {40, 5, 58, 12}};
+  const std::vector<Case> cases = {
+      {"slivers of cells", slivers},
+      {"under a clip of bands", slivers, {{0, 4, 30, 8}, {35, 4, 60, 8}, {0, 10, 60, 13}}},
+      {"past the picture", {{-5, -5, 4, 4}, {55, 25, 70, 40}, {-10, 10, 70, 12}}},
+      {"empty and inverted", {{5, 5, 5, 20}, {8, 9, 20, 9}, {30, 20, 20, 10}}},
+      {"a moved origin", slivers, {}, {-6, 3}},
+      {"a doubling mapping", slivers, {}, {0, 0}, true},
+  };
+  const auto picture = [](int x, int y) { return 0x33000000u | (uint32_t)(x * 0x030102 + y * 0x000503); };
+  for (const Case& c : cases) {
+    SourcePicture one(nullptr, W, H, picture), all(nullptr, W, H, picture);
+    ASSERT_TRUE(one.Ok() && all.Ok()) << c.what;
+    for (HDC dc : {(HDC)one, (HDC)all}) PrepareDestination(dc, c.clip, c.origin, c.scaled), SetBkColor(dc, RGB(7, 7, 7));
+    const COLORREF fill = RGB(200, 30, 90);
+    SetBkColor(one, fill);
+    for (const RECT& r : c.rects) ExtTextOutA(one, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    EXPECT_TRUE(platform::FillSolidRects(all, c.rects.data(), c.rects.size(), fill)) << c.what;
+    EXPECT_EQ(GetBkColor(all), RGB(7, 7, 7)) << c.what;
+    for (HDC dc : {(HDC)one, (HDC)all}) PlainDestination(dc);
+    int wrong = 0, filled = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        filled += GetPixel(one, x, y) == fill;
+        if (GetPixel(all, x, y) != GetPixel(one, x, y) && wrong++ < 5) ADD_FAILURE() << c.what << " at " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0) << c.what;
+    EXPECT_GT(filled, 0) << c.what;
   }
 }
 

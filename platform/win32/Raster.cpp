@@ -489,6 +489,25 @@ BOOL CopyPictures(HDC to, HDC from, const PictureCopy* copies, size_t count) {
   return oneByOne();
 }
 
+BOOL FillSolidRects(HDC dc, const RECT* rects, size_t count, COLORREF color) {
+  DC* d = AsDC(dc);
+  if (!d) return FALSE;
+  if (count == 0) return TRUE;
+  // A recording wants each fill as FillSolidRect makes it.
+  if (platform::RecordingActive()) {
+    const COLORREF old = ::SetBkColor(dc, color);
+    for (size_t k = 0; k < count; ++k) ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rects[k], nullptr, 0, nullptr);
+    ::SetBkColor(dc, old);
+    return TRUE;
+  }
+  DrawScope scope(d);
+  Canvas cv(d);
+  if (!cv.Ok()) return TRUE;
+  const uint32_t pixel = ToPixel(ResolveColor(d, color));
+  for (size_t k = 0; k < count; ++k) cv.FillSolid(ToDevice(d->st, rects[k]), pixel);
+  return TRUE;
+}
+
 }  // namespace platform
 
 BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
