@@ -15,6 +15,7 @@ CMapStringToPtr* g_finance = nullptr;
 // The map's records by the code's six bytes (zero after its end): every row of a pushed answer
 // looks its stock up, and the map's text keys compare slowly. Kept with the map.
 std::unordered_map<unsigned long long, CurrentFinance*>* g_financeByCode = nullptr;
+unsigned long long g_financeGeneration = 1;
 
 bool CodeKey(const char* code, size_t n, unsigned long long& key) {
   if (n > 6) return false;
@@ -65,6 +66,7 @@ int ClearFinanceMap(BOOL deleteMap) {
     delete static_cast<CurrentFinance*>(value);
   }
   g_finance->RemoveAll();
+  ++g_financeGeneration;
   if (g_financeByCode) g_financeByCode->clear();
   if (deleteMap) {
     delete g_finance;
@@ -121,11 +123,14 @@ CurrentFinance* FindFinanceRecord(const CodeInfo* code) {
   return static_cast<CurrentFinance*>(value);
 }
 
+unsigned long long FinanceRecordsGeneration() { return g_financeGeneration; }
+
 BOOL AddCurrentFinance(LPCSTR code, CurrentFinance* value) {
   if (g_finance == nullptr) g_finance = new CMapStringToPtr(10);
   void* existing;
   if (g_finance->Lookup(code, existing)) return FALSE;
   g_finance->SetAt(code, value);
+  ++g_financeGeneration;
   if (g_financeByCode == nullptr) g_financeByCode = new std::unordered_map<unsigned long long, CurrentFinance*>;
   unsigned long long key;
   // A longer code is never asked for by a stock's code; the index then stays short of the map and

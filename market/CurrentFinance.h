@@ -7,6 +7,9 @@
 // number of codes; naming the default file writes the map to it instead (0).
 int LoadCurrentFinance(LPCSTR path = "");
 CurrentFinance* FindFinanceRecord(const CodeInfo* code);
+// Moves on whenever a record is added or the records are cleared: the record found for a code
+// stays the one FindFinanceRecord gives while this holds.
+unsigned long long FinanceRecordsGeneration();
 // 1 added; 0 when the code is present (the caller keeps its value).
 BOOL AddCurrentFinance(LPCSTR code, CurrentFinance* value);
 int ClearFinanceMap(BOOL deleteMap);

@@ -12,6 +12,7 @@
 
 struct CommNotice;
 struct StockQuoteRecord;
+struct CurrentFinance;
 class CQvGridColumn;
 
 // The set-up record a host hands to Initialize.
@@ -193,6 +194,12 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // `text` lies in a formatting buffer of kNumberTextRoom bytes.
   int WriteNumberText(CQvGridCell* cell, int row, int col, const NumberKey& key, const char* text, int flags,
                       const void* colours);
+  struct KeptFinance {
+    CodeInfo code{};
+    unsigned long long generation = 0;  // 0: none kept
+    const CurrentFinance* record = nullptr;
+  };
+  std::vector<KeptFinance> m_rowFinance;
 
  public:
   virtual void FlashChangedCell(int, int, LPCSTR, const void*) {}
@@ -214,6 +221,9 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
                        const BYTE* headTail, const void* colours, int flags);
   virtual void FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base,
                             const StockQuoteRecord& quote, const void* colours, int flags);
+  // The finance record of the row's stock (null: none): a push looks up every row's, so the one
+  // found is kept beside the row while the records stay as they were.
+  const CurrentFinance* RowFinanceRecord(int row, const CStockInfo* stock);
   virtual void FillIndexRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
                             const BYTE* headTail, const void* colours, int flags);
   virtual void FillFuturesRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,

@@ -329,6 +329,16 @@ void CQvGridTable::FillRowByMarket(int row, CStockInfo* stock, int unit, int dec
   FillStockRow(row, stock, unit, decimals, base, ReadStockQuote(*stock, headTail, body), colours, flags);
 }
 
+const CurrentFinance* CQvGridTable::RowFinanceRecord(int row, const CStockInfo* stock) {
+  if (row < 0 || row >= m_nRows) return FindFinanceRecord(&stock->m_code);
+  if ((size_t)row >= m_rowFinance.size()) m_rowFinance.resize((size_t)row + 1);
+  KeptFinance& kept = m_rowFinance[(size_t)row];
+  const unsigned long long generation = FinanceRecordsGeneration();
+  if (kept.generation != generation || memcmp(&kept.code, &stock->m_code, sizeof kept.code) != 0)
+    kept = {stock->m_code, generation, FindFinanceRecord(&stock->m_code)};
+  return kept.record;
+}
+
 void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base,
                                 const StockQuoteRecord& q, const void* colours, int flags) {
   RowWriter w(this, row, stock, flags, colours);
@@ -385,7 +395,7 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   w.Value(COLID_EXTRA_BY_100, q.nFurther, 0, 100, decimals);
   // The finance record serves the turnover and the earnings ratio alone.
   const bool turnoverShown = w.MayShow(COLID_TURNOVER), ratioShown = w.MayShow(COLID_PE_RATIO);
-  const CurrentFinance* finance = turnoverShown || ratioShown ? FindFinanceRecord(&stock->m_code) : nullptr;
+  const CurrentFinance* finance = turnoverShown || ratioShown ? RowFinanceRecord(row, stock) : nullptr;
   if (turnoverShown) {
     int turnover = 0;
     if (finance) {

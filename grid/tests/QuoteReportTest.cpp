@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -29,6 +30,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
 #include "market/MarketTable.h"
+#include "market/CurrentFinance.h"
 #include "market/MarketFiles.h"
 #include "market/MarketType.h"
 #include "market/NegativeIndex.h"
@@ -107,6 +109,35 @@ struct QuoteReportTest : ::testing::Test {
     report->RequestOwnData(col, -1, 1);
     EXPECT_EQ(sent.packets.size(), 1u) << id;
     return sent.packets.empty() ? std::vector<BYTE>() : sent.packets[0];
+  }
+  // A push of the first record the local store answers for the rows on screen, as it came; its
+  // stock's code into `code` (empty: no answer).
+  std::vector<BYTE> FirstRowPush(CodeInfo& code) {
+    report->ClearSortColumn(FALSE);
+    report->CQvGridTable::ClearNonFixedCells();
+    report->GoToRowPage(-1, TRUE);
+    sent.packets.clear();
+    report->OnScrolled(0, 0);
+    if (sent.packets.size() != 1u) return {};
+    auto answers = ServeFromLocalStore(sent.packets[0].data(), (int)sent.packets[0].size());
+    if (answers.empty()) return {};
+    const std::vector<BYTE>& quotes = answers.front();
+    memcpy(&code, quotes.data() + 20, 8);
+    const int length = 32 + QuotePartSize(code.wMarketType);
+    std::vector<BYTE> push(20 + length, 0);
+    const WORD type = PACKET_QUOTE_PUSH;
+    const int count = 1;
+    memcpy(push.data(), &type, 2);
+    memcpy(push.data() + 16, &count, 4);
+    memcpy(push.data() + 20, quotes.data() + 20, length);
+    return push;
+  }
+  void Push(const std::vector<BYTE>& push) {
+    CommNotice notice{};
+    notice.nStage = 4;
+    notice.nTotal = (int)push.size();
+    notice.pData = const_cast<BYTE*>(push.data());
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   }
   void Answer(const std::vector<BYTE>& request) {
     for (auto& answer : ServeFromLocalStore(request.data(), (int)request.size())) {
@@ -382,34 +413,46 @@ TEST(ColumnSpreadTest, SpareCharactersGoEvenlyTheRestOneByOneToTheFirst) {
 
 TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   Open(0x1101);
-  report->ClearSortColumn(FALSE);
-  report->CQvGridTable::ClearNonFixedCells();
-  report->GoToRowPage(-1, TRUE);
-  sent.packets.clear();
-  report->OnScrolled(0, 0);
-  ASSERT_EQ(sent.packets.size(), 1u);
-  auto answers = ServeFromLocalStore(sent.packets[0].data(), (int)sent.packets[0].size());
-  ASSERT_FALSE(answers.empty());
-  // The first record of the answer, pushed again with a new price.
-  const std::vector<BYTE>& quotes = answers.front();
   CodeInfo code;
-  memcpy(&code, quotes.data() + 20, 8);
-  const int length = 32 + QuotePartSize(code.wMarketType);
-  std::vector<BYTE> push(20 + length, 0);
-  const WORD type = PACKET_QUOTE_PUSH;
-  const int count = 1, price = 123450;
-  memcpy(push.data(), &type, 2);
-  memcpy(push.data() + 16, &count, 4);
-  memcpy(push.data() + 20, quotes.data() + 20, length);
+  std::vector<BYTE> push = FirstRowPush(code);
+  ASSERT_FALSE(push.empty());
+  const int price = 123450;
   memcpy(push.data() + 20 + 44, &price, 4);
   int row = -1;
   ASSERT_NE(report->FindVisibleStockRow(code, &row), nullptr);
-  CommNotice notice{};
-  notice.nStage = 4;
-  notice.nTotal = (int)push.size();
-  notice.pData = push.data();
-  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+  Push(push);
   EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
+}
+
+// The turnover a push shows follows the stock's finance record as it is read again: a record of
+// other shares, then none at all.
+TEST_F(QuoteReportTest, APushedTurnoverFollowsTheFinanceRecordsReadAgain) {
+  Open(0x1101);
+  CodeInfo code;
+  const std::vector<BYTE> push = FirstRowPush(code);
+  ASSERT_FALSE(push.empty());
+  int row = -1;
+  ASSERT_NE(report->FindVisibleStockRow(code, &row), nullptr);
+  ASSERT_GE(report->FindColumnById(COLID_TURNOVER), 0);
+  DWORD volume;
+  memcpy(&volume, push.data() + 20 + 48, 4);
+  ASSERT_GT(volume, 0u);
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, 6));
+  // The share field is kept in hundreds of shares; the turnover is in hundredths of a percent.
+  for (float hundreds : {50000.0f, 2000.0f, 0.0f}) {
+    ClearFinanceMap(FALSE);
+    if (hundreds > 0) {
+      auto* record = new CurrentFinance{};
+      record->f[8] = hundreds;
+      ASSERT_TRUE(AddCurrentFinance(codeText, record));
+    }
+    Push(push);
+    const double shares = hundreds * 100.0;
+    const double percent = shares == 0 ? 0 : std::trunc(shares > 10000 ? volume / (shares * 0.0001) : volume / shares) / 10000;
+    EXPECT_NEAR(atof(Cell(row, COLID_TURNOVER)), percent, 0.011) << hundreds << ": " << (LPCSTR)Cell(row, COLID_TURNOVER);
+  }
+  ClearFinanceMap(FALSE);
+  LoadCurrentFinance();
 }
 
 // A report that keeps the change colour each stock row was written with.
