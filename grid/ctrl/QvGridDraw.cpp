@@ -120,6 +120,10 @@ class CellPictures {
     int x = 0, y = 0;  // its place in the atlas
     // The box from the cell's top-left; empty for a look that changes nothing.
     CRect Box() const { return width > 0 ? CRect(left, top, left + width, top + height) : CRect(); }
+    // The same on the window, for the cell at `rect`.
+    CRect BoxIn(const CRect& rect) const {
+      return width > 0 ? CRect(rect.left + left, rect.top + top, rect.left + left + width, rect.top + top + height) : CRect();
+    }
     // Its copy to the cell at `rect`.
     platform::PictureCopy CopyTo(const CRect& rect) const { return {rect.left + left, rect.top + top, width, height, x, y}; }
   };
@@ -675,9 +679,7 @@ bool CQvGridCtrl::NarrowToInk(int row, int col, CRect& rect) {
   if (picture == nullptr || !picture->usable) return false;
   // The paint to come copies this slot as the cell's new look.
   RememberPicture(cell, picture);
-  const CRect ink(rect.left + picture->left, rect.top + picture->top, rect.left + picture->left + picture->width,
-                  rect.top + picture->top + picture->height);
-  const CRect box = Joined(picture->width > 0 ? ink : CRect(), RectOf(cell->m_ink, rect.left, rect.top));
+  const CRect box = Joined(picture->BoxIn(rect), RectOf(cell->m_ink, rect.left, rect.top));
   if (Empty(box)) return false;
   cell->m_inkGiven = InkBoxOf(CRect(box.left - rect.left, box.top - rect.top, box.right - rect.left, box.bottom - rect.top));
   rect = box;
@@ -1291,9 +1293,7 @@ BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, flo
         if (m_pendingBand.pending && !own->m_ink.Known()) FlushPictureCopies();
         if (m_pendingBand.pending) {
           // No band under the row: the old look's pixels outside the new one are cleared.
-          const CRect old = RectOf(own->m_ink, rect.left, rect.top);
-          const CRect now(rect.left + box.left, rect.top + box.top, rect.left + box.right, rect.top + box.bottom);
-          CutAway(old, now, m_pictureFills);
+          CutAway(RectOf(own->m_ink, rect.left, rect.top), foreseen->BoxIn(rect), m_pictureFills);
         }
         if (foreseen->width > 0) QueuePictureCopy(dc, foreseen->CopyTo(rect));
         NoteInk(row, col, rect, box);

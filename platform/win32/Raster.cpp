@@ -452,9 +452,8 @@ BOOL CopyPictures(HDC to, HDC from, const PictureCopy* copies, size_t count) {
   // copy's places are two shifts. Else each is mapped as BitBlt maps it.
   constexpr long long kNear = 1 << 28;
   const auto near = [](long long v) { return v > -kNear && v < kNear; };
-  const long long dx = (long long)d->st.viewportOrg.x - d->st.windowOrg.x, dy = (long long)d->st.viewportOrg.y - d->st.windowOrg.y;
-  const long long sx = (long long)s->st.viewportOrg.x - s->st.windowOrg.x, sy = (long long)s->st.viewportOrg.y - s->st.windowOrg.y;
-  bool shifted = d->st.mapMode == MM_TEXT && s->st.mapMode == MM_TEXT && near(dx) && near(dy) && near(sx) && near(sy);
+  const TextModeShift toShift(d->st), fromShift(s->st);
+  bool shifted = d->st.mapMode == MM_TEXT && s->st.mapMode == MM_TEXT && near(toShift.dx) && near(toShift.dy) && near(fromShift.dx) && near(fromShift.dy);
   for (size_t k = 0; k < count && shifted; ++k) {
     const PictureCopy& c = copies[k];
     shifted = c.width > 0 && c.height > 0 && near(c.x) && near(c.y) && near(c.sx) && near(c.sy) && near(c.width) && near(c.height);
@@ -462,8 +461,8 @@ BOOL CopyPictures(HDC to, HDC from, const PictureCopy* copies, size_t count) {
   const auto target = [&](const PictureCopy& c) {
     if (!shifted) return Map(d, c.x, c.y, c.width, c.height, s, c.sx, c.sy, c.width, c.height);
     BlitTarget t;
-    t.dst = {(LONG)(c.x + dx), (LONG)(c.y + dy), (LONG)(c.x + dx + c.width), (LONG)(c.y + dy + c.height)};
-    t.sx = (int)(c.sx + sx), t.sy = (int)(c.sy + sy), t.sw = c.width, t.sh = c.height;
+    t.dst = {(LONG)(c.x + toShift.dx), (LONG)(c.y + toShift.dy), (LONG)(c.x + toShift.dx + c.width), (LONG)(c.y + toShift.dy + c.height)};
+    t.sx = (int)(c.sx + fromShift.dx), t.sy = (int)(c.sy + fromShift.dy), t.sw = c.width, t.sh = c.height;
     return t;
   };
   if (!shifted)
