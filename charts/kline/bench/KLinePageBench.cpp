@@ -3,8 +3,9 @@
 // one cursor step with its tips and the data box's values; the repaint also at 5,000 bars, as the
 // terminal paints it (the page in its page view, straight onto the window's kept pixels; also as it
 // did through a buffer of the view's) and as the page alone draws onto a memory picture. The anchor
-// is a memset of the same 1920x1080 32-bit picture: what touching every pixel once costs. Run by
-// hand from a Release build.
+// is a memset of the same 1920x1080 32-bit picture: what touching every pixel once costs; beside it,
+// the floor no drawing of the same picture can go under (its rows cleared and its inked pixels
+// stored, nothing worked out). Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +215,30 @@ BENCHMARK(BM_RepaintWholeWindowFirst)->Arg(500)->Arg(5000)->Unit(benchmark::kMil
 
 static void BM_RepaintThroughBuffer(benchmark::State& state) { ViewRepaints(state, FALSE, "buffered", TRUE); }
 BENCHMARK(BM_RepaintThroughBuffer)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The floor under the repaint: the window's rows cleared as the panes clear them (1,920 of a row's
+// 1,924 pixels) and each pixel the repaint leaves inked stored once, top row first, with no drawing
+// work at all. The picture is the repaint's own at state.range(0) bars.
+static void BM_InkFloor(benchmark::State& state) {
+  MakeTreeOnce();
+  const CodeInfo code = SampleStockCode(0x1100, 0);
+  KLineInView scene(FindStockByCode(&code, FALSE), 1920, 1080, (int)state.range(0));
+  scene.TakeAnswer();
+  scene.Paint();
+  const std::vector<uint32_t> shown = ClientPixels(scene.View()->GetSafeHwnd());
+  constexpr int kWidth = 1920, kStride = 1924, kHeight = 1080;
+  std::vector<std::pair<uint32_t, uint32_t>> ink;  // (place in the surface, colour)
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != 0) ink.emplace_back((uint32_t)((i / kWidth) * kStride + 2 + i % kWidth), shown[i]);
+  std::vector<uint32_t> surface((size_t)kStride * kHeight);
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) std::memset(surface.data() + (size_t)y * kStride + 2, 0, kWidth * sizeof(uint32_t));
+    for (const auto& [at, colour] : ink) surface[at] = colour;
+    benchmark::ClobberMemory();
+  }
+  state.counters["inked"] = (double)ink.size();
+}
+BENCHMARK(BM_InkFloor)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
   Scene& s = TheScene();
