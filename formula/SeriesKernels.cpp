@@ -630,6 +630,8 @@ void ClearLane(Lane& l) {
   l.inLoop = false;
   l.plain = nullptr;
 }
+// A field added to Lane is cleared above too: the size moves with it and stops the build here.
+static_assert(sizeof(Lane) == 160, "ClearLane clears every field of Lane");
 
 void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
 
